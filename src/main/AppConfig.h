@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// The values that name the program and tie it to the outside world. The client
+// registrations and service addresses are settings of the program's defaults
+// domain (keys "config.*"); the values below are only what is used when unset.
+namespace AppConfig {
+
+QString appName();        // "Varnok Dossa"
+QString dataFolderName(); // "Varnok Tresk"
+QString bundleID();       // "com.varnok.tresk"
+QString serverAppTag();   // "tresk"
+QString urlScheme();      // "varnok-tresk"
+
+QString website(); // scheme and host, no trailing slash
+QString googleClientID();
+QString googleClientSecret();
+QString microsoftClientID();
+QString dropboxAppKey();
+quint16 signInPort(); // 53682
+
+// The identifier this process runs under: bundleID() for the installed program,
+// something else for development builds and tests (VARNOK_BUNDLE_ID).
+QString runningBundleID();
+
+std::optional<QString> supportFolderOverride();
+void setSupportFolderOverride(const std::optional<QString>& folder);
+// The folder every store keeps its files in; not created here.
+QString supportFolder();
+
+} // namespace AppConfig
+
+// Where the Google client secret comes from; only AppConfig reads it.
+namespace Secrets {
+QString googleClientSecret();
+}
+
+// An off-screen rendering switch that nothing turns on.
+namespace Offscreen {
+inline constexpr bool isOn = false;
+}

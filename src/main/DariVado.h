@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+// One file of the folder being tidied, with everything reading learned about it.
+// A plain value: copied, never shared; a changed copy replaces the old one by id.
+struct DariVado {
+    enum class Kind {
+        photo, image, screenshot, pdf, document, text, spreadsheet, presentation,
+        video, audio, archive, installer, code, font, other
+    };
+    static const std::array<Kind, 15>& allKinds();
+    static QString rawValue(Kind kind);
+    static std::optional<Kind> kindFromRaw(const QString& raw);
+    static QString label(Kind kind); // English only
+    static bool isPicture(Kind kind);
+    // The first kind of a file from its name alone; never photo or screenshot.
+    static Kind kindOf(const QString& path);
+
+    enum class ScreenshotGroup { aiChat, website, code, document, other };
+    static const std::array<ScreenshotGroup, 5>& allGroups();
+    static QString rawValue(ScreenshotGroup group);
+    static std::optional<ScreenshotGroup> groupFromRaw(const QString& raw);
+    static QString folder(ScreenshotGroup group); // "AI chats", "Websites", ...
+
+    struct Place {
+        std::optional<QString> city;
+        QString country;
+        std::optional<QString> countryCode;
+        bool operator==(const Place&) const = default;
+        nlohmann::json toJson() const;
+        static std::optional<Place> fromJson(const nlohmann::json& json);
+    };
+
+    struct Face {
+        std::vector<double> box; // x, y (lower left), width, height as fractions of the picture
+        QByteArray print;        // float32 values, little-endian
+        bool operator==(const Face&) const = default;
+        nlohmann::json toJson() const;
+        static std::optional<Face> fromJson(const nlohmann::json& json);
+    };
+
+    DariVado(QString url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified);
+
+    QUuid id = QUuid::createUuid();
+    QString url; // absolute path of the file (for a linked drive, the path its catalog gives)
+    Kind kind = Kind::other;
+    qint64 size = 0;
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> modified;
+    std::optional<QDateTime> photoDate;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<Place> place;
+    std::optional<QString> cameraMake;
+    QStringList labels;
+    QString text;
+    std::optional<ScreenshotGroup> screenshotGroup;
+    std::optional<QString> sha256;
+    std::optional<quint64> dHash;
+    bool analysed = false;
+    bool readPartly = false;
+    std::optional<QString> source;
+    std::vector<Face> faces;
+    std::optional<QByteArray> look;
+    bool isCloudOnly = false;
+
+    QString name() const;
+    QString stem() const;
+    QString extension() const;
+    bool hasGPS() const { return latitude.has_value() && longitude.has_value(); }
+    std::optional<QDateTime> bestDate() const;
+    QString caption() const;
+
+    bool operator==(const DariVado& other) const { return id == other.id; }
+};
+
+inline size_t qHash(const DariVado& file, size_t seed = 0) { return qHash(file.id, seed); }
+
+// File-name pieces by the rule every part of the program shares: the extension is
+// the text after the last dot of the name, unless that dot starts or ends it.
+namespace FileName {
+QString lastComponent(const QString& path);
+QString extension(const QString& name);
+QString stem(const QString& name);
+// A bare name joined with the extension of `like` ("name" alone when it has none).
+QString withExtensionOf(const QString& bare, const QString& like);
+} // namespace FileName

@@ -1,0 +1,150 @@
+#include "platform/Unicode.h"
+
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// Break iterators are not thread-safe and costly to make: one per thread.
+icu::BreakIterator* characterBreaks()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return iterator.get();
+}
+
+icu::Transliterator* diacriticRemover()
+{
+    thread_local std::unique_ptr<icu::Transliterator> remover = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            "NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return remover.get();
+}
+
+template <typename Visit>
+void forEachGrapheme(const QString& text, Visit visit)
+{
+    if (text.isEmpty())
+        return;
+    icu::BreakIterator* breaks = characterBreaks();
+    if (!breaks) {
+        for (int i = 0; i < text.size(); ++i)
+            if (!visit(i, 1))
+                return;
+        return;
+    }
+    const icu::UnicodeString icuText = toIcu(text);
+    breaks->setText(icuText);
+    int32_t start = breaks->first();
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next())
+        if (!visit(start, end - start))
+            return;
+}
+
+} // namespace
+
+namespace Unicode {
+
+QStringList graphemes(const QString& text)
+{
+    QStringList out;
+    forEachGrapheme(text, [&](int start, int length) {
+        out << text.mid(start, length);
+        return true;
+    });
+    return out;
+}
+
+int graphemeCount(const QString& text)
+{
+    int count = 0;
+    forEachGrapheme(text, [&](int, int) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+QString leftGraphemes(const QString& text, int count)
+{
+    if (count <= 0)
+        return {};
+    if (text.size() <= count)
+        return text; // no text of n code units has more than n characters
+    int seen = 0;
+    int end = int(text.size());
+    forEachGrapheme(text, [&](int start, int) {
+        if (seen == count) {
+            end = start;
+            return false;
+        }
+        ++seen;
+        return true;
+    });
+    return text.left(end);
+}
+
+QString fold(const QString& text)
+{
+    icu::UnicodeString value = toIcu(text);
+    value.foldCase();
+    if (icu::Transliterator* remover = diacriticRemover())
+        remover->transliterate(value);
+    return fromIcu(value);
+}
+
+bool isLetter(char32_t c) { return u_isalpha(UChar32(c)); }
+
+bool isLetterOrNumber(char32_t c)
+{
+    const int8_t type = u_charType(UChar32(c));
+    return u_isalpha(UChar32(c)) || type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER
+        || type == U_OTHER_NUMBER;
+}
+
+bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
+
+char32_t firstCodePoint(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return text.at(0).unicode();
+}
+
+QString relative(double amount, RelativeUnit unit, const QString& localeId)
+{
+    static const URelativeDateTimeUnit units[] = {
+        UDAT_REL_UNIT_SECOND, UDAT_REL_UNIT_MINUTE, UDAT_REL_UNIT_HOUR, UDAT_REL_UNIT_DAY,
+        UDAT_REL_UNIT_WEEK, UDAT_REL_UNIT_MONTH, UDAT_REL_UNIT_YEAR};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale(localeId.toUtf8().constData()), status);
+    if (U_FAILURE(status))
+        return {};
+    icu::UnicodeString out;
+    formatter.formatNumeric(amount, units[int(unit)], out, status);
+    return U_SUCCESS(status) ? fromIcu(out) : QString();
+}
+
+} // namespace Unicode

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text operations that need ICU: user-perceived characters, folding, relative dates.
+namespace Unicode {
+
+// The text cut into user-perceived characters (grapheme clusters).
+QStringList graphemes(const QString& text);
+int graphemeCount(const QString& text);
+// The first `count` user-perceived characters of the text.
+QString leftGraphemes(const QString& text, int count);
+
+// Case- and diacritic-insensitive form with no locale ("Café" -> "cafe").
+QString fold(const QString& text);
+
+bool isLetter(char32_t c);
+bool isLetterOrNumber(char32_t c);
+bool isWhiteSpace(char32_t c);
+// The first code point of a text (0 for an empty text).
+char32_t firstCodePoint(const QString& text);
+
+enum class RelativeUnit { second, minute, hour, day, week, month, year };
+// "2 hours ago", "in 3 days" in the given ICU locale ("en_GB", "ar@numbers=arab").
+QString relative(double amount, RelativeUnit unit, const QString& localeId);
+
+} // namespace Unicode

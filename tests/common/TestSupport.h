@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Helpers shared by the test suites.
+namespace TestSupport {
+
+// The private home every test process runs in (XDG folders point inside it).
+QString home();
+// Writes `bytes` to `path`, creating folders; returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+// tests/fixtures/<name> in the source tree.
+QString fixture(const QString& name);
+
+} // namespace TestSupport
