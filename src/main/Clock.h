@@ -26,7 +26,7 @@ public:
 // A clock that moves only when told to; due work runs inside advance().
 class FakeClock : public Clock {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::UTC));
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
     QDateTime now() const override;
     qint64 elapsedMs() const override { return elapsed_; }
     void after(qint64 ms, QObject* context, std::function<void()> work) override;
