@@ -47,6 +47,9 @@ bool startsAny(const QMimeType& type, const char* prefix)
 
 bool isArchive(const QMimeType& type)
 {
+    // Office and OpenDocument files are zip inside, but nobody calls them archives.
+    if (type.name().startsWith(QLatin1String("application/vnd.")) && !type.name().contains(QLatin1String("rar")))
+        return false;
     return inheritsAny(type, {"application/zip", "application/x-tar", "application/gzip", "application/x-7z-compressed",
         "application/vnd.rar", "application/x-rar", "application/x-bzip", "application/x-bzip2", "application/x-xz",
         "application/x-compressed-tar", "application/x-archive", "application/x-cpio", "application/x-lzma",
@@ -84,7 +87,15 @@ DariVado::Kind DariVado::kindOf(const QString& path)
     const QList<QMimeType> found = database.mimeTypesForFileName(QStringLiteral("x.") + ext);
     if (found.isEmpty())
         return archiveExtensions.contains(ext) ? Kind::archive : Kind::other;
-    const QMimeType type = found.first();
+    // An extension can name several types (".otf" is a font and an OpenDocument
+    // template); the media kinds are what people mean by such names.
+    QMimeType type = found.first();
+    for (const QMimeType& candidate : found)
+        if (candidate.inherits(QStringLiteral("application/pdf")) || startsAny(candidate, "image/")
+            || startsAny(candidate, "video/") || startsAny(candidate, "audio/") || isFont(candidate)) {
+            type = candidate;
+            break;
+        }
     if (type.inherits(QStringLiteral("application/pdf")))
         return Kind::pdf;
     if (startsAny(type, "image/"))

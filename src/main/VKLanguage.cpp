@@ -193,7 +193,7 @@ bool isArabic()
     return *arabicFlag;
 }
 
-void fixLanguageForRun(bool arabic)
+void fixLanguageForRun(std::optional<bool> arabic)
 {
     std::lock_guard lock(flagMutex);
     arabicFlag = arabic;

@@ -39,8 +39,9 @@ void mirrorIfArabic(Defaults& arguments);
 // Fixed at first read for the whole run.
 bool isArabic();
 Qt::LayoutDirection direction();
-// Fixes the language of this run without reading any setting (tests, self-checks).
-void fixLanguageForRun(bool arabic);
+// Fixes the language of this run without reading any setting (tests,
+// self-checks); none makes the next read decide again from the settings.
+void fixLanguageForRun(std::optional<bool> arabic);
 
 QString localeId(); // "ar@numbers=arab" or "en_GB"
 QLocale locale();
