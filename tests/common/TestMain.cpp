@@ -1,5 +1,7 @@
 // Every test process runs with a private home and XDG folders, so no test can
 // read or write the user's real settings, support folder or Trash.
+#include "common/ChildMode.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     qputenv("LC_ALL", "en_GB.UTF-8");
 
     QApplication app(argc, argv);
+    if (const auto code = TestSupport::runChildMode())
+        return *code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,271 @@
+#include "moves/Batch.h"
+
+#include "main/Clock.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+// File names may carry bytes that are not UTF-8, held in a QString as the lone
+// surrogates U+DC80…U+DCFF. JSON text can only say those as "\udcXX" escapes,
+// which the JSON library refuses both ways, so they travel through it as a
+// marker no real name can contain: a noncharacter, a random tag of this
+// process and the byte in hex.
+const QString& marker()
+{
+    static const QString value = [] {
+        QString tag(QChar(0xFDD0));
+        const quint64 random = QRandomGenerator::global()->generate64();
+        return tag + QString::number(random, 16).rightJustified(16, QLatin1Char('0'));
+    }();
+    return value;
+}
+
+bool isEscapedByte(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
+
+std::string toText(const QString& value)
+{
+    QString carried;
+    bool escaped = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = value.at(i).unicode();
+        const bool lone = isEscapedByte(u) && (i == 0 || !QChar::isHighSurrogate(value.at(i - 1).unicode()));
+        if (!lone) {
+            carried += value.at(i);
+            continue;
+        }
+        escaped = true;
+        carried += marker() + QString::number(u & 0xFF, 16).rightJustified(2, QLatin1Char('0'));
+    }
+    return (escaped ? carried : value).toStdString();
+}
+
+QString fromText(const std::string& value)
+{
+    QString text = QString::fromStdString(value);
+    const QString& tag = marker();
+    for (qsizetype at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + 1)) {
+        bool ok = false;
+        const int byte = text.mid(at + tag.size(), 2).toInt(&ok, 16);
+        if (ok)
+            text.replace(at, tag.size() + 2, QChar(char16_t(0xDC00 + byte)));
+    }
+    return text;
+}
+
+// The written JSON with every marker turned into its "\udcXX" escape.
+std::string withEscapes(std::string text)
+{
+    const std::string tag = marker().toStdString();
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at)) {
+        text.replace(at, tag.size(), "\\udc");
+        at += 4;
+    }
+    return text;
+}
+
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The read JSON with every lone "\udc80"…"\udcff" escape turned into a marker.
+std::string withMarkers(const QByteArray& text)
+{
+    std::string out;
+    out.reserve(size_t(text.size()));
+    const std::string tag = marker().toStdString();
+    bool inString = false;
+    bool afterHigh = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = text.at(i);
+        if (!inString) {
+            inString = c == '"';
+            out += c;
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            afterHigh = false;
+            out += c;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= n) {
+            afterHigh = false;
+            out += c;
+            continue;
+        }
+        if (text.at(i + 1) != 'u' || i + 5 >= n || !isHex(text.at(i + 2)) || !isHex(text.at(i + 3)) || !isHex(text.at(i + 4)) || !isHex(text.at(i + 5))) {
+            afterHigh = false;
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        const uint unit = text.mid(i + 2, 4).toUInt(nullptr, 16);
+        if (isEscapedByte(char16_t(unit)) && !afterHigh) {
+            out += tag;
+            out += text.mid(i + 4, 2).toLower().toStdString();
+        } else {
+            out.append(text.constData() + i, 6);
+        }
+        afterHigh = QChar::isHighSurrogate(char16_t(unit));
+        i += 5;
+    }
+    return out;
+}
+
+std::string stamp(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs).toStdString(); }
+
+QDateTime earliest() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
+
+// Internet date-time, with or without a fraction; anything else is the
+// earliest date, so a bad date sorts a batch last instead of hiding it.
+QDateTime readStamp(const std::string& text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    const QString value = QString::fromStdString(text);
+    if (!form.match(value).hasMatch())
+        return earliest();
+    const QDateTime date = QDateTime::fromString(value, Qt::ISODateWithMs);
+    return date.isValid() ? date.toUTC() : earliest();
+}
+
+bool has(const json& object, const char* key, json::value_t type)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return false;
+    if (type == json::value_t::number_integer)
+        return it->is_number_integer();
+    return it->type() == type;
+}
+
+// Missing or null; otherwise the value must have the given type.
+bool absent(const json& object, const char* key) { return !object.contains(key) || object[key].is_null(); }
+
+} // namespace
+
+Batch Batch::make(const QString& title, const QString& root)
+{
+    Batch batch;
+    batch.date = Clock::shared().now();
+    batch.title = title;
+    batch.root = root;
+    return batch;
+}
+
+int Batch::movedCount() const
+{
+    return int(std::count_if(moves.begin(), moves.end(), [](const Move& move) { return move.done; }));
+}
+
+bool Batch::isRename(const Move& move)
+{
+    return move.from.mid(move.from.lastIndexOf(QLatin1Char('/')) + 1) != move.to.mid(move.to.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QByteArray Batch::toJsonText() const
+{
+    json moveList = json::array();
+    for (const Move& move : moves)
+        moveList.push_back({{"from", toText(move.from)}, {"to", toText(move.to)}, {"done", move.done}});
+    json folders = json::array();
+    for (const QString& folder : createdFolders)
+        folders.push_back(toText(folder));
+    json object = {
+        {"id", id.toString(QUuid::WithoutBraces).toUpper().toStdString()},
+        {"date", stamp(date)},
+        {"title", toText(title)},
+        {"root", toText(root)},
+        {"moves", moveList},
+        {"createdFolders", folders},
+        {"undone", undone},
+    };
+    if (remote)
+        object["remote"] = remote->toJson();
+    if (iconPositions) {
+        json positions = json::object();
+        for (const auto& [name, position] : *iconPositions)
+            positions[toText(name)] = position;
+        object["iconPositions"] = positions;
+    }
+    if (keptUntil)
+        object["keptUntil"] = stamp(*keptUntil);
+    if (purged)
+        object["purged"] = *purged;
+    if (demo)
+        object["demo"] = true;
+    // Invalid text never gets here (toText only makes valid UTF-8), but a
+    // throwing encoder must not take the mover down with it.
+    try {
+        return QByteArray::fromStdString(withEscapes(object.dump(2)) + "\n");
+    } catch (const json::exception&) {
+        return {};
+    }
+}
+
+std::optional<Batch> Batch::fromJsonText(const QByteArray& text)
+{
+    const json object = json::parse(withMarkers(text), nullptr, false);
+    if (!object.is_object())
+        return std::nullopt;
+    using T = json::value_t;
+    if (!has(object, "id", T::string) || !has(object, "date", T::string) || !has(object, "title", T::string)
+        || !has(object, "root", T::string) || !has(object, "moves", T::array) || !has(object, "createdFolders", T::array)
+        || !has(object, "undone", T::boolean))
+        return std::nullopt;
+    Batch batch;
+    batch.id = QUuid::fromString(QString::fromStdString(object["id"].get<std::string>()));
+    if (batch.id.isNull() && object["id"].get<std::string>() != "00000000-0000-0000-0000-000000000000")
+        return std::nullopt;
+    batch.date = readStamp(object["date"].get<std::string>());
+    batch.title = fromText(object["title"].get<std::string>());
+    batch.root = fromText(object["root"].get<std::string>());
+    batch.undone = object["undone"].get<bool>();
+    for (const json& move : object["moves"]) {
+        if (!move.is_object() || !has(move, "from", T::string) || !has(move, "to", T::string) || !has(move, "done", T::boolean))
+            return std::nullopt;
+        batch.moves.push_back({fromText(move["from"].get<std::string>()), fromText(move["to"].get<std::string>()), move["done"].get<bool>()});
+    }
+    for (const json& folder : object["createdFolders"]) {
+        if (!folder.is_string())
+            return std::nullopt;
+        batch.createdFolders.append(fromText(folder.get<std::string>()));
+    }
+    if (!absent(object, "remote")) {
+        batch.remote = RemoteSteps::fromJson(object["remote"]);
+        if (!batch.remote)
+            return std::nullopt;
+    }
+    if (!absent(object, "iconPositions")) {
+        if (!object["iconPositions"].is_object())
+            return std::nullopt;
+        std::map<QString, std::vector<int>> positions;
+        for (const auto& [name, position] : object["iconPositions"].items()) {
+            if (!position.is_array())
+                return std::nullopt;
+            std::vector<int> numbers;
+            for (const json& number : position) {
+                if (!number.is_number_integer())
+                    return std::nullopt;
+                numbers.push_back(number.get<int>());
+            }
+            positions[fromText(name)] = numbers;
+        }
+        batch.iconPositions = positions;
+    }
+    if (!absent(object, "keptUntil")) {
+        if (!object["keptUntil"].is_string())
+            return std::nullopt;
+        batch.keptUntil = readStamp(object["keptUntil"].get<std::string>());
+    }
+    if (!absent(object, "purged")) {
+        if (!object["purged"].is_boolean())
+            return std::nullopt;
+        batch.purged = object["purged"].get<bool>();
+    }
+    batch.demo = object.contains("demo") && object["demo"].is_boolean() && object["demo"].get<bool>();
+    return batch;
+}

@@ -1,0 +1,206 @@
+#include "MovesFixture.h"
+
+#include "main/AppConfig.h"
+#include "main/EventHub.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+Batch sample()
+{
+    Batch batch;
+    batch.id = QUuid::fromString(QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301"));
+    batch.date = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89), Qt::UTC);
+    batch.title = QStringLiteral("Tidied Downloads");
+    batch.root = QStringLiteral("/home/u/Downloads");
+    batch.moves = {{QStringLiteral("/home/u/Downloads/a.pdf"), QStringLiteral("/home/u/Downloads/PDFs/a.pdf"), true},
+                   {QStringLiteral("/home/u/Downloads/b.txt"), QStringLiteral("/home/u/Downloads/Notes/b 2.txt"), false}};
+    batch.createdFolders = {QStringLiteral("/home/u/Downloads/PDFs")};
+    return batch;
+}
+
+void writeJournalFile(const QString& name, const QByteArray& text)
+{
+    ASSERT_TRUE(TestSupport::writeFile(Journal::folder() + QLatin1Char('/') + name, text));
+}
+
+QByteArray fileText(const QString& id, const QString& date, const char* extra = "")
+{
+    return QStringLiteral(R"({"id":"%1","date":"%2","title":"t","root":"/r","moves":[],"createdFolders":[],"undone":false%3})")
+        .arg(id, date, QString::fromUtf8(extra))
+        .toUtf8();
+}
+
+// Counts EventHub::journalSaved posts while it lives.
+struct SaveCounter {
+    SaveCounter() { connection = QObject::connect(&EventHub::shared(), &EventHub::journalSaved, [this] { ++count; }); }
+    ~SaveCounter() { QObject::disconnect(connection); }
+    int count = 0;
+    QMetaObject::Connection connection;
+};
+
+QStringList idsOf(const std::vector<Batch>& batches)
+{
+    QStringList ids;
+    for (const Batch& batch : batches)
+        ids.append(batch.id.toString(QUuid::WithoutBraces).left(8));
+    return ids;
+}
+
+} // namespace
+
+using JournalTest = MovesTest;
+
+TEST_F(JournalTest, WritesTheExactFileForm)
+{
+    const Batch batch = sample();
+    SaveCounter saved;
+    ASSERT_TRUE(Journal::save(batch));
+    EXPECT_EQ(saved.count, 1);
+
+    const QString path = Journal::folder() + QStringLiteral("/3F2504E0-4F89-11D3-9A0C-0305E82C3301.json");
+    const QByteArray text = TestSupport::readFile(path);
+    const nlohmann::json expected = nlohmann::json::parse(R"({
+      "createdFolders": ["/home/u/Downloads/PDFs"],
+      "date": "2025-03-04T05:06:07.089Z",
+      "id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301",
+      "moves": [
+        {"done": true, "from": "/home/u/Downloads/a.pdf", "to": "/home/u/Downloads/PDFs/a.pdf"},
+        {"done": false, "from": "/home/u/Downloads/b.txt", "to": "/home/u/Downloads/Notes/b 2.txt"}],
+      "root": "/home/u/Downloads",
+      "title": "Tidied Downloads",
+      "undone": false})");
+    EXPECT_EQ(nlohmann::json::parse(text.toStdString()), expected);
+    // Pretty-printed, one member per line, keys in sorted order.
+    EXPECT_LT(text.indexOf("\"createdFolders\""), text.indexOf("\"date\""));
+    EXPECT_LT(text.indexOf("\"date\""), text.indexOf("\"id\""));
+    EXPECT_LT(text.indexOf("\"title\""), text.indexOf("\"undone\""));
+    EXPECT_TRUE(text.contains("\n  \"root\": \"/home/u/Downloads\",\n"));
+
+    const auto back = Journal::batch(batch.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, batch);
+    EXPECT_FALSE(back->remote || back->iconPositions || back->keptUntil || back->purged);
+}
+
+TEST_F(JournalTest, OptionalPartsRoundTrip)
+{
+    Batch batch = sample();
+    RemoteSteps remote;
+    remote.account = QStringLiteral("acc-1");
+    remote.steps = {RemoteSteps::Step{QStringLiteral("f1"), QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("old.pdf")}, std::nullopt};
+    remote.folderIDs = {QStringLiteral("d1")};
+    batch.remote = remote;
+    batch.iconPositions = std::map<QString, std::vector<int>>{{QStringLiteral("b.txt"), {10, 20}}, {QStringLiteral("A"), {1, 2}}};
+    batch.keptUntil = QDateTime(QDate(2025, 3, 11), QTime(5, 6, 7, 1), Qt::UTC);
+    batch.purged = false;
+    const QByteArray text = batch.toJsonText();
+    const auto json = nlohmann::json::parse(text.toStdString());
+    EXPECT_EQ(json["remote"]["steps"][1], nullptr);
+    EXPECT_EQ(json["remote"]["steps"][0]["oldName"], "old.pdf");
+    EXPECT_EQ(json["keptUntil"], "2025-03-11T05:06:07.001Z");
+    EXPECT_EQ(json["purged"], false);
+    const auto back = Batch::fromJsonText(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, batch);
+}
+
+TEST_F(JournalTest, ListsReadableFilesNewestFirstAndSkipsTheRest)
+{
+    writeJournalFile(QStringLiteral("a.json"), fileText(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000000"), QStringLiteral("2025-01-02T00:00:00.000Z")));
+    writeJournalFile(QStringLiteral("b.json"), fileText(QStringLiteral("bbbbbbbb-0000-0000-0000-000000000000"), QStringLiteral("2025-01-03T00:00:00Z")));
+    writeJournalFile(QStringLiteral("c.json"), fileText(QStringLiteral("cccccccc-0000-0000-0000-000000000000"), QStringLiteral("yesterday")));
+    writeJournalFile(QStringLiteral("d.json"), fileText(QStringLiteral("dddddddd-0000-0000-0000-000000000000"), QStringLiteral("2025-01-01T00:00:00.000Z"),
+                                                        R"(,"remote":null,"keptUntil":null,"extra":[1])"));
+    // Each of these is skipped on its own.
+    writeJournalFile(QStringLiteral("e.JSON"), fileText(QStringLiteral("eeeeeeee-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")));
+    writeJournalFile(QStringLiteral("f.txt"), fileText(QStringLiteral("ffffffff-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")));
+    writeJournalFile(QStringLiteral("g.json"), R"({"id":"99999999-0000-0000-0000-000000000000","date":"2025-01-05T00:00:00Z","title":"t","root":"/r","moves":[],"undone":false})");
+    writeJournalFile(QStringLiteral("h.json"), fileText(QStringLiteral("not-a-uuid"), QStringLiteral("2025-01-05T00:00:00Z")));
+    writeJournalFile(QStringLiteral("i.json"), fileText(QStringLiteral("11111111-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z"), R"(,"purged":"yes")"));
+    writeJournalFile(QStringLiteral("j.json"), fileText(QStringLiteral("22222222-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")).left(40));
+    writeJournalFile(QStringLiteral("k.json"), R"({"id":"33333333-0000-0000-0000-000000000000","date":"2025-01-05T00:00:00Z","title":"t","root":"/r","moves":[{"from":"/r/a","to":"/r/b"}],"createdFolders":[],"undone":false})");
+    ASSERT_TRUE(QDir().mkpath(Journal::folder() + QStringLiteral("/folder.json")));
+
+    const auto batches = Journal::all();
+    EXPECT_EQ(idsOf(batches), (QStringList{QStringLiteral("bbbbbbbb"), QStringLiteral("aaaaaaaa"), QStringLiteral("dddddddd"), QStringLiteral("cccccccc")}));
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[0].date, QDateTime(QDate(2025, 1, 3), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(batches[3].date, QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+TEST_F(JournalTest, EqualDatesKeepListingOrderAndSavesRefreshTheCache)
+{
+    const QString date = QStringLiteral("2025-01-02T00:00:00.000Z");
+    writeJournalFile(QStringLiteral("a.json"), fileText(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000000"), date));
+    writeJournalFile(QStringLiteral("b.json"), fileText(QStringLiteral("bbbbbbbb-0000-0000-0000-000000000000"), date));
+    QStringList listing;
+    for (const QString& name : QDir(Journal::folder()).entryList(QDir::Files, QDir::Unsorted))
+        listing.append(name.left(1).repeated(8));
+    EXPECT_EQ(idsOf(Journal::all()), listing);
+
+    // Same second, same folder date: the save alone must make the next read fresh.
+    Batch batch = sample();
+    Journal::save(batch);
+    EXPECT_EQ(Journal::all().front().title, QStringLiteral("Tidied Downloads"));
+    batch.title = QStringLiteral("Renamed");
+    Journal::save(batch);
+    EXPECT_EQ(Journal::all().front().title, QStringLiteral("Renamed"));
+    EXPECT_EQ(QDir(Journal::folder()).entryList({QStringLiteral("3F25*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(JournalTest, OnlyMarkedDemoBatchesAreHidden)
+{
+    Batch real = sample();
+    real.root = temp.path(); // a real batch in a temporary folder stays listed
+    Batch demo = Batch::make(QStringLiteral("Demo"), QStringLiteral("/home/u/Desktop"));
+    demo.demo = true;
+    Journal::save(real);
+    Journal::save(demo);
+    EXPECT_EQ(Journal::all().size(), 1u);
+    EXPECT_EQ(Journal::all().front().id, real.id);
+
+    const QString support = AppConfig::supportFolder();
+    AppConfig::setSupportFolderOverride(support);
+    EXPECT_EQ(Journal::all().size(), 2u);
+    AppConfig::setSupportFolderOverride(std::nullopt);
+}
+
+TEST_F(JournalTest, LastUndoableSkipsWhatCannotBeUndone)
+{
+    auto at = [](int minute) {
+        Batch batch = Batch::make(QStringLiteral("b%1").arg(minute), QStringLiteral("/r"));
+        batch.date = QDateTime(QDate(2025, 1, 1), QTime(10, minute), Qt::UTC);
+        return batch;
+    };
+    Batch moved = at(1);
+    moved.moves = {{QStringLiteral("/r/a"), QStringLiteral("/r/x/a"), true}};
+    Batch lineUp = at(2);
+    lineUp.iconPositions = std::map<QString, std::vector<int>>{{QStringLiteral("a"), {1, 2}}};
+    Batch undone = at(3);
+    undone.moves = moved.moves;
+    undone.undone = true;
+    Batch purged = at(4);
+    purged.moves = moved.moves;
+    purged.purged = true;
+    Batch nothingDone = at(5);
+    nothingDone.moves = {{QStringLiteral("/r/a"), QStringLiteral("/r/x/a"), false}};
+    for (const Batch& batch : {moved, lineUp, undone, purged, nothingDone})
+        Journal::save(batch);
+    ASSERT_TRUE(Journal::lastUndoable());
+    EXPECT_EQ(Journal::lastUndoable()->id, lineUp.id);
+}
+
+TEST_F(JournalTest, SaveReportsAJournalThatCannotBeWritten)
+{
+    // "Journal" is a file here, so neither the folder nor the batch can be made.
+    const QString support = temp.path() + QStringLiteral("/support");
+    ASSERT_TRUE(TestSupport::writeFile(support + QStringLiteral("/Journal"), "not a folder"));
+    AppConfig::setSupportFolderOverride(support);
+    SaveCounter saved;
+    EXPECT_FALSE(Journal::save(sample()));
+    EXPECT_EQ(saved.count, 1);
+    EXPECT_TRUE(Journal::all().empty());
+    AppConfig::setSupportFolderOverride(std::nullopt);
+}
