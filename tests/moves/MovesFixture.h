@@ -19,6 +19,20 @@ protected:
         QDir(Journal::folder()).removeRecursively();
     }
 
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    void TearDown() override { removeTree(temp.path()); }
+
+    static void removeTree(const QString& path)
+    {
+        if (FileSystem::isFolder(path)) {
+            for (const QString& name : FileSystem::entries(path).value_or(QStringList()))
+                removeTree(path + QLatin1Char('/') + name);
+            FileSystem::removeFolder(path);
+        } else {
+            FileSystem::removeFile(path);
+        }
+    }
+
     // Writes a file under the root (through the byte-exact layer, so any name works).
     QString file(const QString& relative, const QByteArray& bytes = "bytes")
     {
