@@ -1,0 +1,101 @@
+#include "app/AppDelegate.h"
+
+#include "demo/DemoScript.h"
+#include "main/AppConfig.h"
+#include "main/L.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "com.varnok.tresk.app")
+
+} // namespace
+
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+    : QObject(parent)
+    , arguments_(std::move(arguments))
+{
+}
+
+AppDelegate::~AppDelegate() { delete main_; }
+
+void AppDelegate::launch()
+{
+    // Demonstrations must not touch the user's data: isolate before any store is read.
+    DemoScript::isolate();
+    showMainWindow();
+    DemoScript::runIfAsked(main_);
+    if (waiting_)
+        openInMainWindow(*waiting_);
+}
+
+void AppDelegate::showMainWindow()
+{
+    main_ = new QMainWindow;
+    main_->setWindowTitle(AppConfig::appName());
+    auto* label = new QLabel(L::t(QStringLiteral("Choose a folder to tidy."), QStringLiteral("اختر مجلدًا لترتيبه.")));
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    main_->setCentralWidget(label);
+    main_->resize(960, 640);
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+}
+
+void AppDelegate::openRequests(const QStringList& requests)
+{
+    if (requests.isEmpty()) {
+        reopen();
+        return;
+    }
+    for (const QString& request : requests) {
+        if (request.startsWith(AppConfig::urlScheme() + QLatin1Char(':')))
+            openLink(request);
+        else
+            openFile(request);
+    }
+}
+
+bool AppDelegate::openFile(const QString& path)
+{
+    // Switch values (folders and files of the scripted runs) are not documents to open.
+    if (arguments_.contains(path))
+        return false;
+    const QString folder = QFileInfo(path).absoluteFilePath();
+    if (!main_) {
+        waiting_ = folder;
+        return true;
+    }
+    openInMainWindow(folder);
+    return true;
+}
+
+void AppDelegate::openLink(const QString& link)
+{
+    // A link handed over by another launch has no known sender.
+    qCInfo(lcApp) << "link received" << link.left(200);
+}
+
+void AppDelegate::reopen()
+{
+    if (!main_)
+        return;
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+}
+
+bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return true; }
+
+void AppDelegate::willTerminate() {}
+
+void AppDelegate::openInMainWindow(const QString& folder)
+{
+    qCInfo(lcApp) << "open requested" << folder;
+    reopen();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <optional>
+
+// The application's own duties: the launch sequence, open requests from the
+// desktop and later launches, the quit rule and the end-of-run work.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence, run once the event loop is going.
+    void launch();
+
+    // Requests handed over by the desktop or a later launch: folder paths and
+    // links; an empty list asks to show the window again.
+    void openRequests(const QStringList& requests);
+    // A folder the desktop asks to open; false when refused.
+    bool openFile(const QString& path);
+    void openLink(const QString& link);
+    void reopen();
+
+    // Closing the last window quits only while no folder is watched.
+    bool shouldQuitAfterLastWindowClosed() const;
+    void willTerminate();
+
+    QMainWindow* mainWindow() const { return main_; }
+    std::optional<QString> waiting() const { return waiting_; }
+
+private:
+    void showMainWindow();
+    void openInMainWindow(const QString& folder);
+
+    QStringList arguments_;
+    QPointer<QMainWindow> main_;
+    std::optional<QString> waiting_;
+};

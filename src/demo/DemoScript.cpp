@@ -1,0 +1,184 @@
+#include "demo/DemoScript.h"
+
+#include "demo/SelfChecks.h"
+#include "main/AppConfig.h"
+#include "main/Clock.h"
+#include "platform/PrivateFolder.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& memoryResets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+std::optional<QString> sha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Ends the run through the ordinary quit path, also when the event loop has not
+// started yet.
+void quitApplication()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace DemoScript {
+
+bool has(const QStringList& args, const QString& name) { return args.contains(name); }
+
+std::optional<QStringList> values(const QStringList& args, const QString& name, int count)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + count >= args.size())
+        return std::nullopt;
+    return args.mid(at + 1, count);
+}
+
+bool isRunning(const QStringList& args)
+{
+    for (const char* name : {"--demo", "--radar", "--questions", "--audit"})
+        if (has(args, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool isRunning() { return isRunning(QCoreApplication::arguments()); }
+
+bool isScripted(const QStringList& args)
+{
+    if (isRunning(args))
+        return true;
+    for (const char* name : {"--look", "--try", "--read", "--faces", "--undo-last"})
+        if (has(args, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool isScripted() { return isScripted(QCoreApplication::arguments()); }
+
+Mode chosenMode(const QStringList& args)
+{
+    if (has(args, QStringLiteral("--radar")))
+        return Mode::radar;
+    if (has(args, QStringLiteral("--questions")))
+        return Mode::questions;
+    if (values(args, QStringLiteral("--read")))
+        return Mode::read;
+    if (values(args, QStringLiteral("--faces"), 2))
+        return Mode::faces;
+    if (has(args, QStringLiteral("--undo-last")))
+        return Mode::undoLast;
+    if (values(args, QStringLiteral("--audit")))
+        return Mode::audit;
+    if (values(args, QStringLiteral("--try")))
+        return Mode::tryOut;
+    if (values(args, QStringLiteral("--look")))
+        return Mode::look;
+    if (has(args, QStringLiteral("--demo")))
+        return Mode::demo;
+    return Mode::none;
+}
+
+void addMemoryReset(std::function<void()> reset) { memoryResets().push_back(std::move(reset)); }
+
+void isolate()
+{
+    if (!isRunning())
+        return;
+    // A private folder of this user's: a fixed name in the shared temporary
+    // folder could be prepared by someone else.
+    auto folder = PrivateFolder::make(AppConfig::appName() + QStringLiteral(" Demo Support"), true);
+    if (!folder) {
+        // Never fall back to the user's own support folder.
+        QTemporaryDir scratch(QDir::tempPath() + QLatin1Char('/') + AppConfig::appName() + QStringLiteral(" Demo Support-XXXXXX"));
+        scratch.setAutoRemove(false);
+        folder = scratch.path();
+    }
+    AppConfig::setSupportFolderOverride(*folder);
+    for (const auto& reset : memoryResets())
+        reset();
+}
+
+void runIfAsked(QWidget* mainWindow)
+{
+    const QStringList args = QCoreApplication::arguments();
+    switch (chosenMode(args)) {
+    case Mode::read:
+        SelfChecks::read(values(args, QStringLiteral("--read"))->first());
+        quitApplication();
+        break;
+    case Mode::faces: {
+        const QStringList folders = *values(args, QStringLiteral("--faces"), 2);
+        const qsizetype at = args.indexOf(QStringLiteral("--name"));
+        SelfChecks::faces(folders[0], folders[1], at < 0 ? QStringList() : args.mid(at + 1));
+        quitApplication();
+        break;
+    }
+    case Mode::undoLast:
+        SelfChecks::undoLast();
+        quitApplication();
+        break;
+    default:
+        // The window-based runs arrive with the main window.
+        Q_UNUSED(mainWindow);
+        break;
+    }
+}
+
+std::map<QString, QString> fingerprint(const QString& folder)
+{
+    std::map<QString, QString> prints;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return prints;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.startsWith(root + QLatin1Char('/')))
+            continue;
+        if (const auto digest = sha256(path))
+            prints[resolved.mid(root.size())] = *digest;
+    }
+    return prints;
+}
+
+void later(double seconds, std::function<void()> step)
+{
+    Clock::shared().after(qint64(seconds * 1000.0), QCoreApplication::instance(), std::move(step));
+}
+
+void useLineBufferedOutput() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
+
+void print(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace DemoScript

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QWidget;
+
+// Scripted runs chosen by command-line switches: demonstrations on made-up data
+// (isolated from the user's own) and self-checks on real files.
+namespace DemoScript {
+
+// Switches match whole arguments exactly.
+bool has(const QStringList& args, const QString& name);
+// The `count` arguments right after the first occurrence of `name`; none when missing.
+std::optional<QStringList> values(const QStringList& args, const QString& name, int count = 1);
+
+// Demonstration modes that work on made-up data.
+bool isRunning(const QStringList& args);
+bool isRunning();
+// Running, or a self-check / try-out / look run on the user's real data.
+bool isScripted(const QStringList& args);
+bool isScripted();
+
+enum class Mode { none, radar, questions, read, faces, undoLast, audit, tryOut, look, demo };
+// The one mode the switches ask for, in the fixed order of precedence.
+Mode chosenMode(const QStringList& args);
+
+// Moves every remembered store of a running mode out of the user's way: a
+// fresh private support folder and empty in-memory memories.
+void isolate();
+// Extra stores to empty when isolating (the people, projects and looks stores
+// register theirs).
+void addMemoryReset(std::function<void()> reset);
+
+// Starts the mode the switches ask for. Self-checks run to completion here and
+// quit the application.
+void runIfAsked(QWidget* mainWindow);
+
+// Path inside the folder (beginning with "/") → SHA-256 of the file's bytes,
+// for every regular file below the folder, hidden ones included.
+std::map<QString, QString> fingerprint(const QString& folder);
+
+// Runs `step` on the main thread `seconds` from now.
+void later(double seconds, std::function<void()> step);
+
+// Cue lines for an outside capture tool; standard output is line-buffered.
+void useLineBufferedOutput();
+void print(const QString& line);
+
+} // namespace DemoScript

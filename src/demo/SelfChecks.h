@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Checks that show, without any window work, what the program makes of real
+// data. Each prints its report lines on standard output.
+namespace SelfChecks {
+
+// What reading finds in one file: four lines, or nothing when the folder
+// listing does not offer the file.
+QStringList readReport(const QString& path);
+void read(const QString& path);
+
+// Groups the faces in the pictures of `folder`, names groups from
+// "number=name" arguments, and writes a few face crops into `output`.
+void faces(const QString& folder, const QString& output, const QStringList& naming);
+
+// Undoes the newest undoable batch of the journal; returns the report line.
+QString undoLastLine();
+void undoLast();
+
+} // namespace SelfChecks

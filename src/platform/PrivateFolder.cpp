@@ -1,0 +1,53 @@
+#include "platform/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// True when `path` is a real folder (not a link) of this user that nobody else may enter.
+bool isPrivate(const QString& path)
+{
+    struct stat info {};
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::optional<QString> ensurePrivate(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return std::nullopt;
+    return isPrivate(path) ? std::optional<QString>(path) : std::nullopt;
+}
+
+} // namespace
+
+namespace PrivateFolder {
+
+std::optional<QString> base()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivate(QFile::decodeName(runtime)))
+        return ensurePrivate(QFile::decodeName(runtime) + QStringLiteral("/varnok"));
+    return ensurePrivate(QDir::tempPath() + QStringLiteral("/varnok-") + QString::number(geteuid()));
+}
+
+std::optional<QString> make(const QString& name, bool fresh)
+{
+    const auto root = base();
+    if (!root || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return std::nullopt;
+    const QString path = *root + QLatin1Char('/') + name;
+    if (fresh)
+        QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return QDir(path).exists() ? std::optional<QString>(path) : std::nullopt;
+}
+
+} // namespace PrivateFolder
