@@ -1,0 +1,82 @@
+#include "MovesFixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(FileSystem::encodeName(path).constData(), &st);
+    return st;
+}
+
+void setModified(const QString& path, qint64 seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, FileSystem::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
+using FileSystemTest = MovesTest;
+
+TEST_F(FileSystemTest, NamesKeepTheirExactBytes)
+{
+    for (const QByteArray& bytes : {QByteArray("plain.txt"), QByteArray("caf\xc3\xa9 \xf0\x9f\x93\x84.pdf"), QByteArray("bad \xff\xfe end"),
+                                    QByteArray("overlong \xc0\xaf and cut \xe2\x82"), QByteArray("surrogate \xed\xa0\x80")}) {
+        const QString name = FileSystem::decodeName(bytes);
+        EXPECT_EQ(FileSystem::encodeName(name), bytes);
+    }
+    EXPECT_EQ(FileSystem::decodeName("caf\xc3\xa9"), QStringLiteral("café"));
+}
+
+TEST_F(FileSystemTest, MovesNeverReplaceAnything)
+{
+    const QString from = file(QStringLiteral("from.txt"), "from");
+    const QString taken = file(QStringLiteral("taken.txt"), "taken");
+    const QString folder = file(QStringLiteral("folder/inside.txt"), "inside");
+    EXPECT_FALSE(FileSystem::moveNoReplace(from, taken));
+    EXPECT_FALSE(FileSystem::moveByCopy(from, taken));
+    EXPECT_FALSE(FileSystem::moveByCopy(root + QStringLiteral("/folder"), taken));
+    EXPECT_EQ(readRaw(from), "from");
+    EXPECT_EQ(readRaw(taken), "taken");
+    EXPECT_EQ(readRaw(folder), "inside");
+}
+
+TEST_F(FileSystemTest, CopyMoveKeepsContentModesAndTimes)
+{
+    const QString file1 = file(QStringLiteral("tree/a.txt"), QByteArray(300000, 'a'));
+    const QString script = file(QStringLiteral("tree/sub/run.sh"), "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(FileSystem::encodeName(script).constData(), 0750), 0);
+    ASSERT_EQ(::symlink("a.txt", FileSystem::encodeName(root + QStringLiteral("/tree/link")).constData()), 0);
+    setModified(file1, 1700000000);
+    setModified(root + QStringLiteral("/tree/sub"), 1600000000);
+
+    const QString to = root + QStringLiteral("/moved");
+    ASSERT_TRUE(FileSystem::moveByCopy(root + QStringLiteral("/tree"), to));
+    EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/tree")));
+    EXPECT_EQ(readRaw(to + QStringLiteral("/a.txt")), QByteArray(300000, 'a'));
+    EXPECT_EQ(statOf(to + QStringLiteral("/a.txt")).st_mtim.tv_sec, 1700000000);
+    EXPECT_EQ(statOf(to + QStringLiteral("/sub")).st_mtim.tv_sec, 1600000000);
+    EXPECT_EQ(statOf(to + QStringLiteral("/sub/run.sh")).st_mode & 07777, 0750u);
+    EXPECT_TRUE(S_ISLNK(statOf(to + QStringLiteral("/link")).st_mode));
+    EXPECT_EQ(readRaw(to + QStringLiteral("/link")), QByteArray(300000, 'a'));
+}
+
+TEST_F(FileSystemTest, MovesAcrossFileSystems)
+{
+    const QString other = QStringLiteral("/dev/shm");
+    if (!FileSystem::isFolder(other) || statOf(other).st_dev == statOf(root).st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    const QString from = file(QStringLiteral("across.txt"), "across");
+    setModified(from, 1700000000);
+    const QString to = other + QStringLiteral("/varnok-moves-%1.txt").arg(::getpid());
+    ASSERT_TRUE(FileSystem::moveNoReplace(from, to));
+    EXPECT_EQ(readRaw(to), "across");
+    EXPECT_EQ(statOf(to).st_mtim.tv_sec, 1700000000);
+    EXPECT_FALSE(FileSystem::exists(from));
+    FileSystem::removeFile(to);
+}
