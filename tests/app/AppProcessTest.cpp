@@ -1,0 +1,126 @@
+// Runs the built program as a user would, with its own home and XDG folders.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString program() { return qEnvironmentVariable("VARNOK_BUILD_DIR") + "/varnok-dossa"; }
+
+struct Home {
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    Home()
+    {
+        for (const char* sub : {"config", "data", "cache", "run"})
+            QDir().mkpath(dir.filePath(sub));
+        QFile::setPermissions(dir.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("HOME", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "com.varnok.tresk.*=true");
+        env.remove("VARNOK_TEST");
+    }
+    QString supportFolder() const { return dir.filePath("data/Varnok Tresk"); }
+};
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome run(const Home& home, const QStringList& args, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.env);
+    process.start(program(), args);
+    Outcome result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(AppProcess, UndoLastOnAFreshSupportFolder)
+{
+    Home home;
+    const Outcome result = run(home, {"--undo-last"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "nothing to undo\n");
+}
+
+TEST(AppProcess, HelpAndUnknownSwitchesDoNotCrash)
+{
+    Home home;
+    const Outcome help = run(home, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("Usage: varnok-dossa"));
+    const Outcome read = run(home, {"--read", home.dir.filePath("missing.png")});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.out, "");
+}
+
+TEST(AppProcess, ADemoRunLeavesTheRealSupportFolderAlone)
+{
+    Home home;
+    QProcess process;
+    process.setProcessEnvironment(home.env);
+    process.start(program(), {"--demo"});
+    const QString isolated = home.dir.filePath("run/varnok/Varnok Dossa Demo Support");
+    EXPECT_TRUE(waitFor([&] { return QDir(isolated).exists(); })) << "the demo support folder is made";
+    process.kill();
+    process.waitForFinished();
+    EXPECT_FALSE(QDir(home.supportFolder()).exists());
+}
+
+TEST(AppProcess, ASecondLaunchHandsItsFolderToTheFirst)
+{
+    Home home;
+    QProcess first;
+    first.setProcessEnvironment(home.env);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(program(), QStringList {});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(home.dir.filePath("run/varnok-dossa.socket")); }));
+
+    const QString folder = home.dir.filePath("Downloads");
+    QDir().mkpath(folder);
+    const Outcome second = run(home, {"--open", folder}, 10000);
+    EXPECT_EQ(second.exitCode, 0);
+    QByteArray log;
+    EXPECT_TRUE(waitFor([&] {
+        log += first.readAll();
+        return log.contains(QFile::encodeName(folder));
+    })) << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
