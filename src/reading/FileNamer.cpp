@@ -1,0 +1,351 @@
+#include "reading/FileNamer.h"
+
+#include "main/Defaults.h"
+#include "main/SafeName.h"
+#include "planning/PlannerContent.h"
+#include "platform/IcuRegex.h"
+#include "platform/Unicode.h"
+#include "reading/FileNamerText.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <QStringDecoder>
+
+namespace FileNamerText {
+
+QString strip(const QString& text, const QString& extra)
+{
+    const auto stripped = [&](QChar c) { return c.isSpace() || extra.contains(c); };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && stripped(text.at(start)))
+        ++start;
+    while (end > start && stripped(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QStringList spaceWords(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+QStringList lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+bool hasLetter(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [](uint c) { return Unicode::isLetter(c); });
+}
+
+int length(const QString& text) { return Unicode::graphemeCount(text); }
+
+} // namespace FileNamerText
+
+using namespace FileNamerText;
+
+namespace {
+
+const QString enDash = QStringLiteral(" \u2013 ");
+
+// Percent escapes decoded as UTF-8; none when an escape is malformed or the
+// bytes are not UTF-8, as a browser would leave such a name alone.
+std::optional<QString> percentDecoded(const QString& text)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('%')) {
+            // Keep surrogate pairs together when turning them into UTF-8.
+            const qsizetype n = (c.isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            bytes += text.mid(i, n).toUtf8();
+            i += n - 1;
+            continue;
+        }
+        const auto hex = [&](qsizetype at) {
+            const char16_t u = at < text.size() ? text.at(at).unicode() : u'\0';
+            return (u >= u'0' && u <= u'9') ? u - u'0'
+                : (u >= u'a' && u <= u'f')   ? u - u'a' + 10
+                : (u >= u'A' && u <= u'F')   ? u - u'A' + 10
+                                             : -1;
+        };
+        const int high = hex(i + 1);
+        const int low = hex(i + 2);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+std::optional<QString> rawName(const DariVado& file)
+{
+    using Kind = DariVado::Kind;
+    switch (file.kind) {
+    case Kind::photo:
+    case Kind::image:
+        return FileNamer::photoName(file);
+    case Kind::screenshot: {
+        const auto subject = FileNamer::screenshotName(file);
+        if (!subject)
+            return std::nullopt;
+        const QString cleaned = FileNamer::clean(*subject);
+        if (!FileNamer::reads(cleaned))
+            return std::nullopt;
+        if (const auto date = FileNamer::dateName(file.created))
+            return cleaned + enDash + *date;
+        return cleaned;
+    }
+    case Kind::pdf:
+    case Kind::document:
+    case Kind::text:
+    case Kind::spreadsheet:
+    case Kind::presentation:
+        return FileNamer::titleLine(file.text);
+    case Kind::video: {
+        if (file.place)
+            return FileNamer::photoName(file);
+        if (const auto title = FileNamer::titleLine(file.text); title && FileNamer::reads(*title))
+            return title;
+        if (const auto photo = FileNamer::photoName(file))
+            return *photo + QStringLiteral(" video");
+        if (const auto date = FileNamer::dateName(file.bestDate()))
+            return QStringLiteral("Video") + enDash + *date;
+        return std::nullopt;
+    }
+    case Kind::audio:
+        if (const auto title = FileNamer::spokenTitle(file.text))
+            return title;
+        if (const auto date = FileNamer::dateName(file.bestDate()))
+            return QStringLiteral("Recording") + enDash + *date;
+        return std::nullopt;
+    case Kind::archive:
+    case Kind::installer:
+    case Kind::code:
+    case Kind::font:
+    case Kind::other:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// No proposal may become an unusable path component.
+std::optional<QString> proposal(const QString& name)
+{
+    return SafeName::isSafeComponent(name) ? std::optional<QString>(name) : std::nullopt;
+}
+
+} // namespace
+
+namespace FileNamer {
+
+QString enabledKey() { return QStringLiteral("giveClearNames"); }
+
+bool isEnabled()
+{
+    const nlohmann::json value = Defaults::standard().value(enabledKey());
+    return value.is_boolean() ? value.get<bool>() : true;
+}
+
+void setEnabled(bool on) { Defaults::standard().set(enabledKey(), on); }
+
+QHash<QUuid, QString> suggestions(const std::vector<DariVado>& files)
+{
+    QHash<QUuid, QString> out;
+    for (const DariVado& file : files)
+        if (const auto name = suggestion(file))
+            out.insert(file.id, *name);
+    return out;
+}
+
+std::optional<QString> suggestion(const DariVado& file)
+{
+    const QString stem = file.stem();
+    if (Planner::isInvoice(file)) {
+        if (const auto invoice = invoiceName(file)) {
+            const QString opening = Unicode::leftGraphemes(*invoice, 7).toLower();
+            if (!stem.toLower().startsWith(opening)) {
+                if (const auto name = proposal(clean(*invoice)))
+                    return name;
+            }
+        }
+    }
+    if (const auto tidy = tidied(file))
+        return tidy;
+    if (!isVague(stem))
+        return std::nullopt;
+    const auto raw = rawName(file);
+    if (!raw)
+        return std::nullopt;
+    const QString cleaned = clean(*raw);
+    if (cleaned.isEmpty() || cleaned.compare(stem, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return proposal(cleaned);
+}
+
+QString fileName(const QString& name, const DariVado& file)
+{
+    const QString extension = file.extension();
+    return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
+}
+
+bool isVague(const QString& stem)
+{
+    static const IcuRegex patterns[] = {
+        IcuRegex(QStringLiteral("^(img|dsc|dscn|dscf|pxl|mvimg|gopr|dji|p|sam|photo|image|pic|vid|video|mov)[ _-]?\\d+.*$")),
+        IcuRegex(QStringLiteral("^(screenshot|screen shot|cleanshot|bildschirmfoto|capture d.écran|schermafbeelding|"
+                                "captura de pantalla|varnok glimra).*$")),
+        IcuRegex(QStringLiteral("^(scan|scanned|document|untitled|image|photo|file|download|unknown|new document|doc|"
+                                "page|attachment)( ?\\(?\\d*\\)?)?( \\d+)?$")),
+        IcuRegex(QStringLiteral("^[\\d_\\-. ]+$")),
+        IcuRegex(QStringLiteral("^[0-9a-f]{8}-?[0-9a-f]{4}-?[0-9a-f]{4}.*$")),
+        IcuRegex(QStringLiteral("^[0-9a-z]{20,}$")),
+        IcuRegex(QStringLiteral("^(whatsapp (image|video)|signal-|telegram).*$")),
+    };
+    const QString text = stem.toLower().trimmed();
+    return std::any_of(std::begin(patterns), std::end(patterns), [&](const IcuRegex& p) { return p.search(text); });
+}
+
+std::optional<QString> tidied(const DariVado& file)
+{
+    const QString stem = file.stem();
+    QString text = stem;
+    if (text.contains(QLatin1Char('%'))) {
+        if (const auto decoded = percentDecoded(text))
+            text = *decoded;
+    }
+    const QString extension = file.extension().toLower();
+    if (!extension.isEmpty()) {
+        const QString doubled = QLatin1Char('.') + extension;
+        while (text.toLower().endsWith(doubled))
+            text.chop(doubled.size());
+    }
+    const QString cleaned = clean(text);
+    if (cleaned.isEmpty() || cleaned == stem)
+        return std::nullopt;
+    return proposal(cleaned);
+}
+
+QString clean(const QString& text)
+{
+    static const IcuRegex whitespace(QStringLiteral("\\s+"));
+    QString s = text;
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    s.replace(QLatin1Char(':'), QStringLiteral(" -"));
+    for (const QChar c : QStringLiteral("\\*?\"<>|\n\r\t"))
+        s.replace(c, QLatin1Char(' '));
+    // NUL and the other control characters never reach a file name.
+    s = SafeName::withoutControls(s);
+    s = whitespace.replaceAll(s, QStringLiteral(" "));
+    s = strip(s, QStringLiteral(".-\u2013"));
+    if (length(s) <= longest)
+        return s;
+    s = Unicode::leftGraphemes(s, longest);
+    const qsizetype space = s.lastIndexOf(QLatin1Char(' '));
+    if (space >= 0)
+        s.truncate(space);
+    return strip(s, QStringLiteral(",.-\u2013"));
+}
+
+std::optional<QString> dateName(const std::optional<QDateTime>& date)
+{
+    if (!date || !date->isValid())
+        return std::nullopt;
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    return british.toString(date->toLocalTime(), QStringLiteral("d MMMM yyyy"));
+}
+
+std::optional<QString> photoName(const DariVado& file)
+{
+    std::optional<QString> placeWord;
+    if (file.place)
+        placeWord = file.place->city.value_or(file.place->country);
+    std::optional<QString> labelWord;
+    if (!file.labels.isEmpty()) {
+        const QString first = file.labels.first();
+        labelWord = first.left(1).toUpper() + first.mid(1);
+    }
+    const auto date = dateName(file.photoDate ? file.photoDate : file.bestDate());
+    if (placeWord)
+        return date ? *placeWord + enDash + *date : *placeWord;
+    if (labelWord)
+        return date ? *labelWord + enDash + *date : *labelWord + QStringLiteral(" photo");
+    return std::nullopt;
+}
+
+std::optional<QString> titleLine(const QString& text)
+{
+    const QStringList candidates = lines(text).mid(0, 8);
+    for (const QString& raw : candidates) {
+        const QString line = strip(raw, QStringLiteral("#*-\u2022"));
+        const int words = int(spaceWords(line).size());
+        if (words < 2 || words > 10 || length(line) > 70 || !hasLetter(line) || isClockOrMenuBar(line))
+            continue;
+        // A sentence of seven or more words is body text, not a title.
+        if (line.endsWith(QLatin1Char('.')) && words >= 7)
+            continue;
+        return line;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> spokenTitle(const QString& transcript)
+{
+    static const IcuRegex whitespace(QStringLiteral("\\s+"));
+    QStringList words = whitespace.replaceAll(transcript, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() <= 2)
+        return std::nullopt;
+    QString title = words.mid(0, 8).join(QLatin1Char(' '));
+    qsizetype start = 0;
+    qsizetype end = title.size();
+    while (start < end && title.at(start).isPunct())
+        ++start;
+    while (end > start && title.at(end - 1).isPunct())
+        --end;
+    title = title.mid(start, end - start);
+    if (!reads(title))
+        return std::nullopt;
+    return title.left(1).toUpper() + title.mid(1);
+}
+
+bool reads(const QString& name)
+{
+    if (isClockOrMenuBar(name))
+        return false;
+    int letters = 0;
+    int visible = 0;
+    int longWords = 0;
+    int run = 0;
+    const auto endRun = [&] {
+        if (run >= 3)
+            ++longWords;
+        run = 0;
+    };
+    for (const QString& character : Unicode::graphemes(name)) {
+        const char32_t c = Unicode::firstCodePoint(character);
+        if (Unicode::isLetter(c)) {
+            ++letters;
+            ++run;
+        } else {
+            endRun();
+        }
+        if (!Unicode::isWhiteSpace(c))
+            ++visible;
+    }
+    endRun();
+    return longWords >= 2 && double(letters) / double(std::max(visible, 1)) >= 0.7;
+}
+
+bool isClockOrMenuBar(const QString& line)
+{
+    static const IcuRegex patterns[] = {
+        IcuRegex(QStringLiteral("\\b\\d{1,2}[:.]\\d{2}\\s?(am|pm)?\\b"), true),
+        IcuRegex(QStringLiteral("\\b(mon|tue|wed|thu|fri|sat|sun)\\b.*\\b\\d{1,2}\\b"), true),
+        IcuRegex(QStringLiteral("\\bversion\\s?\\d"), true),
+    };
+    return std::any_of(std::begin(patterns), std::end(patterns), [&](const IcuRegex& p) { return p.search(line); });
+}
+
+} // namespace FileNamer
