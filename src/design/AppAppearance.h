@@ -1,0 +1,45 @@
+#pragma once
+
+#include "design/Ink.h"
+#include "design/VK.h"
+
+#include <QFont>
+#include <QStringList>
+#include <array>
+
+class QLabel;
+
+// The program's own look: dark, light or following the desktop. Dark unless
+// the user chose otherwise; "--light" or "--dark" force it for one run.
+namespace AppAppearance {
+
+enum class Choice { dark, light, system };
+inline constexpr std::array<Choice, 3> allCases {Choice::dark, Choice::light, Choice::system};
+inline const QString key = QStringLiteral("appearance");
+
+QString rawValue(Choice choice);
+QString words(Choice choice);
+
+// The switches of `arguments` first ("--light" wins over "--dark"), then the
+// stored choice; anything unknown counts as dark.
+Choice chosen(const QStringList& arguments);
+Choice chosen(); // with the program's own arguments
+// Stores the choice; apply() makes it take effect.
+void setChosen(Choice choice);
+void apply();
+
+} // namespace AppAppearance
+
+// The brand's type.
+namespace Brand {
+
+void registerFonts();
+QFont display(const QString& text, qreal size);
+QFont numberFont(qreal size, QFont::Weight weight = QFont::DemiBold);
+// A one-line, non-editable label in the display font.
+QLabel* displayLabel(const QString& text, qreal size, const VKColor& color = Ink::primary());
+// Shows the whole text on as many lines as it needs: at word boundaries, or
+// anywhere (inside words) when `anywhere` is true.
+void wrapsAll(QLabel* label, bool anywhere = false);
+
+} // namespace Brand

@@ -1,0 +1,101 @@
+#include "design/VKChip.h"
+
+#include "design/VKMotion.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int symbolGap = 4;
+}
+
+VKChip::VKChip(const QString& title, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setText(title);
+    setAccessibleName(title);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!symbol.isEmpty())
+        symbol_ = VKSymbol::image(symbol, 11, QFont::DemiBold);
+    // Checkable only so assistive technology reads it as a check box with its state.
+    setCheckable(true);
+    setFixedHeight(26);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    paint();
+}
+
+void VKChip::setOn(bool on)
+{
+    on_ = on;
+    setChecked(on);
+    paint();
+}
+
+void VKChip::paint()
+{
+    VK::Drawing drawing(this);
+    ink_ = on_ ? VK::accentText() : hovering_ ? VK::text() : VK::text2();
+    fill_ = on_ ? VK::accentSoft() : hovering_ ? VK::hover() : VK::fill();
+    update();
+}
+
+int VKChip::naturalContentWidth() const
+{
+    const QFontMetricsF fm(VKType::label());
+    qreal width = fm.horizontalAdvance(text());
+    if (symbol_)
+        width += symbol_->size + symbolGap;
+    return int(std::ceil(width));
+}
+
+QSize VKChip::sizeHint() const { return QSize(naturalContentWidth() + (symbol_ ? 34 : 22), 26); }
+
+void VKChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 13, 13);
+    p.fillPath(path, fill_);
+    const int content = naturalContentWidth();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal x = (width() - content) / 2.0;
+    if (symbol_) {
+        const qreal side = symbol_->size;
+        p.drawPixmap(QPointF(rtl ? x + content - side : x, (height() - side) / 2.0), symbol_->pixmap(ink_, devicePixelRatioF()));
+        if (!rtl)
+            x += side + symbolGap;
+    }
+    p.setFont(VKType::label());
+    p.setPen(ink_);
+    p.drawText(QRectF(x, 0, content - (symbol_ ? symbol_->size + symbolGap : 0) + 1, height()),
+        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+}
+
+void VKChip::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    hovering_ = true;
+    paint();
+}
+
+void VKChip::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    hovering_ = false;
+    paint();
+}
+
+void VKChip::mousePressEvent(QMouseEvent* event)
+{
+    VKMotion::scale(this, 0.96);
+    QAbstractButton::mousePressEvent(event);
+}
+
+void VKChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    QAbstractButton::mouseReleaseEvent(event);
+    VKMotion::scale(this, 1.0);
+}

@@ -1,0 +1,442 @@
+#include "design/VKLayer.h"
+
+#include "main/Clock.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr qint64 frameMs = 16;
+const char* layerName = "vk.layer";
+
+// x(t) of a cubic Bézier from (0,0) to (1,1); solved for t by Newton then bisection.
+double bezierAt(const QPointF& c1, const QPointF& c2, double x)
+{
+    auto coord = [](double a, double b, double t) {
+        const double u = 1 - t;
+        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
+    };
+    auto slope = [](double a, double b, double t) {
+        const double u = 1 - t;
+        return 3 * u * u * a + 6 * u * t * (b - a) + 3 * t * t * (1 - b);
+    };
+    double t = x;
+    for (int i = 0; i < 8; ++i) {
+        const double error = coord(c1.x(), c2.x(), t) - x;
+        const double d = slope(c1.x(), c2.x(), t);
+        if (std::abs(error) < 1e-6)
+            return coord(c1.y(), c2.y(), t);
+        if (std::abs(d) < 1e-6)
+            break;
+        t -= error / d;
+    }
+    double lo = 0, hi = 1;
+    t = x;
+    for (int i = 0; i < 40; ++i) {
+        const double v = coord(c1.x(), c2.x(), t);
+        if (std::abs(v - x) < 1e-7)
+            break;
+        (v < x ? lo : hi) = t;
+        t = (lo + hi) / 2;
+    }
+    return coord(c1.y(), c2.y(), t);
+}
+
+std::vector<double> lerp(const std::vector<double>& a, const std::vector<double>& b, double p)
+{
+    std::vector<double> out(std::max(a.size(), b.size()), 0.0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double x = i < a.size() ? a[i] : 0;
+        const double y = i < b.size() ? b[i] : 0;
+        out[i] = x + (y - x) * p;
+    }
+    return out;
+}
+
+} // namespace
+
+double VKTiming::progress(double fraction, double seconds) const
+{
+    switch (kind) {
+    case Kind::linear:
+        return fraction;
+    case Kind::easeInEaseOut:
+    case Kind::bezier:
+        return bezierAt(c1, c2, std::clamp(fraction, 0.0, 1.0));
+    case Kind::spring:
+        return fraction >= 1 ? 1 : VKSpring::position(damping, stiffness, seconds);
+    }
+    return fraction;
+}
+
+namespace VKSpring {
+
+double position(double damping, double stiffness, double t)
+{
+    if (stiffness <= 0)
+        return 1;
+    const double w0 = std::sqrt(stiffness);
+    const double zeta = damping / (2 * w0);
+    double rest; // displacement from the target, starting at 1 with no velocity
+    if (zeta < 1) {
+        const double wd = w0 * std::sqrt(1 - zeta * zeta);
+        rest = std::exp(-zeta * w0 * t) * (std::cos(wd * t) + zeta * w0 / wd * std::sin(wd * t));
+    } else if (zeta == 1) {
+        rest = std::exp(-w0 * t) * (1 + w0 * t);
+    } else {
+        const double root = std::sqrt(zeta * zeta - 1);
+        const double r1 = -w0 * (zeta - root);
+        const double r2 = -w0 * (zeta + root);
+        rest = (r2 * std::exp(r1 * t) - r1 * std::exp(r2 * t)) / (r2 - r1);
+    }
+    return 1 - rest;
+}
+
+double settlingDuration(double damping, double stiffness)
+{
+    static std::map<std::pair<double, double>, double> cache;
+    const auto key = std::make_pair(damping, stiffness);
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+    double last = 0;
+    for (double t = 0; t <= 20; t += 0.001)
+        if (std::abs(1 - position(damping, stiffness, t)) > 0.001)
+            last = t;
+    const double settled = last + 0.001;
+    cache[key] = settled;
+    return settled;
+}
+
+} // namespace VKSpring
+
+VKLayer::VKLayer(QWidget* widget)
+    : QObject(widget)
+    , widget_(widget)
+{
+    setObjectName(QString::fromLatin1(layerName));
+}
+
+VKLayer* VKLayer::existing(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return widget->findChild<VKLayer*>(QString::fromLatin1(layerName), Qt::FindDirectChildrenOnly);
+}
+
+VKLayer* VKLayer::of(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (VKLayer* layer = existing(widget))
+        return layer;
+    auto* layer = new VKLayer(widget);
+    if (!widget->isWindow())
+        widget->setGraphicsEffect(new VKLayerEffect(layer));
+    return layer;
+}
+
+void VKLayer::changed()
+{
+    if (!widget_)
+        return;
+    if (widget_->isWindow()) {
+        widget_->setWindowOpacity(presentationOpacity());
+        return;
+    }
+    if (QGraphicsEffect* effect = widget_->graphicsEffect())
+        effect->update();
+    widget_->update();
+}
+
+void VKLayer::add(const QString& key, VKAnimation animation)
+{
+    remove(key);
+    const qint64 now = Clock::shared().elapsedMs();
+    Running r;
+    r.key = key;
+    r.begin = now + qint64(std::llround(animation.delay * 1000));
+    r.duration = animation.duration;
+    if (animation.timing.kind == VKTiming::Kind::spring && r.duration <= 0)
+        r.duration = VKSpring::settlingDuration(animation.timing.damping, animation.timing.stiffness);
+    if (!animation.values.empty() && animation.values.front().empty()) {
+        // Start from what is on screen, so an interrupted motion does not jump.
+        if (animation.property == QLatin1String("transform"))
+            animation.values.front() = values(presentationTransform());
+        else if (animation.property == QLatin1String("opacity"))
+            animation.values.front() = {presentationOpacity() / std::max(presentationAlpha(), 1e-9)};
+        else if (animation.property == QLatin1String("alpha"))
+            animation.values.front() = {presentationAlpha()};
+        else if (animation.property == QLatin1String("backgroundColor"))
+            animation.values.front() = values(presentationBackground());
+        else if (animation.property == QLatin1String("borderColor"))
+            animation.values.front() = values(presentationBorder());
+        else
+            animation.values.front() = animation.values.back();
+    }
+    r.animation = std::move(animation);
+    r.order = ++order_;
+    running_.push_back(std::move(r));
+    changed();
+    schedule();
+}
+
+void VKLayer::remove(const QString& key)
+{
+    for (auto it = running_.begin(); it != running_.end(); ++it) {
+        if (it->key != key)
+            continue;
+        Running gone = std::move(*it);
+        running_.erase(it);
+        changed();
+        if (!gone.ended && gone.animation.done)
+            gone.animation.done();
+        return;
+    }
+}
+
+bool VKLayer::has(const QString& key) const
+{
+    return std::any_of(running_.begin(), running_.end(), [&](const Running& r) { return r.key == key; });
+}
+
+std::optional<VKAnimation> VKLayer::animation(const QString& key) const
+{
+    for (const Running& r : running_)
+        if (r.key == key)
+            return r.animation;
+    return std::nullopt;
+}
+
+QStringList VKLayer::keys() const
+{
+    QStringList out;
+    for (const Running& r : running_)
+        out << r.key;
+    return out;
+}
+
+std::optional<qint64> VKLayer::beginTime(const QString& key) const
+{
+    for (const Running& r : running_)
+        if (r.key == key)
+            return r.begin;
+    return std::nullopt;
+}
+
+bool VKLayer::isOver(const Running& r, qint64 now) const
+{
+    if (r.animation.repeatsForever)
+        return false;
+    const double total = r.duration * (r.animation.autoreverses ? 2 : 1);
+    return double(now - r.begin) / 1000.0 >= total;
+}
+
+std::optional<std::vector<double>> VKLayer::valueOf(const Running& r, qint64 now) const
+{
+    const auto& frames = r.animation.values;
+    if (frames.empty())
+        return std::nullopt;
+    const double local = double(now - r.begin) / 1000.0;
+    if (local < 0)
+        return r.animation.fillBackwards ? std::optional(frames.front()) : std::nullopt;
+    if (isOver(r, now))
+        return r.animation.holdAtEnd ? std::optional(r.animation.autoreverses ? frames.front() : frames.back())
+                                     : std::nullopt;
+    double t = local;
+    if (r.duration <= 0)
+        return frames.back();
+    const double cycle = r.duration * (r.animation.autoreverses ? 2 : 1);
+    t = std::fmod(t, cycle);
+    if (r.animation.autoreverses && t > r.duration)
+        t = cycle - t;
+    const double p = r.animation.timing.progress(t / r.duration, t);
+    if (frames.size() == 1)
+        return frames.front();
+    if (frames.size() == 2)
+        return lerp(frames[0], frames[1], p);
+    const double scaled = std::clamp(p, 0.0, 1.0) * double(frames.size() - 1);
+    const size_t i = std::min(size_t(scaled), frames.size() - 2);
+    return lerp(frames[i], frames[i + 1], scaled - double(i));
+}
+
+const VKLayer::Running* VKLayer::top(const QString& property, qint64 now, std::vector<double>* value) const
+{
+    const Running* best = nullptr;
+    for (const Running& r : running_) {
+        if (r.animation.property != property || (best && best->order > r.order))
+            continue;
+        if (auto v = valueOf(r, now)) {
+            best = &r;
+            *value = std::move(*v);
+        }
+    }
+    return best;
+}
+
+std::vector<double> VKLayer::presentation(const QString& property, const std::vector<double>& model) const
+{
+    std::vector<double> v;
+    return top(property, Clock::shared().elapsedMs(), &v) ? v : model;
+}
+
+QTransform VKLayer::presentationTransform() const
+{
+    QTransform t = transformOf(presentation(QStringLiteral("transform"), values(transform)));
+    const auto shift = presentation(QStringLiteral("transform.translation.x"), {0.0});
+    if (!shift.empty() && shift[0] != 0)
+        t = t * QTransform::fromTranslate(shift[0], 0);
+    return t;
+}
+
+double VKLayer::presentationAlpha() const { return presentation(QStringLiteral("alpha"), {alpha}).at(0); }
+
+double VKLayer::presentationOpacity() const
+{
+    return presentation(QStringLiteral("opacity"), {opacity}).at(0) * presentationAlpha();
+}
+
+std::optional<QColor> VKLayer::presentationBackground() const
+{
+    return colorOf(presentation(QStringLiteral("backgroundColor"), values(backgroundColor)));
+}
+
+std::optional<QColor> VKLayer::presentationBorder() const
+{
+    return colorOf(presentation(QStringLiteral("borderColor"), values(borderColor)));
+}
+
+std::vector<double> VKLayer::values(const QTransform& t) { return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}; }
+
+QTransform VKLayer::transformOf(const std::vector<double>& v)
+{
+    if (v.size() < 6)
+        return {};
+    return QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+std::vector<double> VKLayer::values(const std::optional<QColor>& c)
+{
+    if (!c || !c->isValid())
+        return {0, 0, 0, 0, 1}; // the fifth number marks "no colour"
+    return {c->redF(), c->greenF(), c->blueF(), c->alphaF()};
+}
+
+std::optional<QColor> VKLayer::colorOf(const std::vector<double>& v)
+{
+    if (v.size() < 4 || (v.size() >= 5 && v[4] >= 1 && v[3] <= 0))
+        return std::nullopt;
+    auto clamp = [](double x) { return float(std::clamp(x, 0.0, 1.0)); };
+    return QColor::fromRgbF(clamp(v[0]), clamp(v[1]), clamp(v[2]), clamp(v[3]));
+}
+
+void VKLayer::schedule()
+{
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    Clock::shared().after(frameMs, this, [this] {
+        scheduled_ = false;
+        tick();
+    });
+}
+
+void VKLayer::tick()
+{
+    const qint64 now = Clock::shared().elapsedMs();
+    std::vector<std::function<void()>> finished;
+    bool live = false;
+    for (auto it = running_.begin(); it != running_.end();) {
+        if (!isOver(*it, now)) {
+            live = true;
+            ++it;
+            continue;
+        }
+        if (!it->ended && it->animation.done)
+            finished.push_back(it->animation.done);
+        it->ended = true;
+        if (it->animation.holdAtEnd)
+            ++it;
+        else
+            it = running_.erase(it);
+    }
+    changed();
+    if (live)
+        schedule();
+    for (auto& done : finished)
+        done();
+}
+
+VKLayerEffect::VKLayerEffect(VKLayer* layer)
+    : QGraphicsEffect(layer->widget())
+    , layer_(layer)
+{
+}
+
+QRectF VKLayerEffect::boundingRectFor(const QRectF& rect) const
+{
+    if (!layer_)
+        return rect;
+    QRectF out = rect.united(layer_->presentationTransform().mapRect(rect));
+    const auto& s = layer_->shadow;
+    if (s.opacity > 0 && s.color.alpha() > 0)
+        out = out.united(rect.translated(s.offset).adjusted(-s.radius, -s.radius, s.radius, s.radius));
+    return out;
+}
+
+void VKLayerEffect::draw(QPainter* painter)
+{
+    if (!layer_) {
+        drawSource(painter);
+        return;
+    }
+    const QTransform transform = layer_->presentationTransform();
+    const double opacity = layer_->presentationOpacity();
+    const auto background = layer_->presentationBackground();
+    const auto border = layer_->presentationBorder();
+    const auto& shadow = layer_->shadow;
+    const bool plain = transform.isIdentity() && opacity >= 1 && !background && !(border && (layer_->borderWidth > 0 || border != layer_->borderColor))
+        && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
+    if (plain) {
+        drawSource(painter);
+        return;
+    }
+    if (opacity <= 0)
+        return;
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setOpacity(painter->opacity() * std::min(opacity, 1.0));
+    painter->setTransform(transform, true);
+    QPainterPath outline;
+    outline.addRoundedRect(bounds, layer_->cornerRadius, layer_->cornerRadius);
+    if (shadow.opacity > 0 && shadow.color.alpha() > 0) {
+        // A soft shadow from stacked, growing outlines of fading colour.
+        const int steps = std::max(4, int(shadow.radius / 2));
+        for (int i = steps; i >= 1; --i) {
+            QColor c = shadow.color;
+            c.setAlphaF(float(shadow.color.alphaF() * shadow.opacity / steps * 1.6 * (1.0 - double(i - 1) / steps)));
+            const double grow = shadow.radius * double(i) / steps;
+            QPainterPath p;
+            const QRectF r = bounds.translated(shadow.offset).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2);
+            p.addRoundedRect(r, layer_->cornerRadius + grow / 2, layer_->cornerRadius + grow / 2);
+            painter->fillPath(p, c);
+        }
+    }
+    if (background)
+        painter->fillPath(outline, *background);
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, pixmap);
+    // A border shows when the layer has one, or while one is being animated.
+    if (border && (layer_->borderWidth > 0 || border != layer_->borderColor)) {
+        painter->setPen(QPen(*border, std::max(1.0, layer_->borderWidth)));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(outline);
+    }
+    painter->restore();
+}

@@ -1,0 +1,99 @@
+#include "design/VKToast.h"
+
+#include "design/VKCard.h"
+#include "design/VKLabel.h"
+#include "design/VKMotion.h"
+#include "design/VKType.h"
+#include "main/Clock.h"
+#include "main/VKLanguage.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+// The symbol of a toast, tinted by its tone and following the appearance.
+class ToastIcon : public QLabel {
+public:
+    ToastIcon(const QString& symbol, const VKColor& tone, QWidget* parent)
+        : QLabel(parent)
+        , image_(VKSymbol::image(symbol, 14, QFont::DemiBold))
+        , tone_(tone)
+    {
+        setFixedSize(14, 14);
+        QObject::connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+        paint();
+    }
+    void paint()
+    {
+        VK::Drawing drawing(this);
+        setPixmap(image_ ? image_->pixmap(tone_.resolved(), devicePixelRatioF()) : QPixmap());
+    }
+
+private:
+    std::optional<VKSymbol::Image> image_;
+    VKColor tone_;
+};
+
+} // namespace
+
+namespace VKToast {
+
+void show(const QString& text, const QString& symbol, const VKColor& tone, QWidget* window, double seconds)
+{
+    if (!window)
+        return;
+    for (QWidget* old : window->findChildren<QWidget*>(cardID, Qt::FindDirectChildrenOnly))
+        delete old; // a newer toast replaces the old one at once
+
+    auto* card = new VKGlassView(10, false, window);
+    card->setObjectName(cardID);
+    auto* row = new QHBoxLayout(card);
+    row->setSpacing(8);
+    row->setContentsMargins(12, 9, 14, 9);
+    row->addWidget(new ToastIcon(symbol, tone, card), 0, Qt::AlignVCenter);
+    auto* label = new VKText(VKLanguage::digits(text), VKType::label(), VK::text(), card);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+
+    const QSize size = card->sizeHint();
+    card->setGeometry((window->width() - size.width()) / 2, window->height() - 20 - size.height(), size.width(),
+        size.height());
+    card->show();
+    card->raise();
+    VKMotion::stagger({card}, 14, 0);
+
+    QPointer<QWidget> guard(card);
+    Clock::shared().after(qint64(seconds * 1000), card, [guard] {
+        if (!guard)
+            return;
+        VKMotion::fade(guard, 0, VKMotion::isStill() ? 0 : 0.28, [guard] {
+            if (guard)
+                guard->deleteLater();
+        });
+    });
+
+    // Assistive technology hears the caller's words, digits as given.
+    card->setAccessibleName(text);
+    QAccessibleEvent announcement(card, QAccessible::Alert);
+    QAccessible::updateAccessibility(&announcement);
+}
+
+void show(const QString& text, VKTone tone, QWidget* window, double seconds)
+{
+    show(text, VKTones::symbol(tone), VKTones::color(tone), window, seconds);
+}
+
+int showing(const QWidget* window)
+{
+    if (!window)
+        return 0;
+    int count = 0;
+    for (QWidget* card : window->findChildren<QWidget*>(cardID, Qt::FindDirectChildrenOnly))
+        if (!card->property("vk.gone").toBool())
+            ++count;
+    return count;
+}
+
+} // namespace VKToast

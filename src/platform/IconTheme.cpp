@@ -1,0 +1,211 @@
+#include "platform/IconTheme.h"
+
+#include <QDir>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+
+namespace {
+
+// Symbol name → freedesktop icon name in Adwaita's symbolic set.
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> map {
+        {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new-symbolic")},
+        {QStringLiteral("folder.badge.questionmark"), QStringLiteral("folder-visiting-symbolic")},
+        {QStringLiteral("doc"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("format-text-rich-symbolic")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("image-x-generic-symbolic")},
+        {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
+        {QStringLiteral("music.note"), QStringLiteral("audio-x-generic-symbolic")},
+        {QStringLiteral("archivebox"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("arrow.uturn.forward"), QStringLiteral("edit-redo-symbolic")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next-symbolic")},
+        {QStringLiteral("arrow.left"), QStringLiteral("go-previous-symbolic")},
+        {QStringLiteral("chevron.right"), QStringLiteral("go-next-symbolic")},
+        {QStringLiteral("chevron.left"), QStringLiteral("go-previous-symbolic")},
+        {QStringLiteral("chevron.down"), QStringLiteral("go-down-symbolic")},
+        {QStringLiteral("chevron.up"), QStringLiteral("go-up-symbolic")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash-symbolic")},
+        {QStringLiteral("trash.fill"), QStringLiteral("user-trash-full-symbolic")},
+        {QStringLiteral("gearshape"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("gear"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
+        {QStringLiteral("info.circle.fill"), QStringLiteral("dialog-information-symbolic")},
+        {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning-symbolic")},
+        {QStringLiteral("xmark.octagon.fill"), QStringLiteral("dialog-error-symbolic")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help-about-symbolic")},
+        {QStringLiteral("star"), QStringLiteral("starred-symbolic")},
+        {QStringLiteral("star.fill"), QStringLiteral("starred-symbolic")},
+        {QStringLiteral("person"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("person.2"), QStringLiteral("system-users-symbolic")},
+        {QStringLiteral("lock"), QStringLiteral("changes-prevent-symbolic")},
+        {QStringLiteral("lock.open"), QStringLiteral("changes-allow-symbolic")},
+        {QStringLiteral("house"), QStringLiteral("go-home-symbolic")},
+        {QStringLiteral("clock"), QStringLiteral("document-open-recent-symbolic")},
+        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic")},
+        {QStringLiteral("externaldrive"), QStringLiteral("drive-harddisk-symbolic")},
+        {QStringLiteral("internaldrive"), QStringLiteral("drive-harddisk-system-symbolic")},
+        {QStringLiteral("icloud"), QStringLiteral("folder-remote-symbolic")},
+        {QStringLiteral("cloud"), QStringLiteral("folder-remote-symbolic")},
+        {QStringLiteral("link"), QStringLiteral("insert-link-symbolic")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-send-symbolic")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list-symbolic")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid-symbolic")},
+        {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic")},
+        {QStringLiteral("mic.fill"), QStringLiteral("audio-input-microphone-symbolic")},
+        {QStringLiteral("mappin"), QStringLiteral("find-location-symbolic")},
+        {QStringLiteral("map"), QStringLiteral("find-location-symbolic")},
+        {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},
+        {QStringLiteral("eye"), QStringLiteral("view-reveal-symbolic")},
+        {QStringLiteral("sidebar.left"), QStringLiteral("sidebar-show-symbolic")},
+        {QStringLiteral("play.fill"), QStringLiteral("media-playback-start-symbolic")},
+        {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
+        {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
+        {QStringLiteral("desktopcomputer"), QStringLiteral("computer-symbolic")},
+        {QStringLiteral("laptopcomputer"), QStringLiteral("computer-symbolic")},
+        {QStringLiteral("wand.and.stars"), QStringLiteral("starred-symbolic")},
+        {QStringLiteral("sparkles"), QStringLiteral("starred-symbolic")},
+        {QStringLiteral("bell"), QStringLiteral("preferences-system-notifications-symbolic")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard-symbolic")},
+    };
+    return map;
+}
+
+// Shapes the theme has no faithful match for; drawn in the unit square.
+enum class Drawn { none, circle, checkmarkCircleFill, checkmark, circleFill };
+
+Drawn drawn(const QString& symbol)
+{
+    if (symbol == QLatin1String("circle"))
+        return Drawn::circle;
+    if (symbol == QLatin1String("circle.fill"))
+        return Drawn::circleFill;
+    if (symbol == QLatin1String("checkmark.circle.fill"))
+        return Drawn::checkmarkCircleFill;
+    if (symbol == QLatin1String("checkmark"))
+        return Drawn::checkmark;
+    return Drawn::none;
+}
+
+void draw(QPainter& p, Drawn shape, qreal s, const QColor& color)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(s * 0.08, s * 0.08, s * 0.84, s * 0.84);
+    QPainterPath tick;
+    tick.moveTo(s * 0.28, s * 0.52);
+    tick.lineTo(s * 0.44, s * 0.67);
+    tick.lineTo(s * 0.73, s * 0.35);
+    switch (shape) {
+    case Drawn::circle:
+        p.setPen(QPen(color, std::max<qreal>(1.0, s * 0.08)));
+        p.drawEllipse(box.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04));
+        break;
+    case Drawn::circleFill:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(box);
+        break;
+    case Drawn::checkmarkCircleFill:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(box);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(QPen(Qt::black, s * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+        break;
+    case Drawn::checkmark:
+        p.setPen(QPen(color, s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+        break;
+    case Drawn::none:
+        break;
+    }
+}
+
+void ensureTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Platform themes normally supply the freedesktop icon folders; without one
+    // (offscreen, bare window managers) Qt knows only its resources.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!paths.contains(icons) && QDir(icons).exists())
+            paths << icons;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    const QString name = QIcon::themeName();
+    if ((name.isEmpty() || name == QLatin1String("hicolor")) && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace
+
+namespace IconTheme {
+
+std::optional<QString> themeName(const QString& symbol)
+{
+    const auto found = table().constFind(symbol);
+    if (found == table().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+bool has(const QString& symbol) { return drawn(symbol) != Drawn::none || table().contains(symbol); }
+
+QPixmap pixmap(const QString& symbol, int side, const QColor& color, qreal devicePixelRatio)
+{
+    if (side <= 0)
+        return {};
+    const int device = qRound(side * devicePixelRatio);
+    QPixmap out(device, device);
+    out.fill(Qt::transparent);
+    if (const Drawn shape = drawn(symbol); shape != Drawn::none) {
+        QPainter p(&out);
+        draw(p, shape, device, color);
+        p.end();
+        out.setDevicePixelRatio(devicePixelRatio);
+        return out;
+    }
+    const auto name = themeName(symbol);
+    if (!name)
+        return {};
+    ensureTheme();
+    const QIcon icon = QIcon::fromTheme(*name);
+    if (icon.isNull())
+        return {};
+    const QPixmap source = icon.pixmap(QSize(device, device));
+    if (source.isNull())
+        return {};
+    // Symbolic icons are single-colour shapes: keep their alpha, take our colour.
+    QPainter p(&out);
+    p.drawPixmap(QRect(0, 0, device, device), source);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+    p.end();
+    out.setDevicePixelRatio(devicePixelRatio);
+    return out;
+}
+
+} // namespace IconTheme
