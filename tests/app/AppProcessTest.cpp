@@ -1,4 +1,8 @@
 // Runs the built program as a user would, with its own home and XDG folders.
+#include "common/TestSupport.h"
+#include "main/AppConfig.h"
+#include "moves/Mover.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,6 +80,27 @@ TEST(AppProcess, UndoLastOnAFreshSupportFolder)
     const Outcome result = run(home, {"--undo-last"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "nothing to undo\n");
+}
+
+TEST(AppProcess, UndoLastPutsTheNewestBatchBack)
+{
+    Home home;
+    const QString root = home.dir.filePath("Downloads");
+    ASSERT_TRUE(TestSupport::writeFile(root + "/a.pdf", "a"));
+    ASSERT_TRUE(TestSupport::writeFile(root + "/b.pdf", "b"));
+    // A real (not demo) batch in the child's support folder.
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.dir.filePath("data")));
+    ASSERT_EQ(AppConfig::supportFolder(), home.supportFolder());
+    const Batch batch = Mover::perform({{root + "/a.pdf", root + "/Docs"}, {root + "/b.pdf", root + "/Docs"}}, "Sorted Downloads", root);
+    qputenv("XDG_DATA_HOME", ownData);
+    ASSERT_TRUE(QFile::exists(root + "/Docs/a.pdf"));
+    QFile::remove(root + "/Docs/b.pdf");
+
+    const Outcome result = run(home, {"--undo-last"});
+    const QString date = batch.date.toUTC().toString("yyyy-MM-dd HH:mm:ss") + " +0000";
+    EXPECT_EQ(result.out, "undid “Sorted Downloads” from " + date + ": 1 back, 1 missing\n");
+    EXPECT_TRUE(QFile::exists(root + "/a.pdf"));
 }
 
 TEST(AppProcess, HelpAndUnknownSwitchesDoNotCrash)
