@@ -17,6 +17,7 @@ public:
     void setLook(const QFont& font, const QColor& ink, bool chosen);
     bool isChosen() const { return chosen_; }
     QColor inkColor() const { return ink_; }
+    QFont textFont() const { return font_; }
     QSize sizeHint() const override;
 
 protected:

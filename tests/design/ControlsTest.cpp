@@ -1,0 +1,398 @@
+#include "DesignTestSupport.h"
+#include "design/AppWidgets.h"
+#include "design/VKButton.h"
+#include "design/VKCard.h"
+#include "design/VKChip.h"
+#include "design/VKEmptyState.h"
+#include "design/VKLabel.h"
+#include "design/VKLayer.h"
+#include "design/VKRow.h"
+#include "design/VKSegmented.h"
+#include "design/VKTintedView.h"
+#include "design/VKToast.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace DesignTest;
+
+namespace {
+
+// A control placed on the window background, so translucent fills have a known base.
+struct Stage {
+    Stage() { backdrop.resize(400, 200); }
+    Backdrop backdrop;
+    QColor at(QWidget* control, QPoint inside) { return probe(&backdrop, control->geometry().topLeft() + inside); }
+    QColor background() const { return VK::background().resolved(VK::isDark()); }
+};
+
+QColor halfOf(QColor c)
+{
+    c.setAlphaF(c.alphaF() / 2);
+    return c;
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+TEST(Card, PaintsEachToneInBothAppearancesAndFollowsALiveSwitch)
+{
+    Stage stage;
+    auto* card = new VKCard(14, &stage.backdrop);
+    card->setGeometry(20, 20, 120, 80);
+    const std::pair<VKCard::Tone, const VKColor*> tones[] = {
+        {VKCard::Tone::panel, &VK::panel()}, {VKCard::Tone::raised, &VK::raised()}, {VKCard::Tone::sunken, &VK::sunken()}};
+    for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        // The same card, switched live: nothing is rebuilt.
+        LookScope scope(look);
+        const bool dark = look == VK::Look::dark;
+        for (const auto& [tone, fill] : tones) {
+            card->setTone(tone);
+            EXPECT_TRUE(near(stage.at(card, {60, 40}), fill->resolved(dark))) << int(tone) << " dark " << dark;
+            // The hairline lies over the half-covered edge of the fill.
+            const QColor edge = over(VK::line().resolved(dark), over(halfOf(fill->resolved(dark)), stage.background()));
+            EXPECT_TRUE(near(stage.at(card, {60, 0}), edge, 4));
+        }
+        card->setTone(VKCard::Tone::glass);
+        EXPECT_TRUE(near(stage.at(card, {60, 40}), over(QColor(255, 255, 255, 13), stage.background())));
+        const QColor edge = over(QColor(255, 255, 255, 31), over(halfOf(QColor(255, 255, 255, 13)), stage.background()));
+        EXPECT_TRUE(near(stage.at(card, {60, 0}), edge, 4));
+    }
+}
+
+TEST(GlassView, HasABorderOnlyWithRoundedCorners)
+{
+    LookScope light(VK::Look::light);
+    VKGlassView square(0);
+    EXPECT_FALSE(square.borderColor());
+    VKGlassView rounded(14);
+    EXPECT_EQ(rounded.borderColor(), VK::line().resolved(false));
+    EXPECT_EQ(rounded.fillColor(), VK::raised().resolved(false));
+    VK::apply(VK::Look::dark);
+    EXPECT_EQ(rounded.fillColor(), VK::raised().resolved(true));
+}
+
+TEST(Button, EachKindPaintsItsFillAtRestAndUnderThePointer)
+{
+    struct Case {
+        VKButton::Kind kind;
+        const VKColor* rest; // null: clear
+        QColor (*hovered)(bool dark);
+        const VKColor* ink;
+    };
+    const Case cases[] = {
+        {VKButton::Kind::primary, &VK::accent(), [](bool d) { return VK::accentHover().resolved(d); }, &VK::onAccent()},
+        {VKButton::Kind::secondary, &VK::fill(), [](bool d) { return VK::press().resolved(d); }, &VK::text()},
+        {VKButton::Kind::quiet, nullptr, [](bool d) { return VK::hover().resolved(d); }, &VK::text2()},
+        {VKButton::Kind::danger, nullptr,
+            [](bool d) {
+                QColor c = VK::danger().resolved(d);
+                c.setAlphaF(0.12f);
+                return c;
+            },
+            &VK::danger()},
+    };
+    for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        LookScope scope(look);
+        const bool dark = look == VK::Look::dark;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " dark " << dark);
+            Stage stage;
+            auto* button = new VKButton(QStringLiteral("Zuro them"), c.kind, VKButton::Size::regular, {}, &stage.backdrop);
+            button->setGeometry(QRect(QPoint(10, 10), button->sizeHint()));
+            const QPoint edge(4, 16); // inside the side padding, clear of the title
+            const QColor rest = c.rest ? over(c.rest->resolved(dark), stage.background()) : stage.background();
+            EXPECT_TRUE(near(stage.at(button, edge), rest)) << stage.at(button, edge).name().toStdString();
+            EXPECT_EQ(button->inkColor(), c.ink->resolved(dark));
+            hover(button);
+            EXPECT_TRUE(near(stage.at(button, edge), over(c.hovered(dark), stage.background())));
+            if (c.kind == VKButton::Kind::quiet) {
+                EXPECT_EQ(button->inkColor(), VK::text().resolved(dark));
+            }
+            leave(button);
+            EXPECT_TRUE(near(stage.at(button, edge), rest));
+        }
+    }
+}
+
+TEST(Button, DisabledIsDimIgnoresThePointerAndClicks)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    Stage stage;
+    auto* button = new VKButton(QStringLiteral("Undo"), VKButton::Kind::primary, VKButton::Size::regular, {}, &stage.backdrop);
+    button->setGeometry(QRect(QPoint(10, 10), button->sizeHint()));
+    int clicked = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicked; });
+    button->setEnabled(false);
+    const QPoint edge(4, 16);
+    QColor dim = VK::accent().resolved(false);
+    dim.setAlphaF(0.4f);
+    EXPECT_TRUE(near(stage.at(button, edge), over(dim, stage.background())));
+    hover(button);
+    EXPECT_FALSE(button->isHovering());
+    click(button);
+    EXPECT_EQ(clicked, 0);
+    EXPECT_FALSE(VKLayer::existing(button)) << "a disabled button does not shrink";
+
+    button->setEnabled(true);
+    EXPECT_TRUE(near(stage.at(button, edge), VK::accent().resolved(false)));
+    click(button);
+    EXPECT_EQ(clicked, 1);
+
+    // Disabling under the pointer keeps the hover look until the pointer leaves.
+    hover(button);
+    button->setEnabled(false);
+    EXPECT_TRUE(button->isHovering());
+    EXPECT_EQ(button->fillColor(), VK::accentHover().resolved(false));
+    leave(button);
+    EXPECT_FALSE(button->isHovering());
+}
+
+TEST(Button, SizesKindChangesAndTitles)
+{
+    LookScope light(VK::Look::light);
+    VKButton small(QStringLiteral("Open"), VKButton::Kind::secondary, VKButton::Size::small, QStringLiteral("folder.fill"));
+    EXPECT_EQ(small.sizeHint().height(), 26);
+    EXPECT_EQ(small.height(), 26);
+    EXPECT_EQ(small.sizeHint().width(), small.naturalContentWidth() + 20);
+    ASSERT_TRUE(small.symbol());
+    EXPECT_EQ(small.symbol()->size, 13);
+    EXPECT_EQ(small.symbol()->weight, QFont::DemiBold);
+    EXPECT_EQ(VKButton::metrics(VKButton::Size::large).height, 40);
+    VKButton unknown(QStringLiteral("Open"), VKButton::Kind::secondary, VKButton::Size::regular, QStringLiteral("nope"));
+    EXPECT_FALSE(unknown.hasSymbol());
+
+    VKButton live(QStringLiteral("Keep"));
+    live.setKind(VKButton::Kind::primary);
+    EXPECT_EQ(live.fillColor(), VK::accent().resolved(false));
+    live.setTitle(QStringLiteral("Keep all"));
+    EXPECT_EQ(live.inkColor(), VK::onAccent().resolved(false));
+    EXPECT_EQ(live.text(), QStringLiteral("Keep all"));
+}
+
+TEST(IconButton, SizesHoverAndLitState)
+{
+    LookScope light(VK::Look::light);
+    VKIconButton large(QStringLiteral("gearshape"), QStringLiteral("Settings"), 40);
+    EXPECT_EQ(large.size(), QSize(40, 40));
+    EXPECT_EQ(large.cornerRadius(), 9);
+    EXPECT_EQ(large.symbolSize(), 22);
+    VKIconButton standard(QStringLiteral("gearshape"), QStringLiteral("Settings"));
+    EXPECT_EQ(standard.size(), QSize(28, 28));
+    EXPECT_EQ(standard.cornerRadius(), 7);
+    EXPECT_EQ(standard.symbolSize(), 15);
+    EXPECT_EQ(standard.toolTip(), QStringLiteral("Settings"));
+    EXPECT_EQ(standard.accessibleName(), QStringLiteral("Settings"));
+
+    EXPECT_EQ(standard.symbolColor(), VK::text2().resolved(false));
+    hover(&standard);
+    EXPECT_EQ(standard.symbolColor(), VK::text().resolved(false));
+    EXPECT_EQ(standard.fillColor(), VK::hover().resolved(false));
+    standard.setLit(true);
+    EXPECT_EQ(standard.symbolColor(), VK::accentText().resolved(false)) << "lit wins over hover";
+    EXPECT_EQ(standard.fillColor(), VK::accentSoft().resolved(false));
+    EXPECT_TRUE(standard.isChecked()) << "the lit state is what assistive technology reads";
+    click(&standard);
+    EXPECT_TRUE(standard.isLit()) << "a click leaves the lit state to the owner";
+}
+
+TEST(Chip, SizesClicksAndOnState)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    VKChip plain(QStringLiteral("Invoices"));
+    VKChip symbol(QStringLiteral("Invoices"), QStringLiteral("doc.richtext"));
+    EXPECT_EQ(plain.sizeHint(), QSize(plain.naturalContentWidth() + 22, 26));
+    EXPECT_EQ(symbol.sizeHint(), QSize(symbol.naturalContentWidth() + 34, 26));
+    VKChip missing(QStringLiteral("Invoices"), QStringLiteral("no.such"));
+    EXPECT_FALSE(missing.hasSymbol());
+
+    int clicked = 0;
+    QObject::connect(&plain, &QAbstractButton::clicked, [&] { ++clicked; });
+    click(&plain);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_FALSE(plain.isOn()) << "the owner decides";
+    EXPECT_EQ(plain.fillColor(), VK::fill().resolved(false));
+    plain.setOn(true);
+    EXPECT_TRUE(plain.isChecked());
+    EXPECT_EQ(plain.fillColor(), VK::accentSoft().resolved(false));
+    EXPECT_EQ(plain.inkColor(), VK::accentText().resolved(false));
+}
+
+TEST(Segmented, ClickingSlidesThePillThenReportsTheChoice)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    VKSegmented control({QStringLiteral(" Map\t"), QStringLiteral("List"), QStringLiteral("Grid")});
+    control.resize(300, 30);
+    control.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control.height(), 30);
+    const QRectF first = control.buttons()[0]->geometry();
+    EXPECT_EQ(control.pillFrame(), first);
+
+    std::vector<int> changes;
+    control.onChange = [&](int index) {
+        changes.push_back(index);
+        EXPECT_TRUE(control.isPillMoving()) << "the pill is on its way when the owner hears";
+    };
+    click(control.buttons()[2]);
+    EXPECT_EQ(changes, std::vector<int> {2});
+    EXPECT_EQ(control.selected(), 2);
+    motion.clock.advance(100);
+    EXPECT_GT(control.pillFrame().x(), first.x());
+    motion.clock.advance(200);
+    EXPECT_FALSE(control.isPillMoving());
+    EXPECT_EQ(control.pillFrame(), QRectF(control.buttons()[2]->geometry()));
+    EXPECT_EQ(control.buttons()[2]->inkColor(), VK::text().resolved(false));
+    EXPECT_EQ(control.buttons()[0]->inkColor(), VK::text2().resolved(false));
+    EXPECT_EQ(control.buttons()[2]->textFont(), VKType::label());
+
+    control.select(1, true);
+    EXPECT_EQ(changes.size(), 1u) << "a selection by code is not reported";
+
+    // Titles are trimmed and padded with exactly two spaces, however often it paints.
+    control.paint();
+    control.paint();
+    EXPECT_EQ(control.buttons()[0]->text(), QStringLiteral("  Map  "));
+}
+
+TEST(Segmented, NoneHidesThePillAndReturnsInPlace)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    VKSegmented control({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, std::nullopt, 0);
+    control.resize(240, 30);
+    control.show();
+    QCoreApplication::processEvents();
+    control.select(VKSegmented::none, true);
+    EXPECT_TRUE(control.isPillMoving()) << "fades out from a valid segment";
+    motion.clock.advance(300);
+    EXPECT_EQ(control.pillOpacity(), 0);
+    control.select(2, true);
+    EXPECT_FALSE(control.isPillMoving()) << "comes back in place without a slide";
+    EXPECT_EQ(control.pillOpacity(), 1);
+    EXPECT_EQ(control.pillFrame(), QRectF(control.buttons()[2]->geometry()));
+
+    control.resize(360, 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control.pillFrame(), QRectF(control.buttons()[2]->geometry())) << "resizing keeps the pill under its segment";
+
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    control.select(0, true);
+    EXPECT_FALSE(control.isPillMoving()) << "reduced motion jumps";
+}
+
+TEST(Row, HeightsNamesAndClicks)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    VKRow plain(QStringLiteral("folder"), QStringLiteral("Documents"), std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(plain.minimumHeight(), 32);
+    EXPECT_EQ(plain.accessibleName(), QStringLiteral("Documents"));
+    EXPECT_EQ(plain.pictureSide(), 18);
+    VKRow detailed(QStringLiteral("folder"), QStringLiteral("Documents"), QStringLiteral("12 files"),
+        QStringLiteral("4"), QPixmap(40, 40));
+    EXPECT_EQ(detailed.minimumHeight(), 44);
+    EXPECT_EQ(detailed.accessibleName(), QStringLiteral("Documents, 12 files"));
+    EXPECT_EQ(detailed.pictureSide(), 22) << "an image wins over a symbol";
+
+    plain.resize(200, 32);
+    std::vector<QString> order;
+    plain.onClick = [&] { order.push_back(QStringLiteral("onClick")); };
+    QObject::connect(&plain, &VKRow::clicked, [&] { order.push_back(QStringLiteral("clicked")); });
+    click(&plain, QPoint(10, 10), QPoint(500, 10));
+    EXPECT_TRUE(order.empty()) << "a release outside the row does nothing";
+    click(&plain);
+    EXPECT_EQ(order, (std::vector<QString> {QStringLiteral("onClick"), QStringLiteral("clicked")}));
+    EXPECT_FALSE(plain.isSelected());
+
+    hover(&plain);
+    EXPECT_EQ(plain.fillColor(), VK::hover().resolved(false));
+    plain.setSelected(true);
+    EXPECT_EQ(plain.fillColor(), VK::accentSoft().resolved(false));
+    EXPECT_EQ(plain.titleColor(), VK::accentText().resolved(false));
+    leave(&plain);
+    EXPECT_EQ(plain.fillColor(), VK::accentSoft().resolved(false));
+}
+
+TEST(Toast, ReplacesTheOldCardAndRemovesItselfWhenItsTimeIsUp)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    QWidget window;
+    window.resize(500, 300);
+    VKToast::show(QStringLiteral("Nothing here"), QStringLiteral("checkmark.circle.fill"), VK::ok(), nullptr);
+    EXPECT_EQ(VKToast::showing(nullptr), 0);
+
+    VKToast::show(QStringLiteral("Moved 3 files"), QStringLiteral("checkmark.circle.fill"), VK::ok(), &window);
+    VKToast::show(QStringLiteral("Moved 4 files"), QStringLiteral("no.such.symbol"), VK::ok(), &window);
+    EXPECT_EQ(VKToast::showing(&window), 1);
+    QWidget* card = window.findChild<QWidget*>(VKToast::cardID);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->accessibleName(), QStringLiteral("Moved 4 files"));
+    EXPECT_EQ(card->geometry().bottom() + 1, 300 - 20);
+    EXPECT_NEAR(card->geometry().center().x(), 250, 1);
+
+    // The first card's timer fires on nothing; the second fades after 2.2 s, then goes.
+    motion.clock.advance(2200);
+    flushDeletes();
+    EXPECT_EQ(VKToast::showing(&window), 1) << "still fading";
+    motion.clock.advance(400);
+    flushDeletes();
+    EXPECT_EQ(VKToast::showing(&window), 0);
+
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    VKToast::show(QStringLiteral("Done"), VKTone::ok, &window, 1.0);
+    motion.clock.advance(1000);
+    flushDeletes();
+    EXPECT_EQ(VKToast::showing(&window), 0) << "no fade with reduced motion";
+}
+
+TEST(EmptyState, WrapsAtTheNarrowerOfItsAreaAndItsWidest)
+{
+    LookScope light(VK::Look::light);
+    auto* action = new VKButton(QStringLiteral("Choose a folder"));
+    VKEmptyState state(QStringLiteral("folder"), QStringLiteral("Nothing to tidy"),
+        QStringLiteral("Pick a folder and Varnok Dossa plans where everything goes."), action);
+    state.resize(200, 400);
+    state.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.body()->preferredWidth(), 200.0);
+    state.resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.heading()->preferredWidth(), 300.0);
+    EXPECT_EQ(action->geometry().top() - state.body()->geometry().bottom() - 1, 16);
+    EXPECT_EQ(state.tile()->size(), QSize(44, 44));
+}
+
+TEST(SmallViews, LabelsTintedViewsAndDots)
+{
+    LookScope light(VK::Look::light);
+    VKText* label = VKLabel(QStringLiteral("one two three four five six seven eight nine ten"), VKType::body(), VK::text2(), 2);
+    EXPECT_FALSE(label->preferredWidth());
+    EXPECT_EQ(label->textInteractionFlags(), Qt::NoTextInteraction);
+    const int twoLines = int(std::ceil(QFontMetricsF(VKType::body()).lineSpacing() * 2));
+    EXPECT_LE(label->heightForWidth(40), twoLines + 1);
+    EXPECT_EQ(label->resolvedColor(), VK::text2().resolved(false));
+    VK::apply(VK::Look::dark);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), VK::text2().resolved(true));
+    VK::apply(VK::Look::light);
+    delete label;
+
+    VKTintedView tinted(VK::ok(), 4);
+    EXPECT_FALSE(tinted.borderColor());
+    tinted.setColor(VK::warn());
+    EXPECT_EQ(tinted.fillColor(), VK::warn().resolved(false));
+
+    VKDots dots;
+    dots.resize(60, 8);
+    const auto circles = dots.circles();
+    ASSERT_EQ(circles.size(), 3);
+    EXPECT_EQ(circles[0].center().x(), 15);
+    EXPECT_EQ(circles[1].center().x(), 30);
+    EXPECT_EQ(circles[2].center().x(), 45);
+    EXPECT_EQ(circles[0].size(), QSizeF(8, 8));
+}
