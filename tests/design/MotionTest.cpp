@@ -1,0 +1,267 @@
+#include "DesignTestSupport.h"
+#include "design/Motion.h"
+#include "design/VKLayer.h"
+#include "design/VKMotion.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace DesignTest;
+
+namespace {
+
+bool sameTransform(const QTransform& a, const QTransform& b, double tolerance = 1e-3)
+{
+    const auto x = VKLayer::values(a), y = VKLayer::values(b);
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i] - y[i]) > tolerance)
+            return false;
+    return true;
+}
+
+QWidget* sized(QWidget* parent, int w = 100, int h = 40)
+{
+    auto* view = new QWidget(parent);
+    view->resize(w, h);
+    return view;
+}
+
+} // namespace
+
+TEST(Spring, SettlesOnItsTargetAndOvershootsWhenUnderdamped)
+{
+    const double settle = VKSpring::settlingDuration(16, 340);
+    EXPECT_GT(settle, 0.3);
+    EXPECT_LT(settle, 2.0);
+    EXPECT_NEAR(VKSpring::position(16, 340, settle), 1.0, 0.001);
+    double peak = 0;
+    for (double t = 0; t < settle; t += 0.005)
+        peak = std::max(peak, VKSpring::position(16, 340, t));
+    EXPECT_GT(peak, 1.0) << "damping 16 against stiffness 340 rings past its target";
+    EXPECT_NEAR(VKSpring::position(40, 400, 3.0), 1.0, 0.001) << "a critically damped spring settles too";
+}
+
+TEST(Motion, SpringsReachTheirTargetsAndInterruptionsStartFromTheScreen)
+{
+    MotionScope motion;
+    QWidget root;
+    QWidget* view = sized(&root);
+    VKMotion::scale(view, 0.5);
+    VKLayer* layer = VKLayer::existing(view);
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->has(QStringLiteral("vk.scale")));
+    EXPECT_TRUE(layer->presentationTransform().isIdentity()) << "starts where the view is";
+    motion.clock.advance(80);
+    const QTransform midway = layer->presentationTransform();
+    EXPECT_LT(midway.m11(), 1.0);
+    // A new scale replaces the running one and starts from the screen, not the model.
+    VKMotion::scale(view, 1.0);
+    EXPECT_TRUE(sameTransform(layer->presentationTransform(), midway));
+    EXPECT_TRUE(layer->transform.isIdentity()) << "scale 1 is the identity, not a scale about the centre";
+    motion.clock.advance(qint64(VKSpring::settlingDuration(16, 340) * 1000) + 50);
+    EXPECT_FALSE(layer->has(QStringLiteral("vk.scale")));
+    EXPECT_TRUE(layer->presentationTransform().isIdentity());
+
+    VKMotion::lift(view, true);
+    motion.clock.advance(3000);
+    const QTransform lifted = layer->presentationTransform();
+    EXPECT_NEAR(lifted.m11(), 1.03, 1e-6);
+    EXPECT_NEAR(lifted.map(QPointF(50, 20)).y(), 18, 1e-6) << "the centre rises 2 points on screen";
+}
+
+TEST(Motion, ReducedMotionEndsEverythingAtOnceAndStillCompletes)
+{
+    MotionScope motion(true);
+    QWidget root;
+    QWidget* view = sized(&root);
+    VKMotion::scale(view, 0.9);
+    VKLayer* layer = VKLayer::existing(view);
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(sameTransform(layer->presentationTransform(), VKMotion::scaleAbout({50, 20}, 0.9)));
+    VKMotion::lift(view, true);
+    VKMotion::press(view);
+    motion.clock.advance(200);
+    EXPECT_TRUE(layer->presentationTransform().isIdentity()) << "press springs back to 1 without moving";
+
+    layer->alpha = 0;
+    VKMotion::popIn(view);
+    EXPECT_EQ(layer->alpha, 1);
+    VKMotion::enter(view);
+    VKMotion::stagger({view});
+    VKMotion::slideIn(view, VKMotion::Edge::left);
+    VKMotion::shake(view);
+    VKMotion::pulse(view, true);
+    EXPECT_TRUE(layer->keys().isEmpty()) << layer->keys().join(QLatin1Char(',')).toStdString();
+
+    int done = 0;
+    VKMotion::slideOut(view, VKMotion::Edge::right, [&] { ++done; });
+    VKMotion::fade(view, 0.3, 0.5, [&] { ++done; });
+    EXPECT_EQ(done, 2);
+    EXPECT_DOUBLE_EQ(layer->presentationAlpha(), 0.3);
+    EXPECT_TRUE(layer->presentationTransform().isIdentity()) << "slid out of nowhere";
+
+    QLabel field(QStringLiteral("12"));
+    VKMotion::countUp(&field, 40, [](double v) { return QString::number(qRound(v)); });
+    EXPECT_EQ(field.text(), QStringLiteral("40"));
+
+    Motion::fade(view, QColor(Qt::red), 0.18);
+    EXPECT_EQ(layer->presentationBackground(), QColor(Qt::red));
+    Motion::flash(view, Qt::blue);
+    EXPECT_FALSE(layer->has(QStringLiteral("motion.flash")));
+}
+
+TEST(Motion, StaggerStartsEachViewAStepAfterTheOneBefore)
+{
+    MotionScope motion;
+    QWidget root;
+    const QList<QWidget*> views {sized(&root), sized(&root), sized(&root)};
+    motion.clock.advance(1000);
+    VKMotion::stagger(views, 8, 0.1);
+    const qint64 expected[] = {1100, 1135, 1170};
+    for (int i = 0; i < 3; ++i) {
+        VKLayer* layer = VKLayer::existing(views[i]);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->beginTime(QStringLiteral("vk.stagger")), expected[i]);
+        EXPECT_EQ(layer->beginTime(QStringLiteral("vk.staggerFade")), expected[i]);
+        // Waiting views show their start: 8 points below, transparent.
+        EXPECT_NEAR(layer->presentationTransform().dy(), 8, 1e-9);
+        EXPECT_EQ(layer->presentationOpacity(), 0);
+    }
+    motion.clock.advance(135);
+    EXPECT_LT(VKLayer::existing(views[0])->presentationTransform().dy(), 8);
+    EXPECT_NEAR(VKLayer::existing(views[2])->presentationTransform().dy(), 8, 1e-9) << "the third has not begun";
+    motion.clock.advance(3000);
+    for (QWidget* view : views) {
+        EXPECT_TRUE(VKLayer::existing(view)->keys().isEmpty());
+        EXPECT_EQ(VKLayer::existing(view)->presentationOpacity(), 1);
+    }
+}
+
+TEST(Motion, SlidesStartAndEndOffTheRightEdge)
+{
+    MotionScope motion;
+    QWidget root;
+    QWidget* view = sized(&root, 120, 50);
+    VKMotion::slideIn(view, VKMotion::Edge::left);
+    VKLayer* layer = VKLayer::existing(view);
+    EXPECT_NEAR(layer->presentationTransform().dx(), -120, 1e-9);
+    VKMotion::slideIn(view, VKMotion::Edge::bottom, 20.0);
+    EXPECT_NEAR(layer->presentationTransform().dy(), 20, 1e-9);
+    motion.clock.advance(400);
+
+    bool done = false;
+    VKMotion::slideOut(view, VKMotion::Edge::top, [&] { done = true; });
+    motion.clock.advance(200);
+    EXPECT_FALSE(done);
+    motion.clock.advance(100);
+    EXPECT_TRUE(done);
+    EXPECT_NEAR(layer->presentationTransform().dy(), -50, 1e-9) << "stays out of sight";
+}
+
+TEST(Motion, FadePulseShakeAndFloat)
+{
+    MotionScope motion;
+    QWidget root;
+    QWidget* view = sized(&root);
+    bool faded = false;
+    VKMotion::fade(view, 0, 0.18, [&] { faded = true; });
+    VKLayer* layer = VKLayer::existing(view);
+    motion.clock.advance(100);
+    EXPECT_GT(layer->presentationAlpha(), 0);
+    EXPECT_FALSE(faded);
+    motion.clock.advance(100);
+    EXPECT_TRUE(faded);
+    EXPECT_EQ(layer->presentationAlpha(), 0);
+
+    layer->alpha = 1;
+    VKMotion::pulse(view, true);
+    motion.clock.advance(900);
+    EXPECT_NEAR(layer->presentationOpacity(), 0.35, 0.02);
+    motion.clock.advance(900);
+    EXPECT_NEAR(layer->presentationOpacity(), 1, 0.02);
+    VKMotion::pulse(view, false);
+    EXPECT_FALSE(layer->has(QStringLiteral("vk.pulse")));
+
+    VKMotion::shake(view);
+    motion.clock.advance(64); // the first key frame after 0 is -7 at 0.064 s
+    EXPECT_NEAR(layer->presentationTransform().dx(), -7, 0.5);
+    motion.clock.advance(300);
+    EXPECT_EQ(layer->presentationTransform().dx(), 0);
+
+    VKMotion::floatView(view, 2);
+    EXPECT_EQ(layer->shadow.radius, 14);
+    EXPECT_EQ(layer->shadow.offset, QPointF(0, 6));
+    VKMotion::floatView(view, 3);
+    EXPECT_EQ(layer->shadow.radius, 32);
+    EXPECT_EQ(layer->shadow.offset, QPointF(0, 18));
+    VKMotion::glow(view, Qt::red, 1, 20);
+    EXPECT_EQ(layer->shadow.opacity, 0) << "glow never shows a shadow";
+}
+
+TEST(Motion, CountUpReadsTheShownNumberAndEndsOnTheTarget)
+{
+    MotionScope motion;
+    const std::pair<QString, double> starts[] = {
+        {QStringLiteral("–"), 0}, {QStringLiteral("3.5 GB"), 3.5}, {QStringLiteral("1,204 files"), 1204},
+        {QStringLiteral("\u0661\u0662"), 12}};
+    for (const auto& [shown, start] : starts) {
+        QLabel field(shown);
+        double first = -1;
+        VKMotion::countUp(&field, 2000, [&](double v) {
+            if (first < 0)
+                first = v;
+            return QString::number(v, 'f', 1);
+        });
+        motion.clock.advance(16);
+        const double eased = 1 - std::pow(1 - 0.016 / 0.7, 3);
+        EXPECT_NEAR(first, start + (2000 - start) * eased, 0.01) << shown.toStdString();
+        motion.clock.advance(800);
+        EXPECT_EQ(field.text(), QStringLiteral("2000.0"));
+    }
+}
+
+TEST(MotionWrappers, BackgroundFadeFlashAndButtonLife)
+{
+    MotionScope motion;
+    QWidget root;
+    QWidget* view = sized(&root);
+    Motion::fade(view, std::nullopt);
+    motion.clock.advance(300);
+    EXPECT_FALSE(VKLayer::existing(view)->presentationBackground()) << "none to none leaves no background";
+
+    QWidget bare;
+    Motion::flash(&bare, Qt::green);
+    EXPECT_FALSE(VKLayer::existing(&bare)) << "a flash makes no layer";
+    VKLayer* layer = VKLayer::of(view);
+    layer->borderColor = QColor(Qt::black);
+    layer->borderWidth = 1;
+    Motion::flash(view, Qt::green);
+    EXPECT_EQ(layer->presentationBorder(), QColor(Qt::green));
+    motion.clock.advance(1200);
+    EXPECT_EQ(layer->presentationBorder(), QColor(Qt::black));
+
+    // Plain push buttons anywhere in the tree get one tracker; other buttons are left alone.
+    auto* nested = new QWidget(&root);
+    auto* plain = new QPushButton(QStringLiteral("OK"), nested);
+    auto* flat = new QPushButton(QStringLiteral("Flat"), &root);
+    flat->setFlat(true);
+    Motion::enlivenButtons(&root);
+    Motion::enlivenButtons(&root);
+    EXPECT_EQ(plain->findChildren<ButtonLife*>().size(), 1);
+    EXPECT_FALSE(ButtonLife::of(flat));
+    ButtonLife::attach(flat);
+    EXPECT_TRUE(ButtonLife::of(flat));
+
+    LookScope light(VK::Look::light);
+    hover(plain);
+    motion.clock.advance(300);
+    EXPECT_EQ(VKLayer::existing(plain)->presentationBackground(), VK::hover().resolved(false));
+    plain->setEnabled(false);
+    leave(plain);
+    motion.clock.advance(300);
+    EXPECT_FALSE(VKLayer::existing(plain)->presentationBackground()) << "leaving clears it, enabled or not";
+    hover(plain);
+    motion.clock.advance(300);
+    EXPECT_FALSE(VKLayer::existing(plain)->presentationBackground()) << "a disabled button gets no hover";
+}
