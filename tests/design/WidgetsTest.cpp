@@ -1,0 +1,242 @@
+#include "DesignTestSupport.h"
+#include "design/AppAppearance.h"
+#include "design/AppWidgets.h"
+#include "design/Glass.h"
+#include "design/VKBlend.h"
+#include "design/VKLayer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace DesignTest;
+
+TEST(Glass, SolidBlendsFromTheBaseToTheColour)
+{
+    const QColor base(10, 20, 30), colour(210, 120, 230);
+    EXPECT_EQ(Glass::solid(colour, 0, base), base);
+    EXPECT_EQ(Glass::solid(colour, 1, base), colour);
+    EXPECT_TRUE(near(Glass::solid(colour, 0.5, base), QColor(110, 70, 130), 1));
+    LookScope dark(VK::Look::dark);
+    EXPECT_EQ(Glass::solid(colour, 0), VK::raised().resolved(true)) << "the base defaults to panel2";
+}
+
+TEST(Glass, ViewReportsThePointerAndButtonTooltipFollowsItsLabel)
+{
+    GlassView plain;
+    hover(&plain); // no callback: nothing happens
+    GlassView view;
+    std::vector<bool> inside;
+    view.onInside = [&](bool in) { inside.push_back(in); };
+    hover(&view);
+    leave(&view);
+    EXPECT_EQ(inside, (std::vector<bool> {true, false}));
+
+    GlassButton main(QStringLiteral("Zuro them"), true);
+    EXPECT_EQ(main.kind(), VKButton::Kind::primary);
+    EXPECT_EQ(main.buttonSize(), VKButton::Size::large);
+    EXPECT_EQ(main.toolTip(), QStringLiteral("Zuro them"));
+    GlassButton side(QString(), false);
+    EXPECT_EQ(side.kind(), VKButton::Kind::secondary);
+    EXPECT_TRUE(side.toolTip().isEmpty());
+    side.setLabel(QStringLiteral("Scan"));
+    EXPECT_EQ(side.toolTip(), QStringLiteral("Scan"));
+    EXPECT_EQ(side.text(), QStringLiteral("Scan"));
+    side.setToolTip(QStringLiteral("Look for copies"));
+    side.setLabel(QStringLiteral("Scan again"));
+    EXPECT_EQ(side.toolTip(), QStringLiteral("Look for copies")) << "the owner's own tooltip stays";
+}
+
+TEST(Glass, PopoverPopsInOnlyWhenItWasHidden)
+{
+    MotionScope motion;
+    GlassPopover popover;
+    popover.present(QRect(100, 100, 320, 200));
+    EXPECT_TRUE(popover.isVisible());
+    VKLayer* layer = VKLayer::existing(popover.glass());
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->has(QStringLiteral("vk.popIn")));
+    motion.clock.advance(2000);
+    popover.present(QRect(140, 100, 320, 200));
+    EXPECT_FALSE(layer->has(QStringLiteral("vk.popIn"))) << "an open panel only moves";
+    EXPECT_EQ(popover.geometry().topLeft(), QPoint(140, 100));
+
+    GlassPopover through(14, true);
+    EXPECT_TRUE(through.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(through.windowFlags() & Qt::WindowTransparentForInput);
+}
+
+TEST(Pill, IconOnlyPillsAreNamedByTheirTooltip)
+{
+    Pill icon(QString(), QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(icon.width(), 30);
+    EXPECT_EQ(icon.kind(), VKButton::Kind::quiet);
+    ASSERT_TRUE(icon.symbol());
+    EXPECT_EQ(icon.symbol()->size, 16);
+    icon.setToolTip(QStringLiteral("Search"));
+    EXPECT_EQ(icon.accessibleName(), QStringLiteral("Search"));
+
+    Pill titled(QStringLiteral("Map"), QStringLiteral("map"), true);
+    EXPECT_EQ(titled.kind(), VKButton::Kind::secondary);
+    EXPECT_EQ(titled.symbol()->size, 14);
+    EXPECT_EQ(titled.toolTip(), QStringLiteral("Map"));
+    titled.setToolTip(QStringLiteral("Show the map"));
+    EXPECT_EQ(titled.accessibleName(), QStringLiteral("Map"));
+}
+
+TEST(TabSwitch, TipsDisabledSegmentsLabelsAndPicks)
+{
+    MotionScope motion;
+    TabSwitch tabs({QStringLiteral("Map"), QString(), QStringLiteral("List")},
+        QStringList {QString(), QStringLiteral("square.grid.2x2"), QString()});
+    tabs.resize(300, 30);
+    tabs.setToolTip(QStringLiteral("Tiles"), 1);
+    auto buttons = tabs.segmentButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Map"));
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Tiles"));
+    EXPECT_EQ(buttons[1]->accessibleName(), QStringLiteral("Tiles"));
+
+    tabs.setEnabled(false, 0);
+    tabs.setEnabled(false, 2);
+    EXPECT_FALSE(buttons[0]->isEnabled());
+    EXPECT_TRUE(buttons[1]->isEnabled());
+    EXPECT_FALSE(buttons[2]->isEnabled());
+    tabs.setEnabled(true, 2);
+    tabs.setEnabled(true, 0);
+    for (auto* button : buttons)
+        EXPECT_TRUE(button->isEnabled());
+
+    QPointer<VKSegmented> before = tabs.control();
+    tabs.setLabel(QStringLiteral("X"), -1);
+    tabs.setLabel(QStringLiteral("X"), 3);
+    tabs.setLabel(QStringLiteral("Map"), 0);
+    EXPECT_EQ(tabs.control(), before.data()) << "nothing to change: the control is kept";
+
+    int triggered = 0;
+    QObject::connect(&tabs, &TabSwitch::triggered, [&] { ++triggered; });
+    click(buttons[2]);
+    EXPECT_EQ(tabs.selectedSegment(), 2);
+    EXPECT_EQ(triggered, 1);
+    tabs.setSelectedSegment(1);
+    EXPECT_EQ(tabs.control()->selected(), 1);
+    EXPECT_EQ(triggered, 1) << "setting by code sends nothing";
+
+    tabs.setLabel(QStringLiteral("Places"), 0);
+    EXPECT_TRUE(before.isNull()) << "a new title rebuilds the control";
+    EXPECT_EQ(tabs.control()->selected(), 1) << "the rebuilt control keeps the selection";
+    EXPECT_EQ(tabs.segmentButtons()[1]->toolTip(), QStringLiteral("Tiles"));
+}
+
+TEST(FlatArea, PaintsItsFillAndHairlines)
+{
+    LookScope light(VK::Look::light);
+    FlatArea area(VK::sunken(), {FlatArea::Edge::top, FlatArea::Edge::trailing});
+    area.resize(100, 40);
+    EXPECT_EQ(area.hairlines(), (QList<QRectF> {QRectF(0, 0, 100, 1), QRectF(99, 0, 1, 40)}));
+    const QImage image = area.grab().toImage();
+    EXPECT_TRUE(near(image.pixelColor(50, 20), VK::sunken().resolved(false)));
+    EXPECT_TRUE(near(image.pixelColor(50, 0), over(VK::line().resolved(false), VK::sunken().resolved(false))));
+    EXPECT_TRUE(near(image.pixelColor(99, 20), over(VK::line().resolved(false), VK::sunken().resolved(false))));
+    EXPECT_TRUE(near(image.pixelColor(0, 20), VK::sunken().resolved(false))) << "no leading edge";
+}
+
+TEST(TickView, BoxSizesStatesAndClicksThrough)
+{
+    LookScope light(VK::Look::light);
+    TickView tick;
+    tick.resize(30, 30);
+    EXPECT_EQ(tick.box(), QRectF(6, 6, 18, 18));
+    tick.resize(12, 20);
+    EXPECT_EQ(tick.box().size(), QSizeF(12, 12));
+    EXPECT_TRUE(tick.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    tick.resize(30, 30);
+    tick.setColor(VK::ok());
+    EXPECT_TRUE(near(tick.grab().toImage().pixelColor(9, 9), VK::ok().resolved(false)));
+    tick.setOn(false);
+    const QImage off = tick.grab().toImage();
+    EXPECT_EQ(off.pixelColor(15, 15), off.pixelColor(1, 1)) << "off shows only the outline";
+}
+
+TEST(ProgressLine, FillClampsAndNeverShrinksBelowADot)
+{
+    ProgressLine bar;
+    bar.resize(200, 6);
+    const std::pair<double, double> widths[] = {{0, 6}, {-1, 6}, {std::nan(""), 6}, {0.5, 100}, {1, 200}, {3, 200}};
+    for (const auto& [value, width] : widths) {
+        bar.setValue(value);
+        EXPECT_EQ(bar.fillRect(), QRectF(0, 0, width, 6)) << value;
+    }
+    bar.setValue(-1);
+    EXPECT_EQ(bar.value(), -1) << "kept as given";
+    ProgressLine short_;
+    short_.resize(10, 6);
+    short_.setValue(0.5);
+    EXPECT_EQ(short_.fillRect().width(), 6);
+}
+
+TEST(WrappingField, RemeasuresOnlyWhenTheWidthReallyMoves)
+{
+    WrappingField field;
+    field.show();
+    field.setText(QStringLiteral("A rather long file name that needs to wrap over several lines to be read"));
+    field.resize(200, 20);
+    EXPECT_EQ(field.sizedFor(), 200);
+    EXPECT_EQ(field.sizeHint().height(), field.heightForWidth(200));
+    field.resize(QSize(200, 30));
+    EXPECT_EQ(field.sizedFor(), 200);
+    field.resize(201, 30);
+    EXPECT_EQ(field.sizedFor(), 201);
+}
+
+TEST(Blend, HeadlinesFiguresAndSerif)
+{
+    EXPECT_EQ(VKBlend::headline(QString()), QString());
+    EXPECT_EQ(VKBlend::headline(QStringLiteral("Tidy")), QStringLiteral("Tidy."));
+    EXPECT_EQ(VKBlend::headline(QStringLiteral("Done!")), QStringLiteral("Done!"));
+    EXPECT_EQ(VKBlend::headline(QStringLiteral("Wait…")), QStringLiteral("Wait…"));
+    EXPECT_EQ(VKBlend::headline(QStringLiteral("لماذا؟")), QStringLiteral("لماذا؟"));
+    EXPECT_NEAR(VKType::sizeOf(VKBlend::figure(20, QStringLiteral("£40"))), 16.4, 0.01);
+    EXPECT_NEAR(VKType::sizeOf(VKBlend::figure(20, QStringLiteral("120"))), 18, 0.01);
+    const QFont arabic = VKBlend::serif(20, QStringLiteral("مرحبا"));
+    EXPECT_NEAR(VKType::sizeOf(arabic), 16, 0.01);
+    EXPECT_EQ(arabic.weight(), QFont::DemiBold);
+    EXPECT_EQ(VKBlend::glass().rgba(), QColor(255, 255, 255, 13).rgba());
+}
+
+TEST(Blend, BackdropDriftsOnlyWhenShownAndMotionIsAllowed)
+{
+    MotionScope motion(true);
+    QWidget window;
+    window.resize(300, 200);
+    VKBlendBackdrop* still = VKBlendBackdrop::fill(&window);
+    window.show();
+    EXPECT_FALSE(still->isDrifting());
+    EXPECT_EQ(still->geometry(), window.rect());
+    EXPECT_TRUE(still->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    motion.defaults.set(QStringLiteral("reduceMotion"), false);
+    QWidget hidden;
+    hidden.resize(300, 200);
+    VKBlendBackdrop* later = VKBlendBackdrop::fill(&hidden);
+    EXPECT_FALSE(later->isDrifting()) << "not before its window shows";
+    hidden.show();
+    hidden.resize(320, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(later->isDrifting());
+    EXPECT_EQ(later->geometry(), hidden.rect());
+}
+
+TEST(Brand, WrapsAllAndDisplayLabels)
+{
+    QLabel label(QStringLiteral("averyveryverylongfilenamewithoutanyspaces.pdf"));
+    Brand::wrapsAll(&label, true);
+    EXPECT_TRUE(label.wordWrap());
+    label.resize(80, 400);
+    EXPECT_GT(label.heightForWidth(80), QFontMetrics(label.font()).height() * 2) << "breaks inside the word";
+    QLabel* title = Brand::displayLabel(QStringLiteral("Tidy"), 40);
+    EXPECT_NEAR(VKType::sizeOf(title->font()), 22, 0.01);
+    EXPECT_FALSE(title->wordWrap());
+    delete title;
+}
