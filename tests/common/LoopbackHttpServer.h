@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <functional>
+#include <vector>
+
+// A small HTTP/1.1 server on 127.0.0.1 that stands in for a remote or local
+// service in tests. It answers each request with `onRequest` on the thread it
+// lives in, so the code under test must let that thread's event loop run
+// (a blocking call that spins a local event loop does).
+class LoopbackHttpServer : public QObject {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path; // with the query, as sent
+        QHash<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+
+    explicit LoopbackHttpServer(QObject* parent = nullptr);
+
+    bool isListening() const { return server_.isListening(); }
+    quint16 port() const { return server_.serverPort(); }
+    // "http://127.0.0.1:<port>"
+    QString address() const;
+
+    std::function<Response(const Request&)> onRequest;
+    // Every request answered so far, in order.
+    std::vector<Request> requests;
+
+private:
+    void serve(class QTcpSocket* socket);
+
+    QTcpServer server_;
+};
