@@ -2,6 +2,7 @@
 
 #include "design/VKType.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,10 +97,12 @@ void TabSwitch::mount()
         setSelectedSegment(index);
         Q_EMIT triggered();
     };
-    control_->setGeometry(rect());
-    control_->show();
+    if (!layout()) {
+        auto* fill = new QHBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+    }
+    layout()->addWidget(control_);
     setFixedHeight(control_->height());
-    setMinimumWidth(control_->sizeHint().width());
     applyTips();
 }
 
@@ -117,7 +120,6 @@ void TabSwitch::setLabel(const QString& text, int segment)
     titles_[segment] = text;
     delete control_;
     mount();
-    control_->resize(size());
 }
 
 void TabSwitch::setToolTip(const QString& text, int segment)
