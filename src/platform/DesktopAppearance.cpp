@@ -69,6 +69,8 @@ State& state()
 {
     static State s;
     if (!s.loaded) {
+        s.scheme.reset();
+        s.animations.reset();
         s.loaded = true;
         if (const auto value = read(appearanceNamespace, QStringLiteral("color-scheme")))
             s.scheme = schemeOf(*value);
@@ -130,6 +132,8 @@ bool prefersDark()
         return false;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
+
+void reload() { state().loaded = false; }
 
 void watch(QObject* context, std::function<void()> changed)
 {

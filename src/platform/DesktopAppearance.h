@@ -19,6 +19,9 @@ std::optional<bool> animationsEnabled();
 // The scheme when the portal states one, else the lightness of the palette.
 bool prefersDark();
 
+// Reads both settings from the portal again (after the session bus changed).
+void reload();
+
 // Calls `changed` on the main thread after the portal reports a change of either
 // setting; the call stops when `context` is destroyed.
 void watch(QObject* context, std::function<void()> changed);
