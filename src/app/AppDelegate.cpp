@@ -3,6 +3,7 @@
 #include "demo/DemoScript.h"
 #include "main/AppConfig.h"
 #include "main/L.h"
+#include "moves/Mover.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ void AppDelegate::launch()
 {
     // Demonstrations must not touch the user's data: isolate before any store is read.
     DemoScript::isolate();
+    // A language change relaunches the program, but never in the middle of a batch.
+    VKLanguage::setBusyCheck([] { return Mover::isBusy(); });
     showMainWindow();
     DemoScript::runIfAsked(main_);
     if (waiting_)
