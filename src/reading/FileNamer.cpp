@@ -91,11 +91,11 @@ std::optional<QString> rawName(const DariVado& file)
         const auto subject = FileNamer::screenshotName(file);
         if (!subject)
             return std::nullopt;
-        const QString cleaned = FileNamer::clean(*subject);
-        if (!FileNamer::reads(cleaned))
+        const auto cleaned = FileNamer::cleaned(*subject);
+        if (!cleaned || !FileNamer::reads(*cleaned))
             return std::nullopt;
         if (const auto date = FileNamer::dateName(file.created))
-            return cleaned + enDash + *date;
+            return *cleaned + enDash + *date;
         return cleaned;
     }
     case Kind::pdf:
@@ -167,8 +167,8 @@ std::optional<QString> suggestion(const DariVado& file)
         if (const auto invoice = invoiceName(file)) {
             const QString opening = Unicode::leftGraphemes(*invoice, 7).toLower();
             if (!stem.toLower().startsWith(opening)) {
-                if (const auto name = proposal(clean(*invoice)))
-                    return name;
+                if (const auto name = cleaned(*invoice))
+                    return proposal(*name);
             }
         }
     }
@@ -179,10 +179,10 @@ std::optional<QString> suggestion(const DariVado& file)
     const auto raw = rawName(file);
     if (!raw)
         return std::nullopt;
-    const QString cleaned = clean(*raw);
-    if (cleaned.isEmpty() || cleaned.compare(stem, Qt::CaseInsensitive) == 0)
+    const auto name = cleaned(*raw);
+    if (!name || name->compare(stem, Qt::CaseInsensitive) == 0)
         return std::nullopt;
-    return proposal(cleaned);
+    return proposal(*name);
 }
 
 QString fileName(const QString& name, const DariVado& file)
@@ -222,13 +222,15 @@ std::optional<QString> tidied(const DariVado& file)
         while (text.toLower().endsWith(doubled))
             text.chop(doubled.size());
     }
-    const QString cleaned = clean(text);
-    if (cleaned.isEmpty() || cleaned == stem)
+    const auto name = cleaned(text);
+    if (!name || *name == stem)
         return std::nullopt;
-    return proposal(cleaned);
+    return proposal(*name);
 }
 
-QString clean(const QString& text)
+QString clean(const QString& text) { return cleaned(text).value_or(QStringLiteral("Untitled")); }
+
+std::optional<QString> cleaned(const QString& text)
 {
     static const IcuRegex whitespace(QStringLiteral("\\s+"));
     QString s = text;
@@ -240,13 +242,17 @@ QString clean(const QString& text)
     s = SafeName::withoutControls(s);
     s = whitespace.replaceAll(s, QStringLiteral(" "));
     s = strip(s, QStringLiteral(".-\u2013"));
-    if (length(s) <= longest)
-        return s;
-    s = Unicode::leftGraphemes(s, longest);
-    const qsizetype space = s.lastIndexOf(QLatin1Char(' '));
-    if (space >= 0)
-        s.truncate(space);
-    return strip(s, QStringLiteral(",.-\u2013"));
+    if (length(s) > longest) {
+        s = Unicode::leftGraphemes(s, longest);
+        const qsizetype space = s.lastIndexOf(QLatin1Char(' '));
+        if (space >= 0)
+            s.truncate(space);
+        s = strip(s, QStringLiteral(",.-\u2013"));
+    }
+    // Stripping the full stops at both ends already rules out "." and "..".
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
 }
 
 std::optional<QString> dateName(const std::optional<QDateTime>& date)

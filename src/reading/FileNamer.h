@@ -38,8 +38,13 @@ bool isVague(const QString& stem);
 // The stem with percent escapes, a doubled extension and unsafe characters
 // tidied away; none when that changes nothing.
 std::optional<QString> tidied(const DariVado& file);
-// The text made safe and short enough for a file name; empty when nothing is left.
+// The text made safe and short enough for a file name. Never empty, "." or
+// "..": "Untitled" when nothing usable is left, so a name typed or read from
+// outside can always stand as a file name.
 QString clean(const QString& text);
+// The same clean-up, but none when nothing usable is left (the naming rules
+// then propose nothing rather than "Untitled").
+std::optional<QString> cleaned(const QString& text);
 // "2 October 2025" in the current time zone, whatever the interface language.
 std::optional<QString> dateName(const std::optional<QDateTime>& date);
 // Place or first label, with the date: "Paris – 2 October 2025", "Beach photo".

@@ -322,10 +322,10 @@ std::optional<QString> cleanFileName(const QString& answer)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && name.size() - dot <= 5)
         name.truncate(dot); // an extension the model added
-    name = FileNamer::clean(name);
-    if (name.isEmpty() || Unicode::graphemeCount(name) > FileNamer::longest || spaceWords(name).size() >= 11)
+    const auto cleaned = FileNamer::cleaned(name);
+    if (!cleaned || Unicode::graphemeCount(*cleaned) > FileNamer::longest || spaceWords(*cleaned).size() >= 11)
         return std::nullopt;
-    return name;
+    return cleaned;
 }
 
 } // namespace SmartNamer

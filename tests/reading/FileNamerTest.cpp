@@ -44,14 +44,18 @@ TEST(FileNamer, CleanMakesASafeShortName)
         {" -.– Report –.- ", "Report"},
         {"£12 & (x) 'y' #3 € $ فاتورة", "£12 & (x) 'y' #3 € $ فاتورة"},
         {"?!?", "!"}, // question marks become spaces, exclamation marks stay
-        {"???", ""},
-        {"..", ""},
-        {".", ""},
+        {"???", "Untitled"}, // never an empty, "." or ".." name
+        {"..", "Untitled"},
+        {".", "Untitled"},
+        {" -–. ", "Untitled"},
         {"a\x01" "b\x7f" "c", "abc"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(FileNamer::clean(u(in)), u(out)) << in;
     EXPECT_EQ(FileNamer::clean(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QStringLiteral("ab"));
+    EXPECT_EQ(FileNamer::cleaned(QStringLiteral("?!?")), QStringLiteral("!"));
+    for (const char* nothing : {"", "???", "..", " . "})
+        EXPECT_FALSE(FileNamer::cleaned(u(nothing))) << nothing;
 }
 
 TEST(FileNamer, CleanCutsLongTextsOnAWholeWord)
