@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "demo/DemoScript.h"
+#include "design/AppAppearance.h"
+#include "design/Motion.h"
 #include "main/AppConfig.h"
 #include "main/L.h"
 #include "moves/Mover.h"
@@ -30,6 +32,9 @@ void AppDelegate::launch()
     DemoScript::isolate();
     // A language change relaunches the program, but never in the middle of a batch.
     VKLanguage::setBusyCheck([] { return Mover::isBusy(); });
+    Brand::registerFonts();
+    AppAppearance::apply();
+    Motion::watchWindows();
     showMainWindow();
     DemoScript::runIfAsked(main_);
     if (waiting_)
