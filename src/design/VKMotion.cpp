@@ -6,6 +6,8 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <cmath>
 
@@ -61,6 +63,89 @@ void fadeIn(VKLayer* layer, const QString& key, double delay = 0, bool backwards
     a.fillBackwards = backwards;
     layer->add(key, std::move(a));
 }
+
+const QString workingName = QStringLiteral("vk.working");
+const QString successName = QStringLiteral("vk.success");
+
+// An outline or mark drawn over a view; it takes no clicks.
+class Overlay : public QWidget {
+public:
+    enum class Shape { outline, trace, success };
+    Overlay(QWidget* view, Shape shape, const QString& name, double radius)
+        : QWidget(view)
+        , shape_(shape)
+        , radius_(radius)
+    {
+        setObjectName(name);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        VK::Drawing drawing(view);
+        ok_ = VK::ok();
+        accent_ = VK::accent();
+        soft_ = VK::accentSoft();
+    }
+    double progress(const QString& property, double model) const
+    {
+        const VKLayer* layer = VKLayer::existing(this);
+        return layer ? layer->presentation(property, {model}).at(0) : model;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (shape_ == Shape::success) {
+            const double s = width();
+            QColor wash = ok_;
+            wash.setAlphaF(0.14f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawEllipse(rect());
+            QPainterPath tick;
+            tick.moveTo(0.30 * s, s - 0.52 * s);
+            tick.lineTo(0.44 * s, s - 0.38 * s);
+            tick.lineTo(0.72 * s, s - 0.66 * s);
+            const double end = std::clamp(progress(QStringLiteral("strokeEnd"), 1), 0.0, 1.0);
+            if (end <= 0)
+                return;
+            QPainterPath drawn;
+            const double length = tick.length() * end;
+            drawn.moveTo(tick.pointAtPercent(0));
+            for (double d = 0; d <= length; d += 0.5)
+                drawn.lineTo(tick.pointAtPercent(tick.percentAtLength(d)));
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(ok_, 0.07 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(drawn);
+            return;
+        }
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius_, radius_);
+        if (shape_ == Shape::outline) {
+            p.setPen(QPen(soft_, 2));
+            p.drawPath(outline);
+            return;
+        }
+        // A quarter of the outline runs around it.
+        const double head = progress(QStringLiteral("phase"), 1);
+        const double tail = head - 0.25;
+        QPainterPath trace;
+        for (double t = tail; t <= head; t += 0.005) {
+            const double at = t - std::floor(t);
+            const QPointF point = outline.pointAtPercent(at);
+            if (trace.elementCount() == 0)
+                trace.moveTo(point);
+            else
+                trace.lineTo(point);
+        }
+        p.setPen(QPen(accent_, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(trace);
+    }
+
+private:
+    Shape shape_;
+    double radius_;
+    QColor ok_, accent_, soft_;
+};
 
 } // namespace
 
@@ -306,6 +391,103 @@ void shake(QWidget* view)
     a.values = {{0.0}, {-7.0}, {6.0}, {-4.0}, {3.0}, {0.0}};
     a.duration = 0.32;
     layer->add(QStringLiteral("vk.shake"), std::move(a));
+}
+
+} // namespace VKMotion
+
+namespace VKMotion {
+
+void working(QWidget* view, int times, std::optional<double> radius)
+{
+    if (!view)
+        return;
+    for (QWidget* old : view->findChildren<QWidget*>(workingName, Qt::FindDirectChildrenOnly))
+        delete old;
+    const double r = radius.value_or(14);
+    auto* base = new Overlay(view, Overlay::Shape::outline, workingName, r);
+    base->setGeometry(view->rect());
+    base->show();
+    if (isStill())
+        return; // a still, full outline
+    auto* trace = new Overlay(view, Overlay::Shape::trace, workingName, r);
+    trace->setGeometry(view->rect());
+    trace->show();
+    VKAnimation a;
+    a.property = QStringLiteral("phase");
+    a.values = {{0.25}, {1.25}};
+    a.duration = 1.6;
+    a.repeatsForever = times < 0;
+    if (times > 1) {
+        a.values = {{0.25}, {0.25 + times}};
+        a.duration = 1.6 * times;
+    }
+    VKLayer::of(trace)->add(QStringLiteral("vk.working"), std::move(a));
+}
+
+void stopWorking(QWidget* view)
+{
+    if (!view)
+        return;
+    const auto outlines = view->findChildren<QWidget*>(workingName, Qt::FindDirectChildrenOnly);
+    for (QWidget* outline : outlines) {
+        QPointer<QWidget> guard(outline);
+        VKLayer* layer = VKLayer::of(outline);
+        layer->remove(QStringLiteral("vk.working"));
+        VKAnimation a;
+        a.property = QStringLiteral("opacity");
+        a.values = {{}, {0.0}};
+        a.duration = isStill() ? 0 : 0.2;
+        a.holdAtEnd = true; // stays invisible until it is gone
+        a.done = [guard] {
+            if (guard)
+                guard->deleteLater();
+        };
+        layer->opacity = 0;
+        if (a.duration <= 0) {
+            layer->changed();
+            guard->deleteLater();
+            continue;
+        }
+        layer->add(QStringLiteral("out"), std::move(a));
+    }
+}
+
+void success(QWidget* view, double size)
+{
+    if (!view)
+        return;
+    auto* mark = new Overlay(view, Overlay::Shape::success, successName, 0);
+    const int s = qRound(size);
+    mark->setGeometry((view->width() - s) / 2, (view->height() - s) / 2, s, s);
+    mark->show();
+    QPointer<QWidget> guard(mark);
+    auto removal = [guard] {
+        if (guard)
+            guard->deleteLater();
+    };
+    if (isStill()) {
+        Clock::shared().after(1200, mark, removal);
+        return;
+    }
+    VKLayer* layer = VKLayer::of(mark);
+    const QPointF middle(s / 2.0, s / 2.0);
+    spring(layer, QStringLiteral("pop"), scaleAbout(middle, 0.4), QTransform(), 12, 300);
+    VKAnimation draw;
+    draw.property = QStringLiteral("strokeEnd");
+    draw.values = {{0.0}, {1.0}};
+    draw.duration = 0.32;
+    draw.delay = 0.12;
+    draw.fillBackwards = true;
+    draw.timing = VKTiming::bezier(0.2, 0.8, 0.2, 1.0);
+    layer->add(QStringLiteral("draw"), std::move(draw));
+    VKAnimation out;
+    out.property = QStringLiteral("opacity");
+    out.values = {{1.0}, {0.0}};
+    out.duration = 0.28;
+    out.delay = 1.1;
+    out.holdAtEnd = true;
+    layer->add(QStringLiteral("out"), std::move(out));
+    Clock::shared().after(1500, mark, removal);
 }
 
 } // namespace VKMotion

@@ -48,6 +48,14 @@ void pulse(QWidget* view, bool on);
 void countUp(QLabel* field, double target, std::function<QString(double)> format, double duration = 0.7);
 void shake(QWidget* view);
 
+// Traces the view's rounded outline (`times` rounds, forever when negative)
+// until stopWorking; earlier outlines are replaced.
+void working(QWidget* view, int times = -1, std::optional<double> radius = std::nullopt);
+// Fades out and removes the outlines of working().
+void stopWorking(QWidget* view);
+// A success mark that pops in, ticks and fades away in the middle of the view.
+void success(QWidget* view, double size = 56);
+
 // A scale by `s` about `point`, in the view's coordinates.
 QTransform scaleAbout(QPointF point, double s);
 

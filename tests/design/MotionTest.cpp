@@ -3,6 +3,7 @@
 #include "design/VKLayer.h"
 #include "design/VKMotion.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -264,4 +265,44 @@ TEST(MotionWrappers, BackgroundFadeFlashAndButtonLife)
     hover(plain);
     motion.clock.advance(300);
     EXPECT_FALSE(VKLayer::existing(plain)->presentationBackground()) << "a disabled button gets no hover";
+}
+
+TEST(Motion, WorkingOutlinesAndTheSuccessMarkRemoveThemselves)
+{
+    MotionScope motion;
+    QWidget root;
+    QWidget* view = sized(&root, 200, 100);
+    auto named = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view->findChildren<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly).size();
+    };
+    VKMotion::working(view);
+    VKMotion::working(view);
+    EXPECT_EQ(named("vk.working"), 2) << "a new outline replaces the old pair";
+    VKMotion::stopWorking(view);
+    motion.clock.advance(100);
+    EXPECT_EQ(named("vk.working"), 2) << "fading";
+    motion.clock.advance(200);
+    EXPECT_EQ(named("vk.working"), 0);
+
+    VKMotion::success(view);
+    QWidget* mark = view->findChild<QWidget*>(QStringLiteral("vk.success"));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->geometry(), QRect(72, 22, 56, 56));
+    EXPECT_TRUE(VKLayer::existing(mark)->has(QStringLiteral("pop")));
+    EXPECT_EQ(VKLayer::existing(mark)->presentation(QStringLiteral("strokeEnd"), {1}).at(0), 0) << "ticks after 0.12 s";
+    motion.clock.advance(1400);
+    EXPECT_EQ(named("vk.success"), 1);
+    motion.clock.advance(200);
+    EXPECT_EQ(named("vk.success"), 0);
+
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    VKMotion::working(view);
+    EXPECT_EQ(named("vk.working"), 1) << "a still outline";
+    VKMotion::stopWorking(view);
+    EXPECT_EQ(named("vk.working"), 0) << "removed without a fade";
+    VKMotion::success(view);
+    EXPECT_FALSE(VKLayer::existing(view->findChild<QWidget*>(QStringLiteral("vk.success"))));
+    motion.clock.advance(1200);
+    EXPECT_EQ(named("vk.success"), 0);
 }
