@@ -1,5 +1,7 @@
 #include "DesignTestSupport.h"
+#include "design/AppWidgets.h"
 #include "design/Motion.h"
+#include "design/VKCard.h"
 #include "design/VKLayer.h"
 #include "design/VKMotion.h"
 
@@ -305,4 +307,22 @@ TEST(Motion, WorkingOutlinesAndTheSuccessMarkRemoveThemselves)
     EXPECT_FALSE(VKLayer::existing(view->findChild<QWidget*>(QStringLiteral("vk.success"))));
     motion.clock.advance(1200);
     EXPECT_EQ(named("vk.success"), 0);
+}
+
+TEST(Motion, TheLayerDrawsTheViewWithItsTransformAndAlpha)
+{
+    MotionScope motion(true);
+    LookScope light(VK::Look::light);
+    Backdrop stage;
+    stage.resize(200, 200);
+    auto* card = new VKCard(0, &stage);
+    card->setTone(VKCard::Tone::sunken);
+    card->setGeometry(50, 50, 100, 100);
+    const QColor background = VK::background().resolved(false), fill = VK::sunken().resolved(false);
+    EXPECT_TRUE(near(probe(&stage, {55, 55}), fill));
+    VKMotion::scale(card, 0.5);
+    EXPECT_TRUE(near(probe(&stage, {55, 55}), background)) << "shrunk about its centre";
+    EXPECT_TRUE(near(probe(&stage, {100, 100}), fill));
+    VKMotion::fade(card, 0);
+    EXPECT_TRUE(near(probe(&stage, {100, 100}), background)) << "faded out";
 }
