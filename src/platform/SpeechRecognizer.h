@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+// On-device speech recognition with pocketsphinx and its US English model
+// (the only English model Debian ships). Nothing leaves the machine.
+namespace SpeechRecognizer {
+
+// True when the model is installed.
+bool isAvailable();
+// The words heard in 16 kHz mono 16-bit sound; none when recognition could not
+// run or did not finish within maxSeconds of work.
+std::optional<QString> transcribe(const std::vector<qint16>& samples, double maxSeconds);
+
+} // namespace SpeechRecognizer

@@ -1,0 +1,167 @@
+#include "reading/Fingerprints.h"
+
+#include <QFile>
+#include <QHash>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <bit>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <openssl/evp.h>
+#include <set>
+
+namespace {
+
+// One SHA-256 computation through OpenSSL's EVP interface.
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr); }
+    void add(const char* bytes, qint64 count)
+    {
+        if (count > 0)
+            EVP_DigestUpdate(context_.get(), bytes, size_t(count));
+    }
+    void add(const QByteArray& bytes) { add(bytes.constData(), bytes.size()); }
+    QString hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context_.get(), digest, &length);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+};
+
+bool isCandidate(const DariVado& file) { return file.size > 0 && !file.isCloudOnly; }
+
+// Positions of the candidates, grouped by size, groups of two or more only.
+std::vector<std::vector<int>> sameSizeGroups(const std::vector<DariVado>& files)
+{
+    std::map<qint64, std::vector<int>> bySize;
+    for (int i = 0; i < int(files.size()); ++i)
+        if (isCandidate(files[size_t(i)]))
+            bySize[files[size_t(i)].size].push_back(i);
+    std::vector<std::vector<int>> groups;
+    for (auto& [size, members] : bySize)
+        if (members.size() >= 2)
+            groups.push_back(std::move(members));
+    return groups;
+}
+
+// Runs work over every item on as many threads as the machine has cores.
+void parallelFor(const std::vector<int>& items, const std::function<void(int)>& work)
+{
+    static QThreadPool pool;
+    static std::once_flag once;
+    std::call_once(once, [] { pool.setMaxThreadCount(QThread::idealThreadCount()); });
+    QtConcurrent::blockingMap(&pool, items, [&work](int item) { work(item); });
+}
+
+} // namespace
+
+std::optional<QString> Analyzer::quickPrint(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    qint64 size = file.size();
+    if (size < 0)
+        size = 0;
+    Sha256 hasher;
+    hasher.add(QByteArray::number(size));
+    file.seek(0);
+    hasher.add(file.read(quickPrintSpan));
+    if (size > 2 * quickPrintSpan && file.seek(size - quickPrintSpan))
+        hasher.add(file.read(quickPrintSpan));
+    return hasher.hex();
+}
+
+std::optional<QString> Analyzer::sha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    Sha256 hasher;
+    QByteArray chunk(int(digestChunk), Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = file.read(chunk.data(), digestChunk);
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        hasher.add(chunk.constData(), count);
+    }
+    return hasher.hex();
+}
+
+void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, const std::function<void(const QUuid&)>& onEach)
+{
+    std::mutex lock;
+    std::map<int, QString> digests;
+    for (const std::vector<int>& group : sameSizeGroups(files)) {
+        std::vector<int> open;
+        std::set<QString> known;
+        for (int position : group) {
+            if (files[size_t(position)].sha256)
+                known.insert(*files[size_t(position)].sha256);
+            else
+                open.push_back(position);
+        }
+        if (open.empty())
+            continue;
+
+        std::map<int, std::optional<QString>> prints;
+        parallelFor(open, [&](int position) {
+            const DariVado& file = files[size_t(position)];
+            std::optional<QString> print = quickPrint(file.url);
+            {
+                std::lock_guard guard(lock);
+                prints[position] = std::move(print);
+            }
+            if (onEach)
+                onEach(file.id);
+        });
+
+        std::vector<int> chosen;
+        if (!known.empty()) {
+            // Members already hashed (from the cache) can only be matched by a full digest.
+            chosen = open;
+        } else {
+            QHash<QString, int> printCount;
+            for (const auto& [position, print] : prints)
+                if (print)
+                    ++printCount[*print];
+            for (int position : open) {
+                const std::optional<QString>& print = prints[position];
+                if (!print || printCount.value(*print) > 1)
+                    chosen.push_back(position);
+            }
+        }
+
+        parallelFor(chosen, [&](int position) {
+            std::optional<QString> digest = sha256(files[size_t(position)].url);
+            if (!digest)
+                return;
+            std::lock_guard guard(lock);
+            digests[position] = std::move(*digest);
+        });
+    }
+    for (auto& [position, digest] : digests)
+        files[size_t(position)].sha256 = std::move(digest);
+}
+
+int Analyzer::sameSizeCount(const std::vector<DariVado>& files)
+{
+    int total = 0;
+    for (const std::vector<int>& group : sameSizeGroups(files))
+        total += int(group.size());
+    return total;
+}
+
+int Analyzer::distance(quint64 a, quint64 b)
+{
+    return std::popcount(a ^ b);
+}

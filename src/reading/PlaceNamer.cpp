@@ -1,0 +1,131 @@
+#include "reading/PlaceNamer.h"
+
+#include "main/AppConfig.h"
+#include "main/Defaults.h"
+#include "platform/GeoNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+QString placesPath() { return AppConfig::supportFolder() + QStringLiteral("/places.json"); }
+
+// One decimal, rounded as printf does, and a dot as separator whatever the locale.
+QString oneDecimal(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+// A damaged entry is skipped; it never costs the other places.
+QHash<QString, DariVado::Place> load()
+{
+    QHash<QString, DariVado::Place> places;
+    QFile file(placesPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return places;
+    const nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object())
+        return places;
+    for (const auto& [key, value] : json.items()) {
+        if (const std::optional<DariVado::Place> place = DariVado::Place::fromJson(value))
+            places.insert(QString::fromStdString(key), *place);
+    }
+    return places;
+}
+
+} // namespace
+
+PlaceNamer& PlaceNamer::shared()
+{
+    static PlaceNamer namer;
+    return namer;
+}
+
+PlaceNamer::PlaceNamer(LookUp lookUp) : lookUp_(lookUp ? std::move(lookUp) : LookUp(&PlaceNamer::tableLookUp)), cache_(load()) {}
+
+bool PlaceNamer::isEnabled()
+{
+    return Defaults::standard().isOn(enabledKey());
+}
+
+void PlaceNamer::setEnabled(bool on)
+{
+    Defaults::standard().set(enabledKey(), on);
+}
+
+QString PlaceNamer::key(double latitude, double longitude)
+{
+    return oneDecimal(latitude) + QLatin1Char(',') + oneDecimal(longitude);
+}
+
+std::optional<DariVado::Place> PlaceNamer::tableLookUp(double latitude, double longitude)
+{
+    const std::optional<GeoNames::City> city = GeoNames::nearestCity(latitude, longitude);
+    if (!city || city->country.isEmpty())
+        return std::nullopt;
+    DariVado::Place place;
+    if (!city->name.isEmpty())
+        place.city = city->name;
+    place.country = city->country;
+    if (!city->countryCode.isEmpty())
+        place.countryCode = city->countryCode;
+    return place;
+}
+
+std::optional<DariVado::Place> PlaceNamer::place(double latitude, double longitude)
+{
+    const QString cell = key(latitude, longitude);
+    LookUp lookUp;
+    {
+        std::lock_guard guard(mutex_);
+        const auto found = cache_.constFind(cell);
+        if (found != cache_.constEnd())
+            return *found;
+        lookUp = lookUp_;
+    }
+    if (!isEnabled())
+        return std::nullopt;
+    // Every photo of a cell is named after the cell's centre (halves away from zero).
+    const std::optional<DariVado::Place> place = lookUp(std::round(latitude * 10) / 10, std::round(longitude * 10) / 10);
+    if (!place)
+        return std::nullopt;
+    QHash<QString, DariVado::Place> snapshot;
+    {
+        std::lock_guard guard(mutex_);
+        cache_.insert(cell, *place);
+        snapshot = cache_;
+    }
+    write(snapshot);
+    return place;
+}
+
+void PlaceNamer::remember(const DariVado::Place& place, double latitude, double longitude)
+{
+    std::lock_guard guard(mutex_);
+    cache_.insert(key(latitude, longitude), place);
+}
+
+void PlaceNamer::setLookUp(LookUp lookUp)
+{
+    std::lock_guard guard(mutex_);
+    lookUp_ = lookUp ? std::move(lookUp) : LookUp(&PlaceNamer::tableLookUp);
+}
+
+void PlaceNamer::write(const QHash<QString, DariVado::Place>& places) const
+{
+    QDir().mkpath(AppConfig::supportFolder());
+    nlohmann::json json = nlohmann::json::object();
+    for (auto it = places.constBegin(); it != places.constEnd(); ++it)
+        json[it.key().toStdString()] = it.value().toJson();
+    QSaveFile file(placesPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QByteArray::fromStdString(json.dump()));
+    file.commit();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "main/DariVado.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// Names the place of a photo's GPS point (city, country, country code). Answers
+// come from a cache of one place per cell of 0.1 by 0.1 degrees, kept in
+// places.json in the support folder; a cell not yet known is looked up offline
+// in the world city table, at the cell's centre.
+class PlaceNamer {
+public:
+    using LookUp = std::function<std::optional<DariVado::Place>(double latitude, double longitude)>;
+
+    static PlaceNamer& shared();
+    // A namer over the places.json of the current support folder, with the given
+    // lookup (the city table when empty).
+    explicit PlaceNamer(LookUp lookUp = {});
+
+    // The switch "namePlaces": on when never set or not a Boolean.
+    static bool isEnabled();
+    static void setEnabled(bool on);
+    static QString enabledKey() { return QStringLiteral("namePlaces"); }
+    // "%.1f,%.1f" of the point, with a dot whatever the locale.
+    static QString key(double latitude, double longitude);
+    // The nearest city of the offline table; none without a country.
+    static std::optional<DariVado::Place> tableLookUp(double latitude, double longitude);
+
+    // The place of the point, from the cache or a lookup (only while the switch
+    // is on); none when nothing is known. A found place is cached and written out.
+    std::optional<DariVado::Place> place(double latitude, double longitude);
+    // Puts a place into the cache for the point's cell without writing the file.
+    void remember(const DariVado::Place& place, double latitude, double longitude);
+
+    // Replaces the lookup, so the naming logic can run without the city table.
+    void setLookUp(LookUp lookUp);
+
+private:
+    void write(const QHash<QString, DariVado::Place>& places) const;
+
+    std::mutex mutex_;
+    LookUp lookUp_;
+    QHash<QString, DariVado::Place> cache_;
+};
