@@ -1,0 +1,55 @@
+#include "platform/HeifPicture.h"
+
+#include <QFile>
+#include <libheif/heif.h>
+#include <memory>
+
+namespace {
+
+// Beyond this a picture is treated as hostile rather than decoded.
+constexpr qint64 kMostPixels = 200'000'000;
+
+} // namespace
+
+bool HeifPicture::isHeif(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size())) == heif_filetype_yes_supported;
+}
+
+std::optional<QImage> HeifPicture::decode(const QString& path, int maxPixels)
+{
+    if (maxPixels <= 0)
+        return std::nullopt;
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    if (!context)
+        return std::nullopt;
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle, heif_image_handle_release);
+    const qint64 w = heif_image_handle_get_width(handle.get());
+    const qint64 h = heif_image_handle_get_height(handle.get());
+    if (w <= 0 || h <= 0 || w * h > kMostPixels)
+        return std::nullopt;
+
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0)
+        return std::nullopt;
+    QImage picture = QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+    if (qMax(width, height) > maxPixels)
+        picture = picture.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}

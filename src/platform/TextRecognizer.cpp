@@ -1,0 +1,100 @@
+#include "platform/TextRecognizer.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+#include <memory>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+
+namespace {
+
+const char* const kDataFolder = "/usr/share/tesseract-ocr/5/tessdata";
+// A hostile picture must not hold a reading thread for long.
+constexpr int kDeadlineMs = 30000;
+// The fast level reads a copy whose longer side is at most this.
+constexpr int kFastPixels = 1000;
+
+QString dataFolder()
+{
+    const QByteArray env = qgetenv("TESSDATA_PREFIX");
+    return env.isEmpty() ? QString::fromLatin1(kDataFolder) : QString::fromLocal8Bit(env);
+}
+
+struct Engine {
+    tesseract::TessBaseAPI api;
+    bool ready = false;
+};
+
+// One engine per language set on each thread; tesseract instances are not shareable.
+Engine* engineFor(const QString& languages)
+{
+    thread_local std::map<QString, std::unique_ptr<Engine>> engines;
+    auto found = engines.find(languages);
+    if (found != engines.end())
+        return found->second->ready ? found->second.get() : nullptr;
+    auto engine = std::make_unique<Engine>();
+    const QByteArray folder = QDir(dataFolder()).absolutePath().toLocal8Bit();
+    const QByteArray langs = languages.toLatin1();
+    engine->ready = engine->api.Init(folder.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) == 0;
+    if (engine->ready) {
+        engine->api.SetPageSegMode(tesseract::PSM_AUTO);
+        engine->api.SetVariable("debug_file", "/dev/null");
+        engine->api.SetVariable("user_defined_dpi", "96");
+    }
+    Engine* result = engine->ready ? engine.get() : nullptr;
+    engines.emplace(languages, std::move(engine));
+    return result;
+}
+
+} // namespace
+
+QStringList TextRecognizer::installedLanguages()
+{
+    QStringList found;
+    for (const char* code : {"eng", "ara"}) {
+        if (QFile::exists(dataFolder() + QLatin1Char('/') + QLatin1String(code) + QStringLiteral(".traineddata")))
+            found << QLatin1String(code);
+    }
+    return found;
+}
+
+std::optional<QStringList> TextRecognizer::recognise(const QImage& picture, Level level, bool careful, const QStringList& languages)
+{
+    if (picture.isNull() || picture.width() < 3 || picture.height() < 3 || languages.isEmpty())
+        return std::nullopt;
+    Engine* engine = engineFor(languages.join(QLatin1Char('+')));
+    if (!engine)
+        return std::nullopt;
+
+    QImage image = picture;
+    if (level == Level::fast && qMax(image.width(), image.height()) > kFastPixels)
+        image = image.scaled(kFastPixels, kFastPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+
+    tesseract::TessBaseAPI& api = engine->api;
+    api.SetVariable("tessedit_enable_dict_correction", careful ? "1" : "0");
+    api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    tesseract::ETEXT_DESC monitor;
+    monitor.set_deadline_msecs(kDeadlineMs);
+    const bool ok = api.Recognize(&monitor) == 0 && !monitor.deadline_exceeded();
+    if (!ok) {
+        api.Clear();
+        return std::nullopt;
+    }
+
+    QStringList lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        do {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            if (!text)
+                continue;
+            const QString line = QString::fromUtf8(text.get()).trimmed();
+            if (!line.isEmpty())
+                lines << line;
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    api.Clear();
+    return lines;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <optional>
+
+// Text recognition through tesseract (LSTM), English and Arabic. Each calling
+// thread keeps its own engines, so reading threads never share one.
+namespace TextRecognizer {
+
+enum class Level { accurate, fast };
+
+// The tesseract language codes installed on this machine, of those the program reads ("eng", "ara").
+QStringList installedLanguages();
+
+// The lines recognised in the picture, top to bottom; empty lines are left out.
+// None when the engine could not be started or gave up (time limit, bad picture).
+// `fast` works on a downscaled copy; `careful` turns on dictionary correction.
+std::optional<QStringList> recognise(const QImage& picture, Level level, bool careful, const QStringList& languages);
+
+} // namespace TextRecognizer

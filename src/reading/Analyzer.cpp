@@ -1,0 +1,167 @@
+#include "reading/Analyzer.h"
+
+#include "main/AppConfig.h"
+#include "platform/ExtendedAttributes.h"
+
+#include <QDir>
+#include <QUrl>
+#include <mutex>
+
+namespace {
+
+constexpr int kPreviewPixels = 1400;
+
+std::mutex previewMutex;
+Analyzer::PreviewSource previewSource;
+
+// Files of linked drives are shown under this mirror folder of the support folder.
+bool isInLinkedDrive(const QString& path)
+{
+    const QString mirror = QDir::cleanPath(AppConfig::supportFolder() + QStringLiteral("/Cloud accounts"));
+    return QDir::cleanPath(path).startsWith(mirror + QLatin1Char('/'));
+}
+
+std::optional<QImage> cloudPreview(const QString& path)
+{
+    Analyzer::PreviewSource source;
+    {
+        std::lock_guard lock(previewMutex);
+        source = previewSource;
+    }
+    if (!source)
+        return std::nullopt; // no cloud drive can give previews yet
+    std::optional<QImage> preview = source(path, kPreviewPixels);
+    if (preview && preview->isNull())
+        return std::nullopt;
+    return preview;
+}
+
+QString cut(const QString& text)
+{
+    if (text.size() <= Analyzer::textLimit)
+        return text;
+    QString head = text.left(Analyzer::textLimit);
+    if (head.back().isHighSurrogate())
+        head.chop(1);
+    return head;
+}
+
+bool isReadDocument(DariVado::Kind kind)
+{
+    using K = DariVado::Kind;
+    return kind == K::pdf || kind == K::document || kind == K::text || kind == K::spreadsheet || kind == K::presentation;
+}
+
+} // namespace
+
+void Analyzer::setPreviewSource(PreviewSource source)
+{
+    std::lock_guard lock(previewMutex);
+    previewSource = std::move(source);
+}
+
+DariVado Analyzer::analyse(const DariVado& file)
+{
+    DariVado copy = file;
+    copy.analysed = true;
+    if (copy.isCloudOnly) {
+        analyseInCloud(copy);
+        return copy;
+    }
+    copy.source = downloadSource(copy.url);
+    using K = DariVado::Kind;
+    switch (copy.kind) {
+    case K::photo:
+    case K::image:
+    case K::screenshot:
+        analysePicture(copy);
+        break;
+    case K::pdf:
+    case K::document:
+    case K::text:
+    case K::spreadsheet:
+    case K::presentation:
+    case K::code:
+        copy.text = text(copy.url, copy.kind);
+        break;
+    case K::video:
+        analyseVideo(copy);
+        break;
+    case K::audio:
+        analyseAudio(copy);
+        break;
+    case K::archive:
+    case K::installer:
+    case K::font:
+    case K::other:
+        break;
+    }
+    return copy;
+}
+
+void Analyzer::analyseInCloud(DariVado& file)
+{
+    const bool picture = DariVado::isPicture(file.kind);
+    if (!picture && !isReadDocument(file.kind) && file.kind != DariVado::Kind::video)
+        return;
+    const std::optional<QImage> preview = cloudPreview(file.url);
+    if (!preview)
+        return;
+    const QStringList lines = recogniseText(*preview, true);
+    file.text = cut(lines.join(QLatin1Char('\n')));
+    if (!picture)
+        return;
+    file.dHash = differenceHash(*preview);
+
+    const bool spotlight = !isInLinkedDrive(file.url) && spotlightSaysScreenshot(file.url);
+    const bool isPNG = file.extension().toLower() == QLatin1String("png");
+    const int needed = file.photoDate ? 3 : 6;
+    if (spotlight || nameSaysScreenshot(file.name()) || (isPNG && lines.size() >= needed)) {
+        file.kind = DariVado::Kind::screenshot;
+        file.screenshotGroup = screenshotGroup(file.text);
+        return;
+    }
+    file.labels = sceneLabels(*preview);
+    file.faces = faces(*preview);
+    if (file.kind == DariVado::Kind::image)
+        file.look = look(*preview);
+}
+
+std::optional<QString> Analyzer::downloadSource(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    // Browsers record the download's own address, then the page it came from;
+    // like a where-from list, the last web address of the two is answered.
+    QStringList whereFroms;
+    for (const char* name : {"user.xdg.origin.url", "user.xdg.referrer.url"}) {
+        if (std::optional<QString> value = ExtendedAttributes::get(path, QLatin1String(name)))
+            whereFroms << *value;
+    }
+    std::optional<QString> source;
+    for (const QString& entry : whereFroms) {
+        if (entry.startsWith(QLatin1String("http://")) || entry.startsWith(QLatin1String("https://")))
+            source = entry;
+    }
+    return source;
+}
+
+std::optional<QString> Analyzer::host(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    QString name = url.host().toLower();
+    if (name.startsWith(QLatin1String("www.")))
+        name.remove(0, 4);
+    return name;
+}
+
+// ---- Readers that land later --------------------------------------------
+
+void Analyzer::analyseVideo(DariVado&) {}
+void Analyzer::analyseAudio(DariVado&) {}
+std::vector<DariVado::Face> Analyzer::faces(const QImage&) { return {}; }
+std::optional<QByteArray> Analyzer::look(const QImage&) { return std::nullopt; }

@@ -1,0 +1,52 @@
+#include "platform/HeifPicture.h"
+#include "reading/Analyzer.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+std::optional<QImage> Analyzer::thumbnail(const QString& path, int maxPixels)
+{
+    if (maxPixels <= 0 || !QFileInfo(path).isFile())
+        return std::nullopt;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.canRead()) {
+        const QSize full = reader.size();
+        if (full.isValid() && qMax(full.width(), full.height()) > maxPixels) {
+            // Decoders that can scale while decoding (JPEG) never hold the full picture.
+            QSize scaled = full.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio);
+            scaled = scaled.expandedTo(QSize(1, 1));
+            reader.setScaledSize(scaled);
+        }
+        QImage picture = reader.read();
+        if (picture.isNull())
+            return std::nullopt;
+        if (qMax(picture.width(), picture.height()) > maxPixels)
+            picture = picture.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return picture;
+    }
+    if (HeifPicture::isHeif(path))
+        return HeifPicture::decode(path, maxPixels);
+    return std::nullopt;
+}
+
+std::optional<quint64> Analyzer::differenceHash(const QImage& picture)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    // Drawn over black, as on an opaque grey canvas: transparent parts count as dark.
+    const QImage small = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             .scaled(9, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (small.width() != 9 || small.height() != 8)
+        return std::nullopt;
+    quint64 hash = 0;
+    for (int y = 0; y < 8; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+        int grey[9];
+        for (int x = 0; x < 9; ++x)
+            grey[x] = qGray(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+        for (int x = 0; x < 8; ++x)
+            hash = (hash << 1) | (grey[x] > grey[x + 1] ? 1u : 0u);
+    }
+    return hash;
+}
