@@ -1,0 +1,121 @@
+#include "PlanningRecords.h"
+#include "planning/Duplicates.h"
+
+#include <gtest/gtest.h>
+
+using namespace PlanningRecords;
+using Kind = DariVado::Kind;
+
+namespace {
+
+DariVado copy(const QString& name, qint64 size, std::optional<QString> sha, std::optional<QDateTime> created = {})
+{
+    DariVado file = record(name, DariVado::kindOf(name));
+    file.size = size;
+    file.sha256 = std::move(sha);
+    file.created = std::move(created);
+    return file;
+}
+
+DariVado picture(const QString& name, quint64 hash, Kind kind = Kind::photo, qint64 size = 500)
+{
+    DariVado file = record(name, kind);
+    file.size = size;
+    file.dHash = hash;
+    return file;
+}
+
+} // namespace
+
+TEST(Duplicates, NamesThatLookLikeCopies)
+{
+    for (const QString stem : {"Invoice 2024", "photo(1)", "photo (12)", "Notes COPY", "Notes copy 3"})
+        EXPECT_TRUE(Duplicates::looksLikeACopy(stem)) << stem.toStdString();
+    for (const QString stem : {"copy of notes", "Notes-copy", "Notes"})
+        EXPECT_FALSE(Duplicates::looksLikeACopy(stem)) << stem.toStdString();
+}
+
+TEST(Duplicates, ExactCopiesNeedSizeAndKnownDigest)
+{
+    const std::vector<DariVado> files {
+        copy("report copy.pdf", 10, "aa", local(2020, 1, 1)),
+        copy("report (2).pdf", 10, "aa", local(2019, 1, 1)),
+        copy("report.pdf", 10, "aa", local(2024, 1, 1)),
+        copy("empty1.txt", 0, "e3"),
+        copy("empty2.txt", 0, "e3"),
+        copy("other size.txt", 11, "aa"),
+        copy("unread1.txt", 20, std::nullopt), // a failed read is never a copy
+        copy("unread2.txt", 20, std::nullopt),
+        copy("blank1.txt", 20, ""),
+        copy("blank2.txt", 20, ""),
+    };
+    const auto groups = Duplicates::find(files);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].kind, DuplicateGroup::Kind::exact);
+    EXPECT_EQ(groups[0].itemIDs, (std::vector<QUuid> {files[0].id, files[1].id, files[2].id}));
+    EXPECT_EQ(groups[0].keep, files[2].id); // the name that is no copy, whatever the dates
+    EXPECT_EQ(groups[0].extras(), (std::vector<QUuid> {files[0].id, files[1].id}));
+    EXPECT_TRUE(Duplicates::find({}).empty());
+}
+
+TEST(Duplicates, SuggestedKeeper)
+{
+    // Both names look like copies: the oldest; no dates: the first.
+    const DariVado a = copy("a copy.txt", 5, "x", local(2022, 1, 1));
+    const DariVado b = copy("a (1).txt", 5, "x", local(2021, 1, 1));
+    const DariVado c = copy("a copy 2.txt", 5, "x");
+    EXPECT_EQ(Duplicates::suggestedKeep({&a, &b, &c}).id, b.id);
+    const DariVado d = copy("d copy.txt", 5, "x");
+    EXPECT_EQ(Duplicates::suggestedKeep({&c, &d}).id, c.id);
+    // Different sizes: the biggest, the first of equals.
+    const DariVado small = picture("small.jpg", 0, Kind::photo, 100);
+    const DariVado big1 = picture("big1.jpg", 0, Kind::photo, 900);
+    const DariVado big2 = picture("big2.jpg", 0, Kind::photo, 900);
+    EXPECT_EQ(Duplicates::suggestedKeep({&small, &big1, &big2}).id, big1.id);
+}
+
+TEST(Duplicates, LookAlikeGroupsAroundTheirFirstMember)
+{
+    const quint64 a = 0;
+    const quint64 b = 0b111;            // 3 bits from a
+    const quint64 c = 0b111000;         // 3 bits from a, 6 from b
+    const quint64 six = 0b111111ull << 20;
+    const quint64 seven = 0b1111111ull << 40;
+    const std::vector<DariVado> files {
+        picture("A.jpg", a),
+        picture("B.jpg", b, Kind::photo, 900),
+        picture("C.jpg", c, Kind::image),
+        picture("six.jpg", six),
+        picture("seven.jpg", seven),
+        picture("shot1.png", 0, Kind::screenshot), // screenshots never look alike
+        picture("doc.pdf", 0, Kind::pdf),
+    };
+    auto groups = Duplicates::find(files);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].kind, DuplicateGroup::Kind::lookAlike);
+    EXPECT_EQ(groups[0].itemIDs, (std::vector<QUuid> {files[0].id, files[1].id, files[2].id, files[3].id}));
+    EXPECT_EQ(groups[0].keep, files[1].id); // the biggest
+
+    // A first picture near neither: the later two still group.
+    const std::vector<DariVado> later {picture("A.jpg", ~0ull), picture("B.jpg", 0b1), picture("C.jpg", 0b11)};
+    groups = Duplicates::find(later);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].itemIDs, (std::vector<QUuid> {later[1].id, later[2].id}));
+}
+
+TEST(Duplicates, ExactCopiesLeaveLookAlikesAndBigGroupsComeFirst)
+{
+    std::vector<DariVado> files {
+        picture("x1.jpg", 0), picture("x2.jpg", 0),                          // exact copies of each other
+        picture("y1.jpg", 0b1), picture("y2.jpg", 0b11), picture("y3.jpg", 0b111), // look alike
+        picture("s1.png", 5, Kind::screenshot), picture("s2.png", 5, Kind::screenshot),
+    };
+    files[0].sha256 = files[1].sha256 = QStringLiteral("same");
+    files[5].sha256 = files[6].sha256 = QStringLiteral("shot");
+    const auto groups = Duplicates::find(files);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].kind, DuplicateGroup::Kind::lookAlike); // three members
+    EXPECT_EQ(groups[0].itemIDs, (std::vector<QUuid> {files[2].id, files[3].id, files[4].id}));
+    EXPECT_EQ(groups[1].itemIDs, (std::vector<QUuid> {files[0].id, files[1].id}));
+    EXPECT_EQ(groups[2].itemIDs, (std::vector<QUuid> {files[5].id, files[6].id})); // screenshots as exact copies
+}
