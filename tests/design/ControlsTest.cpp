@@ -396,3 +396,16 @@ TEST(SmallViews, LabelsTintedViewsAndDots)
     EXPECT_EQ(circles[2].center().x(), 45);
     EXPECT_EQ(circles[0].size(), QSizeF(8, 8));
 }
+
+TEST(Window, StyledWindowsFollowTheAppearanceLive)
+{
+    LookScope light(VK::Look::light);
+    QWidget window;
+    VKWindow::style(&window);
+    EXPECT_EQ(window.palette().color(QPalette::Window), VK::background().resolved(false));
+    VK::apply(VK::Look::dark);
+    EXPECT_EQ(window.palette().color(QPalette::Window), VK::background().resolved(true));
+    VK::setAppearance(&window, VK::Look::light);
+    EXPECT_EQ(window.palette().color(QPalette::Window), VK::background().resolved(false)) << "the window's own look wins";
+    VK::setAppearance(&window, VK::Look::system);
+}
