@@ -14,6 +14,7 @@ pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 pkg_check_modules(GEONAMES REQUIRED IMPORTED_TARGET geonames)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 find_package(Qt6Keychain REQUIRED)
 
 # OpenCV per module, without the heavy meta package.

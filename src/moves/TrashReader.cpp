@@ -1,0 +1,215 @@
+#include "moves/TrashReader.h"
+
+#include "main/AppConfig.h"
+#include "main/L.h"
+#include "moves/Journal.h"
+#include "moves/Mover.h"
+#include "moves/Savings.h"
+#include "platform/DiskUsage.h"
+#include "platform/FileSystem.h"
+#include "platform/PrivateFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace TrashReader {
+
+namespace {
+
+const QString infoSuffix = QStringLiteral(".trashinfo");
+
+QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+QString parentOf(const QString& path) { return QDir::cleanPath(path + QStringLiteral("/..")); }
+QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool isDemoRun()
+{
+    static const QStringList switches {"--demo", "--radar", "--questions", "--audit"};
+    const QStringList arguments = QCoreApplication::arguments();
+    return std::any_of(switches.begin(), switches.end(), [&](const QString& s) { return arguments.contains(s); });
+}
+
+// A demo run shows a Trash of its own, in the user's private runtime folder.
+QString demoTrash()
+{
+    const QString trash = PrivateFolder::make(AppConfig::appName() + QStringLiteral(" Demo Trash"), false)
+                              .value_or(joined(AppConfig::supportFolder(), QStringLiteral("Demo Trash")));
+    FileSystem::makePath(trash);
+    struct DemoFile {
+        const char* name;
+        int kib;
+    };
+    static const DemoFile files[] = {
+        {"Old Quote v1.pdf", 420}, {"Screen Recording 2026-09-02.mov", 9000}, {"Invoice draft.docx", 60}, {"IMG_2041 copy.jpg", 2400}};
+    for (const DemoFile& file : files) {
+        const QString path = joined(trash, QString::fromUtf8(file.name));
+        if (FileSystem::exists(path))
+            continue;
+        QFile out(path);
+        if (out.open(QIODevice::NewOnly))
+            out.write(QByteArray(file.kib * 1024, '\0'));
+    }
+    return trash;
+}
+
+// "DeletionDate=2026-05-01T10:20:30" of a .trashinfo, in local time.
+std::optional<QDateTime> deletionDate(const QString& info)
+{
+    QFile file(info);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("DeletionDate="))
+            continue;
+        const QDateTime date = QDateTime::fromString(QString::fromUtf8(line.mid(13)).trimmed(), Qt::ISODate);
+        if (date.isValid())
+            return date.toUTC();
+    }
+    return std::nullopt;
+}
+
+bool isStrictlyInside(const QString& item, const QString& trash)
+{
+    return Mover::isInside(item, trash) && QDir::cleanPath(item) != QDir::cleanPath(trash);
+}
+
+// A name free in the holding folder for the item and for its .trashinfo
+// alike, so the pair still belongs together when it comes back.
+QString pairedName(const QString& name, const QString& files, const QString& info)
+{
+    std::set<QString> taken;
+    for (;;) {
+        const QString candidate = nameOf(Mover::freeName(name, files, taken));
+        if (!FileSystem::exists(joined(info, candidate + infoSuffix)))
+            return candidate;
+        taken.insert(joined(files, candidate));
+    }
+}
+
+} // namespace
+
+QString Item::name() const { return nameOf(url); }
+
+QString folder()
+{
+    if (isDemoRun())
+        return demoTrash();
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
+}
+
+QString safetyFolder() { return joined(AppConfig::supportFolder(), QStringLiteral("Recently emptied")); }
+
+QString infoFile(const QString& item) { return joined(parentOf(parentOf(item)) + QStringLiteral("/info"), nameOf(item) + infoSuffix); }
+
+std::optional<std::vector<Item>> items(const QString& trash)
+{
+    const auto names = FileSystem::entries(trash);
+    if (!names)
+        return std::nullopt;
+    std::vector<Item> found;
+    for (const QString& name : *names) {
+        if (name == QLatin1String(".DS_Store"))
+            continue;
+        Item item;
+        item.url = joined(trash, name);
+        item.deleted = deletionDate(infoFile(item.url));
+        if (!item.deleted)
+            item.deleted = DiskUsage::modified(item.url);
+        item.bytes = size(item.url, FileSystem::isFolder(item.url));
+        found.push_back(item);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Item& a, const Item& b) { return a.bytes > b.bytes; });
+    return found;
+}
+
+qint64 size(const QString& path, bool isFolder) { return isFolder ? DiskUsage::below(path) : DiskUsage::allocated(path); }
+
+QString group(const Item& item, const QDateTime& now)
+{
+    if (item.bytes >= bigAbove)
+        return L::t(QStringLiteral("Big"), QStringLiteral("كبيرة"));
+    if (item.deleted && item.deleted->secsTo(now) > qint64(oldAfterDays * 86400))
+        return L::t(QStringLiteral("In the Trash a while"), QStringLiteral("في سلة المهملات منذ مدة"));
+    return L::t(QStringLiteral("Everything else"), QStringLiteral("كل ما عدا ذلك"));
+}
+
+Batch emptySafely(const std::vector<Item>& items, const QString& trash, const QDateTime& now)
+{
+    const QString holding = joined(safetyFolder(), now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'")));
+    const QString heldFiles = joined(holding, QStringLiteral("files"));
+    const QString heldInfo = joined(holding, QStringLiteral("info"));
+
+    const QString home = QDir::homePath();
+    const QString base = Mover::isInside(trash, home) ? home : parentOf(trash);
+    const QString root = Mover::isInside(holding, base) ? base : QStringLiteral("/");
+
+    // Made before the moves, so undo never takes the holding folder away.
+    FileSystem::makePath(heldFiles);
+    FileSystem::makePath(heldInfo);
+
+    std::vector<Mover::Pair> pairs;
+    Mover::Names names;
+    for (const Item& item : items) {
+        if (!isStrictlyInside(item.url, trash))
+            continue;
+        const QString name = pairedName(item.name(), heldFiles, heldInfo);
+        pairs.push_back({item.url, heldFiles});
+        names[item.url] = name;
+        const QString info = infoFile(item.url);
+        if (FileSystem::exists(info)) {
+            pairs.push_back({info, heldInfo});
+            names[info] = name + infoSuffix;
+        }
+    }
+    Batch batch = Mover::perform(pairs, L::t(QStringLiteral("Emptied the Trash"), QStringLiteral("أُفرغت سلة المهملات")), root, names);
+    batch.keptUntil = now.addSecs(qint64(keepDays * 86400));
+    Journal::save(batch);
+    return batch;
+}
+
+qint64 empty(const std::vector<Item>& items, const QString& trash)
+{
+    qint64 total = 0;
+    for (const Item& item : items) {
+        if (!isStrictlyInside(item.url, trash) || !DiskUsage::removeAll(item.url))
+            continue;
+        total += item.bytes;
+        FileSystem::removeFile(infoFile(item.url));
+    }
+    return total;
+}
+
+qint64 purgeExpired(const QDateTime& now)
+{
+    qint64 total = 0;
+    const QString safety = safetyFolder();
+    for (Batch batch : Journal::all()) {
+        if (!batch.keptUntil || !(*batch.keptUntil < now) || batch.purged.value_or(false))
+            continue;
+        bool allGone = true;
+        for (const Batch::Move& move : batch.moves) {
+            if (!move.done || !Mover::isInside(move.to, safety) || !FileSystem::exists(move.to))
+                continue;
+            const qint64 bytes = size(move.to, FileSystem::isFolder(move.to));
+            if (DiskUsage::removeAll(move.to))
+                total += bytes;
+            else
+                allGone = false;
+        }
+        for (auto it = batch.createdFolders.crbegin(); it != batch.createdFolders.crend(); ++it)
+            Mover::removeIfEmpty(*it);
+        if (!allGone)
+            continue; // tried again at the next launch
+        batch.purged = true;
+        Journal::save(batch);
+    }
+    if (total > 0)
+        Savings::freed(total);
+    return total;
+}
+
+} // namespace TrashReader

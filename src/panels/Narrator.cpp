@@ -1,0 +1,104 @@
+#include "panels/Narrator.h"
+
+#include "main/L.h"
+#include "planning/PlannerContent.h"
+#include "reading/FileNamer.h"
+
+namespace Narrator {
+
+namespace {
+
+// What a screenshot shows, in English in both languages.
+QString subject(const std::optional<DariVado::ScreenshotGroup>& group)
+{
+    if (!group)
+        return QStringLiteral("something");
+    switch (*group) {
+    case DariVado::ScreenshotGroup::aiChat: return QStringLiteral("an AI chat");
+    case DariVado::ScreenshotGroup::website: return QStringLiteral("a website");
+    case DariVado::ScreenshotGroup::code: return QStringLiteral("some code");
+    case DariVado::ScreenshotGroup::document: return QStringLiteral("a document");
+    case DariVado::ScreenshotGroup::other: break;
+    }
+    return QStringLiteral("something");
+}
+
+QString english(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
+QString arabic(const QString& name) { return QStringLiteral("«") + name + QStringLiteral("»"); }
+
+Line byKind(const DariVado& file)
+{
+    using K = DariVado::Kind;
+    const QString name = file.name();
+    switch (file.kind) {
+    case K::photo: {
+        const std::optional<QString> date = FileNamer::dateName(file.photoDate);
+        if (file.place && date) {
+            const QString where = file.place->city.value_or(file.place->country);
+            return {QStringLiteral("photo.fill"),
+                    L::t(QStringLiteral("Photo taken in %1 on %2").arg(where, *date), QStringLiteral("صورة التُقطت في %1 يوم %2").arg(where, *date)),
+                    true};
+        }
+        if (date)
+            return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo taken on ") + *date, QStringLiteral("صورة التُقطت يوم ") + *date), false};
+        if (!file.labels.isEmpty())
+            return {QStringLiteral("photo.fill"),
+                    L::t(QStringLiteral("Photo of ") + file.labels.first(), QStringLiteral("صورة فيها ") + file.labels.first()), false};
+        return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo ") + name, QStringLiteral("صورة ") + name), false};
+    }
+    case K::image:
+        if (!file.labels.isEmpty())
+            return {QStringLiteral("photo"),
+                    L::t(QStringLiteral("Picture of ") + file.labels.first(), QStringLiteral("صورة تُظهر ") + file.labels.first()), false};
+        return {QStringLiteral("photo"), L::t(QStringLiteral("Picture ") + name, QStringLiteral("صورة ") + name), false};
+    case K::screenshot: {
+        const QString what = subject(file.screenshotGroup);
+        const bool named = file.screenshotGroup != DariVado::ScreenshotGroup::other;
+        if (const auto title = named ? FileNamer::screenshotName(file) : std::nullopt) {
+            const QString cleaned = FileNamer::clean(*title);
+            return {QStringLiteral("camera.viewfinder"),
+                    L::t(QStringLiteral("Screenshot of ") + what + QStringLiteral(": ") + english(cleaned),
+                         QStringLiteral("لقطة شاشة من ") + what + QStringLiteral(": ") + arabic(cleaned)),
+                    true};
+        }
+        return {QStringLiteral("camera.viewfinder"), L::t(QStringLiteral("Screenshot of ") + what, QStringLiteral("لقطة شاشة من ") + what), false};
+    }
+    case K::pdf:
+    case K::document:
+    case K::text:
+    case K::spreadsheet:
+    case K::presentation:
+        if (const auto title = FileNamer::titleLine(file.text)) {
+            const QString cleaned = FileNamer::clean(*title);
+            return {QStringLiteral("doc.richtext"), L::t(QStringLiteral("Read ") + english(cleaned), QStringLiteral("قُرئ ") + arabic(cleaned)), true};
+        }
+        return {QStringLiteral("doc.richtext"), L::t(QStringLiteral("Read ") + name, QStringLiteral("قُرئ ") + name), false};
+    case K::video:
+        return {QStringLiteral("film"), L::t(QStringLiteral("Video ") + name, QStringLiteral("فيديو ") + name), false};
+    case K::installer:
+        return {QStringLiteral("shippingbox"), L::t(QStringLiteral("Installer ") + name, QStringLiteral("مثبّت ") + name), false};
+    default:
+        return {QStringLiteral("doc"), L::t(QStringLiteral("Looked at ") + name, QStringLiteral("اطُّلع على ") + name), false};
+    }
+}
+
+} // namespace
+
+Line line(const DariVado& file)
+{
+    Line result;
+    if (Planner::isInvoice(file)) {
+        const std::optional<QString> invoice = FileNamer::invoiceName(file);
+        const QString what = invoice ? english(*invoice) : file.name();
+        result = {QStringLiteral("doc.text.fill"), L::t(QStringLiteral("Found an invoice: ") + what, QStringLiteral("وُجدت فاتورة: ") + what), true};
+    } else {
+        result = byKind(file);
+    }
+    if (file.isCloudOnly) {
+        result.text += QStringLiteral(", from the cloud");
+        result.symbol = QStringLiteral("icloud");
+    }
+    return result;
+}
+
+} // namespace Narrator

@@ -1,0 +1,397 @@
+#include "planning/Reasons.h"
+
+#include "main/L.h"
+#include "planning/KnownProjects.h"
+#include "sheets/SmartQuestions.h"
+
+#include <QLocale>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <algorithm>
+
+namespace Reasons {
+
+namespace {
+
+QMutex sourcesLock;
+Matcher& matcherSlot()
+{
+    static Matcher value;
+    return value;
+}
+PeopleNames& peopleSlot()
+{
+    static PeopleNames value;
+    return value;
+}
+
+const QString projectsPrefix = QStringLiteral("Projects / ");
+constexpr int bodyLimit = 6000;
+
+bool isDocumentKind(DariVado::Kind kind)
+{
+    using K = DariVado::Kind;
+    return kind == K::pdf || kind == K::document || kind == K::text || kind == K::spreadsheet || kind == K::presentation;
+}
+
+std::optional<QString> kindFolder(DariVado::Kind kind)
+{
+    using K = DariVado::Kind;
+    switch (kind) {
+    case K::photo: return QStringLiteral("Photos");
+    case K::image: return QStringLiteral("Images");
+    case K::screenshot: return QStringLiteral("Screenshots");
+    case K::pdf:
+    case K::document:
+    case K::text: return QStringLiteral("Documents");
+    case K::spreadsheet: return QStringLiteral("Spreadsheets");
+    case K::presentation: return QStringLiteral("Presentations");
+    case K::video: return QStringLiteral("Videos");
+    case K::archive: return QStringLiteral("Archives");
+    default: return std::nullopt;
+    }
+}
+
+// A bucket counts as a project folder by its name or by how the planner explained it.
+bool isProjectBucket(const Bucket& bucket)
+{
+    return bucket.name.startsWith(projectsPrefix) || bucket.reason.startsWith(QLatin1String("Names share"))
+        || bucket.reason.startsWith(QLatin1String("Merged: "));
+}
+
+// "A", "A and B", "A, B and C".
+QString listed(const QStringList& names, const QString& and_)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + and_ + names.last();
+}
+
+// The month and year a photo was taken, as British English writes them.
+QString monthName(const QDateTime& date)
+{
+    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date.toLocalTime(), QStringLiteral("MMMM yyyy"));
+}
+
+// The host of a download address, lower case, without a leading "www.".
+std::optional<QString> hostOf(const std::optional<QString>& source)
+{
+    if (!source)
+        return std::nullopt;
+    const QUrl url(*source, QUrl::StrictMode);
+    QString host = url.host().toLower();
+    if (!url.isValid() || host.isEmpty())
+        return std::nullopt;
+    if (host.startsWith(QLatin1String("www.")))
+        host = host.mid(4);
+    return host.isEmpty() ? std::nullopt : std::optional<QString>(host);
+}
+
+QString folderKey(QString folder) { return SmartQuestions::key(folder.replace(projectsPrefix, QString())); }
+
+// The role phrase of a role folder: "an invoice", "a contract" …
+QString rolePhrase(const QString& role)
+{
+    if (role == QLatin1String("Invoices"))
+        return L::t(QStringLiteral("an invoice"), QStringLiteral("فاتورة"));
+    if (role == QLatin1String("Contracts"))
+        return L::t(QStringLiteral("a contract"), QStringLiteral("عقد"));
+    if (role == QLatin1String("Designs"))
+        return L::t(QStringLiteral("a design"), QStringLiteral("تصميم"));
+    if (role == QLatin1String("Proposals"))
+        return L::t(QStringLiteral("a proposal"), QStringLiteral("عرض"));
+    return QStringLiteral("a ") + role.left(role.size() - 1).toLower();
+}
+
+QString quoted(const QString& word) { return QStringLiteral("“") + word + QStringLiteral("”"); }
+
+} // namespace
+
+std::optional<Confidence> confidenceFromRaw(int raw)
+{
+    if (raw < 0 || raw > 2)
+        return std::nullopt;
+    return Confidence(raw);
+}
+
+QString words(Confidence confidence)
+{
+    switch (confidence) {
+    case Confidence::low: return L::t(QStringLiteral("Not sure"), QStringLiteral("غير متأكد"));
+    case Confidence::medium: return L::t(QStringLiteral("Fairly sure"), QStringLiteral("متأكد إلى حد ما"));
+    case Confidence::high: break;
+    }
+    return L::t(QStringLiteral("Sure"), QStringLiteral("متأكد"));
+}
+
+void setMatcher(Matcher matcher)
+{
+    QMutexLocker guard(&sourcesLock);
+    matcherSlot() = std::move(matcher);
+}
+
+void setPeopleNames(PeopleNames names)
+{
+    QMutexLocker guard(&sourcesLock);
+    peopleSlot() = std::move(names);
+}
+
+std::vector<Match> matches(const DariVado& item)
+{
+    Matcher matcher;
+    {
+        QMutexLocker guard(&sourcesLock);
+        matcher = matcherSlot();
+    }
+    return matcher ? matcher(item) : std::vector<Match>();
+}
+
+QStringList peopleNames(const DariVado& item)
+{
+    PeopleNames names;
+    {
+        QMutexLocker guard(&sourcesLock);
+        names = peopleSlot();
+    }
+    return names ? names(item) : QStringList();
+}
+
+const std::map<QString, QStringList>& roleWords()
+{
+    static const std::map<QString, QStringList> table {
+        {QStringLiteral("Contracts"), {"agreement", "contract", "nda", "terms and conditions", "hereby", "parties"}},
+        {QStringLiteral("Designs"), {"logo", "mockup", "banner", "brand", "artwork"}},
+        {QStringLiteral("Invoices"), {"invoice", "receipt", "amount due", "total due", "vat", "bill to"}},
+        {QStringLiteral("Proposals"), {"proposal", "quotation", "quote", "scope of work", "pitch", "tender", "rfp", "offer"}},
+    };
+    return table;
+}
+
+int count(const QString& word, const QString& text)
+{
+    const QRegularExpression pattern(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(word)
+                                         + QStringLiteral("(?![\\p{L}\\p{N}])"),
+                                     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (word.isEmpty() || !pattern.isValid())
+        return 0;
+    int found = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext(); it.next())
+        ++found;
+    return found;
+}
+
+std::optional<QString> firstHost(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\b((?:[a-z0-9-]+\\.)+(?:com|net|org|io|ai|app|co|sa|uk|ae|bh|dev))\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLower();
+}
+
+Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders)
+{
+    using K = DariVado::Kind;
+    const Bucket* bucket = plan.bucket(item.id);
+    const std::vector<Match> found = matches(item);
+    Verdict result;
+    QString projectName;
+    QString role;
+
+    QString destination = L::t(QStringLiteral("where it is"), QStringLiteral("حيث هو"));
+    if (bucket) {
+        destination = bucket->name;
+        destination.replace(projectsPrefix, QString()).replace(QStringLiteral(" / "), QStringLiteral(" › "));
+    }
+    const QString body = item.text.left(bodyLimit);
+    const QString lowerBody = body.toLower();
+    auto say = [&](const QString& english, const QString& arabic) { result.evidence << L::t(english, arabic); };
+    auto atLeast = [&](Confidence level) { result.confidence = std::max(result.confidence, level); };
+
+    // Project evidence: the name, then the text, of the best known project.
+    if (!found.empty()) {
+        const Match& best = found.front();
+        const QStringList names = QStringList {best.project} + best.aliases;
+        QString stem = item.stem();
+        stem.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+        bool nameHit = false;
+        for (const QString& name : names)
+            if (KnownProjects::mentions(stem, name)) {
+                say(QStringLiteral("Its name says ") + name, QStringLiteral("اسمه يذكر ") + name);
+                result.confidence = Confidence::high;
+                nameHit = true;
+                break;
+            }
+        int mentions = 0;
+        for (const QString& name : names)
+            mentions += count(name, body);
+        if (mentions == 1) {
+            say(QStringLiteral("Mentions ") + best.project + QStringLiteral(" inside"),
+                QStringLiteral("يذكر ") + best.project + QStringLiteral(" في داخله"));
+            result.confidence = nameHit ? Confidence::high : Confidence::medium;
+        } else if (mentions > 1) {
+            const QString times = QString::number(mentions);
+            say(QStringLiteral("Mentions %1 %2 times inside").arg(best.project, times),
+                QStringLiteral("يذكر %1 %2 مرات في داخله").arg(best.project, times));
+            result.confidence = Confidence::high;
+        }
+        projectName = best.project;
+    } else if (bucket && isProjectBucket(*bucket)) {
+        const QStringList pieces = bucket->name.split(QStringLiteral(" / "));
+        const QString word = bucket->name.startsWith(projectsPrefix) ? pieces.value(1, bucket->name) : pieces.value(0, bucket->name);
+        say(QStringLiteral("Its name shares ") + quoted(word) + QStringLiteral(" with other files"),
+            QStringLiteral("اسمه يشترك في ") + quoted(word) + QStringLiteral(" مع ملفات أخرى"));
+        result.confidence = Confidence::medium;
+        projectName = word;
+    }
+
+    // Role evidence: the first role whose words the text or the name holds.
+    if (item.kind != K::screenshot) {
+        const QString lowerStem = item.stem().toLower();
+        for (const auto& [key, roleList] : roleWords()) {
+            QStringList hits;
+            for (const QString& word : roleList)
+                if (lowerBody.contains(word) || lowerStem.contains(word))
+                    hits << word;
+            if (hits.isEmpty())
+                continue;
+            role = key;
+            QStringList shown;
+            for (const QString& hit : hits.mid(0, 2))
+                shown << quoted(hit);
+            say(QStringLiteral("Reads like ") + rolePhrase(key) + QStringLiteral(": ") + shown.join(QStringLiteral(", ")),
+                QStringLiteral("يبدو ") + rolePhrase(key) + QStringLiteral(": ") + shown.join(QStringLiteral("، ")));
+            break;
+        }
+    }
+
+    if (item.kind == K::screenshot) {
+        if (const auto host = firstHost(body)) {
+            say(QStringLiteral("A screenshot of ") + *host, QStringLiteral("لقطة شاشة من ") + *host);
+        } else {
+            const QString group = item.screenshotGroup ? DariVado::folder(*item.screenshotGroup).toLower() : QString();
+            say(QStringLiteral("A screenshot") + (group.isEmpty() ? QString() : QStringLiteral(" of ") + group),
+                QStringLiteral("لقطة شاشة") + (group.isEmpty() ? QString() : QStringLiteral(" من ") + group));
+        }
+        atLeast(Confidence::medium);
+    }
+
+    if (item.kind == K::photo && item.place) {
+        const QString where = item.place->city.value_or(item.place->country);
+        const auto date = item.bestDate();
+        const QString when = date ? QStringLiteral(", ") + monthName(*date) : QString();
+        say(QStringLiteral("Taken in ") + where + when, QStringLiteral("التُقطت في ") + where + when);
+        atLeast(Confidence::medium);
+    }
+
+    if (const auto host = hostOf(item.source)) {
+        say(QStringLiteral("Downloaded from ") + *host, QStringLiteral("نُزّل من ") + *host);
+        QString spaced = *host;
+        spaced.replace(QLatin1Char('.'), QLatin1Char(' '));
+        bool named = false;
+        for (const Match& match : found) {
+            for (const QString& name : QStringList {match.project} + match.aliases)
+                if (KnownProjects::mentions(spaced, name)) {
+                    named = true;
+                    break;
+                }
+            if (named)
+                break;
+        }
+        if (named)
+            result.confidence = Confidence::high;
+    }
+
+    const QStringList people = peopleNames(item);
+    if (!people.isEmpty())
+        say(QStringLiteral("Shows ") + listed(people, QStringLiteral(" and ")),
+            QStringLiteral("تظهر فيه ") + listed(people, QStringLiteral(" و")));
+
+    if ((item.kind == K::photo || item.kind == K::image) && !item.labels.isEmpty()) {
+        const QStringList first = item.labels.mid(0, 3);
+        say(QStringLiteral("Shows ") + first.join(QStringLiteral(", ")),
+            QStringLiteral("تظهر فيه ") + first.join(QStringLiteral("، ")));
+    }
+
+    if (result.evidence.isEmpty()) {
+        if (!bucket)
+            say(QStringLiteral("Nothing in it points anywhere yet"), QStringLiteral("لا شيء فيه يشير إلى مكان بعد"));
+        else {
+            const QString kind = DariVado::label(item.kind).toLower();
+            say(QStringLiteral("Only its type matched: ") + kind, QStringLiteral("لم يطابق إلا نوعه: ") + kind);
+        }
+    }
+
+    const QString bucketKey = bucket ? folderKey(bucket->name) : QString();
+    QSet<QString> offered;
+    auto offer = [&](const QString& folder, const QString& why) {
+        const QString key = folderKey(folder);
+        if (offered.contains(key) || key == bucketKey)
+            return;
+        offered.insert(key);
+        result.alternatives.push_back({folder, why});
+    };
+
+    if (projectName.isEmpty()) {
+        if (item.kind == K::screenshot)
+            result.summary = L::t(QStringLiteral("A screenshot, going to ") + destination,
+                                  QStringLiteral("لقطة شاشة، ذاهبة إلى ") + destination);
+        else if (!bucket)
+            result.summary = L::t(QStringLiteral("Staying where it is"), QStringLiteral("يبقى حيث هو"));
+        else
+            result.summary = L::t(QStringLiteral("Going to ") + destination, QStringLiteral("ذاهب إلى ") + destination);
+    } else if (!role.isEmpty()) {
+        result.summary = L::t(QStringLiteral("Looks like ") + rolePhrase(role) + QStringLiteral(" for ") + projectName,
+                              QStringLiteral("يبدو ") + rolePhrase(role) + QStringLiteral(" لـ") + projectName);
+        offer(projectsPrefix + projectName + QStringLiteral(" / ") + role,
+              L::t(role + QStringLiteral(" inside ") + projectName, role + QStringLiteral(" داخل ") + projectName));
+    } else {
+        result.summary = L::t(QStringLiteral("Belongs with ") + projectName, QStringLiteral("ينتمي إلى ") + projectName);
+    }
+
+    for (size_t i = 1; i < found.size() && i < 3; ++i)
+        offer(projectsPrefix + found[i].project,
+              L::t(QStringLiteral("Also mentions ") + found[i].project, QStringLiteral("يذكر أيضًا ") + found[i].project));
+
+    if (found.empty() && (item.kind == K::photo || item.kind == K::image)) {
+        static const QSet<QString> personal {"personal", "family", "home", "private", "me"};
+        for (const QString& folder : folders)
+            if (personal.contains(SmartQuestions::key(folder))) {
+                offer(folder, L::t(QStringLiteral("A picture with no work in it, and you have a ") + folder + QStringLiteral(" folder"),
+                                   QStringLiteral("صورة لا عمل فيها، ولديك مجلد ") + folder));
+                break;
+            }
+    }
+
+    if (const auto folder = kindFolder(item.kind)) {
+        const QString kind = DariVado::label(item.kind).toLower();
+        offer(*folder, L::t(QStringLiteral("With your other ") + kind + QStringLiteral(" files"),
+                            QStringLiteral("مع ملفات ") + kind + QStringLiteral(" الأخرى")));
+    }
+    return result;
+}
+
+bool isTorn(const DariVado& item)
+{
+    const std::vector<Match> found = matches(item);
+    return found.size() >= 2 && found[0].score - found[1].score < 5;
+}
+
+std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan)
+{
+    std::vector<DariVado> result;
+    for (const DariVado& item : items) {
+        if (!plan.bucket(item.id) || plan.unticked.contains(item.id))
+            continue;
+        const bool askable = isDocumentKind(item.kind) || item.kind == DariVado::Kind::screenshot;
+        if ((askable && verdict(item, plan).confidence == Confidence::low) || isTorn(item))
+            result.push_back(item);
+    }
+    return result;
+}
+
+} // namespace Reasons

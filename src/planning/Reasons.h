@@ -1,0 +1,66 @@
+#pragma once
+
+#include "main/DariVado.h"
+#include "main/VizeVuzi.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+// Why a finished plan sends one file where it does: a one-line summary, the
+// observations behind it, how sure the program is, and a few other folders the
+// user might prefer. Pure functions on the caller's thread.
+namespace Reasons {
+
+enum class Confidence { low = 0, medium = 1, high = 2 };
+std::optional<Confidence> confidenceFromRaw(int raw);
+QString words(Confidence confidence); // "Not sure", "Fairly sure", "Sure"
+
+struct Alternative {
+    QString folder;
+    QString why;
+    bool operator==(const Alternative&) const = default;
+};
+
+struct Verdict {
+    QString summary;
+    QStringList evidence; // never empty
+    Confidence confidence = Confidence::low;
+    std::vector<Alternative> alternatives; // no two with the same folder key
+};
+
+// One known project an item matches, with its whole-number score.
+struct Match {
+    QString project;
+    QStringList aliases;
+    int score = 0;
+};
+// The known projects an item matches with a score of at least 1, best first.
+using Matcher = std::function<std::vector<Match>(const DariVado&)>;
+// The names of the known people whose faces were recognised in an item.
+using PeopleNames = std::function<QStringList(const DariVado&)>;
+// The known-project store and the people store hand their answers in here;
+// until they do, no item matches a project and no face has a name.
+void setMatcher(Matcher matcher);
+void setPeopleNames(PeopleNames names);
+std::vector<Match> matches(const DariVado& item);
+QStringList peopleNames(const DariVado& item);
+
+// Role folders and the lower-case words that give a document that role.
+const std::map<QString, QStringList>& roleWords();
+
+// `folders`: the names of the open folder's existing subfolders.
+Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders = {});
+// The planned, ticked items the user should have a say on, in input order.
+std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan);
+// Two known projects claim the item almost equally.
+bool isTorn(const DariVado& item);
+// The first web host named in a text, lower case.
+std::optional<QString> firstHost(const QString& text);
+// How often `word` stands in `text` as a whole word, any case.
+int count(const QString& word, const QString& text);
+
+} // namespace Reasons

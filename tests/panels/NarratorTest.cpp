@@ -1,0 +1,117 @@
+#include "main/VKLanguage.h"
+#include "panels/Narrator.h"
+#include "reading/FileNamer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = DariVado::Kind;
+using Line = Narrator::Line;
+
+DariVado item(const QString& name, K kind, const QString& text = {})
+{
+    DariVado file("/home/u/Downloads/" + name, kind, 100, std::nullopt, std::nullopt);
+    file.text = text;
+    return file;
+}
+
+const QDateTime taken = QDateTime(QDate(2025, 10, 2), QTime(12, 0), Qt::UTC);
+
+} // namespace
+
+TEST(Narrator, PhotosAndPictures)
+{
+    DariVado photo = item("IMG_1.jpg", K::photo);
+    EXPECT_EQ(Narrator::line(photo), (Line {"photo.fill", "Photo IMG_1.jpg", false}));
+    photo.labels = {"beach", "sea"};
+    EXPECT_EQ(Narrator::line(photo).text, "Photo of beach");
+    photo.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
+    EXPECT_EQ(Narrator::line(photo).text, "Photo of beach"); // a place without a date says nothing
+    photo.photoDate = taken;
+    EXPECT_EQ(Narrator::line(photo), (Line {"photo.fill", "Photo taken in Paris on 2 October 2025", true}));
+    photo.place->city.reset();
+    EXPECT_EQ(Narrator::line(photo).text, "Photo taken in France on 2 October 2025");
+    photo.place.reset();
+    EXPECT_EQ(Narrator::line(photo), (Line {"photo.fill", "Photo taken on 2 October 2025", false}));
+
+    DariVado picture = item("logo.png", K::image);
+    EXPECT_EQ(Narrator::line(picture), (Line {"photo", "Picture logo.png", false}));
+    picture.labels = {"cat"};
+    EXPECT_EQ(Narrator::line(picture).text, "Picture of cat");
+}
+
+TEST(Narrator, InvoicesComeFirst)
+{
+    DariVado photo = item("receipt.jpg", K::photo); // an invoice by its name, even as a photo
+    photo.photoDate = taken;
+    const Line bare = Narrator::line(photo);
+    EXPECT_EQ(bare.symbol, "doc.text.fill");
+    EXPECT_TRUE(bare.notable);
+    if (const auto name = FileNamer::invoiceName(photo))
+        EXPECT_EQ(bare.text, "Found an invoice: “" + *name + "”");
+    else
+        EXPECT_EQ(bare.text, "Found an invoice: receipt.jpg");
+
+    const DariVado bill = item("march.pdf", K::pdf, "INVOICE\nInvoice number: INV-2041\nTotal due: £1,250.00\nVAT 20%");
+    const auto name = FileNamer::invoiceName(bill);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(Narrator::line(bill).text, "Found an invoice: “" + *name + "”");
+    VKLanguage::fixLanguageForRun(true);
+    EXPECT_EQ(Narrator::line(bill).text, QStringLiteral("وُجدت فاتورة: “") + VKLanguage::digits(*name) + "”");
+    VKLanguage::fixLanguageForRun(false);
+}
+
+TEST(Narrator, ScreenshotsByGroup)
+{
+    DariVado shot = item("Screenshot 2025-10-02 at 10.00.00.png", K::screenshot,
+                         "ChatGPT\nHow do I rename files in bulk\nYou can use a script");
+    shot.screenshotGroup = DariVado::ScreenshotGroup::aiChat;
+    const auto name = FileNamer::screenshotName(shot);
+    ASSERT_TRUE(name.has_value());
+    const QString cleaned = FileNamer::clean(*name);
+    EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of an AI chat: “" + cleaned + "”", true}));
+    VKLanguage::fixLanguageForRun(true);
+    EXPECT_EQ(Narrator::line(shot).text, QStringLiteral("لقطة شاشة من an AI chat: «") + VKLanguage::digits(cleaned) + "»");
+    VKLanguage::fixLanguageForRun(false);
+
+    shot.screenshotGroup = DariVado::ScreenshotGroup::other;
+    EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of something", false}));
+    shot.screenshotGroup.reset();
+    if (const auto plain = FileNamer::screenshotName(shot)) {
+        EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of something: “" + FileNamer::clean(*plain) + "”", true}));
+    }
+    shot.text.clear();
+    shot.screenshotGroup = DariVado::ScreenshotGroup::website;
+    if (!FileNamer::screenshotName(shot)) {
+        EXPECT_EQ(Narrator::line(shot).text, "Screenshot of a website");
+    }
+}
+
+TEST(Narrator, DocumentsAndEverythingElse)
+{
+    const DariVado titled = item("doc.docx", K::document, "Quarterly Plan\n\nThe plan for the next three months.");
+    const auto title = FileNamer::titleLine(titled.text);
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(Narrator::line(titled), (Line {"doc.richtext", "Read “" + FileNamer::clean(*title) + "”", true}));
+    EXPECT_EQ(Narrator::line(item("sheet.xlsx", K::spreadsheet)), (Line {"doc.richtext", "Read sheet.xlsx", false}));
+
+    const std::vector<std::tuple<DariVado, Line>> cases {
+        {item("clip.mp4", K::video), {"film", "Video clip.mp4", false}},
+        {item("setup.deb", K::installer), {"shippingbox", "Installer setup.deb", false}},
+        {item("song.mp3", K::audio), {"doc", "Looked at song.mp3", false}},
+        {item("a.zip", K::archive), {"doc", "Looked at a.zip", false}},
+        {item("x.swift", K::code), {"doc", "Looked at x.swift", false}},
+        {item("f.ttf", K::font), {"doc", "Looked at f.ttf", false}},
+        {item("x.bin", K::other), {"doc", "Looked at x.bin", false}},
+    };
+    for (const auto& [file, expected] : cases)
+        EXPECT_EQ(Narrator::line(file), expected) << file.name().toStdString();
+
+    DariVado cloud = item("song.mp3", K::audio);
+    cloud.isCloudOnly = true;
+    EXPECT_EQ(Narrator::line(cloud), (Line {"icloud", "Looked at song.mp3, from the cloud", false}));
+    VKLanguage::fixLanguageForRun(true);
+    EXPECT_EQ(Narrator::line(cloud).text, QStringLiteral("اطُّلع على song.mp3, from the cloud"));
+    VKLanguage::fixLanguageForRun(false);
+}

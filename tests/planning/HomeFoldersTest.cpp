@@ -1,0 +1,122 @@
+#include "main/Defaults.h"
+#include "main/EventHub.h"
+#include "planning/HomeFolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+class HomeFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override { Defaults::replaceStandard(&defaults); }
+    void TearDown() override
+    {
+        Defaults::replaceStandard(nullptr);
+        MainFolder::setOverride(std::nullopt);
+    }
+    static QString place(QStandardPaths::StandardLocation location) { return QStandardPaths::standardLocations(location).first(); }
+    static QStringList names(const std::vector<MainFolder>& folders)
+    {
+        QStringList out;
+        for (const auto& folder : folders)
+            out << folder.name;
+        return out;
+    }
+    Defaults defaults;
+};
+
+} // namespace
+
+TEST_F(HomeFoldersTest, FreshDefaults)
+{
+    EXPECT_EQ(names(MainFolder::chosen()), (QStringList {"Desktop", "Downloads"}));
+    EXPECT_FALSE(defaults.contains("chosenFolders"));
+    EXPECT_FALSE(FolderLibrary::setupDone());
+    EXPECT_TRUE(FolderLibrary::isChosen(place(QStandardPaths::DownloadLocation)));
+
+    const auto standard = MainFolder::standard();
+    ASSERT_EQ(standard.size(), 4u); // no synced cloud folder in the test home
+    EXPECT_EQ(standard[0].url, place(QStandardPaths::DesktopLocation));
+    EXPECT_EQ(standard[3].symbol, "photo.on.rectangle.angled");
+    std::vector<double> fixed, spread;
+    for (const auto& folder : standard)
+        fixed.push_back(folder.bearing);
+    for (const auto& folder : MainFolder::all())
+        spread.push_back(folder.bearing);
+    EXPECT_EQ(fixed, (std::vector<double> {300, 45, 130, 215}));
+    EXPECT_EQ(spread, (std::vector<double> {40, 130, 220, 310}));
+    EXPECT_EQ(names(MainFolder::all()), (QStringList {"Desktop", "Downloads", "Documents", "Pictures"}));
+}
+
+TEST_F(HomeFoldersTest, AddRemoveAndChoose)
+{
+    int changes = 0;
+    QStringList lastPosted;
+    const auto connection = QObject::connect(&EventHub::shared(), &EventHub::foldersChanged, [&](const QStringList& folders) {
+        ++changes;
+        lastPosted = folders;
+    });
+    FolderLibrary::add(place(QStandardPaths::DocumentsLocation));
+    EXPECT_TRUE(FolderLibrary::added().isEmpty()); // a standard folder is only ticked
+    EXPECT_TRUE(FolderLibrary::isChosen(place(QStandardPaths::DocumentsLocation)));
+    EXPECT_EQ(changes, 1);
+
+    FolderLibrary::add("/srv/shared/Inbox");
+    FolderLibrary::add("/srv/shared/Inbox/");
+    EXPECT_EQ(FolderLibrary::added(), QStringList {"/srv/shared/Inbox"});
+    const auto all = MainFolder::all();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[4].name, "Inbox");
+    EXPECT_EQ(all[4].symbol, "folder.fill");
+    EXPECT_EQ(all[4].bearing, 4 * 360.0 / 5 + 40);
+    EXPECT_EQ(names(MainFolder::chosen()), (QStringList {"Desktop", "Downloads", "Documents", "Inbox"}));
+
+    FolderLibrary::remove("/srv/shared/Inbox");
+    EXPECT_FALSE(FolderLibrary::isAdded("/srv/shared/Inbox"));
+    EXPECT_FALSE(FolderLibrary::isChosen("/srv/shared/Inbox"));
+    EXPECT_EQ(MainFolder::all().size(), 4u);
+
+    FolderLibrary::remove(place(QStandardPaths::DesktopLocation)); // unticked, still listed
+    EXPECT_EQ(names(MainFolder::chosen()), (QStringList {"Downloads", "Documents"}));
+    EXPECT_EQ(MainFolder::all().size(), 4u);
+
+    const int before = changes;
+    FolderLibrary::choose(place(QStandardPaths::PicturesLocation), true);
+    FolderLibrary::setAdded({"/x"});
+    EXPECT_EQ(changes, before + 1); // writing the added list alone posts nothing
+    EXPECT_TRUE(lastPosted.contains(place(QStandardPaths::PicturesLocation)));
+    QObject::disconnect(connection);
+
+    FolderLibrary::setSetupDone(true);
+    EXPECT_TRUE(FolderLibrary::setupDone());
+}
+
+TEST_F(HomeFoldersTest, OverrideReplacesEverything)
+{
+    defaults.setStringList("chosenFolders", {});
+    const std::vector<MainFolder> madeUp {{"Clients", "/demo/Clients", "folder.fill", 12, {}},
+                                          {"Drive", "/demo/Drive", "cloud.fill", 0, ProviderLogo::googleDrive}};
+    MainFolder::setOverride(madeUp);
+    EXPECT_EQ(MainFolder::all(), madeUp);
+    EXPECT_EQ(MainFolder::chosen(), madeUp);
+    MainFolder::setOverride(std::nullopt);
+    EXPECT_TRUE(MainFolder::chosen().empty());
+
+    // Anything but a list of texts reads as the defaults.
+    defaults.set("chosenFolders", nlohmann::json::array({"/a", 3}));
+    EXPECT_EQ(FolderLibrary::chosen().size(), 2);
+}
+
+TEST_F(HomeFoldersTest, SyncedCloudFoldersInTheHomeFolder)
+{
+    const QString dropbox = QDir::homePath() + "/Dropbox";
+    ASSERT_TRUE(QDir().mkpath(dropbox));
+    const auto standard = MainFolder::standard();
+    QDir(dropbox).removeRecursively();
+    ASSERT_EQ(standard.size(), 5u);
+    EXPECT_EQ(standard[4].name, "Dropbox");
+    EXPECT_EQ(standard[4].logo, ProviderLogo::dropbox);
+    EXPECT_EQ(standard[4].bearing, 0.0);
+}

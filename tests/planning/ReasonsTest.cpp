@@ -1,0 +1,171 @@
+#include "main/VKLanguage.h"
+#include "planning/Reasons.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = DariVado::Kind;
+using Alt = Reasons::Alternative;
+
+DariVado item(const QString& name, K kind, const QString& text = {})
+{
+    DariVado file("/home/u/Downloads/" + name, kind, 100, std::nullopt, std::nullopt);
+    file.text = text;
+    return file;
+}
+
+VizeVuzi planWith(const DariVado& file, const QString& bucket, const QString& reason = "By kind")
+{
+    VizeVuzi plan;
+    plan.buckets.emplace_back(bucket, std::vector<QUuid> {file.id}, "folder", 0, reason);
+    return plan;
+}
+
+// Every item matches the given projects, as the known-project store would say.
+class ReasonsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Reasons::setMatcher({});
+        Reasons::setPeopleNames({});
+        VKLanguage::fixLanguageForRun(false);
+    }
+    void matching(std::vector<Reasons::Match> found)
+    {
+        Reasons::setMatcher([found](const DariVado&) { return found; });
+    }
+};
+
+} // namespace
+
+TEST_F(ReasonsTest, NothingKnownStaysWhereItIs)
+{
+    const auto verdict = Reasons::verdict(item("notes.txt", K::text), VizeVuzi {});
+    EXPECT_EQ(verdict.summary, "Staying where it is");
+    EXPECT_EQ(verdict.evidence, QStringList {"Nothing in it points anywhere yet"});
+    EXPECT_EQ(verdict.confidence, Reasons::Confidence::low);
+    EXPECT_EQ(verdict.alternatives, (std::vector<Alt> {{"Documents", "With your other text files"}}));
+
+    VKLanguage::fixLanguageForRun(true);
+    const auto arabic = Reasons::verdict(item("notes.txt", K::text), VizeVuzi {});
+    EXPECT_EQ(arabic.summary, QStringLiteral("يبقى حيث هو"));
+    EXPECT_EQ(arabic.evidence, QStringList {QStringLiteral("لا شيء فيه يشير إلى مكان بعد")});
+    EXPECT_EQ(Reasons::words(Reasons::Confidence::medium), QStringLiteral("متأكد إلى حد ما"));
+}
+
+TEST_F(ReasonsTest, ProjectByNameAndText)
+{
+    matching({{"Acme", {"ACM"}, 20}});
+    const DariVado named = item("acme-plan_2024.pdf", K::pdf, "For Acme. Acme again, and acm.");
+    const auto verdict = Reasons::verdict(named, planWith(named, "Documents"));
+    EXPECT_EQ(verdict.evidence, (QStringList {"Its name says Acme", "Mentions Acme 3 times inside"}));
+    EXPECT_EQ(verdict.confidence, Reasons::Confidence::high);
+    EXPECT_EQ(verdict.summary, "Belongs with Acme");
+
+    const DariVado once = item("plan.pdf", K::pdf, "Prepared for Acme. Acmeville is elsewhere.");
+    const auto mentioned = Reasons::verdict(once, planWith(once, "Documents"));
+    EXPECT_EQ(mentioned.evidence, QStringList {"Mentions Acme inside"});
+    EXPECT_EQ(mentioned.confidence, Reasons::Confidence::medium);
+
+    // Matched by other signals only: the planned file's only line is its type.
+    const DariVado quiet = item("plan.pdf", K::pdf);
+    const auto other = Reasons::verdict(quiet, planWith(quiet, "Documents"));
+    EXPECT_EQ(other.evidence, QStringList {"Only its type matched: pdf"});
+    EXPECT_EQ(other.confidence, Reasons::Confidence::low);
+    EXPECT_EQ(other.summary, "Belongs with Acme");
+}
+
+TEST_F(ReasonsTest, RoleOfAProjectFileAndItsOffers)
+{
+    matching({{"Acme", {}, 20}, {"Beta", {}, 9}, {"Gamma", {}, 5}, {"Delta", {}, 4}});
+    const DariVado bill = item("march.pdf", K::pdf, "INVOICE for Acme\nVAT 20%\nBill to: Acme\nReceipt attached");
+    const auto verdict = Reasons::verdict(bill, planWith(bill, "Documents"));
+    EXPECT_EQ(verdict.evidence, (QStringList {"Mentions Acme 2 times inside", "Reads like an invoice: “invoice”, “receipt”"}));
+    EXPECT_EQ(verdict.summary, "Looks like an invoice for Acme");
+    // The kind folder is where it already goes; the fourth project is never offered.
+    EXPECT_EQ(verdict.alternatives, (std::vector<Alt> {{"Projects / Acme / Invoices", "Invoices inside Acme"},
+                                                        {"Projects / Beta", "Also mentions Beta"},
+                                                        {"Projects / Gamma", "Also mentions Gamma"}}));
+
+    const auto inPlace = Reasons::verdict(bill, planWith(bill, "Projects / Acme / Invoices"));
+    EXPECT_EQ(inPlace.summary, "Looks like an invoice for Acme");
+    EXPECT_EQ(inPlace.alternatives.front().folder, "Projects / Beta");
+    EXPECT_EQ(inPlace.alternatives.back().folder, "Documents");
+
+    const DariVado contract = item("nda signed.pdf", K::pdf);
+    EXPECT_EQ(Reasons::verdict(contract, planWith(contract, "Documents")).evidence.last(), "Reads like a contract: “nda”");
+}
+
+TEST_F(ReasonsTest, ScreenshotsPhotosDownloadsAndPeople)
+{
+    DariVado shot = item("Screenshot 1.png", K::screenshot, "invoice total");
+    shot.screenshotGroup = DariVado::ScreenshotGroup::aiChat;
+    const auto verdict = Reasons::verdict(shot, VizeVuzi {});
+    EXPECT_EQ(verdict.summary, "A screenshot, going to where it is");
+    EXPECT_EQ(verdict.evidence, QStringList {"A screenshot of ai chats"}); // a screenshot has no role
+    EXPECT_EQ(verdict.confidence, Reasons::Confidence::medium);
+    shot.text = "Open https://Docs.Example.COM/page";
+    EXPECT_EQ(Reasons::verdict(shot, planWith(shot, "Screenshots / Websites")).summary, "A screenshot, going to Screenshots › Websites");
+    EXPECT_EQ(Reasons::verdict(shot, VizeVuzi {}).evidence, QStringList {"A screenshot of docs.example.com"});
+
+    DariVado photo = item("IMG_1.jpg", K::photo);
+    photo.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
+    photo.photoDate = QDateTime(QDate(2024, 6, 3), QTime(12, 0), Qt::UTC);
+    photo.labels = {"tower", "sky", "people", "street"};
+    Reasons::setPeopleNames([](const DariVado&) { return QStringList {"Ann", "Bo", "Cy"}; });
+    const auto seen = Reasons::verdict(photo, planWith(photo, "Photos"), {"Work", "family"});
+    EXPECT_EQ(seen.evidence, (QStringList {"Taken in Paris, June 2024", "Shows Ann, Bo and Cy", "Shows tower, sky, people"}));
+    EXPECT_EQ(seen.alternatives, (std::vector<Alt> {{"family", "A picture with no work in it, and you have a family folder"}}));
+    photo.place->city.reset();
+    EXPECT_TRUE(Reasons::verdict(photo, VizeVuzi {}).evidence.contains("Taken in France, June 2024"));
+
+    Reasons::setPeopleNames({});
+    matching({{"Acme", {}, 3}});
+    DariVado download = item("file.zip", K::archive);
+    download.source = "https://www.acme.com/files/file.zip";
+    const auto fetched = Reasons::verdict(download, planWith(download, "Archives"));
+    EXPECT_EQ(fetched.evidence, QStringList {"Downloaded from acme.com"});
+    EXPECT_EQ(fetched.confidence, Reasons::Confidence::high);
+}
+
+TEST_F(ReasonsTest, SharedNameOfAProjectBucket)
+{
+    const DariVado file = item("brightside draft.docx", K::document);
+    const auto verdict = Reasons::verdict(file, planWith(file, "Projects / Brightside"));
+    EXPECT_EQ(verdict.evidence, QStringList {"Its name shares “Brightside” with other files"});
+    EXPECT_EQ(verdict.confidence, Reasons::Confidence::medium);
+    EXPECT_EQ(verdict.summary, "Belongs with Brightside");
+    EXPECT_EQ(Reasons::verdict(file, planWith(file, "Orion", "Names share “orion”")).summary, "Belongs with Orion");
+}
+
+TEST_F(ReasonsTest, TornAndUnsure)
+{
+    const DariVado doc = item("a.pdf", K::pdf);
+    matching({{"A", {}, 12}, {"B", {}, 8}});
+    EXPECT_TRUE(Reasons::isTorn(doc));
+    matching({{"A", {}, 12}, {"B", {}, 7}});
+    EXPECT_FALSE(Reasons::isTorn(doc));
+    Reasons::setMatcher({});
+
+    const DariVado video = item("v.mp4", K::video);
+    VizeVuzi plan = planWith(doc, "Documents");
+    plan.buckets.front().itemIDs.push_back(video.id);
+    const DariVado loose = item("b.pdf", K::pdf); // no bucket
+    std::vector<DariVado> all {doc, video, loose};
+    ASSERT_EQ(Reasons::unsure(all, plan).size(), 1u);
+    EXPECT_EQ(Reasons::unsure(all, plan).front().id, doc.id);
+    plan.unticked.insert(doc.id);
+    EXPECT_TRUE(Reasons::unsure(all, plan).empty());
+}
+
+TEST_F(ReasonsTest, HostsAndWordCounts)
+{
+    EXPECT_EQ(Reasons::firstHost("see Shop.Example.co.uk and x.io"), "shop.example.co.uk");
+    EXPECT_FALSE(Reasons::firstHost("no host here.").has_value());
+    EXPECT_EQ(Reasons::count("acme", "ACME, acme-corp, acmes, Acmé"), 2);
+    EXPECT_EQ(Reasons::count("c++", "c++ and C++"), 2);
+    EXPECT_EQ(Reasons::count("", "anything"), 0);
+    EXPECT_FALSE(Reasons::confidenceFromRaw(3).has_value());
+    EXPECT_EQ(Reasons::confidenceFromRaw(2), Reasons::Confidence::high);
+}

@@ -1,0 +1,176 @@
+#include "main/VKLanguage.h"
+#include "planning/Reasons.h"
+#include "planning/TidyScore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+
+std::vector<DariVado> items(int n, DariVado::Kind kind = DariVado::Kind::pdf, std::optional<QDateTime> modified = now)
+{
+    std::vector<DariVado> out;
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(QStringLiteral("/f/%1").arg(i), kind, 1, std::nullopt, modified);
+    return out;
+}
+
+TidyScore::Assessment assess(const std::vector<DariVado>& files, const VizeVuzi& plan = {}, int copies = 0, int messy = 0,
+                             int unsure = 0, const std::map<QString, QString>& projects = {})
+{
+    return TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now);
+}
+
+int costOf(const TidyScore::Assessment& result, TidyScore::Action::Kind kind)
+{
+    for (const auto& finding : result.findings)
+        if (finding.action.kind == kind)
+            return finding.cost;
+    return -1; // no such finding
+}
+
+} // namespace
+
+TEST(TidyScore, EmptyFolderScoresFull)
+{
+    const auto result = assess({});
+    EXPECT_EQ(result.score, 100);
+    EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(TidyScore, LooseFilesNamesCopiesAndScreenshots)
+{
+    using A = TidyScore::Action::Kind;
+    EXPECT_EQ(costOf(assess(items(8)), A::sort), 1);
+    EXPECT_EQ(costOf(assess(items(9)), A::sort), 2);
+    EXPECT_EQ(costOf(assess(items(233)), A::sort), 30);
+    EXPECT_EQ(assess(items(1)).findings[0].title, "1 loose file");
+    EXPECT_EQ(assess(items(1)).findings[0].button, "Zuro them");
+    EXPECT_EQ(assess(items(2)).findings[0].detail, "Everything sits at the top of Downloads, with nothing grouped.");
+
+    const auto ten = items(10);
+    VizeVuzi plan;
+    for (int i = 0; i < 5; ++i)
+        plan.newNames[ten[i].id] = "x";
+    EXPECT_EQ(costOf(assess(ten, plan), A::names), 15);
+    VizeVuzi three;
+    for (int i = 0; i < 3; ++i)
+        three.newNames[QUuid::createUuid()] = "x";
+    const auto namesOnly = assess({}, three);
+    EXPECT_EQ(costOf(namesOnly, A::names), 20);
+    EXPECT_EQ(namesOnly.findings[0].title, "3 names that say nothing");
+
+    EXPECT_EQ(costOf(assess({}, {}, 1), A::duplicates), 2);
+    EXPECT_EQ(costOf(assess({}, {}, 10), A::duplicates), 15);
+    EXPECT_EQ(assess({}, {}, 1).findings[0].title, "1 copy of a file you already have");
+
+    EXPECT_EQ(assess(items(2, DariVado::Kind::screenshot)).findings.size(), 1u); // loose files only
+    const auto three_shots = assess(items(3, DariVado::Kind::screenshot));
+    EXPECT_EQ(three_shots.findings[1].title, "3 screenshots left lying around");
+    EXPECT_EQ(three_shots.findings[1].cost, 1);
+    EXPECT_EQ(assess(items(5, DariVado::Kind::screenshot)).findings[1].cost, 1);
+    EXPECT_EQ(assess(items(30, DariVado::Kind::screenshot)).findings[0].cost, 10); // now above the 4 of loose files
+}
+
+TEST(TidyScore, OldFilesMessyFoldersAndUnsure)
+{
+    using A = TidyScore::Action::Kind;
+    const QDateTime old = now.addDays(-91);
+    EXPECT_EQ(costOf(assess(items(4, DariVado::Kind::pdf, old)), A::review), -1);
+    EXPECT_EQ(costOf(assess(items(5, DariVado::Kind::pdf, old)), A::review), 2);
+    EXPECT_EQ(costOf(assess(items(9, DariVado::Kind::pdf, old)), A::review), 2);
+    const auto many = assess(items(80, DariVado::Kind::pdf, old));
+    EXPECT_EQ(costOf(many, A::review), 10);
+    for (const auto& finding : many.findings)
+        if (finding.action.kind == A::review) {
+            EXPECT_EQ(finding.action.ids.size(), 40u);
+            EXPECT_EQ(finding.title, "80 files untouched for over three months");
+        }
+    // Undated files count as touched now; exactly 90 days is not older than 90 days.
+    EXPECT_EQ(costOf(assess(items(6, DariVado::Kind::pdf, std::nullopt)), A::review), -1);
+    EXPECT_EQ(costOf(assess(items(6, DariVado::Kind::pdf, now.addDays(-90))), A::review), -1);
+
+    EXPECT_EQ(costOf(assess({}, {}, 0, 1), A::inside), 2);
+    EXPECT_EQ(costOf(assess({}, {}, 0, 9), A::inside), 10);
+
+    const auto unsure = assess(items(1), {}, 0, 0, 4);
+    EXPECT_EQ(unsure.score, 99); // unsure files never cost points
+    EXPECT_EQ(unsure.findings.back().title, "4 files that need your say");
+    EXPECT_EQ(unsure.findings.back().cost, 0);
+}
+
+TEST(TidyScore, ProjectStraysAtMostThreeProjects)
+{
+    Reasons::setMatcher([](const DariVado& item) {
+        const QString project = item.url.section('/', 2, 2); // "/f/<project>/..."
+        return std::vector<Reasons::Match> {{project, {}, 10}};
+    });
+    std::vector<DariVado> files;
+    auto add = [&](const QString& project, int count) {
+        for (int i = 0; i < count; ++i)
+            files.emplace_back(QStringLiteral("/f/%1/%2").arg(project).arg(i), DariVado::Kind::pdf, 1, std::nullopt, now);
+    };
+    add("Delta", 1);
+    add("Alpha", 25);
+    add("Beta", 2);
+    add("Gamma", 3);
+    add("Loose", 4); // no folder of its own: never a stray
+    const std::map<QString, QString> folders {
+        {"Alpha", "/home/u/Projects/Alpha"}, {"Beta", "/home/u/Desktop/Beta"}, {"Gamma", "/home/u/Gamma"}, {"Delta", "/home/u/Delta"}};
+    const auto result = assess(files, {}, 0, 0, 0, folders);
+    Reasons::setMatcher({});
+
+    std::vector<TidyScore::Finding> strays;
+    for (const auto& finding : result.findings)
+        if (finding.action.kind == TidyScore::Action::Kind::review)
+            strays.push_back(finding);
+    ASSERT_EQ(strays.size(), 3u); // Alpha, Beta, Delta by name; Gamma is the fourth
+    EXPECT_EQ(strays[0].title, "25 Alpha files away from Alpha's folder");
+    EXPECT_EQ(strays[0].cost, 8);
+    EXPECT_EQ(strays[0].detail, "Alpha already has a folder in Projects. Keeping a project in one place means nothing goes missing.");
+    EXPECT_EQ(strays[0].action.ids.size(), 25u);
+    EXPECT_EQ(strays[1].title, "2 Beta files away from Beta's folder");
+    EXPECT_EQ(strays[2].title, "1 Delta file away from Delta's folder");
+    EXPECT_EQ(strays[2].cost, 3);
+}
+
+TEST(TidyScore, ScoreNeverBelowZeroAndFindingsByCost)
+{
+    Reasons::setMatcher([](const DariVado& item) {
+        return std::vector<Reasons::Match> {{QStringLiteral("P%1").arg(item.url.mid(3).toInt() % 3), {}, 10}};
+    });
+    VizeVuzi plan;
+    const auto files = items(300, DariVado::Kind::screenshot, now.addDays(-200));
+    for (const auto& file : files)
+        plan.newNames[file.id] = "x";
+    const auto result = assess(files, plan, 20, 10, 3, {{"P0", "/p/P0"}, {"P1", "/p/P1"}, {"P2", "/p/P2"}});
+    Reasons::setMatcher({});
+
+    EXPECT_EQ(result.score, 0); // 119 points of costs
+    std::vector<int> costs;
+    for (const auto& finding : result.findings)
+        costs.push_back(finding.cost);
+    EXPECT_EQ(costs, (std::vector<int> {30, 20, 15, 10, 10, 10, 8, 8, 8, 0}));
+    // Equal costs keep the order of the findings: screenshots, old files, messy folders.
+    EXPECT_EQ(result.findings[3].action.kind, TidyScore::Action::Kind::sort);
+    EXPECT_EQ(result.findings[4].action.kind, TidyScore::Action::Kind::review);
+    EXPECT_EQ(result.findings[5].action.kind, TidyScore::Action::Kind::inside);
+    EXPECT_EQ(result.findings[6].title, "100 P0 files away from P0's folder");
+}
+
+TEST(TidyScore, Words)
+{
+    EXPECT_EQ(TidyScore::words(100), "Beautifully organised");
+    EXPECT_EQ(TidyScore::words(85), "Beautifully organised");
+    EXPECT_EQ(TidyScore::words(84), "In good shape");
+    EXPECT_EQ(TidyScore::words(70), "In good shape");
+    EXPECT_EQ(TidyScore::words(69), "Getting messy");
+    EXPECT_EQ(TidyScore::words(50), "Getting messy");
+    EXPECT_EQ(TidyScore::words(30), "Messy");
+    EXPECT_EQ(TidyScore::words(29), "Needs a good tidy");
+    VKLanguage::fixLanguageForRun(true);
+    EXPECT_EQ(TidyScore::words(90), QStringLiteral("منظّم بشكل رائع"));
+    EXPECT_EQ(assess(items(2)).findings[0].button, "Zuro them");
+    VKLanguage::fixLanguageForRun(false);
+}
