@@ -82,6 +82,83 @@ const QHash<QString, QString>& table()
         {QStringLiteral("sparkles"), QStringLiteral("starred-symbolic")},
         {QStringLiteral("bell"), QStringLiteral("preferences-system-notifications-symbolic")},
         {QStringLiteral("keyboard"), QStringLiteral("input-keyboard-symbolic")},
+        {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("arrow.uturn.backward.circle.fill"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("go-jump-symbolic")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("emblem-synchronizing-symbolic")},
+        {QStringLiteral("arrow.down.to.line"), QStringLiteral("go-bottom-symbolic")},
+        {QStringLiteral("box"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("shippingbox.fill"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo-symbolic")},
+        {QStringLiteral("character.cursor.ibeam"), QStringLiteral("insert-text-symbolic")},
+        {QStringLiteral("textformat"), QStringLiteral("font-x-generic-symbolic")},
+        {QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("x-office-spreadsheet-symbolic")},
+        {QStringLiteral("checkmark.bubble.fill"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("checkmark.seal.fill"), QStringLiteral("emblem-default-symbolic")},
+        {QStringLiteral("circle.hexagongrid"), QStringLiteral("view-app-grid-symbolic")},
+        {QStringLiteral("square.grid.3x3"), QStringLiteral("view-app-grid-symbolic")},
+        {QStringLiteral("circle.grid.3x3.fill"), QStringLiteral("view-app-grid-symbolic")},
+        {QStringLiteral("cloud.fill"), QStringLiteral("folder-remote-symbolic")},
+        {QStringLiteral("icloud.fill"), QStringLiteral("folder-remote-symbolic")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("doc.plaintext"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("note.text"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("doc.on.doc.fill"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("square.on.square"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("square.on.square.fill"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in-symbolic")},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out-symbolic")},
+        {QStringLiteral("arrow.up.left.and.down.right.magnifyingglass"), QStringLiteral("zoom-fit-best-symbolic")},
+        {QStringLiteral("folder.badge.gearshape"), QStringLiteral("folder-templates-symbolic")},
+        {QStringLiteral("folder.fill.badge.person.crop"), QStringLiteral("folder-publicshare-symbolic")},
+        {QStringLiteral("folder.fill.badge.plus"), QStringLiteral("folder-new-symbolic")},
+        {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent-symbolic")},
+        {QStringLiteral("lock.shield"), QStringLiteral("channel-secure-symbolic")},
+        {QStringLiteral("lock.shield.fill"), QStringLiteral("channel-secure-symbolic")},
+        {QStringLiteral("key.fill"), QStringLiteral("dialog-password-symbolic")},
+        {QStringLiteral("key.horizontal.fill"), QStringLiteral("dialog-password-symbolic")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove-symbolic")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("window-close-symbolic")},
+        {QStringLiteral("person.fill"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("person.crop.circle.badge.checkmark"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("person.crop.square.fill"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("person.2.fill"), QStringLiteral("system-users-symbolic")},
+        {QStringLiteral("person.text.rectangle.fill"), QStringLiteral("contact-new-symbolic")},
+        {QStringLiteral("photo.fill"), QStringLiteral("image-x-generic-symbolic")},
+        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic-symbolic")},
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("network-workgroup-symbolic")},
+        {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("network-wireless-symbolic")},
+        {QStringLiteral("server.rack"), QStringLiteral("network-server-symbolic")},
+        {QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("application-exit-symbolic")},
+        {QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("starred-symbolic")},
+        {QStringLiteral("sparkles.tv"), QStringLiteral("starred-symbolic")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view-list-symbolic")},
+        {QStringLiteral("hand.raised"), QStringLiteral("action-unavailable-symbolic")},
+        {QStringLiteral("house.fill"), QStringLiteral("go-home-symbolic")},
+        {QStringLiteral("eye.fill"), QStringLiteral("view-reveal-symbolic")},
+        {QStringLiteral("books.vertical.fill"), QStringLiteral("accessories-dictionary-symbolic")},
+        {QStringLiteral("creditcard.fill"), QStringLiteral("auth-smartcard-symbolic")},
+        {QStringLiteral("terminal.fill"), QStringLiteral("utilities-terminal-symbolic")},
+        {QStringLiteral("hammer.fill"), QStringLiteral("applications-engineering-symbolic")},
+        {QStringLiteral("lifepreserver.fill"), QStringLiteral("help-browser-symbolic")},
+        {QStringLiteral("gearshape.2.fill"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("gearshape.fill"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("mappin.and.ellipse"), QStringLiteral("find-location-symbolic")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent-symbolic")},
+        {QStringLiteral("clock.badge.exclamationmark"), QStringLiteral("appointment-missed-symbolic")},
+        {QStringLiteral("airplane"), QStringLiteral("airplane-mode-symbolic")},
+        {QStringLiteral("film.fill"), QStringLiteral("video-x-generic-symbolic")},
+        {QStringLiteral("music.note.list"), QStringLiteral("audio-x-generic-symbolic")},
+        {QStringLiteral("archivebox.fill"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("tablecells"), QStringLiteral("x-office-spreadsheet-symbolic")},
+        {QStringLiteral("doc.richtext.fill"), QStringLiteral("format-text-rich-symbolic")},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},
+        {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk-symbolic")},
+        {QStringLiteral("trash.circle"), QStringLiteral("user-trash-symbolic")},
     };
     return map;
 }
@@ -170,6 +247,15 @@ std::optional<QString> themeName(const QString& symbol)
     if (found == table().constEnd())
         return std::nullopt;
     return *found;
+}
+
+QStringList symbols()
+{
+    QStringList names = table().keys();
+    names << QStringLiteral("circle") << QStringLiteral("circle.fill") << QStringLiteral("checkmark.circle.fill")
+          << QStringLiteral("checkmark");
+    names.sort();
+    return names;
 }
 
 bool has(const QString& symbol) { return drawn(symbol) != Drawn::none || table().contains(symbol); }

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The program names its symbols the way its design does ("folder.fill",
@@ -14,6 +15,8 @@ namespace IconTheme {
 
 // The theme icon name for a symbol name; none when the symbol is unknown or drawn by us.
 std::optional<QString> themeName(const QString& symbol);
+// Every symbol name the program knows.
+QStringList symbols();
 // True when the symbol is known (from the theme or drawn by us).
 bool has(const QString& symbol);
 // The symbol as a square pixmap of `side` logical pixels in `color`; a null

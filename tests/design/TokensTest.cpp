@@ -5,6 +5,7 @@
 #include "design/VKTone.h"
 #include "design/VKType.h"
 #include "main/Bucket.h"
+#include "platform/IconTheme.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +247,18 @@ TEST(Symbols, KnownNamesDrawAndUnknownNamesGiveNoImage)
             for (int x = 0; x < 16 && !tinted; ++x)
                 tinted = pixels.pixelColor(x, y).alpha() > 200 && near(pixels.pixelColor(x, y), QColor(0xE0, 0x46, 0x4F));
         EXPECT_TRUE(tinted) << name.toStdString();
+    }
+}
+
+TEST(Symbols, EveryKnownNameDrawsFromTheInstalledTheme)
+{
+    for (const QString& name : IconTheme::symbols()) {
+        const QImage pixels = IconTheme::pixmap(name, 16, Qt::black).toImage();
+        bool drawn = false;
+        for (int y = 0; y < pixels.height() && !drawn; ++y)
+            for (int x = 0; x < pixels.width() && !drawn; ++x)
+                drawn = pixels.pixelColor(x, y).alpha() > 0;
+        EXPECT_TRUE(drawn) << name.toStdString();
     }
 }
 
