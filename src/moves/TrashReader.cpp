@@ -72,10 +72,15 @@ std::optional<QDateTime> deletionDate(const QString& info)
     return std::nullopt;
 }
 
-bool isStrictlyInside(const QString& item, const QString& trash)
+// Judged by the folder that holds the entry, so a link in the Trash counts as
+// the link it is, not as wherever it points.
+bool holds(const QString& folder, const QString& entry)
 {
-    return Mover::isInside(item, trash) && QDir::cleanPath(item) != QDir::cleanPath(trash);
+    return !nameOf(QDir::cleanPath(entry)).isEmpty() && QDir::cleanPath(entry) != QDir::cleanPath(folder)
+        && Mover::isInside(parentOf(entry), folder);
 }
+
+bool isStrictlyInside(const QString& item, const QString& trash) { return holds(trash, item); }
 
 // A name free in the holding folder for the item and for its .trashinfo
 // alike, so the pair still belongs together when it comes back.
@@ -192,7 +197,7 @@ qint64 purgeExpired(const QDateTime& now)
             continue;
         bool allGone = true;
         for (const Batch::Move& move : batch.moves) {
-            if (!move.done || !Mover::isInside(move.to, safety) || !FileSystem::exists(move.to))
+            if (!move.done || !holds(safety, move.to) || !FileSystem::exists(move.to))
                 continue;
             const qint64 bytes = size(move.to, FileSystem::isFolder(move.to));
             if (DiskUsage::removeAll(move.to))

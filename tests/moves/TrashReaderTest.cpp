@@ -231,10 +231,14 @@ TEST_F(TrashTest, EmptyingForGoodDeletesFoldersWithoutFollowingLinks)
     TestSupport::writeFile(trash + "/box/inner.txt", "x");
     ASSERT_EQ(::symlink(FileSystem::encodeName(elsewhere).constData(), FileSystem::encodeName(trash + "/box/link").constData()), 0);
 
+    // A link put into the Trash goes as the link itself.
+    ASSERT_EQ(::symlink(FileSystem::encodeName(elsewhere).constData(), FileSystem::encodeName(trash + "/shortcut").constData()), 0);
+
     const auto items = *TrashReader::items(trash);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(TrashReader::empty(items, trash), items[0].bytes);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(TrashReader::empty(items, trash), items[0].bytes + items[1].bytes);
     EXPECT_FALSE(FileSystem::exists(trash + "/box"));
+    EXPECT_FALSE(FileSystem::exists(trash + "/shortcut"));
     EXPECT_EQ(TestSupport::readFile(elsewhere + "/precious.txt"), "keep");
 }
 
