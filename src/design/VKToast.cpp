@@ -5,9 +5,13 @@
 #include "design/VKMotion.h"
 #include "design/VKType.h"
 #include "main/Clock.h"
+#include "main/AppConfig.h"
 #include "main/VKLanguage.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/IconTheme.h"
 
 #include <QAccessible>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -85,15 +89,21 @@ void show(const QString& text, VKTone tone, QWidget* window, double seconds)
     show(text, VKTones::symbol(tone), VKTones::color(tone), window, seconds);
 }
 
+void showOver(const QString& text, const QString& symbol, const VKColor& tone, QWidget* window, double seconds)
+{
+    if (window && window->isVisible()) {
+        show(text, symbol, tone, window, seconds);
+        return;
+    }
+    DesktopNotifications::notify(AppConfig::appName(), VKLanguage::digits(text), QString(),
+        IconTheme::themeName(symbol).value_or(QString()), int(std::lround((seconds + 0.28 + 0.1) * 1000)));
+}
+
 int showing(const QWidget* window)
 {
     if (!window)
         return 0;
-    int count = 0;
-    for (QWidget* card : window->findChildren<QWidget*>(cardID, Qt::FindDirectChildrenOnly))
-        if (!card->property("vk.gone").toBool())
-            ++count;
-    return count;
+    return int(window->findChildren<QWidget*>(cardID, Qt::FindDirectChildrenOnly).size());
 }
 
 } // namespace VKToast

@@ -18,6 +18,10 @@ void show(const QString& text, const QString& symbol = QStringLiteral("checkmark
     const VKColor& tone = VK::ok(), QWidget* window = nullptr, double seconds = 2.2);
 // The tone picks symbol and colour.
 void show(const QString& text, VKTone tone, QWidget* window, double seconds = 2.6);
+// In `window` when it is on screen; otherwise the desktop shows the text as a
+// short notice.
+void showOver(const QString& text, const QString& symbol = QStringLiteral("checkmark.circle.fill"),
+    const VKColor& tone = VK::ok(), QWidget* window = nullptr, double seconds = 2.2);
 // The toast cards showing in the window now.
 int showing(const QWidget* window);
 

@@ -351,6 +351,18 @@ TEST(Toast, ReplacesTheOldCardAndRemovesItselfWhenItsTimeIsUp)
     EXPECT_EQ(VKToast::showing(&window), 0) << "no fade with reduced motion";
 }
 
+TEST(Toast, OverAHiddenWindowGoesToTheDesktopInstead)
+{
+    MotionScope motion;
+    QWidget window;
+    window.resize(400, 200);
+    VKToast::showOver(QStringLiteral("Moved 2 files"), QStringLiteral("checkmark.circle.fill"), VK::ok(), &window);
+    EXPECT_EQ(VKToast::showing(&window), 0);
+    window.show();
+    VKToast::showOver(QStringLiteral("Moved 2 files"), QStringLiteral("checkmark.circle.fill"), VK::ok(), &window);
+    EXPECT_EQ(VKToast::showing(&window), 1);
+}
+
 TEST(EmptyState, WrapsAtTheNarrowerOfItsAreaAndItsWidest)
 {
     LookScope light(VK::Look::light);

@@ -1,10 +1,12 @@
 // The desktop portal is stood in for by a small service on a private session
 // bus started for this test.
 #include "platform/DesktopAppearance.h"
+#include "platform/DesktopNotifications.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -32,7 +34,32 @@ public Q_SLOTS:
     }
 };
 
+// org.freedesktop.Notifications, keeping what it was asked to show.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList shown;
+    int timeout = 0;
+
+public Q_SLOTS:
+    uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString&, const QStringList&,
+        const QVariantMap&, int expire)
+    {
+        shown << app + QStringLiteral(": ") + summary;
+        timeout = expire;
+        return uint(shown.size());
+    }
+};
+
+// One private session bus for the whole program: a process keeps the session
+// bus it first connected to.
 struct PrivateBus {
+    static PrivateBus& shared()
+    {
+        static PrivateBus bus;
+        return bus;
+    }
     PrivateBus()
     {
         daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -40,6 +67,7 @@ struct PrivateBus {
         if (!daemon.waitForStarted(3000) || !daemon.waitForReadyRead(3000))
             return;
         address = QString::fromUtf8(daemon.readLine()).trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     }
     ~PrivateBus()
     {
@@ -62,10 +90,9 @@ bool waitFor(const std::function<bool()>& done)
 
 TEST(DesktopAppearance, ReadsThePortalAndFollowsItsChanges)
 {
-    PrivateBus bus;
+    PrivateBus& bus = PrivateBus::shared();
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon could not start";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
 
     // The portal answers from its own thread, so the program's blocking reads get replies.
     QThread portalThread;
@@ -100,6 +127,25 @@ TEST(DesktopAppearance, ReadsThePortalAndFollowsItsChanges)
     portalThread.quit();
     portalThread.wait();
     delete settings;
+}
+
+TEST(DesktopNotifications, SendsTheNoticeToTheDesktop)
+{
+    PrivateBus& bus = PrivateBus::shared();
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not start";
+    QDBusConnection desktop = QDBusConnection::connectToBus(bus.address, QStringLiteral("desktop"));
+    ASSERT_TRUE(desktop.isConnected());
+    FakeNotifications notifications;
+    ASSERT_TRUE(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
+        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    ASSERT_TRUE(DesktopNotifications::notify(QStringLiteral("Varnok Dossa"), QStringLiteral("Moved 3 files"), QString(),
+        QStringLiteral("emblem-ok-symbolic"), 2580));
+    ASSERT_TRUE(waitFor([&] { return !notifications.shown.isEmpty(); }));
+    EXPECT_EQ(notifications.shown, QStringList {QStringLiteral("Varnok Dossa: Moved 3 files")});
+    EXPECT_EQ(notifications.timeout, 2580);
+    QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
 }
 
 #include "DesktopAppearanceTest.moc"
