@@ -351,13 +351,13 @@ TEST(Toast, ReplacesTheOldCardAndRemovesItselfWhenItsTimeIsUp)
     EXPECT_EQ(VKToast::showing(&window), 0) << "no fade with reduced motion";
 }
 
-TEST(Toast, OverAHiddenWindowGoesToTheDesktopInstead)
+// The hidden-window case sends a desktop notice; it is tested on a private bus
+// with the platform layer, so no notice reaches a developer's desktop from here.
+TEST(Toast, OverAVisibleWindowShowsInIt)
 {
     MotionScope motion;
     QWidget window;
     window.resize(400, 200);
-    VKToast::showOver(QStringLiteral("Moved 2 files"), QStringLiteral("checkmark.circle.fill"), VK::ok(), &window);
-    EXPECT_EQ(VKToast::showing(&window), 0);
     window.show();
     VKToast::showOver(QStringLiteral("Moved 2 files"), QStringLiteral("checkmark.circle.fill"), VK::ok(), &window);
     EXPECT_EQ(VKToast::showing(&window), 1);
