@@ -1,5 +1,6 @@
 #include "design/VKButton.h"
 
+#include "design/VKLayer.h"
 #include "design/VKMotion.h"
 
 #include <QFocusEvent>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int symbolGap = 6;
+const QString hoverKey = QStringLiteral("vk.hoverFill");
 
 QPainterPath rounded(const QRectF& box, qreal radius)
 {
@@ -135,7 +137,7 @@ void VKButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(alphaValue());
-    p.fillPath(rounded(rect(), m.radius), fill_);
+    p.fillPath(rounded(rect(), m.radius), VKLayer::presentedColor(this, hoverKey, fill_));
 
     const bool showsText = !imageOnly_ && !text().isEmpty();
     const int content = naturalContentWidth();
@@ -165,8 +167,11 @@ void VKButton::enterEvent(QEnterEvent* event)
     QAbstractButton::enterEvent(event);
     if (!isEnabled())
         return;
+    // The hover look comes in over a short moment; it leaves at once.
+    const QColor before = VKLayer::presentedColor(this, hoverKey, fill_);
     hovering_ = true;
     paint();
+    VKLayer::tweenColor(this, hoverKey, before, fill_, VKMotion::isStill() ? 0 : VKMotion::fast);
 }
 
 void VKButton::leaveEvent(QEvent* event)
@@ -174,6 +179,8 @@ void VKButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
     hovering_ = false;
     paint();
+    if (VKLayer::existing(this))
+        VKLayer::existing(this)->remove(hoverKey);
 }
 
 void VKButton::mousePressEvent(QMouseEvent* event)

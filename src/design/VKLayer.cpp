@@ -309,6 +309,31 @@ std::optional<QColor> VKLayer::presentationBorder() const
     return colorOf(presentation(QStringLiteral("borderColor"), values(borderColor)));
 }
 
+void VKLayer::tweenColor(QWidget* widget, const QString& key, const QColor& from, const QColor& to, double seconds)
+{
+    VKLayer* layer = of(widget);
+    if (!layer)
+        return;
+    if (seconds <= 0 || from == to) {
+        layer->remove(key);
+        return;
+    }
+    VKAnimation a;
+    a.property = key;
+    a.values = {values(std::optional<QColor>(from)), values(std::optional<QColor>(to))};
+    a.duration = seconds;
+    a.timing = VKTiming::easeInEaseOut();
+    layer->add(key, std::move(a));
+}
+
+QColor VKLayer::presentedColor(const QWidget* widget, const QString& key, const QColor& model)
+{
+    const VKLayer* layer = existing(widget);
+    if (!layer || !layer->has(key))
+        return model;
+    return colorOf(layer->presentation(key, values(std::optional<QColor>(model)))).value_or(QColor(Qt::transparent));
+}
+
 std::vector<double> VKLayer::values(const QTransform& t) { return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}; }
 
 QTransform VKLayer::transformOf(const std::vector<double>& v)

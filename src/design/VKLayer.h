@@ -56,7 +56,8 @@ struct VKAnimation {
 // The animatable state the motion kit keeps for one widget: model values and the
 // animations running over them. At most one animation runs per key, so a new one
 // replaces the old. Everything is timed by Clock::shared(), and a paint effect
-// draws the widget with the values of the moment.
+// draws the widget with the values of the moment: the motion kit owns the
+// graphics effect of every widget it animates.
 class VKLayer : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +100,11 @@ public:
     std::optional<QColor> presentationBorder() const;
     // Any other animated property, or `model` when none runs.
     std::vector<double> presentation(const QString& property, const std::vector<double>& model) const;
+
+    // A colour the widget paints itself, moving from `from` to `to` over `seconds`
+    // under `key`; presentedColor gives what to paint now.
+    static void tweenColor(QWidget* widget, const QString& key, const QColor& from, const QColor& to, double seconds);
+    static QColor presentedColor(const QWidget* widget, const QString& key, const QColor& model);
 
     static std::vector<double> values(const QTransform& t);
     static QTransform transformOf(const std::vector<double>& v);

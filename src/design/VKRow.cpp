@@ -1,6 +1,7 @@
 #include "design/VKRow.h"
 
 #include "design/VKLabel.h"
+#include "design/VKLayer.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
 
@@ -11,6 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace {
+const QString hoverKey = QStringLiteral("vk.hoverFill");
+}
 
 VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const std::optional<QString>& detail,
     const std::optional<QString>& trailing, const std::optional<QPixmap>& image, QWidget* parent)
@@ -86,14 +91,17 @@ void VKRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, fill_);
+    p.fillPath(path, VKLayer::presentedColor(this, hoverKey, fill_));
 }
 
 void VKRow::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
+    // The hover look comes in over a short moment; it leaves at once.
+    const QColor before = VKLayer::presentedColor(this, hoverKey, fill_);
     hovering_ = true;
     paint();
+    VKLayer::tweenColor(this, hoverKey, before, fill_, VKMotion::isStill() ? 0 : VKMotion::fast);
 }
 
 void VKRow::leaveEvent(QEvent* event)
@@ -101,6 +109,8 @@ void VKRow::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     hovering_ = false;
     paint();
+    if (VKLayer::existing(this))
+        VKLayer::existing(this)->remove(hoverKey);
 }
 
 void VKRow::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -75,6 +75,7 @@ TEST(GlassView, HasABorderOnlyWithRoundedCorners)
 
 TEST(Button, EachKindPaintsItsFillAtRestAndUnderThePointer)
 {
+    MotionScope motion;
     struct Case {
         VKButton::Kind kind;
         const VKColor* rest; // null: clear
@@ -106,6 +107,8 @@ TEST(Button, EachKindPaintsItsFillAtRestAndUnderThePointer)
             EXPECT_TRUE(near(stage.at(button, edge), rest)) << stage.at(button, edge).name().toStdString();
             EXPECT_EQ(button->inkColor(), c.ink->resolved(dark));
             hover(button);
+            EXPECT_TRUE(near(stage.at(button, edge), rest)) << "the hover look comes in over 0.12 s";
+            motion.clock.advance(200);
             EXPECT_TRUE(near(stage.at(button, edge), over(c.hovered(dark), stage.background())));
             if (c.kind == VKButton::Kind::quiet) {
                 EXPECT_EQ(button->inkColor(), VK::text().resolved(dark));
