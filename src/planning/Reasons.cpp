@@ -2,13 +2,13 @@
 
 #include "main/L.h"
 #include "planning/KnownProjects.h"
+#include "reading/Analyzer.h"
 #include "sheets/SmartQuestions.h"
 
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 #include <algorithm>
 
 namespace Reasons {
@@ -73,20 +73,6 @@ QString listed(const QStringList& names, const QString& and_)
 QString monthName(const QDateTime& date)
 {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date.toLocalTime(), QStringLiteral("MMMM yyyy"));
-}
-
-// The host of a download address, lower case, without a leading "www.".
-std::optional<QString> hostOf(const std::optional<QString>& source)
-{
-    if (!source)
-        return std::nullopt;
-    const QUrl url(*source, QUrl::StrictMode);
-    QString host = url.host().toLower();
-    if (!url.isValid() || host.isEmpty())
-        return std::nullopt;
-    if (host.startsWith(QLatin1String("www.")))
-        host = host.mid(4);
-    return host.isEmpty() ? std::nullopt : std::optional<QString>(host);
 }
 
 QString folderKey(QString folder) { return SmartQuestions::key(folder.replace(projectsPrefix, QString())); }
@@ -288,7 +274,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         atLeast(Confidence::medium);
     }
 
-    if (const auto host = hostOf(item.source)) {
+    if (const auto host = Analyzer::host(item.source)) {
         say(QStringLiteral("Downloaded from ") + *host, QStringLiteral("نُزّل من ") + *host);
         QString spaced = *host;
         spaced.replace(QLatin1Char('.'), QLatin1Char(' '));
