@@ -63,6 +63,8 @@ VKButton::VKButton(const QString& title, Kind kind, Size size, const QString& sy
 void VKButton::setKind(Kind kind)
 {
     kind_ = kind;
+    if (VKLayer* layer = VKLayer::existing(this))
+        layer->remove(hoverKey);
     paint();
 }
 

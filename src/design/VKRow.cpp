@@ -66,6 +66,8 @@ VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const s
 void VKRow::setSelected(bool selected)
 {
     selected_ = selected;
+    if (VKLayer* layer = VKLayer::existing(this))
+        layer->remove(hoverKey); // the selected look shows at once
     paint();
 }
 

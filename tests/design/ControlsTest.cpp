@@ -316,6 +316,9 @@ TEST(Row, HeightsNamesAndClicks)
     EXPECT_EQ(plain.fillColor(), VK::hover().resolved(false));
     plain.setSelected(true);
     EXPECT_EQ(plain.fillColor(), VK::accentSoft().resolved(false));
+    EXPECT_EQ(VKLayer::presentedColor(&plain, QStringLiteral("vk.hoverFill"), plain.fillColor()),
+        VK::accentSoft().resolved(false))
+        << "the selected look shows at once, even while the hover look comes in";
     EXPECT_EQ(plain.titleColor(), VK::accentText().resolved(false));
     leave(&plain);
     EXPECT_EQ(plain.fillColor(), VK::accentSoft().resolved(false));
