@@ -10,6 +10,7 @@
 #include "design/VKSegmented.h"
 #include "design/VKTintedView.h"
 #include "design/VKToast.h"
+#include "main/VKLanguage.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -367,6 +368,20 @@ TEST(Toast, OverAVisibleWindowShowsInIt)
     window.show();
     VKToast::showOver(QStringLiteral("Moved 2 files"), QStringLiteral("checkmark.circle.fill"), VK::ok(), &window);
     EXPECT_EQ(VKToast::showing(&window), 1);
+}
+
+TEST(Toast, ArabicShowsArabicDigitsWhileTheAnnouncementKeepsTheCallers)
+{
+    MotionScope motion;
+    QWidget window;
+    window.resize(400, 200);
+    VKLanguage::fixLanguageForRun(true);
+    VKToast::show(QStringLiteral("Moved 3 files"), VKTone::ok, &window);
+    VKLanguage::fixLanguageForRun(std::nullopt);
+    QWidget* card = window.findChild<QWidget*>(VKToast::cardID);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->accessibleName(), QStringLiteral("Moved 3 files"));
+    EXPECT_EQ(card->findChild<VKText*>()->text(), QStringLiteral("Moved ٣ files"));
 }
 
 TEST(EmptyState, WrapsAtTheNarrowerOfItsAreaAndItsWidest)
