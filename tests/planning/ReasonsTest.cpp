@@ -169,3 +169,21 @@ TEST_F(ReasonsTest, HostsAndWordCounts)
     EXPECT_FALSE(Reasons::confidenceFromRaw(3).has_value());
     EXPECT_EQ(Reasons::confidenceFromRaw(2), Reasons::Confidence::high);
 }
+
+TEST_F(ReasonsTest, ArabicTwinsCarryTheSamePieces)
+{
+    VKLanguage::fixLanguageForRun(true);
+    matching({{"Acme", {}, 20}, {"Beta", {}, 9}});
+    const DariVado named = item("acme plan.pdf", K::pdf, "Acme, Acme and Acme");
+    const auto verdict = Reasons::verdict(named, planWith(named, "Projects / Acme / Plans"));
+    EXPECT_EQ(verdict.summary, QStringLiteral("ينتمي إلى Acme"));
+    EXPECT_EQ(verdict.evidence, (QStringList {QStringLiteral("اسمه يذكر Acme"), QStringLiteral("يذكر Acme ٣ مرات في داخله")}));
+    EXPECT_EQ(verdict.alternatives.front().why, QStringLiteral("يذكر أيضًا Beta"));
+    EXPECT_EQ(Reasons::words(verdict.confidence), QStringLiteral("متأكد"));
+
+    Reasons::setMatcher({});
+    DariVado shot = item("shot.png", K::screenshot);
+    const auto screenshot = Reasons::verdict(shot, planWith(shot, "Screenshots / Code"));
+    EXPECT_EQ(screenshot.summary, QStringLiteral("لقطة شاشة، ذاهبة إلى Screenshots › Code"));
+    EXPECT_EQ(screenshot.evidence, QStringList {QStringLiteral("لقطة شاشة")});
+}
