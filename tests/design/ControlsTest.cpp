@@ -120,6 +120,21 @@ TEST(Button, EachKindPaintsItsFillAtRestAndUnderThePointer)
     }
 }
 
+TEST(Button, RecoloursWhenTheAppearanceSwitchesLive)
+{
+    LookScope light(VK::Look::light);
+    Stage stage;
+    auto* primary = new VKButton(QStringLiteral("Zuro them"), VKButton::Kind::primary, VKButton::Size::regular, {}, &stage.backdrop);
+    primary->setGeometry(QRect(QPoint(10, 10), primary->sizeHint()));
+    auto* secondary = new VKButton(QStringLiteral("Keep"), VKButton::Kind::secondary, VKButton::Size::regular, {}, &stage.backdrop);
+    secondary->setGeometry(QRect(QPoint(10, 60), secondary->sizeHint()));
+    EXPECT_TRUE(near(stage.at(primary, {4, 16}), VK::accent().resolved(false)));
+    VK::apply(VK::Look::dark);
+    EXPECT_TRUE(near(stage.at(primary, {4, 16}), VK::accent().resolved(true)));
+    EXPECT_TRUE(near(stage.at(secondary, {4, 16}), over(VK::fill().resolved(true), VK::background().resolved(true))));
+    EXPECT_EQ(secondary->inkColor(), VK::text().resolved(true));
+}
+
 TEST(Button, DisabledIsDimIgnoresThePointerAndClicks)
 {
     LookScope light(VK::Look::light);
