@@ -6,11 +6,13 @@
 #include "main/AppConfig.h"
 #include "main/L.h"
 #include "moves/Mover.h"
+#include "moves/TrashReader.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 namespace {
 
@@ -36,6 +38,9 @@ void AppDelegate::launch()
     AppAppearance::apply();
     Motion::watchWindows();
     showMainWindow();
+    // Holding copies of an emptied Trash whose keeping time ran out; what could
+    // not be deleted waits for the next launch.
+    QThreadPool::globalInstance()->start([] { TrashReader::purgeExpired(); });
     DemoScript::runIfAsked(main_);
     if (waiting_)
         openInMainWindow(*waiting_);
