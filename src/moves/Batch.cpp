@@ -27,21 +27,26 @@ const QString& marker()
 
 bool isEscapedByte(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
 
+bool isLoneByte(const QString& value, qsizetype i)
+{
+    return isEscapedByte(value.at(i).unicode()) && (i == 0 || !QChar::isHighSurrogate(value.at(i - 1).unicode()));
+}
+
 std::string toText(const QString& value)
 {
-    QString carried;
-    bool escaped = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t u = value.at(i).unicode();
-        const bool lone = isEscapedByte(u) && (i == 0 || !QChar::isHighSurrogate(value.at(i - 1).unicode()));
-        if (!lone) {
+    qsizetype first = 0;
+    while (first < value.size() && !isLoneByte(value, first))
+        ++first;
+    if (first == value.size())
+        return value.toStdString(); // the common case: a valid UTF-8 name
+    QString carried = value.left(first);
+    for (qsizetype i = first; i < value.size(); ++i) {
+        if (isLoneByte(value, i))
+            carried += marker() + QString::number(value.at(i).unicode() & 0xFF, 16).rightJustified(2, QLatin1Char('0'));
+        else
             carried += value.at(i);
-            continue;
-        }
-        escaped = true;
-        carried += marker() + QString::number(u & 0xFF, 16).rightJustified(2, QLatin1Char('0'));
     }
-    return (escaped ? carried : value).toStdString();
+    return carried.toStdString();
 }
 
 QString fromText(const std::string& value)
@@ -116,6 +121,53 @@ std::string withMarkers(const QByteArray& text)
     return out;
 }
 
+// A JSON string literal, escaped as the JSON library would.
+void appendQuoted(std::string& out, const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xF];
+                out += hex[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// The moves make up nearly all of a big batch's file and it is written at
+// every checkpoint, so they are written directly, in the layout dump(2) uses.
+std::string movesText(const std::vector<Batch::Move>& moves)
+{
+    if (moves.empty())
+        return "[]";
+    std::string out = "[";
+    for (const Batch::Move& move : moves) {
+        out += out.size() == 1 ? "\n    {\n      \"done\": " : ",\n    {\n      \"done\": ";
+        out += move.done ? "true" : "false";
+        out += ",\n      \"from\": ";
+        appendQuoted(out, toText(move.from));
+        out += ",\n      \"to\": ";
+        appendQuoted(out, toText(move.to));
+        out += "\n    }";
+    }
+    out += "\n  ]";
+    return out;
+}
+
 std::string stamp(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs).toStdString(); }
 
 QDateTime earliest() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
@@ -168,9 +220,6 @@ bool Batch::isRename(const Move& move)
 
 QByteArray Batch::toJsonText() const
 {
-    json moveList = json::array();
-    for (const Move& move : moves)
-        moveList.push_back({{"from", toText(move.from)}, {"to", toText(move.to)}, {"done", move.done}});
     json folders = json::array();
     for (const QString& folder : createdFolders)
         folders.push_back(toText(folder));
@@ -179,7 +228,7 @@ QByteArray Batch::toJsonText() const
         {"date", stamp(date)},
         {"title", toText(title)},
         {"root", toText(root)},
-        {"moves", moveList},
+        {"moves", marker().toStdString() + "moves"}, // spliced in below
         {"createdFolders", folders},
         {"undone", undone},
     };
@@ -200,7 +249,10 @@ QByteArray Batch::toJsonText() const
     // Invalid text never gets here (toText only makes valid UTF-8), but a
     // throwing encoder must not take the mover down with it.
     try {
-        return QByteArray::fromStdString(withEscapes(object.dump(2)) + "\n");
+        std::string text = object.dump(2);
+        const std::string placeholder = '"' + marker().toStdString() + "moves\"";
+        text.replace(text.find(placeholder), placeholder.size(), movesText(moves));
+        return QByteArray::fromStdString(withEscapes(std::move(text)) + "\n");
     } catch (const json::exception&) {
         return {};
     }
