@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 // Notifications inside the process, one signal per notification. Observers on
 // the main thread connect with Qt::QueuedConnection when posted from elsewhere.
@@ -15,7 +16,11 @@ public:
 Q_SIGNALS:
     void journalSaved();                         // VarnokDossaJournalSaved
     void rulesChanged();                         // varnokTreskRulesChanged
-    void watcherMoved(const QUuid& batchID, const QString& folder);
+    // A rule pass of the folder watcher moved files; `batch` holds the Batch.
+    void watcherMoved(const QUuid& batchID, const QString& folder, const QVariant& batch);
+    // The watcher stopped files that rules kept sending between two watched
+    // folders, after their first round trip; `files` are their paths now.
+    void watcherStoppedRoundTrip(const QString& folder, const QStringList& files);
     void foldersChanged(const QStringList& folders);
 
 private:

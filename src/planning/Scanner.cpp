@@ -1,0 +1,305 @@
+#include "planning/Scanner.h"
+
+#include "moves/Mover.h"
+#include "planning/FolderInspector.h"
+#include "platform/FileSystem.h"
+#include "platform/PosixFiles.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+
+namespace Scanner {
+
+namespace {
+
+const QSet<QString>& systemNames()
+{
+    // "Icon\r" holds a folder's custom icon on disks that came from a Mac.
+    static const QSet<QString> names {QStringLiteral("desktop.ini"), QStringLiteral("Thumbs.db"),
+                                      QStringLiteral("Icon\r")};
+    return names;
+}
+
+// Finder's order: case-insensitive, numbers by value, equal names as listed.
+template <typename T>
+void sortByName(std::vector<T>& entries, const std::function<const QString&(const T&)>& nameOf)
+{
+    std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
+    PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
+        QCollator collator; // one per thread: a collator is not shared
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (size_t i = begin; i < end; ++i)
+            keys[i] = collator.sortKey(nameOf(entries[i]));
+    });
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
+    std::vector<T> sorted;
+    sorted.reserve(entries.size());
+    for (size_t index : order)
+        sorted.push_back(std::move(entries[index]));
+    entries = std::move(sorted);
+}
+
+} // namespace
+
+QStringList inFinderOrder(QStringList names)
+{
+    std::vector<QString> list(names.begin(), names.end());
+    sortByName<QString>(list, [](const QString& name) -> const QString& { return name; });
+    return QStringList(list.begin(), list.end());
+}
+
+namespace {
+
+QString lowerExtension(const QString& name) { return FileName::extension(name).toLower(); }
+
+bool startsWithin(const QString& path, const QString& folder)
+{
+    return path.startsWith(folder) && path.size() > folder.size() && path.at(folder.size()) == QLatin1Char('/');
+}
+
+QString home() { return resolved(QDir::homePath()); }
+
+bool isTemporary(const QString& path)
+{
+    for (const QString& temp : {resolved(QDir::tempPath()), resolved(QStringLiteral("/tmp"))})
+        if (path == temp || startsWithin(path, temp))
+            return true;
+    return path.startsWith(QLatin1String("/private/var/folders/"));
+}
+
+bool isCloudFolder(const QString& path, const QString& h)
+{
+    const QString iCloud = h + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs");
+    return path == iCloud || startsWithin(path, iCloud) || path.startsWith(h + QStringLiteral("/Library/CloudStorage/"));
+}
+
+bool insideGitWorkingCopy(QString path, const QString& h)
+{
+    while (path != QLatin1String("/") && path != h && !path.isEmpty()) {
+        if (PosixFiles::exists(path + QStringLiteral("/.git")))
+            return true;
+        path = QFileInfo(path).path();
+    }
+    return false;
+}
+
+std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entry)
+{
+    const QString& name = entry.name;
+    if (name.startsWith(QLatin1Char('.')))
+        return Skip::hidden;
+    if (systemNames().contains(name))
+        return Skip::system;
+    const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
+    // A link to a folder shows as a folder and is never followed into.
+    if (stat.isDirectory || stat.linksToDirectory) {
+        const QString ext = lowerExtension(name);
+        if (ext == QLatin1String("app"))
+            return Skip::appBundle;
+        if (stat.isSymlink)
+            return Skip::folder;
+        if (packageExtensions().contains(ext))
+            return Skip::package;
+        if (PosixFiles::exists(prefix + name + QStringLiteral("/.git")))
+            return Skip::codeProject;
+        return Skip::folder;
+    }
+    if (stat.isImmutable)
+        return Skip::locked;
+    if (partialExtensions().contains(lowerExtension(name)))
+        return Skip::downloading;
+    return std::nullopt;
+}
+
+void sortEntry(const QString& prefix, const PosixFiles::Entry& entry, Result& result)
+{
+    const QString path = prefix + entry.name;
+    // Before the hidden test: iCloud stubs are named ".Name.ext.icloud".
+    if (entry.name.endsWith(QLatin1String(".icloud"))) {
+        result.skipped.push_back({path, Skip::cloudPlaceholder});
+        return;
+    }
+    // Linux keeps no "ubiquitous" attributes or dataless flag: only a stub's
+    // name can say a file lives in the cloud.
+    const bool cloudOnly = isPlaceholder(false, std::nullopt, 0, entry.name);
+    if (const std::optional<Skip> reason = skipFor(prefix, entry)) {
+        result.skipped.push_back({path, *reason});
+        return;
+    }
+    const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
+    DariVado item(path, DariVado::kindOf(path), stat.size, stat.created, stat.modified);
+    item.isCloudOnly = cloudOnly && !stat.isDirectory;
+    result.items.push_back(std::move(item));
+}
+
+} // namespace
+
+QString rawValue(Skip reason)
+{
+    switch (reason) {
+    case Skip::hidden: return QStringLiteral("Hidden");
+    case Skip::folder: return QStringLiteral("Folder");
+    case Skip::appBundle: return QStringLiteral("App");
+    case Skip::package: return QStringLiteral("Package");
+    case Skip::codeProject: return QStringLiteral("Code project");
+    case Skip::cloudPlaceholder: return QStringLiteral("In iCloud, not downloaded");
+    case Skip::downloading: return QStringLiteral("Still downloading");
+    case Skip::locked: return QStringLiteral("Locked");
+    case Skip::system: return QStringLiteral("System file");
+    }
+    return {};
+}
+
+std::optional<Skip> skipFromRaw(const QString& raw)
+{
+    for (Skip reason : {Skip::hidden, Skip::folder, Skip::appBundle, Skip::package, Skip::codeProject,
+                        Skip::cloudPlaceholder, Skip::downloading, Skip::locked, Skip::system})
+        if (rawValue(reason) == raw)
+            return reason;
+    return std::nullopt;
+}
+
+const QSet<QString>& partialExtensions()
+{
+    static const QSet<QString> extensions {"download", "crdownload", "part", "partial", "opdownload", "tmp"};
+    return extensions;
+}
+
+const QSet<QString>& packageExtensions()
+{
+    static const QSet<QString> extensions {
+        "rtfd", "bundle", "framework", "plugin", "kext", "pages", "numbers", "key", "sparsebundle",
+        "photoslibrary", "lrlibrary", "lrdata", "fcpbundle", "logicx", "band", "imovielibrary", "tvlibrary",
+        "musiclibrary", "xcodeproj", "xcworkspace", "playground", "xcarchive"};
+    return extensions;
+}
+
+Result scan(const QString& folder)
+{
+    std::optional<std::vector<PosixFiles::Entry>> listed = PosixFiles::list(folder);
+    if (!listed)
+        return {};
+    std::vector<PosixFiles::Entry> entries = std::move(*listed);
+    sortByName<PosixFiles::Entry>(entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; });
+
+    const QString base = folder.endsWith(QLatin1Char('/')) && folder.size() > 1 ? folder.chopped(1) : folder;
+    const QString prefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
+    // Each part sorts a run of entries; runs are joined in order afterwards.
+    std::vector<std::pair<size_t, Result>> parts;
+    std::mutex partsLock;
+    PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
+        Result part;
+        part.items.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i)
+            sortEntry(prefix, entries[i], part);
+        std::lock_guard locker(partsLock);
+        parts.emplace_back(begin, std::move(part));
+    });
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (parts.size() == 1)
+        return std::move(parts.front().second);
+    Result result;
+    result.items.reserve(entries.size());
+    for (auto& [begin, part] : parts) {
+        std::move(part.items.begin(), part.items.end(), std::back_inserter(result.items));
+        std::move(part.skipped.begin(), part.skipped.end(), std::back_inserter(result.skipped));
+    }
+    return result;
+}
+
+Result scan(const QString& folder, const QSet<QString>& including)
+{
+    Result result = scan(folder);
+    if (including.isEmpty())
+        return result;
+    std::erase_if(result.skipped, [&](const Skipped& skipped) { return including.contains(skipped.url); });
+    QStringList ticked(including.begin(), including.end());
+    std::sort(ticked.begin(), ticked.end());
+    for (const QString& sub : ticked) {
+        // The folder itself is already listed above.
+        if (!Mover::isInside(sub, folder) || resolved(sub) == resolved(folder) || isProtected(sub))
+            continue;
+        if (FolderInspector::inspect(sub).kind == FolderVerdict::Kind::leaveAlone)
+            continue;
+        Result inner = scan(sub);
+        std::move(inner.items.begin(), inner.items.end(), std::back_inserter(result.items));
+    }
+    return result;
+}
+
+QString resolved(const QString& path)
+{
+    QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    // Resolve the deepest part that exists; the rest is kept as written.
+    QString existing = clean;
+    QString rest;
+    while (true) {
+        if (const std::optional<QString> real = FileSystem::realPath(existing))
+            return rest.isEmpty() ? *real : QDir::cleanPath(*real + QLatin1Char('/') + rest);
+        if (existing == QLatin1String("/") || existing.isEmpty())
+            return clean;
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        const QString last = existing.mid(slash + 1);
+        rest = rest.isEmpty() ? last : last + QLatin1Char('/') + rest;
+        existing = slash <= 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
+bool isProtected(const QString& path)
+{
+    const QString p = resolved(path);
+    const QString h = home();
+
+    static const QStringList exact {
+        "/", "/Applications", "/System", "/Library", "/Users", "/Volumes", "/private", "/usr", "/bin", "/sbin",
+        "/opt", "/cores", "/dev", "/etc", "/var", "/tmp",
+        "/home", "/root", "/lib", "/lib32", "/lib64", "/boot", "/proc", "/sys", "/run", "/srv", "/mnt", "/media",
+        "/run/media", "/snap", "/lost+found"};
+    if (p == h || exact.contains(p))
+        return true;
+
+    static const QStringList systemPrefixes {
+        "/System/", "/Library/", "/Applications/", "/usr/", "/bin/", "/sbin/", "/private/etc/", "/private/var/db/",
+        "/etc/", "/lib/", "/lib64/", "/proc/", "/sys/", "/dev/", "/boot/", "/var/lib/", "/snap/"};
+    // The home folder's settings, data and cache trees stand where a Mac keeps ~/Library.
+    const QStringList homeAreas {h + QStringLiteral("/Library"), h + QStringLiteral("/Applications"),
+                                 h + QStringLiteral("/.config"), h + QStringLiteral("/.local"),
+                                 h + QStringLiteral("/.cache")};
+    if (homeAreas.contains(p))
+        return true;
+    const bool exempt = isCloudFolder(p, h) || isTemporary(p);
+    if (!exempt) {
+        for (const QString& prefix : systemPrefixes)
+            if (p.startsWith(prefix))
+                return true;
+        for (const QString& area : homeAreas)
+            if (startsWithin(p, area))
+                return true;
+    }
+    return insideGitWorkingCopy(p, h);
+}
+
+bool isCloudOnly(const QString& path)
+{
+    return isPlaceholder(false, std::nullopt, 0, FileName::lastComponent(path));
+}
+
+bool isPlaceholder(bool isUbiquitous, std::optional<DownloadStatus> status, quint32 flags, const QString& name)
+{
+    if (flags & datalessFlag)
+        return true;
+    if (name.endsWith(QLatin1String(".icloud")))
+        return true;
+    if (!isUbiquitous || !status)
+        return false;
+    return *status != DownloadStatus::current;
+}
+
+} // namespace Scanner

@@ -1,0 +1,121 @@
+#include "platform/PosixFiles.h"
+
+#include "platform/FileSystem.h"
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PosixFiles {
+
+namespace {
+
+QDateTime fromStatx(const struct statx_timestamp& time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
+}
+
+std::optional<Stat> statAt(int dirfd, const char* name)
+{
+    struct statx info {};
+    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0)
+        return std::nullopt;
+    Stat stat;
+    stat.isDirectory = S_ISDIR(info.stx_mode);
+    stat.isSymlink = S_ISLNK(info.stx_mode);
+    stat.size = qint64(info.stx_size);
+    if (info.stx_mask & STATX_MTIME)
+        stat.modified = fromStatx(info.stx_mtime);
+    if (info.stx_mask & STATX_BTIME)
+        stat.created = fromStatx(info.stx_btime);
+    const auto lockBits = info.stx_attributes_mask & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
+    stat.isImmutable = (info.stx_attributes & lockBits) != 0;
+    if (stat.isSymlink) {
+        struct stat target {};
+        stat.linksToDirectory = fstatat(dirfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    }
+    return stat;
+}
+
+} // namespace
+
+void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& work)
+{
+    const size_t parts = count < 2000 ? 1 : size_t(std::max(1, QThread::idealThreadCount()));
+    if (parts == 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (size_t p = 0; p < parts; ++p)
+        ranges.emplace_back(count * p / parts, count * (p + 1) / parts);
+    QtConcurrent::blockingMap(ranges, [&](const std::pair<size_t, size_t>& range) { work(range.first, range.second); });
+}
+
+namespace {
+
+template <typename Visit>
+bool eachName(const QString& folder, Visit visit)
+{
+    const int fd = open(FileSystem::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        visit(dirfd(dir), name);
+    }
+    closedir(dir);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<Entry>> list(const QString& folder)
+{
+    const int fd = open(FileSystem::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<QByteArray> raw;
+    bool listed = eachName(folder, [&](int, const char* name) { raw.emplace_back(name); });
+    std::vector<Entry> entries(raw.size());
+    // Big folders are read on every core: one statx per entry is most of the
+    // cost of listing a folder of 100,000 files.
+    inParts(raw.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            entries[i] = Entry {FileSystem::decodeName(raw[i]), statAt(fd, raw[i].constData())};
+    });
+    close(fd);
+    if (!listed)
+        return std::nullopt;
+    return entries;
+}
+
+std::optional<std::vector<QString>> names(const QString& folder)
+{
+    std::vector<QString> result;
+    if (!eachName(folder, [&](int, const char* name) { result.push_back(FileSystem::decodeName(name)); }))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<Stat> stat(const QString& path) { return statAt(AT_FDCWD, FileSystem::encodeName(path).constData()); }
+
+bool exists(const QString& path)
+{
+    struct stat info {};
+    return lstat(FileSystem::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace PosixFiles

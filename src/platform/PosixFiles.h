@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What the folder listing needs of the file system, read straight from
+// openat/readdir/statx so a folder of 100,000 entries lists in one pass.
+// Links are never followed except where a member says so. Names go through
+// FileSystem's byte-exact coding, so an item names its file again.
+namespace PosixFiles {
+
+struct Stat {
+    bool isDirectory = false; // the entry itself; a link to a folder is not one
+    bool isSymlink = false;
+    bool linksToDirectory = false; // a link whose target is a folder
+    qint64 size = 0;
+    std::optional<QDateTime> created; // birth time where the file system keeps it
+    std::optional<QDateTime> modified;
+    // Immutable or append-only (chattr +i / +a): such a file cannot be moved,
+    // so it is what a file manager would call locked.
+    bool isImmutable = false;
+};
+
+struct Entry {
+    QString name;
+    std::optional<Stat> stat; // none when the entry vanished or cannot be read
+};
+
+// Every entry of the folder except "." and "..", in the order the file system
+// gives them; none when the folder cannot be opened.
+std::optional<std::vector<Entry>> list(const QString& folder);
+// The entry names only (no attributes), for quick inspections.
+std::optional<std::vector<QString>> names(const QString& folder);
+std::optional<Stat> stat(const QString& path);
+// True when something (a link too, even a dangling one) is at the path.
+bool exists(const QString& path);
+
+// Runs work(begin, end) over [0, count) split across the cores when the count
+// is large, and returns when every part is done.
+void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+
+} // namespace PosixFiles

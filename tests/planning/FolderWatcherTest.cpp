@@ -1,0 +1,242 @@
+#include "common/TestSupport.h"
+#include "main/AppConfig.h"
+#include "main/Clock.h"
+#include "main/EventHub.h"
+#include "moves/Journal.h"
+#include "moves/Mover.h"
+#include "planning/FolderWatcher.h"
+#include "planning/RuleStore.h"
+#include "planning/Scanner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using TestSupport::writeFile;
+
+namespace {
+
+Rule rule(const QString& pattern, const QString& folder)
+{
+    Rule r;
+    r.pattern = pattern;
+    r.folder = folder;
+    return r;
+}
+
+// Runs the event loop until `done` or a few seconds have passed.
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void setModified(const QString& path, const QDateTime& date)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+}
+
+// A fake clock that starts at the real time, so files written now have the
+// age the clock says.
+struct FakeTime {
+    FakeTime() { Clock::replace(&clock); }
+    ~FakeTime() { Clock::replace(nullptr); }
+    FakeClock clock {QDateTime::currentDateTimeUtc()};
+};
+
+struct Moved {
+    Moved()
+    {
+        QObject::connect(&EventHub::shared(), &EventHub::watcherMoved, &context,
+                         [this](const QUuid&, const QString& folder, const QVariant& batch) {
+                             folders << folder;
+                             batches.push_back(batch.value<Batch>());
+                         });
+    }
+    QObject context;
+    QStringList folders;
+    std::vector<Batch> batches;
+};
+
+} // namespace
+
+TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
+{
+    QTemporaryDir dir;
+    const QString downloads = dir.path() + "/Downloads";
+    QDir().mkpath(downloads);
+    RuleStore::useMemory(true);
+    RuleStore::setRules({rule("*.pdf", "Invoices")});
+    FolderWatcher watcher;
+    watcher.settleSeconds = 0.3;
+    Moved moved;
+    watcher.start({downloads});
+    ASSERT_EQ(watcher.watching(), QStringList {downloads});
+
+    writeFile(downloads + "/bill.pdf", "%PDF-1.4");
+    writeFile(downloads + "/notes.txt", "keep");
+    ASSERT_TRUE(waitFor([&] { return !moved.batches.empty(); }));
+    EXPECT_TRUE(QFile::exists(downloads + "/Invoices/bill.pdf"));
+    EXPECT_TRUE(QFile::exists(downloads + "/notes.txt"));
+
+    const Batch& batch = moved.batches.front();
+    EXPECT_EQ(moved.folders, QStringList {downloads});
+    EXPECT_EQ(batch.title, "Rules in Downloads");
+    ASSERT_EQ(batch.moves.size(), 1u);
+    EXPECT_TRUE(batch.moves[0].done);
+    const std::optional<Batch> journaled = Journal::batch(batch.id);
+    ASSERT_TRUE(journaled.has_value());
+    EXPECT_EQ(journaled->moves, batch.moves);
+
+    const Mover::UndoResult undone = Mover::undo(batch);
+    ASSERT_EQ(undone.restored.size(), 1u);
+    QStringList putBack;
+    for (const auto& pair : undone.restored)
+        putBack << pair.second;
+    watcher.ignore(putBack);
+    // The undo itself changes the folder; the pass that follows leaves the file.
+    waitFor([] { return false; }, 1200);
+    EXPECT_TRUE(QFile::exists(downloads + "/bill.pdf"));
+    EXPECT_EQ(moved.batches.size(), 1u);
+    watcher.stop();
+    RuleStore::useMemory(false);
+}
+
+TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
+{
+    FakeTime time;
+    QTemporaryDir dir;
+    FolderWatcher watcher;
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "PDFs")};
+    Moved moved;
+    watcher.start({dir.path()});
+    const auto delivered = [&] { waitFor([] { return false; }, 150); };
+
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        writeFile(dir.path() + "/" + name, "x");
+        delivered();
+        time.clock.advance(1000);
+    }
+    time.clock.advance(999); // 1999 ms after the last write
+    EXPECT_TRUE(moved.batches.empty());
+    time.clock.advance(1);
+    ASSERT_EQ(moved.batches.size(), 1u);
+    EXPECT_EQ(moved.batches[0].movedCount(), 3);
+
+    // Written "just now": the pass waits until it is older than the settle time.
+    writeFile(dir.path() + "/d.pdf", "x");
+    setModified(dir.path() + "/d.pdf", time.clock.now().addMSecs(500));
+    delivered();
+    time.clock.advance(2000);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/d.pdf"));
+    time.clock.advance(2000);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/d.pdf"));
+    EXPECT_EQ(moved.batches.size(), 2u);
+
+    // A date far in the future is a wrong clock, not a file being written.
+    writeFile(dir.path() + "/e.pdf", "x");
+    setModified(dir.path() + "/e.pdf", time.clock.now().addDays(400));
+    EXPECT_TRUE(watcher.apply(dir.path()).has_value());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/e.pdf"));
+    watcher.stop();
+}
+
+TEST(FolderWatcher, RulePassesAndTheirLimits)
+{
+    FakeTime time;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString folder = dir.path() + "/in";
+    const auto file = [&](const QString& name) {
+        writeFile(folder + "/" + name, "x");
+        setModified(folder + "/" + name, time.clock.now().addSecs(-60));
+        return folder + "/" + name;
+    };
+    FolderWatcher watcher;
+
+    // No enabled rule: nothing is listed or moved.
+    Rule off = rule("*", "All");
+    off.isEnabled = false;
+    watcher.rulesOverride = std::vector<Rule> {off};
+    file("a.pdf");
+    EXPECT_FALSE(watcher.apply(folder).has_value());
+
+    // A protected target stops the file even where a later rule matches.
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "/etc/varnok"), rule("a", "Later")};
+    EXPECT_FALSE(watcher.apply(folder).has_value());
+    EXPECT_TRUE(QFile::exists(folder + "/a.pdf"));
+
+    // A target outside the folder widens the root to the deepest common folder.
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", elsewhere.path() + "/Papers")};
+    const std::optional<Batch> out = watcher.apply(folder);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(QFile::exists(elsewhere.path() + "/Papers/a.pdf"));
+    EXPECT_EQ(out->root, FolderWatcher::common(Scanner::resolved(folder), Scanner::resolved(elsewhere.path())));
+    EXPECT_EQ(FolderWatcher::common("/a/b/c", "/a/b/d/e"), "/a/b");
+    EXPECT_EQ(FolderWatcher::common("/srv/x", "/home/y"), "/");
+
+    // Ignored files stay until they are gone once; then rules apply again.
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "Sorted")};
+    const QString kept = file("kept.pdf");
+    watcher.ignore({kept});
+    EXPECT_FALSE(watcher.apply(folder).has_value());
+    QFile::remove(kept);
+    EXPECT_FALSE(watcher.apply(folder).has_value());
+    file("kept.pdf");
+    EXPECT_TRUE(watcher.apply(folder).has_value());
+    EXPECT_TRUE(QFile::exists(folder + "/Sorted/kept.pdf"));
+
+    // A rule whose folder is the watched folder itself changes nothing.
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", folder)};
+    file("here.pdf");
+    EXPECT_FALSE(watcher.apply(folder).has_value());
+    EXPECT_TRUE(QFile::exists(folder + "/here.pdf"));
+
+    // Protected and missing folders are not watched.
+    watcher.start({"/etc", QDir::homePath(), dir.path() + "/missing", folder});
+    EXPECT_EQ(watcher.watching(), QStringList {folder});
+    watcher.stop();
+    EXPECT_TRUE(watcher.watching().isEmpty());
+}
+
+TEST(FolderWatcher, StopsFilesThatRulesSendBackAndForthAfterOneRoundTrip)
+{
+    FakeTime time;
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/A";
+    const QString b = dir.path() + "/B";
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    // Each folder's "Sorted" is the other folder.
+    ASSERT_TRUE(QFile::link(b, a + "/Sorted"));
+    ASSERT_TRUE(QFile::link(a, b + "/Sorted"));
+    writeFile(a + "/x.pdf", "x");
+    setModified(a + "/x.pdf", time.clock.now().addSecs(-60));
+
+    FolderWatcher watcher;
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "Sorted")};
+    QStringList stopped;
+    QObject context;
+    QObject::connect(&EventHub::shared(), &EventHub::watcherStoppedRoundTrip, &context,
+                     [&](const QString&, const QStringList& files) { stopped += files; });
+
+    EXPECT_TRUE(watcher.apply(a).has_value());
+    EXPECT_TRUE(QFile::exists(b + "/x.pdf"));
+    EXPECT_TRUE(watcher.apply(b).has_value());
+    EXPECT_TRUE(QFile::exists(a + "/x.pdf"));
+    EXPECT_FALSE(watcher.apply(a).has_value());
+    EXPECT_TRUE(QFile::exists(a + "/x.pdf"));
+    EXPECT_EQ(stopped, QStringList {Scanner::resolved(a + "/x.pdf")});
+    EXPECT_FALSE(watcher.apply(a).has_value());
+    EXPECT_EQ(stopped.size(), 1); // said once
+    EXPECT_EQ(FolderWatcher::roundTripWords(stopped),
+              "Your rules kept moving x.pdf between two watched folders, so it was left where it is now.");
+}

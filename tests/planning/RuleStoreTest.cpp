@@ -1,0 +1,145 @@
+#include "common/TestSupport.h"
+#include "main/AppConfig.h"
+#include "main/EventHub.h"
+#include "planning/RuleStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+// Each test gets its own support folder.
+struct SupportFolder {
+    SupportFolder() { AppConfig::setSupportFolderOverride(dir.path() + "/Support"); }
+    ~SupportFolder() { AppConfig::setSupportFolderOverride(std::nullopt); }
+    QTemporaryDir dir;
+};
+
+// Counts the announcements of a rules or watched-folders change.
+struct ChangeCount {
+    ChangeCount() { QObject::connect(&EventHub::shared(), &EventHub::rulesChanged, &context, [this] { ++count; }); }
+    QObject context;
+    int count = 0;
+};
+
+Rule rule(const QString& pattern, const QString& folder = "Sorted")
+{
+    Rule r;
+    r.pattern = pattern;
+    r.folder = folder;
+    return r;
+}
+
+} // namespace
+
+TEST(Rule, MatchesNamesAsWrittenOrByWildcard)
+{
+    const std::tuple<QString, QString, bool> cases[] = {
+        {"   ", "anything.pdf", false},
+        {"", "anything.pdf", false},
+        {"  INVOICE ", "invoice_march.pdf", true},
+        {"facture", "Facturé_03.pdf", true},
+        {"report?.pdf", "Report1.pdf", true},
+        {"report?.pdf", "Report12.pdf", false},
+        {"report?.pdf", "reporté.pdf", true}, // one letter, not one byte
+        {"*.PDF", "a.pdf", true},
+        {"*.dmg", "Setup.dmg", true},
+        {"inv*", "My invoice.pdf", false},
+        {"*[0-9].txt", "notes3.txt", true},
+        {"*", ".hidden", true},
+        {"٢٠٢٤", "taxes 2024.pdf", true},
+        {"2024", "taxes ۲۰۲۴.pdf", true},
+        {"*٢٠٢٤*", "taxes 2024.pdf", true},
+    };
+    for (const auto& [pattern, name, expected] : cases)
+        EXPECT_EQ(rule(pattern).matches(name), expected) << pattern.toStdString() << " / " << name.toStdString();
+    EXPECT_EQ(rule("inv", "Money / Bills").summary(), QString::fromUtf8("\"inv\" → Money / Bills"));
+}
+
+TEST(RuleStore, DestinationOfAFolderText)
+{
+    const QString home = QDir::homePath();
+    const std::pair<QString, QString> cases[] = {
+        {"~/Archive", home + "/Archive"},
+        {"~", home},
+        {"/srv/files/Bills", "/srv/files/Bills"},
+        {"/data/../etc", "/etc"},
+        {"Projects / Alpha", "/root/Projects/Alpha"},
+        {"a/b", "/root/a-b"},
+        {"", "/root/Sorted"},
+        {"..", "/root/Sorted"},
+        {" .hidden / 2024 ", "/root/hidden/2024"},
+    };
+    for (const auto& [folder, expected] : cases)
+        EXPECT_EQ(RuleStore::destination(folder, "/root"), expected) << folder.toStdString();
+}
+
+TEST(RuleStore, RulesRoundTripInTheStoredForm)
+{
+    SupportFolder support;
+    ChangeCount changed;
+    EXPECT_TRUE(RuleStore::rules().empty());
+
+    Rule first = rule("invoice", "Money / Bills");
+    first.id = QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}");
+    Rule second = rule("*.dmg", "~/Installers");
+    second.isEnabled = false;
+    RuleStore::setRules({first, second});
+
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(readFile(RuleStore::rulesPath()),
+              QByteArray(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","pattern":"invoice","folder":"Money / Bills",)"
+                         R"("isEnabled":true},{"id":")")
+                  + second.id.toString(QUuid::WithoutBraces).toUpper().toUtf8()
+                  + R"(","pattern":"*.dmg","folder":"~/Installers","isEnabled":false}])");
+    EXPECT_EQ(RuleStore::rules(), (std::vector<Rule> {first, second}));
+}
+
+TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
+{
+    SupportFolder support;
+    // Lower-case ids are accepted; a rule with a missing key or a wrong type is
+    // left out without losing the others; unknown keys are ignored.
+    writeFile(RuleStore::rulesPath(),
+              R"([{"pattern":"a","folder":"A","isEnabled":true,"id":"0f8fad5b-d9cb-469f-a165-70867728950e","x":1},)"
+              R"({"id":"1f8fad5b-d9cb-469f-a165-70867728950e","pattern":"b","folder":"B"},)"
+              R"({"id":"2f8fad5b-d9cb-469f-a165-70867728950e","pattern":"c","folder":"C","isEnabled":"yes"},)"
+              R"({"id":"not-a-uuid","pattern":"d","folder":"D","isEnabled":true}])");
+    const std::vector<Rule> kept = RuleStore::rules();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].pattern, "a");
+    EXPECT_EQ(kept[0].id, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+
+    const QByteArray garbage = "[{\"id\": tru";
+    writeFile(RuleStore::rulesPath(), garbage);
+    writeFile(RuleStore::watchedPath(), "{\"not\":\"a list\"}");
+    EXPECT_TRUE(RuleStore::rules().empty());
+    EXPECT_TRUE(RuleStore::watchedFolders().isEmpty());
+    EXPECT_EQ(readFile(RuleStore::rulesPath()), garbage); // reading never rewrites
+
+    RuleStore::setRules({rule("new")});
+    EXPECT_EQ(RuleStore::rules().size(), 1u);
+    EXPECT_EQ(readFile(RuleStore::rulesPath() + ".damaged"), garbage);
+}
+
+TEST(RuleStore, WatchedFoldersRoundTripAndAnnounceTheChange)
+{
+    SupportFolder support;
+    ChangeCount changed;
+    EXPECT_TRUE(RuleStore::watchedFolders().isEmpty());
+    const QStringList folders {"/home/me/Downloads", "/home/me/Desktop/ملفات"};
+    RuleStore::setWatchedFolders(folders);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(RuleStore::watchedFolders(), folders);
+    EXPECT_EQ(readFile(RuleStore::watchedPath()), QString(R"(["/home/me/Downloads","/home/me/Desktop/ملفات"])").toUtf8());
+
+    RuleStore::useMemory(true);
+    RuleStore::setWatchedFolders({"/elsewhere"});
+    EXPECT_EQ(RuleStore::watchedFolders(), QStringList {"/elsewhere"});
+    RuleStore::useMemory(false);
+    EXPECT_EQ(RuleStore::watchedFolders(), folders);
+}
