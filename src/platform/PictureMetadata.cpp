@@ -19,12 +19,13 @@ void quietOnce()
 
 QVariant valueOf(const Exiv2::Exifdatum& datum)
 {
+    // A user comment is stored as undefined bytes behind a character-set mark.
+    if (const auto* comment = dynamic_cast<const Exiv2::CommentValue*>(&datum.value()))
+        return QString::fromStdString(comment->comment()).trimmed();
     switch (datum.typeId()) {
     case Exiv2::asciiString:
     case Exiv2::string:
         return QString::fromStdString(datum.toString()).trimmed();
-    case Exiv2::comment:
-        return QString::fromStdString(static_cast<const Exiv2::CommentValue&>(datum.value()).comment()).trimmed();
     case Exiv2::unsignedShort:
     case Exiv2::unsignedLong:
     case Exiv2::signedShort:

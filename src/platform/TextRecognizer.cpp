@@ -7,7 +7,26 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
+// tesseract parallelises inside one recognition with OpenMP. Reading already runs
+// several files at once, and OpenMP's spinning worker threads then make every
+// recognition many times slower on a busy machine, so each reading thread asks
+// for one thread only. Weak: a tesseract built without OpenMP has no such calls.
+extern "C" void omp_set_num_threads(int) __attribute__((weak));
+extern "C" void omp_set_max_active_levels(int) __attribute__((weak));
+
 namespace {
+
+void oneThreadEach()
+{
+    thread_local bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (omp_set_num_threads)
+        omp_set_num_threads(1);
+    if (omp_set_max_active_levels)
+        omp_set_max_active_levels(0);
+}
 
 const char* const kDataFolder = "/usr/share/tesseract-ocr/5/tessdata";
 // A hostile picture must not hold a reading thread for long.
@@ -63,6 +82,7 @@ std::optional<QStringList> TextRecognizer::recognise(const QImage& picture, Leve
 {
     if (picture.isNull() || picture.width() < 3 || picture.height() < 3 || languages.isEmpty())
         return std::nullopt;
+    oneThreadEach();
     Engine* engine = engineFor(languages.join(QLatin1Char('+')));
     if (!engine)
         return std::nullopt;

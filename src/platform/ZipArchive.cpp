@@ -66,7 +66,7 @@ QByteArray ZipArchive::read(const QString& path, const std::function<bool(const 
     return out;
 }
 
-bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArray>>& members)
+bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArray>>& members, const std::optional<QDateTime>& memberTime)
 {
     // Built in memory, then saved atomically, so a failure never leaves half an archive.
     zip_error_t error;
@@ -83,16 +83,23 @@ bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArra
     bool ok = true;
     for (const auto& [name, bytes] : members) {
         const QByteArray utf8 = name.toUtf8();
+        zip_int64_t index = -1;
         if (name.endsWith(QLatin1Char('/'))) {
-            ok = ok && zip_dir_add(zip, utf8.constData(), ZIP_FL_ENC_UTF_8) >= 0;
+            index = zip_dir_add(zip, utf8.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* data = zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            if (data) {
+                index = zip_file_add(zip, utf8.constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+                if (index < 0)
+                    zip_source_free(data);
+            }
+        }
+        if (index < 0) {
+            ok = false;
             continue;
         }
-        zip_source_t* data = zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!data || zip_file_add(zip, utf8.constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (data)
-                zip_source_free(data);
-            ok = false;
-        }
+        if (memberTime)
+            zip_file_set_mtime(zip, zip_uint64_t(index), time_t(memberTime->toSecsSinceEpoch()), 0);
     }
     if (!ok || zip_close(zip) < 0) {
         zip_discard(zip);

@@ -1,0 +1,143 @@
+#include "platform/PictureMetadata.h"
+#include "reading/Analyzer.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = DariVado::Kind;
+
+DariVado record(const QString& path)
+{
+    return DariVado(path, DariVado::kindOf(path), QFileInfo(path).size(), std::nullopt, std::nullopt);
+}
+
+TEST(PictureReading, ScreenshotRule)
+{
+    const std::optional<QString> noMake;
+    const std::optional<QString> apple = QStringLiteral("Apple");
+    const struct {
+        const char* name;
+        bool metadata;
+        std::optional<QString> make;
+        bool dated;
+        bool png;
+        int lines;
+        bool screenshot;
+    } cases[] {
+        {"a.png", false, noMake, false, true, 6, true},
+        {"a.png", false, noMake, false, true, 5, false},
+        {"a.png", false, noMake, true, true, 3, true},
+        {"a.png", false, noMake, true, true, 2, false},
+        {"a.jpg", false, noMake, false, false, 40, false},
+        {"a.png", false, apple, false, true, 40, false},
+        {"My BildSchirmFoto.jpg", false, apple, true, false, 0, true},
+        {"Capture d\u2019\u00e9cran 1.jpg", false, noMake, false, false, 0, true},
+        {"a.jpg", true, apple, true, false, 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Analyzer::isScreenshot(QString::fromUtf8(c.name), c.metadata, c.make, c.dated, c.png, c.lines), c.screenshot)
+            << c.name << " lines " << c.lines;
+}
+
+TEST(PictureReading, MetadataFillsDateCameraAndSignedPosition)
+{
+    const QDateTime earlier = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    auto read = [&](const PictureMetadata::Properties& properties) {
+        DariVado file(QStringLiteral("/x/a.jpg"), Kind::image, 1, std::nullopt, std::nullopt);
+        file.photoDate = earlier;
+        file.cameraMake = QStringLiteral("Old");
+        Analyzer::readMetadata(properties, file);
+        return file;
+    };
+    PictureMetadata::Properties p;
+    p.exif = QVariantMap {{QStringLiteral("DateTimeOriginal"), QStringLiteral("2025:06:12 10:30:00")}};
+    p.tiff = QVariantMap {{QStringLiteral("Make"), QStringLiteral("Apple")}, {QStringLiteral("DateTime"), QStringLiteral("2001:01:01 00:00:00")}};
+    p.gps = QVariantMap {{QStringLiteral("Latitude"), 33.5}, {QStringLiteral("LatitudeRef"), QStringLiteral("S")},
+                         {QStringLiteral("Longitude"), 70.25}, {QStringLiteral("LongitudeRef"), QStringLiteral("W")}};
+    DariVado file = read(p);
+    EXPECT_EQ(file.photoDate, Analyzer::exifDate(QStringLiteral("2025:06:12 10:30:00")));
+    EXPECT_EQ(file.cameraMake, QStringLiteral("Apple"));
+    EXPECT_EQ(file.latitude, -33.5);
+    EXPECT_EQ(file.longitude, -70.25);
+
+    // Lower-case references are not hemispheres.
+    p.gps->insert(QStringLiteral("LatitudeRef"), QStringLiteral("s"));
+    p.gps->insert(QStringLiteral("LongitudeRef"), QStringLiteral("w"));
+    EXPECT_EQ(read(p).latitude, 33.5);
+    EXPECT_EQ(read(p).longitude, 70.25);
+
+    // An unusable capture date empties the date even when the TIFF date is good.
+    p.exif->insert(QStringLiteral("DateTimeOriginal"), QStringLiteral("June 12"));
+    EXPECT_EQ(read(p).photoDate, std::nullopt);
+    // No capture date at all: the TIFF date.
+    p.exif->remove(QStringLiteral("DateTimeOriginal"));
+    EXPECT_EQ(read(p).photoDate, Analyzer::exifDate(QStringLiteral("2001:01:01 00:00:00")));
+    // A date that is no text leaves the old one; an empty make clears the camera.
+    p.tiff->insert(QStringLiteral("DateTime"), 5.0);
+    p.tiff->insert(QStringLiteral("Make"), QString());
+    EXPECT_EQ(read(p).photoDate, earlier);
+    EXPECT_EQ(read(p).cameraMake, std::nullopt);
+    // Only one coordinate: the position stays as it was.
+    p.gps->remove(QStringLiteral("Longitude"));
+    EXPECT_EQ(read(p).latitude, std::nullopt);
+
+    EXPECT_EQ(Analyzer::exifDate(QStringLiteral("2025:13:40 10:30:00")), std::nullopt);
+    EXPECT_EQ(Analyzer::exifDate(QStringLiteral("2025:06:12 10:30:00"))->timeSpec(), Qt::UTC);
+}
+
+// Real pictures with camera data written by exiv2; their thumbnails hold no text.
+TEST(PictureReading, KindsFromRealFiles)
+{
+    Analyzer::resetVisionFlags();
+    QTemporaryDir dir;
+    auto picture = [&](const QString& name, const PictureMetadata::Properties& properties) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 60));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        if (properties.exif || properties.tiff || properties.gps) {
+            EXPECT_TRUE(PictureMetadata::write(path, properties));
+        }
+        return Analyzer::analyse(record(path));
+    };
+    PictureMetadata::Properties none;
+    PictureMetadata::Properties comment;
+    comment.exif = QVariantMap {{QStringLiteral("UserComment"), QStringLiteral("Made with a ScreenShot tool")}};
+    PictureMetadata::Properties gpsOnly;
+    gpsOnly.gps = QVariantMap {{QStringLiteral("Latitude"), 10.0}, {QStringLiteral("LatitudeRef"), QStringLiteral("N")},
+                               {QStringLiteral("Longitude"), 20.0}, {QStringLiteral("LongitudeRef"), QStringLiteral("E")}};
+    PictureMetadata::Properties dated;
+    dated.exif = QVariantMap {{QStringLiteral("DateTimeOriginal"), QStringLiteral("2024:05:06 07:08:09")}};
+
+    const DariVado byComment = picture(QStringLiteral("comment.jpg"), comment);
+    EXPECT_EQ(byComment.kind, Kind::screenshot);
+    EXPECT_EQ(byComment.screenshotGroup, DariVado::ScreenshotGroup::other);
+    EXPECT_EQ(picture(QStringLiteral("place.jpg"), gpsOnly).kind, Kind::photo);
+    EXPECT_EQ(picture(QStringLiteral("plain.jpg"), none).kind, Kind::image);
+    EXPECT_EQ(picture(QStringLiteral("dated.jpg"), dated).kind, Kind::photo);
+    EXPECT_EQ(picture(QStringLiteral("dated.png"), dated).kind, Kind::image);
+    const DariVado named = picture(QStringLiteral("Screenshot 2025-01-01.jpg"), none);
+    EXPECT_EQ(named.kind, Kind::screenshot);
+    EXPECT_TRUE(named.labels.isEmpty());
+
+    const DariVado plain = picture(QStringLiteral("again.jpg"), none);
+    EXPECT_TRUE(plain.analysed);
+    EXPECT_TRUE(plain.dHash.has_value());
+    EXPECT_TRUE(plain.text.isEmpty());
+
+    // Not a picture at all: no metadata, no thumbnail, the listed kind stays.
+    const QString junk = dir.filePath(QStringLiteral("junk.jpg"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x7f'));
+    file.close();
+    const DariVado unread = Analyzer::analyse(record(junk));
+    EXPECT_TRUE(unread.analysed);
+    EXPECT_EQ(unread.kind, Kind::image);
+    EXPECT_EQ(unread.dHash, std::nullopt);
+}
+
+} // namespace
