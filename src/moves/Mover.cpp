@@ -175,8 +175,16 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
     };
 
     for (const Pair& pair : pairs) {
+        QString file = pair.file;
+        while (file.size() > 1 && file.endsWith(QLatin1Char('/')))
+            file.chop(1);
+        const QString current = lastComponent(file);
+        // Relative paths would move things relative to wherever the process runs.
+        if (!file.startsWith(QLatin1Char('/')) || !pair.folder.startsWith(QLatin1Char('/')) || current.isEmpty()
+            || current == QStringLiteral(".") || current == QStringLiteral(".."))
+            continue;
         const QString& folderPlace = placeOfFolder(pair.folder);
-        const QString filePlace = joined(placeOfFolder(parentOf(pair.file)), lastComponent(pair.file));
+        const QString filePlace = joined(placeOfFolder(parentOf(file)), current);
         if (!below(folderPlace, resolvedRoot) || !below(filePlace, resolvedRoot) || filePlace == resolvedRoot)
             continue;
         const auto wanted = names.find(pair.file);
@@ -188,11 +196,10 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
         const QString& folder = working->second;
         if (prepared.insert(folder).second && !FileSystem::exists(folder))
             batch.createdFolders += prepareFolder(folder, folderPlace, resolvedRoot);
-        const QString current = lastComponent(pair.file);
         const QString name = wanted == names.end() ? current : chosenName(wanted->second, current);
         const QString target = freeName(name, folder, taken);
         taken.insert(target);
-        batch.moves.push_back({workingPath(pair.file, filePlace), target, false});
+        batch.moves.push_back({workingPath(file, filePlace), target, false});
     }
 
     if (!Journal::beginRun(batch.id) || !Journal::save(batch)) {

@@ -140,7 +140,8 @@ TEST_F(MoverTest, PlanningLeavesOutWhatIsOutsideOrHasNothingToDo)
 
     const Batch batch = Mover::perform(
         {{foreign, root}, {here, under(root, QStringLiteral("escape"))}, {here, under(root, QStringLiteral("escape/sub"))},
-         {here, root}, {renameMe, root}, {keepName, under(root, QStringLiteral("Kept"))}},
+         {here, root}, {QStringLiteral("here.txt"), under(root, QStringLiteral("Rel"))}, {under(root, QStringLiteral("..")), root},
+         {renameMe, root}, {keepName, under(root, QStringLiteral("Kept"))}},
         QStringLiteral("t"), root, {{renameMe, QStringLiteral("Invoice.txt")}, {keepName, QStringLiteral(".profile")}});
 
     EXPECT_EQ(tos(batch), (QStringList{under(root, QStringLiteral("Invoice.txt")), under(root, QStringLiteral("Kept/keep.txt"))}));
