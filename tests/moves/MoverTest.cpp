@@ -5,6 +5,7 @@
 #include "moves/DesktopIconRestore.h"
 #include "moves/Mover.h"
 
+#include <QtConcurrent>
 #include <unistd.h>
 
 namespace {
@@ -342,4 +343,19 @@ TEST(MoveCounterTest, FinishSatisfiesEveryWait)
     EXPECT_EQ(counter.value(), 2);
     counter.finish();
     EXPECT_EQ(counter.value(), 4611686018427387903);
+}
+
+TEST_F(MoverTest, TwoUndosOfOneBatchPutEachFileBackOnce)
+{
+    std::vector<Mover::Pair> pairs;
+    for (int i = 0; i < 200; ++i)
+        pairs.push_back({file(QStringLiteral("f%1.txt").arg(i)), under(root, QStringLiteral("Sorted"))});
+    const Batch batch = Mover::perform(pairs, QStringLiteral("t"), root);
+    auto first = QtConcurrent::run([&] { return Mover::undo(batch); });
+    auto second = QtConcurrent::run([&] { return Mover::undo(batch); });
+    const auto a = first.result();
+    const auto b = second.result();
+    EXPECT_EQ(a.restored.size() + b.restored.size(), 200u);
+    EXPECT_TRUE(a.restored.empty() || b.restored.empty());
+    EXPECT_TRUE(a.missing.isEmpty() && b.missing.isEmpty());
 }
