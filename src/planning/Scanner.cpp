@@ -118,7 +118,20 @@ std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entr
     return std::nullopt;
 }
 
-void sortEntry(const QString& prefix, const PosixFiles::Entry& entry, Result& result)
+// A file's first kind depends on its extension alone; looking each extension
+// up once keeps a big folder from queuing on the shared type database.
+using KindCache = QHash<QString, DariVado::Kind>;
+
+DariVado::Kind kindOf(const QString& path, const QString& name, KindCache& cache)
+{
+    const QString ext = lowerExtension(name);
+    auto it = cache.constFind(ext);
+    if (it == cache.constEnd())
+        it = cache.insert(ext, DariVado::kindOf(path));
+    return *it;
+}
+
+void sortEntry(const QString& prefix, const PosixFiles::Entry& entry, KindCache& kinds, Result& result)
 {
     const QString path = prefix + entry.name;
     // Before the hidden test: iCloud stubs are named ".Name.ext.icloud".
@@ -134,7 +147,7 @@ void sortEntry(const QString& prefix, const PosixFiles::Entry& entry, Result& re
         return;
     }
     const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
-    DariVado item(path, DariVado::kindOf(path), stat.size, stat.created, stat.modified);
+    DariVado item(path, kindOf(path, entry.name, kinds), stat.size, stat.created, stat.modified);
     item.isCloudOnly = cloudOnly && !stat.isDirectory;
     result.items.push_back(std::move(item));
 }
@@ -197,8 +210,9 @@ Result scan(const QString& folder)
     PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
         Result part;
         part.items.reserve(end - begin);
+        KindCache kinds;
         for (size_t i = begin; i < end; ++i)
-            sortEntry(prefix, entries[i], part);
+            sortEntry(prefix, entries[i], kinds, part);
         std::lock_guard locker(partsLock);
         parts.emplace_back(begin, std::move(part));
     });
