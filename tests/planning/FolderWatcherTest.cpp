@@ -118,7 +118,13 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
     watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "PDFs")};
     Moved moved;
     watcher.start({dir.path()});
-    const auto delivered = [&] { waitFor([] { return false; }, 150); };
+    // Waits until the folder's events have reached the watcher (each one
+    // schedules a pass on the fake clock), then lets any stragglers in.
+    const auto delivered = [&] {
+        const int before = time.clock.pending();
+        waitFor([&] { return time.clock.pending() > before; });
+        waitFor([] { return false; }, 50);
+    };
 
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
         writeFile(dir.path() + "/" + name, "x");
