@@ -4,6 +4,7 @@
 #include "platform/PictureMetadata.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ZipArchive.h"
+#include "reading/PlaceNamer.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,13 @@ void DemoFolder::writeXLSX(const QStringList& strings, const QString& path)
                              {QStringLiteral("xl/"), QByteArray()},
                              {QStringLiteral("xl/sharedStrings.xml"), shared.toUtf8()}},
                      memberTime());
+}
+
+void DemoFolder::rememberPlaces()
+{
+    PlaceNamer& namer = PlaceNamer::shared();
+    namer.remember(DariVado::Place {QStringLiteral("Barcelona"), QStringLiteral("Spain"), QStringLiteral("ES")}, barcelona.lat, barcelona.lon);
+    namer.remember(DariVado::Place {QStringLiteral("London"), QStringLiteral("United Kingdom"), QStringLiteral("GB")}, london.lat, london.lon);
 }
 
 QString DemoFolder::makeTemporary()

@@ -29,6 +29,10 @@ inline constexpr Position london {51.507, -0.128};
 QString makeTemporary();
 // Fills `folder` (made with its parents when missing) with the sample entries.
 void make(const QString& folder);
+// Tells the shared place namer the two places of the sample photos (memory only),
+// so naming them needs no lookup whether or not place naming is on. Callers do
+// this just before makeTemporary().
+void rememberPlaces();
 
 // A seeded beach scene; the same seed and size always give the same picture.
 QImage drawPhoto(int seed, int width, int height);

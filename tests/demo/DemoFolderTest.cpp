@@ -2,6 +2,7 @@
 #include "platform/PictureMetadata.h"
 #include "platform/ZipArchive.h"
 #include "reading/Analyzer.h"
+#include "reading/PlaceNamer.h"
 
 #include "common/TestSupport.h"
 
@@ -155,6 +156,20 @@ TEST_F(DemoFolderTest, EmptyLinesKeepTheirStep)
     EXPECT_TRUE(inkIn(70, 110));   // line 0, baseline at 100
     EXPECT_FALSE(inkIn(130, 170)); // line 1 is empty
     EXPECT_TRUE(inkIn(195, 235));  // line 2, baseline at 224
+}
+
+TEST_F(DemoFolderTest, SamplePlacesAreKnownWithoutALookup)
+{
+    PlaceNamer::setEnabled(false);
+    DemoFolder::rememberPlaces();
+    const auto barcelona = PlaceNamer::shared().place(41.39, 2.16);
+    ASSERT_TRUE(barcelona);
+    EXPECT_EQ(barcelona->city, QStringLiteral("Barcelona"));
+    EXPECT_EQ(barcelona->countryCode, QStringLiteral("ES"));
+    const auto london = PlaceNamer::shared().place(51.507, -0.128);
+    ASSERT_TRUE(london);
+    EXPECT_EQ(london->country, QStringLiteral("United Kingdom"));
+    PlaceNamer::setEnabled(true);
 }
 
 TEST_F(DemoFolderTest, MakeTemporaryReplacesAChangedFolder)
