@@ -11,5 +11,7 @@ bool isHeif(const QString& path);
 // The primary picture, upright, scaled so its longer side is at most maxPixels;
 // none when the file cannot be decoded or is unreasonably large.
 std::optional<QImage> decode(const QString& path, int maxPixels);
+// Writes the picture as a HEIC file (test fixtures); false when no encoder is at hand.
+bool write(const QImage& picture, const QString& path);
 
 } // namespace HeifPicture

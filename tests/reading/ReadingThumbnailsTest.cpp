@@ -1,3 +1,4 @@
+#include "platform/HeifPicture.h"
 #include "platform/PictureMetadata.h"
 #include "reading/Analyzer.h"
 
@@ -62,6 +63,30 @@ TEST_F(ReadingThumbnailsTest, ThumbnailsAreBoundedAndUpright)
     EXPECT_EQ(upright->size(), QSize(100, 200));
     EXPECT_GT(qGray(upright->pixel(50, 20)), 200) << "the white half is on top once turned";
     EXPECT_LT(qGray(upright->pixel(50, 180)), 50);
+}
+
+TEST_F(ReadingThumbnailsTest, HeicPicturesAreReadThroughTheirOwnDecoder)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(150, 0, 150, 200, Qt::black);
+    if (!HeifPicture::write(picture, path(QStringLiteral("photo.heic"))))
+        GTEST_SKIP() << "no HEVC encoder for the fixture";
+    const auto thumb = Analyzer::thumbnail(path(QStringLiteral("photo.heic")), 150);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width(), 150);
+    EXPECT_NEAR(thumb->height(), 100, 1);
+    EXPECT_GT(qGray(thumb->pixel(20, 50)), 200);
+    EXPECT_LT(qGray(thumb->pixel(130, 50)), 50);
+
+    QFile whole(path(QStringLiteral("photo.heic")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(path(QStringLiteral("cut.heic")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    Analyzer::thumbnail(path(QStringLiteral("cut.heic")), 150); // any answer, no crash
 }
 
 TEST_F(ReadingThumbnailsTest, HostilePicturesGiveWhatCanBeReadAndNeverHang)
