@@ -7,6 +7,7 @@
 #include "main/L.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
+#include "planning/FolderWatcher.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -38,6 +39,7 @@ void AppDelegate::launch()
     AppAppearance::apply();
     Motion::watchWindows();
     showMainWindow();
+    FolderWatcher::shared().start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.
     QThreadPool::globalInstance()->start([] { TrashReader::purgeExpired(); });
@@ -103,7 +105,7 @@ void AppDelegate::reopen()
     main_->activateWindow();
 }
 
-bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return true; }
+bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return FolderWatcher::shared().watching().isEmpty(); }
 
 void AppDelegate::willTerminate() {}
 
