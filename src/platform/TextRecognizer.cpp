@@ -31,8 +31,9 @@ void oneThreadEach()
 const char* const kDataFolder = "/usr/share/tesseract-ocr/5/tessdata";
 // A hostile picture must not hold a reading thread for long.
 constexpr int kDeadlineMs = 30000;
-// The fast level reads a copy whose longer side is at most this.
-constexpr int kFastPixels = 1000;
+// The fast level reads a copy of half the size, but never below this; a larger
+// picture handed in for the fast level so still gives it more detail.
+constexpr int kFastFloorPixels = 1000;
 
 QString dataFolder()
 {
@@ -88,8 +89,11 @@ std::optional<QStringList> TextRecognizer::recognise(const QImage& picture, Leve
         return std::nullopt;
 
     QImage image = picture;
-    if (level == Level::fast && qMax(image.width(), image.height()) > kFastPixels)
-        image = image.scaled(kFastPixels, kFastPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int longer = qMax(image.width(), image.height());
+    if (level == Level::fast && longer > kFastFloorPixels) {
+        const int side = qMax(kFastFloorPixels, longer / 2);
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     image = image.convertToFormat(QImage::Format_Grayscale8);
 
     tesseract::TessBaseAPI& api = engine->api;

@@ -2,6 +2,7 @@
 #include "reading/Analyzer.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,41 @@ TEST(PictureReading, KindsFromRealFiles)
     EXPECT_TRUE(unread.analysed);
     EXPECT_EQ(unread.kind, Kind::image);
     EXPECT_EQ(unread.dHash, std::nullopt);
+}
+
+class FailingText : public TextRecognitionRequest {
+public:
+    bool perform(const QImage&) override { return false; }
+    std::shared_ptr<VisionRequest> makeBlank() const override { return std::make_shared<FailingText>(); }
+};
+
+TEST(PictureReading, AfterAFallbackWordsAreReadFromTheLargerPicture)
+{
+    Analyzer::resetVisionFlags();
+    QImage larger(1600, 400, QImage::Format_RGB32);
+    larger.fill(Qt::white);
+    {
+        QPainter p(&larger);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(40);
+        p.setFont(font);
+        p.drawText(60, 200, QStringLiteral("Harbour lights at dusk"));
+    }
+    const QImage small = larger.scaled(200, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    int asked = 0;
+    auto make = [&]() -> std::optional<QImage> {
+        ++asked;
+        return larger;
+    };
+    Analyzer::readWords(small, false, make);
+    EXPECT_EQ(asked, 0) << "the larger picture is made only after a fallback";
+
+    Analyzer::runVision(std::make_shared<FailingText>(), small);
+    ASSERT_TRUE(Analyzer::accurateTextFailed());
+    const QString words = Analyzer::readWords(small, false, make).join(QLatin1Char(' '));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(words.contains(QStringLiteral("Harbour"))) << qPrintable(words);
+    Analyzer::resetVisionFlags();
 }
 
 } // namespace
