@@ -54,6 +54,9 @@ const std::array<int, 256>& uniformBins()
 
 // The grid and size the face is printed at: a 4 by 4 grid of 59-bin histograms.
 constexpr int faceSide = 64;
+// The face's share of the cut-out it is printed from (a cut-out leaves a quarter
+// of the face's size as room on every side).
+constexpr double faceShare = 1.0 / 1.5;
 constexpr int gridCells = 4;
 constexpr int bins = 59;
 
@@ -88,6 +91,9 @@ std::vector<float> FaceDetector::print(const QImage& face)
     if (face.isNull())
         return {};
     cv::Mat image = grey(face);
+    // Only the face itself: the room around it shows hair, collars and background.
+    const int marginX = int(image.cols * (1.0 - faceShare) / 2), marginY = int(image.rows * (1.0 - faceShare) / 2);
+    image = image(cv::Rect(marginX, marginY, image.cols - 2 * marginX, image.rows - 2 * marginY)).clone();
     cv::resize(image, image, cv::Size(faceSide + 2, faceSide + 2), 0, 0, cv::INTER_AREA);
     cv::equalizeHist(image, image);
     std::vector<float> histogram(size_t(gridCells * gridCells * bins), 0.0f);

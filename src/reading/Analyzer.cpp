@@ -1,4 +1,6 @@
 #include "reading/Analyzer.h"
+#include "reading/MediaReader.h"
+#include "reading/People.h"
 
 #include "main/AppConfig.h"
 #include "platform/ExtendedAttributes.h"
@@ -159,9 +161,9 @@ std::optional<QString> Analyzer::host(const std::optional<QString>& text)
     return name;
 }
 
-// ---- Readers that land later --------------------------------------------
+// ---- Readers of their own files ------------------------------------------
 
-void Analyzer::analyseVideo(DariVado&) {}
-void Analyzer::analyseAudio(DariVado&) {}
-std::vector<DariVado::Face> Analyzer::faces(const QImage&) { return {}; }
+void Analyzer::analyseVideo(DariVado& file) { readVideo(file); }
+void Analyzer::analyseAudio(DariVado& file) { readAudio(file); }
+std::vector<DariVado::Face> Analyzer::faces(const QImage& picture) { return People::faces(picture); }
 std::optional<QByteArray> Analyzer::look(const QImage&) { return std::nullopt; }

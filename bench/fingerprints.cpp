@@ -1,0 +1,73 @@
+// Exact fingerprints of a tree of same-size files, the way the copy search runs
+// them: quick prints first, whole-file digests only where prints agree.
+// VARNOK_BENCH_TREE names the tree (bench/fingerprints_vs_jdupes.sh makes one);
+// VARNOK_BENCH_GROUPS, when set, receives the groups of copies found, one group
+// a line, paths sorted and separated by tabs, for comparison with other tools.
+#include "reading/Fingerprints.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+
+std::vector<DariVado> listTree(const QString& root)
+{
+    std::vector<DariVado> files;
+    QDirIterator it(root, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        files.emplace_back(path, DariVado::Kind::other, info.size(), std::nullopt, info.lastModified().toUTC());
+    }
+    return files;
+}
+
+void writeGroups(const std::vector<DariVado>& files, const QString& path)
+{
+    std::map<QString, QStringList> byDigest;
+    for (const DariVado& file : files)
+        if (file.sha256)
+            byDigest[*file.sha256].append(file.url);
+    QStringList lines;
+    for (auto& [digest, paths] : byDigest) {
+        if (paths.size() < 2)
+            continue;
+        paths.sort();
+        lines.append(paths.join(QLatin1Char('\t')));
+    }
+    lines.sort();
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+void BM_FingerprintTree(benchmark::State& state)
+{
+    const QString root = qEnvironmentVariable("VARNOK_BENCH_TREE");
+    if (root.isEmpty()) {
+        state.SkipWithError("set VARNOK_BENCH_TREE to a folder of same-size files");
+        return;
+    }
+    const std::vector<DariVado> listed = listTree(root);
+    std::vector<DariVado> files;
+    for (auto _ : state) {
+        files = listed;
+        Analyzer::fingerprintSameSizes(files);
+    }
+    qint64 bytes = 0;
+    for (const DariVado& file : listed)
+        bytes += file.size;
+    state.counters["files"] = double(listed.size());
+    state.counters["bytes"] = double(bytes);
+    if (const QString groups = qEnvironmentVariable("VARNOK_BENCH_GROUPS"); !groups.isEmpty())
+        writeGroups(files, groups);
+}
+BENCHMARK(BM_FingerprintTree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// Opening the sample folder the first time reads every file; the second time
+// the analysis cache answers for all of them (goal: at least 20 times faster).
+// Run bench_second_opening and divide BM_FirstOpening's time by BM_SecondOpening's.
+#include "demo/DemoFolder.h"
+#include "main/AppConfig.h"
+#include "reading/AnalysisCache.h"
+#include "reading/Analyzer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Sample {
+    QTemporaryDir support;
+    QTemporaryDir folder;
+    QStringList paths;
+
+    Sample()
+    {
+        AppConfig::setSupportFolderOverride(support.path());
+        DemoFolder::make(folder.path());
+        QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+    }
+
+    int open() const
+    {
+        int reads = 0;
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            const DariVado listed(path, DariVado::kindOf(path), info.size(), std::nullopt, info.lastModified().toUTC());
+            if (AnalysisCache::recall(listed))
+                continue;
+            ++reads;
+            AnalysisCache::remember(Analyzer::analyse(listed));
+        }
+        return reads;
+    }
+};
+
+Sample& sample()
+{
+    static Sample s;
+    return s;
+}
+
+void BM_FirstOpening(benchmark::State& state)
+{
+    Sample& s = sample();
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnalysisCache::reset();
+        AnalysisCache::clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.open());
+    }
+    AnalysisCache::save();
+}
+BENCHMARK(BM_FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SecondOpening(benchmark::State& state)
+{
+    Sample& s = sample();
+    int reads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnalysisCache::reset(); // a new run: the cache comes from read-files.json
+        state.ResumeTiming();
+        reads = s.open();
+    }
+    state.counters["reads"] = reads;
+}
+BENCHMARK(BM_SecondOpening)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,388 @@
+#include "reading/AnalysisCache.h"
+
+#include "main/AppConfig.h"
+#include "main/Clock.h"
+#include "platform/Unicode.h"
+#include "reading/Analyzer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Dates in the file are seconds since 2001-01-01 00:00:00 UTC, with fraction.
+constexpr qint64 referenceEpochSeconds = 978307200;
+
+double toReferenceSeconds(const QDateTime& date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpochSeconds);
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + double(referenceEpochSeconds)) * 1000.0)), Qt::UTC);
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+std::optional<QString> optionalString(const nlohmann::json& json, const char* name, bool& ok)
+{
+    const auto found = json.find(name);
+    if (found == json.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_string()) {
+        ok = false;
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<double> optionalNumber(const nlohmann::json& json, const char* name, bool& ok)
+{
+    const auto found = json.find(name);
+    if (found == json.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_number()) {
+        ok = false;
+        return std::nullopt;
+    }
+    return found->get<double>();
+}
+
+bool isMedia(DariVado::Kind kind)
+{
+    using K = DariVado::Kind;
+    return kind == K::photo || kind == K::image || kind == K::screenshot || kind == K::video || kind == K::audio;
+}
+
+struct State {
+    std::mutex lock;
+    bool loaded = false;
+    std::map<QString, AnalysisCache::Entry> stored;
+
+    // A pending debounced save is identified by its generation; bumping the
+    // generation cancels it before it starts.
+    std::atomic<quint64> saveGeneration {0};
+    QThreadPool saving; // one thread: writes run one at a time
+
+    State() { saving.setMaxThreadCount(1); }
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString cachePath() { return AppConfig::supportFolder() + QStringLiteral("/read-files.json"); }
+
+// A damaged entry is skipped; it never costs the rest of the cache.
+std::map<QString, AnalysisCache::Entry> loadFile()
+{
+    std::map<QString, AnalysisCache::Entry> entries;
+    QFile file(cachePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    const nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object())
+        return entries;
+    for (const auto& [key, value] : json.items())
+        if (std::optional<AnalysisCache::Entry> entry = AnalysisCache::Entry::fromJson(value))
+            entries.emplace(QString::fromStdString(key), std::move(*entry));
+    return entries;
+}
+
+// Call with the lock held.
+void ensureLoaded(State& s)
+{
+    if (!s.loaded) {
+        s.stored = loadFile();
+        s.loaded = true;
+    }
+}
+
+QString pathPart(const QString& key)
+{
+    const int sizeBar = key.lastIndexOf(QLatin1Char('|'), key.lastIndexOf(QLatin1Char('|')) - 1);
+    return sizeBar < 0 ? key : key.left(sizeBar);
+}
+
+void write()
+{
+    State& s = state();
+    std::map<QString, AnalysisCache::Entry> copy;
+    {
+        std::lock_guard guard(s.lock);
+        ensureLoaded(s);
+        copy = s.stored;
+    }
+    if (copy.size() > size_t(AnalysisCache::maxEntries)) {
+        std::vector<QString> gone;
+        for (const auto& [key, entry] : copy)
+            if (!QFileInfo::exists(pathPart(key)))
+                gone.push_back(key);
+        for (const QString& key : gone)
+            copy.erase(key);
+        std::lock_guard guard(s.lock);
+        for (const QString& key : gone)
+            s.stored.erase(key);
+    }
+    QDir().mkpath(AppConfig::supportFolder());
+    std::string bytes;
+    try {
+        nlohmann::json json = nlohmann::json::object();
+        for (const auto& [key, entry] : copy)
+            json[utf8(key)] = entry.toJson();
+        bytes = json.dump();
+    } catch (const nlohmann::json::exception&) {
+        return; // text that is not valid UTF-8 cannot be encoded; keep the old file
+    }
+    QSaveFile file(cachePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.commit();
+}
+
+void scheduleOnMainThread()
+{
+    State& s = state();
+    const quint64 generation = ++s.saveGeneration;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return; // no event loop: only save() writes
+    auto schedule = [generation, app] {
+        Clock::shared().after(AnalysisCache::saveDelayMs, app, [generation] {
+            State& s = state();
+            if (s.saveGeneration.load() != generation)
+                return;
+            QThreadPool* saving = &s.saving;
+            saving->start([generation] {
+                if (state().saveGeneration.load() == generation)
+                    write();
+            });
+        });
+    };
+    if (QThread::currentThread() == app->thread())
+        schedule();
+    else
+        QMetaObject::invokeMethod(app, schedule, Qt::QueuedConnection);
+}
+
+} // namespace
+
+nlohmann::json AnalysisCache::Entry::toJson() const
+{
+    nlohmann::json json = nlohmann::json::object();
+    json["kind"] = utf8(DariVado::rawValue(kind));
+    if (photoDate)
+        json["photoDate"] = toReferenceSeconds(*photoDate);
+    if (latitude)
+        json["latitude"] = *latitude;
+    if (longitude)
+        json["longitude"] = *longitude;
+    if (place)
+        json["place"] = place->toJson();
+    if (cameraMake)
+        json["cameraMake"] = utf8(*cameraMake);
+    nlohmann::json labelArray = nlohmann::json::array();
+    for (const QString& label : labels)
+        labelArray.push_back(utf8(label));
+    json["labels"] = labelArray;
+    json["text"] = utf8(text);
+    if (screenshotGroup)
+        json["screenshotGroup"] = utf8(DariVado::rawValue(*screenshotGroup));
+    if (sha256)
+        json["sha256"] = utf8(*sha256);
+    if (dHash)
+        json["dHash"] = std::uint64_t(*dHash);
+    if (source)
+        json["source"] = utf8(*source);
+    if (faces) {
+        nlohmann::json faceArray = nlohmann::json::array();
+        for (const DariVado::Face& face : *faces)
+            faceArray.push_back(face.toJson());
+        json["faces"] = faceArray;
+    }
+    if (reader)
+        json["reader"] = *reader;
+    if (look)
+        json["look"] = look->toBase64().toStdString();
+    return json;
+}
+
+std::optional<AnalysisCache::Entry> AnalysisCache::Entry::fromJson(const nlohmann::json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    const auto kind = json.find("kind");
+    const auto labels = json.find("labels");
+    const auto text = json.find("text");
+    if (kind == json.end() || !kind->is_string() || labels == json.end() || !labels->is_array() || text == json.end()
+        || !text->is_string())
+        return std::nullopt;
+    Entry entry;
+    const std::optional<DariVado::Kind> decodedKind = DariVado::kindFromRaw(QString::fromStdString(kind->get<std::string>()));
+    if (!decodedKind)
+        return std::nullopt;
+    entry.kind = *decodedKind;
+    for (const nlohmann::json& label : *labels) {
+        if (!label.is_string())
+            return std::nullopt;
+        entry.labels.append(QString::fromStdString(label.get<std::string>()));
+    }
+    entry.text = QString::fromStdString(text->get<std::string>());
+
+    bool ok = true;
+    if (const std::optional<double> seconds = optionalNumber(json, "photoDate", ok))
+        entry.photoDate = fromReferenceSeconds(*seconds);
+    entry.latitude = optionalNumber(json, "latitude", ok);
+    entry.longitude = optionalNumber(json, "longitude", ok);
+    entry.cameraMake = optionalString(json, "cameraMake", ok);
+    entry.sha256 = optionalString(json, "sha256", ok);
+    entry.source = optionalString(json, "source", ok);
+    if (const std::optional<QString> group = optionalString(json, "screenshotGroup", ok)) {
+        entry.screenshotGroup = DariVado::groupFromRaw(*group);
+        if (!entry.screenshotGroup)
+            return std::nullopt;
+    }
+    if (const auto place = json.find("place"); place != json.end() && !place->is_null()) {
+        entry.place = DariVado::Place::fromJson(*place);
+        if (!entry.place)
+            return std::nullopt;
+    }
+    if (const auto hash = json.find("dHash"); hash != json.end() && !hash->is_null()) {
+        if (!hash->is_number_unsigned())
+            return std::nullopt;
+        entry.dHash = quint64(hash->get<std::uint64_t>());
+    }
+    if (const auto faces = json.find("faces"); faces != json.end() && !faces->is_null()) {
+        if (!faces->is_array())
+            return std::nullopt;
+        std::vector<DariVado::Face> decoded;
+        for (const nlohmann::json& face : *faces) {
+            std::optional<DariVado::Face> one = DariVado::Face::fromJson(face);
+            if (!one)
+                return std::nullopt;
+            decoded.push_back(std::move(*one));
+        }
+        entry.faces = std::move(decoded);
+    }
+    if (const auto version = json.find("reader"); version != json.end() && !version->is_null()) {
+        if (!version->is_number_integer())
+            return std::nullopt;
+        entry.reader = version->get<int>();
+    }
+    if (const std::optional<QString> look = optionalString(json, "look", ok))
+        entry.look = QByteArray::fromBase64(look->toLatin1());
+    if (!ok)
+        return std::nullopt;
+    return entry;
+}
+
+QString AnalysisCache::key(const DariVado& file)
+{
+    const qint64 seconds = file.modified ? file.modified->toMSecsSinceEpoch() / 1000 : 0; // truncated toward zero
+    return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + QString::number(seconds);
+}
+
+std::optional<DariVado> AnalysisCache::recall(const DariVado& file)
+{
+    State& s = state();
+    std::optional<Entry> found;
+    {
+        std::lock_guard guard(s.lock);
+        ensureLoaded(s);
+        const auto it = s.stored.find(key(file));
+        if (it != s.stored.end())
+            found = it->second;
+    }
+    if (!found)
+        return std::nullopt;
+    // Pictures and media read by an older reading are read again.
+    if (isMedia(found->kind) && (!found->reader || *found->reader <= 1))
+        return std::nullopt;
+    DariVado copy = file;
+    copy.kind = found->kind;
+    copy.photoDate = found->photoDate;
+    copy.latitude = found->latitude;
+    copy.longitude = found->longitude;
+    copy.place = found->place;
+    copy.cameraMake = found->cameraMake;
+    copy.labels = found->labels;
+    copy.text = found->text;
+    copy.screenshotGroup = found->screenshotGroup;
+    copy.sha256 = found->sha256;
+    copy.dHash = found->dHash;
+    copy.source = found->source ? found->source : Analyzer::downloadSource(file.url);
+    copy.faces = found->faces.value_or(std::vector<DariVado::Face> {});
+    copy.look = found->look;
+    copy.analysed = true;
+    return copy;
+}
+
+void AnalysisCache::remember(const DariVado& file)
+{
+    if (!file.analysed || file.readPartly)
+        return;
+    // While picture recognition is broken, pictures are left to be read properly next run.
+    if (DariVado::isPicture(file.kind) && Analyzer::readerIsBroken())
+        return;
+    Entry entry;
+    entry.kind = file.kind;
+    entry.photoDate = file.photoDate;
+    entry.latitude = file.latitude;
+    entry.longitude = file.longitude;
+    entry.place = file.place;
+    entry.cameraMake = file.cameraMake;
+    entry.labels = file.labels;
+    entry.text = file.text.size() > textLimit ? Unicode::leftGraphemes(file.text, textLimit) : file.text;
+    entry.screenshotGroup = file.screenshotGroup;
+    entry.sha256 = file.sha256;
+    entry.dHash = file.dHash;
+    entry.source = file.source;
+    entry.faces = file.faces;
+    entry.reader = reader;
+    entry.look = file.look;
+    State& s = state();
+    {
+        std::lock_guard guard(s.lock);
+        ensureLoaded(s);
+        s.stored[key(file)] = std::move(entry);
+    }
+    scheduleOnMainThread();
+}
+
+void AnalysisCache::save()
+{
+    State& s = state();
+    ++s.saveGeneration;
+    QtConcurrent::run(&s.saving, [] { write(); }).waitForFinished();
+}
+
+void AnalysisCache::clear()
+{
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    s.stored.clear();
+    s.loaded = true;
+}
+
+void AnalysisCache::reset()
+{
+    State& s = state();
+    ++s.saveGeneration;
+    s.saving.waitForDone();
+    std::lock_guard guard(s.lock);
+    s.stored.clear();
+    s.loaded = false;
+}

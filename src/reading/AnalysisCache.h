@@ -1,0 +1,58 @@
+#pragma once
+
+#include "main/DariVado.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Remembers across runs what reading learned about each version of a file (its
+// path, size and modification time), so that a folder opened again is planned
+// at once and only new or changed files are read. Kept in memory and in
+// read-files.json in the support folder. Every function is safe from any thread.
+namespace AnalysisCache {
+
+constexpr int reader = 2;         // version of the reading that entries written now carry
+constexpr int textLimit = 2500;   // characters of text kept per entry
+constexpr int maxEntries = 20000; // above this a write drops entries of files that are gone
+constexpr int saveDelayMs = 2000; // a burst of remembers is written once it pauses this long
+
+struct Entry {
+    DariVado::Kind kind = DariVado::Kind::other;
+    std::optional<QDateTime> photoDate;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<DariVado::Place> place;
+    std::optional<QString> cameraMake;
+    QStringList labels;
+    QString text;
+    std::optional<DariVado::ScreenshotGroup> screenshotGroup;
+    std::optional<QString> sha256;
+    std::optional<quint64> dHash;
+    std::optional<QString> source;
+    std::optional<std::vector<DariVado::Face>> faces;
+    std::optional<int> reader;
+    std::optional<QByteArray> look;
+
+    nlohmann::json toJson() const;
+    // None when a required member (kind, labels, text) is missing or a kind or
+    // group is not one of the known names.
+    static std::optional<Entry> fromJson(const nlohmann::json& json);
+};
+
+// "path|size|modification seconds since 1970".
+QString key(const DariVado& file);
+// A copy of the file filled from the cache, or none when it must be read.
+std::optional<DariVado> recall(const DariVado& file);
+// Stores a finished reading and schedules a write of the file.
+void remember(const DariVado& file);
+// Writes the file now and returns once it is written (at quit).
+void save();
+// Empties the map in memory; the next write writes what is left.
+void clear();
+
+// Forgets the map and any pending write so that the next use loads the file again
+// (tests, and a changed support folder).
+void reset();
+
+} // namespace AnalysisCache

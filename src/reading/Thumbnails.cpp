@@ -1,0 +1,349 @@
+#include "reading/Thumbnails.h"
+
+#include "platform/MediaFile.h"
+#include "platform/PdfFile.h"
+#include "planning/Scanner.h"
+#include "reading/Analyzer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QScreen>
+#include <QThreadPool>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr double bandPoints = 120;
+constexpr double oversize = 1.3;
+constexpr int textPageBytes = 2000;
+constexpr int textPageLines = 7;
+constexpr qint64 previewWaitMs = 20000;
+
+struct Cached {
+    QImage picture;
+    Thumbnails::Look look;
+};
+
+// Read and written on the main thread only.
+QHash<QString, Cached>& memory()
+{
+    static QHash<QString, Cached> cache;
+    return cache;
+}
+
+std::mutex sourcesMutex;
+Thumbnails::RemoteSource remoteSource;
+Thumbnails::PreviewGenerator previewGenerator;
+
+Thumbnails::RemoteSource remote()
+{
+    std::lock_guard guard(sourcesMutex);
+    return remoteSource;
+}
+
+bool isRemote(const QString& path)
+{
+    const Thumbnails::RemoteSource source = remote();
+    return source.isRemote && source.isRemote(path);
+}
+
+QThreadPool& reader()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+double screenScale()
+{
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->devicePixelRatio() : 2.0;
+}
+
+Thumbnails::Look lookOf(const QImage& picture)
+{
+    return picture.height() > 1.1 * picture.width() ? Thumbnails::Look::pageTop : Thumbnails::Look::fill;
+}
+
+void deliver(const QString& key, const QImage& picture, Thumbnails::Look look, bool final, const Thumbnails::Done& done)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [key, picture, look, final, done] {
+            QHash<QString, Cached>& cache = memory();
+            const auto held = cache.constFind(key);
+            // A card never replaces a real picture.
+            if (held != cache.constEnd() && held->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
+                return;
+            if (final || held == cache.constEnd())
+                cache.insert(key, {picture, look});
+            if (done)
+                done(picture, look);
+        },
+        Qt::QueuedConnection);
+}
+
+QImage iconFor(const QString& path, int side)
+{
+    const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    return icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
+}
+
+// The program's own previews: the file type's icon first, then the best picture
+// it can make of the contents (a PDF's first page, a video frame, a picture).
+void ownPreview(const QString& path, QSize pixels, double, const std::function<void(Thumbnails::Representation)>& report)
+{
+    const QImage icon = iconFor(path, 256);
+    if (!icon.isNull())
+        report({Thumbnails::Representation::Kind::icon, icon});
+    const int budget = std::max(pixels.width(), pixels.height());
+    QImage picture;
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        picture = PdfFile(path).pagePicture(0, budget);
+    } else if (DariVado::kindOf(path) == DariVado::Kind::video) {
+        MediaFile movie(path);
+        const double at = movie.duration().value_or(0) * 0.1;
+        picture = movie.frameAt(at, budget, 1.0).value_or(QImage());
+    } else if (const std::optional<QImage> thumb = Analyzer::thumbnail(path, budget)) {
+        picture = *thumb;
+    }
+    if (!picture.isNull())
+        report({Thumbnails::Representation::Kind::thumbnail, picture});
+}
+
+Thumbnails::PreviewGenerator generator()
+{
+    std::lock_guard guard(sourcesMutex);
+    return previewGenerator ? previewGenerator : Thumbnails::PreviewGenerator(&ownPreview);
+}
+
+void systemPreview(const QString& path, const QString& key, QSizeF box, double scale, const Thumbnails::Done& done)
+{
+    const QSize pixels(int(oversize * box.width() * scale), int(1.6 * box.height() * scale));
+    const Thumbnails::PreviewGenerator generate = generator();
+    reader().start([=] {
+        generate(path, pixels, scale, [=](Thumbnails::Representation shown) {
+            if (shown.picture.isNull())
+                return;
+            if (shown.kind == Thumbnails::Representation::Kind::icon) {
+                if (const std::optional<QImage> card = Thumbnails::card(shown.picture, DariVado::Kind::other, box, scale))
+                    deliver(key, *card, Thumbnails::Look::card, false, done);
+                return;
+            }
+            deliver(key, shown.picture, lookOf(shown.picture),
+                    shown.kind == Thumbnails::Representation::Kind::thumbnail, done);
+        });
+    });
+}
+
+bool looksLikeText(const QString& path, DariVado::Kind kind)
+{
+    if (kind == DariVado::Kind::text || kind == DariVado::Kind::code)
+        return true;
+    const QString extension = FileName::extension(FileName::lastComponent(path)).toLower();
+    return extension == QLatin1String("csv") || extension == QLatin1String("tsv") || extension == QLatin1String("md")
+        || extension == QLatin1String("markdown");
+}
+
+} // namespace
+
+QString Thumbnails::key(const QString& path, QSizeF box)
+{
+    return path + QLatin1Char('|') + QString::number(int(std::max(box.width(), box.height()) / bandPoints));
+}
+
+void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done done)
+{
+    const double scale = screenScale();
+    const QString cacheKey = key(path, box);
+    const auto held = memory().constFind(cacheKey);
+    if (held != memory().constEnd()) {
+        if (done)
+            done(held->picture, held->look);
+        return;
+    }
+    const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
+
+    if (isRemote(path)) {
+        const RemoteSource source = remote();
+        reader().start([=] {
+            const std::optional<QImage> preview = source.preview ? source.preview(path, budget) : std::nullopt;
+            if (preview && !preview->isNull()) {
+                deliver(cacheKey, *preview, lookOf(*preview), true, done);
+                return;
+            }
+            const QImage icon = iconFor(path, 256);
+            if (!icon.isNull())
+                if (const std::optional<QImage> card = Thumbnails::card(icon, kind, box, scale))
+                    deliver(cacheKey, *card, Look::card, false, done);
+        });
+        return;
+    }
+    if (Scanner::isCloudOnly(path)) {
+        systemPreview(path, cacheKey, box, scale, done);
+        return;
+    }
+    if (looksLikeText(path, kind)) {
+        reader().start([=] {
+            if (const std::optional<QImage> page = textPage(path, box, scale))
+                deliver(cacheKey, *page, Look::card, true, done);
+            else
+                systemPreview(path, cacheKey, box, scale, done);
+        });
+        return;
+    }
+    if (!DariVado::isPicture(kind)) {
+        systemPreview(path, cacheKey, box, scale, done);
+        return;
+    }
+    reader().start([=] {
+        if (const std::optional<QImage> picture = Analyzer::thumbnail(path, budget))
+            deliver(cacheKey, *picture, Look::fill, true, done);
+        else
+            systemPreview(path, cacheKey, box, scale, done);
+    });
+}
+
+std::optional<QImage> Thumbnails::card(const QImage& icon, DariVado::Kind, QSizeF box, double scale)
+{
+    const int width = int(box.width() * scale), height = int(box.height() * scale);
+    if (width <= 0 || height <= 0 || icon.isNull())
+        return std::nullopt;
+    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double side = 0.62 * height;
+    painter.drawImage(QRectF((width - side) / 2, (height - side) / 2, side, side), icon);
+    painter.end();
+    return canvas;
+}
+
+QImage Thumbnails::crop(const QImage& picture, double aspect, bool top)
+{
+    const double W = picture.width(), H = picture.height();
+    if (picture.isNull() || !(aspect > 0))
+        return picture;
+    QRectF r;
+    if (aspect < W / H)
+        r = QRectF((W - aspect * H) / 2, 0, aspect * H, H);
+    else
+        r = QRectF(0, top ? 0 : (H - W / aspect) / 2, W, W / aspect);
+    const int left = int(std::floor(r.left())), upper = int(std::floor(r.top()));
+    const int right = int(std::ceil(r.right())), lower = int(std::ceil(r.bottom()));
+    const QImage part = picture.copy(left, upper, right - left, lower - upper);
+    return part.isNull() ? picture : part;
+}
+
+std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, double scale)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(textPageBytes);
+    file.close();
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QLatin1Char(','), QStringLiteral(",  "));
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+
+    const int width = int(box.width() * scale), height = int(box.height() * scale);
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    QImage page(width, height, QImage::Format_ARGB32_Premultiplied);
+    page.setDevicePixelRatio(scale);
+    QPainter painter(&page);
+    painter.fillRect(QRectF(0, 0, box.width(), box.height()), QColor::fromRgbF(0.98f, 0.98f, 0.97f));
+    painter.setPen(QColor::fromRgbF(0.15f, 0.16f, 0.20f));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    double y = 30;
+    for (int i = 0; i < std::min<int>(textPageLines, int(lines.size())); ++i) {
+        QString line = lines[i];
+        QFont font;
+        double advance = 12;
+        if (i == 0 && line.startsWith(QLatin1Char('#'))) {
+            int start = 0;
+            while (start < line.size() && (line[start] == QLatin1Char('#') || line[start] == QLatin1Char(' ')))
+                ++start;
+            line = line.mid(start);
+            font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+            font.setPointSizeF(11);
+            font.setBold(true);
+            advance = 17;
+        } else {
+            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setPointSizeF(8.5);
+        }
+        painter.setFont(font);
+        painter.drawText(QRectF(10, y, box.width() - 20, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        y += advance;
+    }
+    painter.end();
+    return page;
+}
+
+std::optional<QImage> Thumbnails::cloudPreview(const QString& path, int maxPixels)
+{
+    if (isRemote(path)) {
+        const RemoteSource source = remote();
+        return source.preview ? source.preview(path, maxPixels) : std::nullopt;
+    }
+    // One answer, waited for at most 20 s; a late one is dropped.
+    struct Box {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<QImage> picture;
+        bool done = false;
+    };
+    auto box = std::make_shared<Box>();
+    const PreviewGenerator generate = generator();
+    reader().start([=] {
+        generate(path, QSize(maxPixels, maxPixels), 1.0, [box](Representation shown) {
+            if (shown.kind != Representation::Kind::thumbnail)
+                return;
+            std::lock_guard guard(box->mutex);
+            if (box->done)
+                return;
+            if (!shown.picture.isNull())
+                box->picture = shown.picture;
+            box->done = true;
+            box->ready.notify_all();
+        });
+        std::lock_guard guard(box->mutex);
+        box->done = true; // the generator had nothing to give
+        box->ready.notify_all();
+    });
+    std::unique_lock lock(box->mutex);
+    box->ready.wait_for(lock, std::chrono::milliseconds(previewWaitMs), [&] { return box->done; });
+    box->done = true;
+    return box->picture;
+}
+
+void Thumbnails::setRemoteSource(RemoteSource source)
+{
+    std::lock_guard guard(sourcesMutex);
+    remoteSource = std::move(source);
+}
+
+void Thumbnails::setPreviewGenerator(PreviewGenerator generator)
+{
+    std::lock_guard guard(sourcesMutex);
+    previewGenerator = std::move(generator);
+}
+
+void Thumbnails::clearCache() { memory().clear(); }

@@ -1,0 +1,256 @@
+#include "reading/AnalysisCache.h"
+
+#include "common/TestSupport.h"
+#include "main/AppConfig.h"
+#include "main/Clock.h"
+#include "platform/ImageClassifier.h"
+#include "reading/Analyzer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnalysisCacheTest : public ::testing::Test {
+protected:
+    QTemporaryDir support;
+    QTemporaryDir folder;
+    FakeClock clock;
+
+    void SetUp() override
+    {
+        AppConfig::setSupportFolderOverride(support.path());
+        Clock::replace(&clock);
+        AnalysisCache::reset();
+    }
+    void TearDown() override
+    {
+        AnalysisCache::reset();
+        Clock::replace(nullptr);
+        AppConfig::setSupportFolderOverride(std::nullopt);
+    }
+
+    QString cacheFile() const { return support.filePath(QStringLiteral("read-files.json")); }
+
+    DariVado readFile(const QString& name, DariVado::Kind kind)
+    {
+        const QString path = folder.filePath(name);
+        TestSupport::writeFile(path, "contents");
+        DariVado file(path, kind, 8, std::nullopt, QDateTime::fromMSecsSinceEpoch(1700000000999, Qt::UTC));
+        file.analysed = true;
+        return file;
+    }
+
+    nlohmann::json stored() const
+    {
+        return nlohmann::json::parse(TestSupport::readFile(cacheFile()).toStdString(), nullptr, false);
+    }
+};
+
+TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
+{
+    DariVado file = readFile(QStringLiteral("IMG_1.png"), DariVado::Kind::screenshot);
+    file.photoDate = QDateTime::fromMSecsSinceEpoch(978307210500, Qt::UTC); // 10.5 s after 2001-01-01
+    file.latitude = 48.8584;
+    file.longitude = -2.2945;
+    file.place = DariVado::Place {std::nullopt, QStringLiteral("France"), QStringLiteral("FR")};
+    file.cameraMake = QStringLiteral("Canon");
+    file.labels = {QStringLiteral("beach"), QStringLiteral("sea")};
+    file.text = QStringLiteral("Hello\nمرحبا");
+    file.screenshotGroup = DariVado::ScreenshotGroup::website;
+    file.sha256 = QString(64, QLatin1Char('a'));
+    file.dHash = 0xFEDCBA9876543211ULL; // above 2^63: a double would lose the last bits
+    file.source = QStringLiteral("https://example.org/a.png");
+    file.faces = {DariVado::Face {{0.1, 0.2, 0.3, 0.4}, QByteArray("\x00\x00\x80\x3f", 4)}};
+    file.look = QByteArray("\x01\x02\x03\x04", 4);
+    AnalysisCache::remember(file);
+    AnalysisCache::save();
+
+    const nlohmann::json json = stored();
+    const nlohmann::json& entry = json[AnalysisCache::key(file).toStdString()];
+    EXPECT_EQ(entry["dHash"].get<std::uint64_t>(), 0xFEDCBA9876543211ULL);
+    EXPECT_DOUBLE_EQ(entry["photoDate"].get<double>(), 10.5);
+    EXPECT_EQ(entry["reader"], 2);
+    EXPECT_EQ(entry["kind"], "screenshot");
+    EXPECT_FALSE(entry["place"].contains("city"));
+    EXPECT_EQ(AnalysisCache::key(file), file.url + QStringLiteral("|8|1700000000"));
+
+    AnalysisCache::reset(); // the next run
+    DariVado listed(file.url, DariVado::Kind::image, 8, std::nullopt, file.modified);
+    const std::optional<DariVado> back = AnalysisCache::recall(listed);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, listed.id);
+    EXPECT_TRUE(back->analysed);
+    EXPECT_EQ(back->kind, file.kind);
+    EXPECT_EQ(back->photoDate, file.photoDate);
+    EXPECT_EQ(back->latitude, file.latitude);
+    EXPECT_EQ(back->longitude, file.longitude);
+    EXPECT_EQ(back->place, file.place);
+    EXPECT_EQ(back->cameraMake, file.cameraMake);
+    EXPECT_EQ(back->labels, file.labels);
+    EXPECT_EQ(back->text, file.text);
+    EXPECT_EQ(back->screenshotGroup, file.screenshotGroup);
+    EXPECT_EQ(back->sha256, file.sha256);
+    EXPECT_EQ(back->dHash, file.dHash);
+    EXPECT_EQ(back->source, file.source);
+    EXPECT_EQ(back->faces, file.faces);
+    EXPECT_EQ(back->look, file.look);
+}
+
+TEST_F(AnalysisCacheTest, AChangedFileOrAnUnfinishedReadingIsNotAnswered)
+{
+    DariVado file = readFile(QStringLiteral("notes.txt"), DariVado::Kind::text);
+    AnalysisCache::remember(file);
+    EXPECT_TRUE(AnalysisCache::recall(file));
+
+    DariVado grown = file;
+    grown.size = 9;
+    DariVado touched = file;
+    touched.modified = file.modified->addSecs(1);
+    EXPECT_FALSE(AnalysisCache::recall(grown));
+    EXPECT_FALSE(AnalysisCache::recall(touched));
+
+    DariVado partly = readFile(QStringLiteral("partly.txt"), DariVado::Kind::text);
+    partly.readPartly = true;
+    DariVado unread = readFile(QStringLiteral("unread.txt"), DariVado::Kind::text);
+    unread.analysed = false;
+    AnalysisCache::remember(partly);
+    AnalysisCache::remember(unread);
+    EXPECT_FALSE(AnalysisCache::recall(partly));
+    EXPECT_FALSE(AnalysisCache::recall(unread));
+
+    DariVado undated(file.url, file.kind, 8, std::nullopt, std::nullopt);
+    EXPECT_TRUE(AnalysisCache::key(undated).endsWith(QStringLiteral("|8|0")));
+}
+
+TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipped)
+{
+    const DariVado photo = readFile(QStringLiteral("a.jpg"), DariVado::Kind::photo);
+    const DariVado pdf = readFile(QStringLiteral("b.pdf"), DariVado::Kind::pdf);
+    const DariVado video = readFile(QStringLiteral("c.mp4"), DariVado::Kind::video);
+    const DariVado broken = readFile(QStringLiteral("d.txt"), DariVado::Kind::text);
+    nlohmann::json json = nlohmann::json::object();
+    json[AnalysisCache::key(photo).toStdString()] = {{"kind", "photo"}, {"labels", nlohmann::json::array()}, {"text", ""}, {"reader", 1}};
+    json[AnalysisCache::key(pdf).toStdString()] = {{"kind", "pdf"}, {"labels", {"x"}}, {"text", "old"}, {"source", nullptr}};
+    json[AnalysisCache::key(video).toStdString()] = {{"kind", "video"}, {"labels", nlohmann::json::array()}, {"text", "v"}, {"reader", 2}};
+    json[AnalysisCache::key(broken).toStdString()] = {{"kind", "nonsense"}, {"labels", nlohmann::json::array()}, {"text", ""}};
+    TestSupport::writeFile(cacheFile(), QByteArray::fromStdString(json.dump()));
+
+    EXPECT_FALSE(AnalysisCache::recall(photo));
+    const std::optional<DariVado> oldPdf = AnalysisCache::recall(pdf);
+    ASSERT_TRUE(oldPdf);
+    EXPECT_EQ(oldPdf->text, QStringLiteral("old"));
+    EXPECT_FALSE(oldPdf->source);
+    EXPECT_TRUE(oldPdf->faces.empty());
+    const std::optional<DariVado> cachedVideo = AnalysisCache::recall(video);
+    ASSERT_TRUE(cachedVideo);
+    EXPECT_EQ(cachedVideo->kind, DariVado::Kind::video);
+    EXPECT_FALSE(AnalysisCache::recall(broken));
+}
+
+TEST_F(AnalysisCacheTest, TextIsCutToWholeCharacters)
+{
+    DariVado file = readFile(QStringLiteral("long.txt"), DariVado::Kind::text);
+    const QString accented = QStringLiteral("e\u0301"); // one character, two code units
+    file.text = accented.repeated(3000);
+    AnalysisCache::remember(file);
+    EXPECT_EQ(AnalysisCache::recall(file)->text, accented.repeated(AnalysisCache::textLimit));
+}
+
+TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
+{
+    DariVado first = readFile(QStringLiteral("1.txt"), DariVado::Kind::text);
+    DariVado second = readFile(QStringLiteral("2.txt"), DariVado::Kind::text);
+    AnalysisCache::remember(first);
+    clock.advance(1500);
+    AnalysisCache::remember(second); // restarts the wait
+    clock.advance(1500);
+    QThread::msleep(50);
+    EXPECT_FALSE(QFile::exists(cacheFile()));
+    clock.advance(500);
+    for (int i = 0; i < 500 && !QFile::exists(cacheFile()); ++i)
+        QThread::msleep(10);
+    const nlohmann::json json = stored();
+    EXPECT_TRUE(json.contains(AnalysisCache::key(first).toStdString()));
+    EXPECT_TRUE(json.contains(AnalysisCache::key(second).toStdString()));
+    EXPECT_EQ(clock.pending(), 0);
+}
+
+TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
+{
+    const DariVado kept = readFile(QStringLiteral("kept.txt"), DariVado::Kind::text);
+    nlohmann::json json = nlohmann::json::object();
+    const nlohmann::json entry = {{"kind", "text"}, {"labels", nlohmann::json::array()}, {"text", ""}};
+    for (int i = 0; i < AnalysisCache::maxEntries; ++i)
+        json[(folder.filePath(QStringLiteral("gone-%1.txt").arg(i)) + QStringLiteral("|1|2")).toStdString()] = entry;
+    json[(kept.url + QStringLiteral("|1|2")).toStdString()] = entry; // stale size and time, but the file exists
+    TestSupport::writeFile(cacheFile(), QByteArray::fromStdString(json.dump()));
+
+    AnalysisCache::save();
+    const nlohmann::json after = stored();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after.contains((kept.url + QStringLiteral("|1|2")).toStdString()));
+}
+
+// The main window's road for each listed file: the cache first, reading only
+// for what it cannot answer.
+int openFolder(const QStringList& paths)
+{
+    int reads = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const DariVado listed(path, DariVado::kindOf(path), info.size(), std::nullopt, info.lastModified().toUTC());
+        if (AnalysisCache::recall(listed))
+            continue;
+        ++reads;
+        AnalysisCache::remember(Analyzer::analyse(listed));
+    }
+    return reads;
+}
+
+class CountingClassifier : public ImageClassifier {
+public:
+    std::optional<std::vector<Classification>> classify(const QImage&) override
+    {
+        ++calls;
+        return std::vector<Classification> {{QStringLiteral("beach"), 0.9}};
+    }
+    int calls = 0;
+};
+
+TEST_F(AnalysisCacheTest, ASecondOpeningReadsNothingAndAChangedFileIsReadAgain)
+{
+    CountingClassifier classifier;
+    ImageClassifier::replace(&classifier);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QStringList paths {folder.filePath(QStringLiteral("beach.jpg")), folder.filePath(QStringLiteral("notes.txt")),
+                             folder.filePath(QStringLiteral("list.csv"))};
+    ASSERT_TRUE(picture.save(paths[0]));
+    TestSupport::writeFile(paths[1], "Meeting notes");
+    TestSupport::writeFile(paths[2], "a,b\n1,2\n");
+
+    EXPECT_EQ(openFolder(paths), 3);
+    const int picturesRead = classifier.calls;
+    EXPECT_GT(picturesRead, 0);
+    AnalysisCache::save();
+
+    AnalysisCache::reset(); // the next run loads the file
+    EXPECT_EQ(openFolder(paths), 0);
+    EXPECT_EQ(classifier.calls, picturesRead);
+    EXPECT_EQ(AnalysisCache::recall(DariVado(paths[0], DariVado::Kind::image, QFileInfo(paths[0]).size(), std::nullopt,
+                                             QFileInfo(paths[0]).lastModified().toUTC()))
+                  ->labels,
+              QStringList {QStringLiteral("beach")});
+
+    TestSupport::writeFile(paths[1], "Meeting notes, changed");
+    EXPECT_EQ(openFolder(paths), 1);
+    ImageClassifier::replace(nullptr);
+}
+
+} // namespace

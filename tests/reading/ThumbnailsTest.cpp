@@ -1,0 +1,178 @@
+#include "reading/Thumbnails.h"
+
+#include "common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Look = Thumbnails::Look;
+using Kind = Thumbnails::Representation::Kind;
+
+struct Delivered {
+    QImage picture;
+    Look look;
+};
+
+class ThumbnailsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::vector<Delivered> delivered;
+    std::vector<QString> previewed;
+    int previewsDone = 0;
+
+    void SetUp() override { Thumbnails::clearCache(); }
+    void TearDown() override
+    {
+        Thumbnails::setPreviewGenerator({});
+        Thumbnails::clearCache();
+    }
+
+    Thumbnails::Done collect()
+    {
+        return [this](const QImage& picture, Look look) { delivered.push_back({picture, look}); };
+    }
+
+    void waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+    }
+    void waitFor(size_t count)
+    {
+        waitUntil([&] { return delivered.size() >= count; });
+    }
+    void waitForPreviews(int count)
+    {
+        waitUntil([&] { return previewsDone >= count; });
+    }
+
+    // A stand-in for the desktop's previews: reports the given pictures in order.
+    void previewsReport(std::vector<Thumbnails::Representation> reports)
+    {
+        Thumbnails::setPreviewGenerator([this, reports](const QString& path, QSize, double, auto report) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [this, path] { previewed.push_back(path); });
+            for (const Thumbnails::Representation& shown : reports)
+                report(shown);
+            // Posted after every delivery of this preview, so it arrives after them.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { ++previewsDone; });
+        });
+    }
+
+    static QImage filled(int w, int h, QColor colour = Qt::red)
+    {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        return image;
+    }
+};
+
+TEST_F(ThumbnailsTest, FramesInOneBandShareTheirPicture)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(filled(300, 200).save(path));
+    Thumbnails::load(path, DariVado::Kind::photo, QSizeF(30, 30), collect());
+    waitFor(1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].look, Look::fill);
+
+    Thumbnails::load(path, DariVado::Kind::photo, QSizeF(100, 100), collect());
+    ASSERT_EQ(delivered.size(), 2u); // at once, before load returned
+    EXPECT_EQ(delivered[1].picture, delivered[0].picture);
+
+    Thumbnails::load(path, DariVado::Kind::photo, QSizeF(120, 120), collect());
+    EXPECT_EQ(delivered.size(), 2u); // band 1: a new request
+    waitFor(3);
+    EXPECT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(Thumbnails::key(path, QSizeF(119.9, 10)), path + QStringLiteral("|0"));
+}
+
+TEST_F(ThumbnailsTest, TextLikeFilesGetAPageAndBlankOnesAPreview)
+{
+    const QString notes = dir.filePath(QStringLiteral("NOTES.MD"));
+    TestSupport::writeFile(notes, "## Notes\n# second\na,b\n");
+    const QString blank = dir.filePath(QStringLiteral("blank.txt"));
+    TestSupport::writeFile(blank, "   \n\n  ");
+    previewsReport({{Kind::thumbnail, filled(100, 100)}});
+
+    Thumbnails::load(notes, DariVado::Kind::other, QSizeF(60, 80), collect());
+    waitFor(1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].look, Look::card);
+    EXPECT_TRUE(previewed.empty());
+
+    Thumbnails::load(blank, DariVado::Kind::text, QSizeF(60, 80), collect());
+    waitForPreviews(1);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].look, Look::fill);
+    EXPECT_EQ(previewed, std::vector<QString> {blank});
+    EXPECT_FALSE(Thumbnails::textPage(dir.filePath(QStringLiteral("missing.txt")), QSizeF(60, 80), 2));
+}
+
+TEST_F(ThumbnailsTest, ACardNeverReplacesARealPicture)
+{
+    const QString path = dir.filePath(QStringLiteral("film.bin"));
+    TestSupport::writeFile(path, "x");
+    const QImage icon = filled(64, 64, Qt::blue);
+    previewsReport({{Kind::icon, icon}, {Kind::lowQuality, filled(50, 50)}, {Kind::thumbnail, filled(1000, 1101)}});
+    Thumbnails::load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
+    waitForPreviews(1);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].look, Look::card);
+    EXPECT_EQ(delivered[1].look, Look::fill);
+    EXPECT_EQ(delivered[2].look, Look::pageTop);
+    Thumbnails::load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
+    EXPECT_EQ(delivered.back().picture.size(), QSize(1000, 1101));
+
+    delivered.clear();
+    Thumbnails::clearCache();
+    previewsReport({{Kind::thumbnail, filled(1000, 1100)}, {Kind::icon, icon}});
+    Thumbnails::load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
+    waitForPreviews(2);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].look, Look::fill);
+}
+
+TEST(ThumbnailCrop, CentredOrFromTheTop)
+{
+    struct Case {
+        QSize picture;
+        bool top;
+        QRect expected;
+    };
+    for (const Case& c : {Case {{400, 300}, false, {50, 0, 300, 300}}, Case {{300, 400}, true, {0, 0, 300, 300}},
+                          Case {{300, 400}, false, {0, 50, 300, 300}}}) {
+        QImage picture(c.picture, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, 0));
+        const QImage part = Thumbnails::crop(picture, 1.0, c.top);
+        EXPECT_EQ(part, picture.copy(c.expected));
+    }
+}
+
+TEST(ThumbnailCard, IconSitsCentredInASixtyTwoPercentSquare)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::red);
+    const std::optional<QImage> card = Thumbnails::card(icon, DariVado::Kind::other, QSizeF(40, 40), 2);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->size(), QSize(80, 80));
+    // The square runs from 15.2 to 64.8.
+    EXPECT_EQ(qAlpha(card->pixel(14, 40)), 0);
+    EXPECT_EQ(qAlpha(card->pixel(40, 65)), 0);
+    EXPECT_EQ(card->pixel(16, 16), qRgb(255, 0, 0));
+    EXPECT_EQ(card->pixel(63, 63), qRgb(255, 0, 0));
+}
+
+} // namespace
