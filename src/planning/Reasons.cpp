@@ -3,6 +3,7 @@
 #include "main/L.h"
 #include "planning/KnownProjects.h"
 #include "reading/Analyzer.h"
+#include "reading/People.h"
 #include "sheets/SmartQuestions.h"
 
 #include <QLocale>
@@ -141,7 +142,7 @@ QStringList peopleNames(const DariVado& item)
         QMutexLocker guard(&sourcesLock);
         names = peopleSlot();
     }
-    return names ? names(item) : QStringList();
+    return names ? names(item) : People::names(item);
 }
 
 const std::map<QString, QStringList>& roleWords()

@@ -42,8 +42,9 @@ struct Match {
 using Matcher = std::function<std::vector<Match>(const DariVado&)>;
 // The names of the known people whose faces were recognised in an item.
 using PeopleNames = std::function<QStringList(const DariVado&)>;
-// The known-project store and the people store hand their answers in here;
-// until they do, no item matches a project and no face has a name.
+// Replacements for the stores behind the verdicts (tests, scripted runs); an
+// empty function goes back to the store. People come from the named faces;
+// until the known-project store can match files, no item matches a project.
 void setMatcher(Matcher matcher);
 void setPeopleNames(PeopleNames names);
 std::vector<Match> matches(const DariVado& item);
