@@ -95,6 +95,9 @@ std::optional<DariVado::Place> PlaceNamer::place(double latitude, double longitu
     const std::optional<DariVado::Place> place = lookUp(std::round(latitude * 10) / 10, std::round(longitude * 10) / 10);
     if (!place)
         return std::nullopt;
+    // One writer at a time, each with the cache as it stands then, so a slower
+    // write can never replace the file with fewer places than a later one.
+    std::lock_guard writing(writeMutex_);
     QHash<QString, DariVado::Place> snapshot;
     {
         std::lock_guard guard(mutex_);

@@ -43,6 +43,7 @@ private:
     void write(const QHash<QString, DariVado::Place>& places) const;
 
     std::mutex mutex_;
+    std::mutex writeMutex_;
     LookUp lookUp_;
     QHash<QString, DariVado::Place> cache_;
 };
