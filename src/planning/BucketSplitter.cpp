@@ -1,6 +1,7 @@
 #include "planning/BucketSplitter.h"
 
 #include "planning/Trips.h"
+#include "reading/Analyzer.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,15 +11,6 @@ namespace {
 
 const QString undated = QStringLiteral("Undated");
 const QString other = QStringLiteral("Other");
-
-// The food labels picture reading gives.
-const QSet<QString>& foodWords()
-{
-    static const QSet<QString> words {QStringLiteral("desserts"), QStringLiteral("mains"),
-                                      QStringLiteral("salads and fruit"), QStringLiteral("breakfast"),
-                                      QStringLiteral("drinks"), QStringLiteral("bread"), QStringLiteral("food")};
-    return words;
-}
 
 QString capitalised(const QString& text)
 {
@@ -78,10 +70,10 @@ QString labelKey(const DariVado& file)
 {
     if (file.labels.isEmpty())
         return other;
-    if (!foodWords().contains(file.labels.front()))
+    if (!Analyzer::foodWords().contains(file.labels.front()))
         return capitalised(file.labels.front());
     for (const QString& label : file.labels)
-        if (label != QStringLiteral("food") && foodWords().contains(label))
+        if (label != QStringLiteral("food") && Analyzer::foodWords().contains(label))
             return QStringLiteral("Food / ") + capitalised(label);
     return QStringLiteral("Food");
 }

@@ -1,10 +1,11 @@
 #include "planning/Duplicates.h"
 
+#include "reading/Fingerprints.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <bit>
 
 std::vector<QUuid> DuplicateGroup::extras() const
 {
@@ -16,8 +17,6 @@ std::vector<QUuid> DuplicateGroup::extras() const
 }
 
 namespace Duplicates {
-
-int distance(quint64 a, quint64 b) { return std::popcount(a ^ b); }
 
 bool looksLikeACopy(const QString& name)
 {
@@ -101,7 +100,7 @@ std::vector<DuplicateGroup> find(const std::vector<DariVado>& files)
             continue;
         std::vector<const DariVado*> members {pictures[a]};
         for (size_t b = a + 1; b < pictures.size(); ++b)
-            if (!claimed[b] && distance(*pictures[a]->dHash, *pictures[b]->dHash) <= lookAlikeDistance) {
+            if (!claimed[b] && Analyzer::distance(*pictures[a]->dHash, *pictures[b]->dHash) <= lookAlikeDistance) {
                 claimed[b] = true;
                 members.push_back(pictures[b]);
             }

@@ -36,7 +36,5 @@ std::vector<DuplicateGroup> find(const std::vector<DariVado>& files);
 const DariVado& suggestedKeep(const std::vector<const DariVado*>& members);
 // "photo(1)", "Notes copy", "Notes copy 3", "Invoice 2024".
 bool looksLikeACopy(const QString& name);
-// The number of bits in which two difference hashes differ.
-int distance(quint64 a, quint64 b);
 
 } // namespace Duplicates

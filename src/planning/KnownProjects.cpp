@@ -1,7 +1,42 @@
 #include "planning/KnownProjects.h"
 
+#include "main/Defaults.h"
+#include "planning/FolderInspector.h"
+#include "planning/ProjectLooks.h"
 #include "platform/IcuRegex.h"
 #include "platform/Unicode.h"
+#include "sheets/SmartQuestions.h"
+
+#include <QDir>
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+const QString storeKey = QStringLiteral("knownProjects");
+
+std::mutex storeMutex;
+std::optional<std::vector<KnownProjects::Project>> cache;
+std::optional<std::vector<KnownProjects::Project>> memoryStore;
+
+// Spaces and tabs only: a name typed with a line break keeps it.
+QString trimmedName(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString spaced(QString text)
+{
+    return text.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+}
+
+} // namespace
 
 namespace KnownProjects {
 
@@ -17,5 +52,191 @@ bool mentions(const QString& text, const QString& word)
                          true);
     return whole.search(Unicode::fold(text));
 }
+
+} // namespace KnownProjects
+
+namespace KnownProjects {
+
+std::vector<Project> fromJson(const nlohmann::json& json)
+{
+    std::vector<Project> projects;
+    if (!json.is_array())
+        return projects;
+    // A damaged entry costs that entry only, never the user's other projects.
+    for (const auto& entry : json) {
+        if (!entry.is_object() || !entry.contains("name") || !entry.contains("aliases") || !entry["name"].is_string() ||
+            !entry["aliases"].is_array())
+            continue;
+        Project project {QString::fromStdString(entry["name"].get<std::string>()), {}};
+        bool damaged = false;
+        for (const auto& alias : entry["aliases"]) {
+            if (!alias.is_string()) {
+                damaged = true;
+                break;
+            }
+            project.aliases << QString::fromStdString(alias.get<std::string>());
+        }
+        if (!damaged)
+            projects.push_back(std::move(project));
+    }
+    return projects;
+}
+
+nlohmann::json toJson(const std::vector<Project>& projects)
+{
+    nlohmann::json json = nlohmann::json::array();
+    for (const Project& project : projects) {
+        nlohmann::json aliases = nlohmann::json::array();
+        for (const QString& alias : project.aliases)
+            aliases.push_back(alias.toStdString());
+        json.push_back({{"name", project.name.toStdString()}, {"aliases", aliases}});
+    }
+    return json;
+}
+
+std::vector<Project> all()
+{
+    std::lock_guard lock(storeMutex);
+    if (memoryStore)
+        return *memoryStore;
+    if (!cache)
+        cache = fromJson(Defaults::standard().value(storeKey));
+    return *cache;
+}
+
+void setAll(const std::vector<Project>& projects)
+{
+    std::lock_guard lock(storeMutex);
+    if (memoryStore) {
+        memoryStore = projects;
+        return;
+    }
+    cache = projects;
+    Defaults::standard().set(storeKey, toJson(projects));
+}
+
+void setMemoryStore(std::optional<std::vector<Project>> store)
+{
+    std::lock_guard lock(storeMutex);
+    memoryStore = std::move(store);
+}
+
+void resetCache()
+{
+    std::lock_guard lock(storeMutex);
+    cache.reset();
+}
+
+void remember(const QString& name, const std::optional<QString>& alias)
+{
+    const QString trimmed = trimmedName(name);
+    if (Unicode::graphemeCount(trimmed) < 2)
+        return;
+    const QString key = SmartQuestions::key(trimmed);
+    std::vector<Project> projects = all();
+    const auto known = std::find_if(projects.begin(), projects.end(),
+                                    [&](const Project& project) { return SmartQuestions::key(project.name) == key; });
+    const bool hasAlias = alias && !alias->isEmpty();
+    if (known != projects.end()) {
+        if (hasAlias) {
+            const QString aliasKey = SmartQuestions::key(*alias);
+            const bool already = std::any_of(known->aliases.begin(), known->aliases.end(),
+                                             [&](const QString& a) { return SmartQuestions::key(a) == aliasKey; });
+            if (!already)
+                known->aliases << *alias;
+        }
+    } else {
+        projects.push_back({trimmed, hasAlias ? QStringList {*alias} : QStringList {}});
+    }
+    setAll(projects);
+}
+
+void forget(const QString& name)
+{
+    const QString key = SmartQuestions::key(name);
+    std::vector<Project> projects = all();
+    std::erase_if(projects, [&](const Project& project) { return SmartQuestions::key(project.name) == key; });
+    setAll(projects);
+}
+
+void learnFromFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QString& entry : entries) {
+            if (entry.startsWith(QLatin1Char('.')))
+                continue;
+            if (FolderInspector::inspect(dir.filePath(entry)).kind != FolderVerdict::Kind::leaveAlone)
+                remember(entry);
+        }
+    }
+}
+
+QStringList names(const Project& project)
+{
+    QStringList out;
+    for (const QString& name : QStringList {project.name} + project.aliases)
+        if (Unicode::graphemeCount(name) >= 2)
+            out << name;
+    return out;
+}
+
+std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among)
+{
+    const QString stem = spaced(file.stem());
+    // Known people the picture shows join the text, so a person named like a project counts.
+    const QStringList people; // people reading does not name anyone yet
+    const std::optional<QString> lookOwner = Looks::whose(file, Looks::all());
+    QString text = file.text.left(4000);
+    if (!people.isEmpty())
+        text += QLatin1Char('\n') + people.join(QLatin1Char('\n'));
+    QString source;
+    if (file.source)
+        source = QString(*file.source).replace(QLatin1Char('.'), QLatin1Char(' ')).replace(QLatin1Char('/'), QLatin1Char(' '));
+
+    QStringList headings;
+    if (file.kind == DariVado::Kind::screenshot)
+        headings = file.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 12);
+    std::optional<QString> headingProject;
+    qsizetype headingIndex = headings.size();
+    if (!headings.isEmpty()) {
+        for (const Project& project : among) {
+            const QStringList projectNames = names(project);
+            for (qsizetype line = 0; line < headingIndex; ++line) {
+                const bool named = std::any_of(projectNames.begin(), projectNames.end(),
+                                               [&](const QString& name) { return mentions(headings[line], name); });
+                if (named) {
+                    headingIndex = line; // strictly earlier lines only: the first noted wins ties
+                    headingProject = project.name;
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<Match> found;
+    for (const Project& project : among) {
+        int score = 0;
+        for (const QString& name : names(project)) {
+            if (mentions(stem, name))
+                score += 10;
+            if (!text.isEmpty() && mentions(text, name))
+                score += 3;
+            if (file.source && mentions(source, name))
+                score += 5;
+        }
+        if (score >= 1 && headingProject && project.name == *headingProject)
+            score += 8;
+        if (lookOwner && project.name == *lookOwner)
+            score += 6;
+        if (score >= 1)
+            found.push_back({project, score});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) { return a.score > b.score; });
+    return found;
+}
+
+std::vector<Match> matches(const DariVado& file) { return matches(file, all()); }
 
 } // namespace KnownProjects

@@ -1,5 +1,7 @@
 #include "planning/PictureLooks.h"
 
+#include "reading/Analyzer.h"
+
 #include <QColor>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,12 @@ void scaleToLength(std::vector<float>& values, size_t from, size_t to, float len
 }
 
 } // namespace
+
+bool PictureLookRequest::perform(const QImage& picture)
+{
+    results = Looks::descriptor(picture);
+    return !results.empty();
+}
 
 namespace Looks {
 
@@ -91,10 +99,11 @@ std::vector<float> descriptor(const QImage& picture)
 
 std::optional<QByteArray> look(const QImage& picture)
 {
-    const std::vector<float> values = descriptor(picture);
-    if (values.empty())
+    const auto done = std::dynamic_pointer_cast<PictureLookRequest>(
+        Analyzer::runVision(std::make_shared<PictureLookRequest>(), picture));
+    if (!done || done->results.empty())
         return std::nullopt;
-    return data(values);
+    return Looks::data(done->results);
 }
 
 std::vector<float> vector(const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading/VisionRequest.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <optional>
@@ -9,9 +11,20 @@
 // project a picture resembles when nothing in its name or text says so. Our own
 // descriptor: colour histograms of a 2×2 grid and a small grey thumbnail, as
 // 32-bit floats scaled to length 1 (stored as raw bytes in machine order).
+// The look of a picture as one request of the reading gate.
+class PictureLookRequest : public VisionRequest {
+public:
+    Type type() const override { return Type::featurePrint; }
+    bool perform(const QImage& picture) override;
+    std::shared_ptr<VisionRequest> makeBlank() const override { return std::make_shared<PictureLookRequest>(); }
+
+    std::vector<float> results; // empty when the picture gave no look
+};
+
 namespace Looks {
 
-// The look of a picture; none for an empty picture.
+// The look of a picture, made through the reading gate; none for an empty
+// picture or when the gate could not run the request.
 std::optional<QByteArray> look(const QImage& picture);
 // The descriptor itself, before it is stored as bytes; empty for an empty picture.
 std::vector<float> descriptor(const QImage& picture);

@@ -5,6 +5,11 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 // Hand-made found-file records for the planning tests.
 namespace PlanningRecords {
 

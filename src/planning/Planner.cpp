@@ -1,0 +1,323 @@
+#include "planning/Planner.h"
+
+#include "main/L.h"
+#include "planning/KnownProjects.h"
+#include "reading/FileNamer.h"
+#include "sheets/SmartQuestions.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using Kind = DariVado::Kind;
+
+struct KindRow {
+    Kind kind;
+    const char* folder;
+    const char* symbol;
+};
+
+const KindRow kindTable[] = {
+    {Kind::photo, "Photos", "photo.on.rectangle"},
+    {Kind::image, "Images", "photo"},
+    {Kind::pdf, "Documents", "doc.richtext"},
+    {Kind::document, "Documents", "doc.richtext"},
+    {Kind::text, "Documents", "doc.plaintext"},
+    {Kind::spreadsheet, "Spreadsheets", "tablecells"},
+    {Kind::presentation, "Presentations", "rectangle.on.rectangle.angled"},
+    {Kind::video, "Videos", "film"},
+    {Kind::audio, "Audio", "waveform"},
+    {Kind::archive, "Archives", "archivebox"},
+    {Kind::installer, "Installers", "shippingbox"},
+    {Kind::code, "Code", "chevron.left.forwardslash.chevron.right"},
+    {Kind::font, "Fonts", "textformat"},
+};
+
+const QString projectsPrefix = QStringLiteral("Projects / ");
+const QString projectSymbol = QStringLiteral("folder.fill.badge.person.crop");
+
+QString namesShare(const QString& name) { return QStringLiteral("Names share \"") + name + QLatin1Char('"'); }
+
+// The keys of every level of the folder's path, from the top down to the folder itself.
+QSet<QString> folderKeys(const std::optional<QString>& folder)
+{
+    QSet<QString> keys;
+    if (!folder)
+        return keys;
+    for (const QString& level : QDir::cleanPath(*folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString key = SmartQuestions::key(level);
+        if (!key.isEmpty())
+            keys.insert(key);
+    }
+    return keys;
+}
+
+// One folder's plan while it is being built.
+class FolderPlan {
+public:
+    FolderPlan(const std::vector<DariVado>& files, const Planner::Options& options, const std::optional<QString>& inside)
+        : files_(files), options_(options), keys_(folderKeys(inside))
+    {
+    }
+
+    VizeVuzi build()
+    {
+        rules();
+        knownProjects();
+        screenshots();
+        invoicesAndMenus();
+        trips();
+        aiClips();
+        projectsFromNames();
+        kinds();
+        plan_ = Planner::segment(plan_, files_);
+        loneBucket();
+        plan_.newNames = FileNamer::suggestions(files_);
+        plan_.renames = options_.renames;
+        return plan_;
+    }
+
+private:
+    // Files not yet placed, in their given order, that pass the test.
+    template <typename Test>
+    std::vector<const DariVado*> unclaimed(Test test) const
+    {
+        std::vector<const DariVado*> out;
+        for (const DariVado& file : files_)
+            if (!claimed_.contains(file.id) && test(file))
+                out.push_back(&file);
+        return out;
+    }
+
+    static std::vector<QUuid> idsOf(const std::vector<const DariVado*>& files)
+    {
+        std::vector<QUuid> ids;
+        ids.reserve(files.size());
+        for (const DariVado* file : files)
+            ids.push_back(file->id);
+        return ids;
+    }
+
+    void add(const QString& folder, const std::vector<QUuid>& ids, const QString& symbol, const QString& reason)
+    {
+        std::vector<QUuid> kept;
+        for (const QUuid& id : ids)
+            if (!claimed_.contains(id))
+                kept.push_back(id);
+        if (kept.empty())
+            return;
+        // Folders that differ only in case are one folder: the first one's name wins.
+        const auto same = std::find_if(plan_.buckets.begin(), plan_.buckets.end(), [&](const Bucket& bucket) {
+            return bucket.name.compare(folder, Qt::CaseInsensitive) == 0;
+        });
+        if (same != plan_.buckets.end())
+            same->itemIDs.insert(same->itemIDs.end(), kept.begin(), kept.end());
+        else
+            plan_.buckets.emplace_back(folder, kept, symbol, hue_++, reason);
+        for (const QUuid& id : kept)
+            claimed_.insert(id);
+    }
+
+    void rules()
+    {
+        for (const Rule& rule : options_.rules) {
+            if (!rule.isEnabled || rule.folder.isEmpty())
+                continue;
+            const auto files = unclaimed([&](const DariVado& file) { return rule.matches(file.name()); });
+            add(rule.folder, idsOf(files), QStringLiteral("wand.and.stars"), QStringLiteral("Your rule: ") + rule.summary());
+        }
+    }
+
+    void knownProjects()
+    {
+        const std::vector<KnownProjects::Project> all = KnownProjects::all();
+        std::vector<KnownProjects::Project> candidates;
+        bool insideKnown = false;
+        for (const KnownProjects::Project& project : all) {
+            const QStringList names = KnownProjects::names(project);
+            const bool namesFolder = std::any_of(names.begin(), names.end(), [&](const QString& name) {
+                return keys_.contains(SmartQuestions::key(name));
+            });
+            insideKnown = insideKnown || namesFolder;
+            if (!namesFolder)
+                candidates.push_back(project);
+        }
+        if (candidates.empty())
+            return;
+        // Inside a project's folder only a much stronger hint moves a file to another project.
+        const int needed = insideKnown ? 10 : 3;
+        std::vector<std::pair<QString, std::vector<QUuid>>> noted; // first noted first
+        QHash<QString, size_t> index;
+        for (const DariVado* file : unclaimed([](const DariVado&) { return true; })) {
+            const auto matches = KnownProjects::matches(*file, candidates);
+            if (matches.empty() || matches.front().score < needed)
+                continue;
+            const QString& name = matches.front().project.name;
+            auto found = index.constFind(name);
+            if (found == index.constEnd()) {
+                found = index.insert(name, noted.size());
+                noted.push_back({name, {}});
+            }
+            noted[*found].second.push_back(file->id);
+        }
+        std::stable_sort(noted.begin(), noted.end(),
+                         [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+        for (const auto& [name, ids] : noted)
+            add(projectsPrefix + name, ids, projectSymbol, namesShare(name));
+    }
+
+    void screenshots()
+    {
+        for (const auto group : DariVado::allGroups()) {
+            const auto files = unclaimed([&](const DariVado& file) {
+                return file.kind == Kind::screenshot &&
+                       file.screenshotGroup.value_or(DariVado::ScreenshotGroup::other) == group;
+            });
+            const QString folder = DariVado::folder(group);
+            const QString reason = group == DariVado::ScreenshotGroup::aiChat
+                                       ? QStringLiteral("Screenshots of AI chats")
+                                       : QStringLiteral("Screenshots of ") + folder.toLower();
+            add(QStringLiteral("Screenshots / ") + folder, idsOf(files), QStringLiteral("camera.viewfinder"), reason);
+        }
+    }
+
+    void invoicesAndMenus()
+    {
+        static const QSet<Kind> invoiceKinds {Kind::pdf, Kind::document, Kind::text, Kind::image, Kind::photo,
+                                              Kind::spreadsheet};
+        const auto invoices = unclaimed(
+            [](const DariVado& file) { return invoiceKinds.contains(file.kind) && Planner::isInvoice(file); });
+        add(QStringLiteral("Invoices"), idsOf(invoices), QStringLiteral("doc.text.fill"),
+            L::t(QStringLiteral("Says invoice, receipt or amount due"),
+                 QStringLiteral("يذكر فاتورة أو إيصالًا أو مبلغًا مستحقًا")));
+
+        const auto menus = unclaimed([](const DariVado& file) {
+            return (DariVado::isPicture(file.kind) || file.kind == Kind::pdf || file.kind == Kind::document) &&
+                   Planner::isMenu(file);
+        });
+        add(QStringLiteral("Menus"), idsOf(menus), QStringLiteral("menucard"),
+            L::t(QStringLiteral("Dishes and prices, like a menu"), QStringLiteral("أطباق وأسعار، مثل قائمة طعام")));
+    }
+
+    void trips()
+    {
+        std::vector<DariVado> candidates;
+        for (const DariVado* file : unclaimed([](const DariVado& file) {
+                 return file.kind == Kind::photo || (file.kind == Kind::video && file.hasGPS());
+             }))
+            candidates.push_back(*file);
+        for (const Planner::Trip& trip : Planner::trips(candidates, options_))
+            add(trip.name, trip.ids, trip.abroad ? QStringLiteral("airplane") : QStringLiteral("photo.on.rectangle"),
+                trip.reason);
+    }
+
+    void aiClips()
+    {
+        const auto clips = unclaimed(
+            [](const DariVado& file) { return file.kind == Kind::video && Planner::isAIClip(file.stem()); });
+        add(QStringLiteral("Videos / AI clips"), idsOf(clips), QStringLiteral("sparkles.tv"),
+            QStringLiteral("Clips named after the words that made them"));
+    }
+
+    void projectsFromNames()
+    {
+        std::vector<DariVado> candidates;
+        for (const DariVado* file : unclaimed(
+                 [](const DariVado& file) { return file.kind != Kind::photo && file.kind != Kind::screenshot; }))
+            candidates.push_back(*file);
+        for (const Planner::Project& project : Planner::projects(candidates)) {
+            // A project named like this folder or a parent is where the files already are.
+            if (keys_.contains(SmartQuestions::key(project.name)))
+                continue;
+            add(projectsPrefix + project.name, project.ids, projectSymbol, namesShare(project.name));
+        }
+    }
+
+    void kinds()
+    {
+        for (const KindRow& row : kindTable) {
+            const auto files = unclaimed([&](const DariVado& file) { return file.kind == row.kind; });
+            const QString label = DariVado::label(row.kind);
+            add(QString::fromLatin1(row.folder), idsOf(files), QString::fromLatin1(row.symbol),
+                L::t(label + QStringLiteral(" files"), QStringLiteral("ملفات ") + label));
+        }
+    }
+
+    // One folder holding every file says nothing new, unless the user or a project asked for it.
+    void loneBucket()
+    {
+        if (plan_.buckets.size() != 1 || files_.size() < 2)
+            return;
+        const Bucket& only = plan_.buckets.front();
+        if (only.itemIDs.size() != files_.size() || only.reason.startsWith(QStringLiteral("Your rule")) ||
+            only.name.startsWith(projectsPrefix) || only.name.startsWith(QStringLiteral("People / ")))
+            return;
+        plan_.buckets.clear();
+    }
+
+    const std::vector<DariVado>& files_;
+    const Planner::Options& options_;
+    const QSet<QString> keys_;
+    VizeVuzi plan_;
+    QSet<QUuid> claimed_;
+    int hue_ = 0;
+};
+
+} // namespace
+
+namespace Planner {
+
+std::optional<QString> Options::currentCountryCode()
+{
+    const QLocale::Territory territory = QLocale::system().territory();
+    if (territory == QLocale::AnyTerritory || territory == QLocale::World)
+        return std::nullopt;
+    const QString code = QLocale::territoryToCode(territory);
+    return code.size() == 2 ? std::optional<QString>(code) : std::nullopt;
+}
+
+bool Options::defaultRenames() { return FileNamer::isEnabled(); }
+
+std::vector<Trip> trips(const std::vector<DariVado>& files, const Options& options)
+{
+    return trips(files, options.homeCountryCode, options.tripGapDays);
+}
+
+VizeVuzi plan(const std::vector<DariVado>& files, const Options& options, const std::optional<QString>& inside)
+{
+    return FolderPlan(files, options, inside).build();
+}
+
+VizeVuzi plan(const std::vector<DariVado>& files, const QString& root, const Options& options)
+{
+    const QString rootKey = QDir::cleanPath(root);
+    std::vector<DariVado> atRoot;
+    std::map<QString, std::vector<DariVado>> below; // ordered by path text
+    for (const DariVado& file : files) {
+        const QString parent = QDir::cleanPath(file.url.section(QLatin1Char('/'), 0, -2, QString::SectionIncludeLeadingSep));
+        const QString key = parent.isEmpty() ? QStringLiteral("/") : parent;
+        if (key == rootKey)
+            atRoot.push_back(file);
+        else
+            below[key].push_back(file);
+    }
+
+    VizeVuzi result = plan(atRoot, options, rootKey);
+    for (const auto& [folder, group] : below) {
+        VizeVuzi sub = plan(group, options, folder);
+        for (Bucket& bucket : sub.buckets) {
+            bucket.base = folder;
+            bucket.hue = int(result.buckets.size());
+            result.buckets.push_back(std::move(bucket));
+        }
+        result.newNames.insert(sub.newNames);
+    }
+    return result;
+}
+
+} // namespace Planner
