@@ -132,7 +132,12 @@ std::vector<Match> matches(const DariVado& item)
         QMutexLocker guard(&sourcesLock);
         matcher = matcherSlot();
     }
-    return matcher ? matcher(item) : std::vector<Match>();
+    if (matcher)
+        return matcher(item);
+    std::vector<Match> found;
+    for (const KnownProjects::Match& match : KnownProjects::matches(item))
+        found.push_back({match.project.name, match.project.aliases, match.score});
+    return found;
 }
 
 QStringList peopleNames(const DariVado& item)
@@ -142,7 +147,9 @@ QStringList peopleNames(const DariVado& item)
         QMutexLocker guard(&sourcesLock);
         names = peopleSlot();
     }
-    return names ? names(item) : People::names(item);
+    if (names)
+        return names(item);
+    return item.faces.empty() ? QStringList() : People::names(item);
 }
 
 const std::map<QString, QStringList>& roleWords()

@@ -43,8 +43,7 @@ using Matcher = std::function<std::vector<Match>(const DariVado&)>;
 // The names of the known people whose faces were recognised in an item.
 using PeopleNames = std::function<QStringList(const DariVado&)>;
 // Replacements for the stores behind the verdicts (tests, scripted runs); an
-// empty function goes back to the store. People come from the named faces;
-// until the known-project store can match files, no item matches a project.
+// empty function goes back to the known projects and the named faces.
 void setMatcher(Matcher matcher);
 void setPeopleNames(PeopleNames names);
 std::vector<Match> matches(const DariVado& item);

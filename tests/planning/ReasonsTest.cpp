@@ -1,4 +1,5 @@
 #include "main/VKLanguage.h"
+#include "planning/KnownProjects.h"
 #include "planning/Reasons.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,14 @@ TEST_F(ReasonsTest, ArabicTwinsCarryTheSamePieces)
     const auto screenshot = Reasons::verdict(shot, planWith(shot, "Screenshots / Code"));
     EXPECT_EQ(screenshot.summary, QStringLiteral("لقطة شاشة، ذاهبة إلى Screenshots › Code"));
     EXPECT_EQ(screenshot.evidence, QStringList {QStringLiteral("لقطة شاشة")});
+}
+
+TEST_F(ReasonsTest, TheRememberedProjectsDecideByDefault)
+{
+    KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {{"Orion", {}}});
+    const DariVado file = item("orion brief.pdf", K::pdf);
+    const auto verdict = Reasons::verdict(file, planWith(file, "Documents"));
+    KnownProjects::setMemoryStore(std::nullopt);
+    EXPECT_EQ(verdict.evidence.first(), "Its name says Orion");
+    EXPECT_EQ(verdict.summary, "Belongs with Orion");
 }
