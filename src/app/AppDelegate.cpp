@@ -8,6 +8,7 @@
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
 #include "planning/FolderWatcher.h"
+#include "reading/AnalysisCache.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -107,7 +108,7 @@ void AppDelegate::reopen()
 
 bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return FolderWatcher::shared().watching().isEmpty(); }
 
-void AppDelegate::willTerminate() {}
+void AppDelegate::willTerminate() { AnalysisCache::save(); }
 
 void AppDelegate::openInMainWindow(const QString& folder)
 {
