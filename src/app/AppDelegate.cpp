@@ -7,6 +7,7 @@
 #include "main/L.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
+#include "planning/DesktopIcons.h"
 #include "planning/FolderWatcher.h"
 #include "reading/AnalysisCache.h"
 
@@ -39,6 +40,8 @@ void AppDelegate::launch()
     Brand::registerFonts();
     AppAppearance::apply();
     Motion::watchWindows();
+    // Undoing a Desktop line-up puts the icons back where they were.
+    DesktopIcons::installRestore();
     showMainWindow();
     FolderWatcher::shared().start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
