@@ -1,6 +1,9 @@
 #include "demo/DemoScript.h"
 
 #include "demo/SelfChecks.h"
+#include "planning/KnownProjects.h"
+#include "planning/ProjectLooks.h"
+#include "reading/People.h"
 #include "main/AppConfig.h"
 #include "main/Clock.h"
 #include "platform/PrivateFolder.h"
@@ -16,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::function<void()>>& memoryResets()
-{
-    static std::vector<std::function<void()>> resets;
-    return resets;
-}
 
 std::optional<QString> sha256(const QString& path)
 {
@@ -100,8 +97,6 @@ Mode chosenMode(const QStringList& args)
     return Mode::none;
 }
 
-void addMemoryReset(std::function<void()> reset) { memoryResets().push_back(std::move(reset)); }
-
 void isolate()
 {
     if (!isRunning())
@@ -116,8 +111,10 @@ void isolate()
         folder = scratch.path();
     }
     AppConfig::setSupportFolderOverride(*folder);
-    for (const auto& reset : memoryResets())
-        reset();
+    // Nothing learned during a demonstration may survive it.
+    KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {});
+    People::setMemoryStore(std::vector<People::Person> {});
+    Looks::setMemoryStore(Looks::Map {});
 }
 
 void runIfAsked(QWidget* mainWindow)

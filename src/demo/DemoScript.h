@@ -31,9 +31,6 @@ Mode chosenMode(const QStringList& args);
 // Moves every remembered store of a running mode out of the user's way: a
 // fresh private support folder and empty in-memory memories.
 void isolate();
-// Extra stores to empty when isolating (the people, projects and looks stores
-// register theirs).
-void addMemoryReset(std::function<void()> reset);
 
 // Starts the mode the switches ask for. Self-checks run to completion here and
 // quit the application.

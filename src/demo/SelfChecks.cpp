@@ -3,28 +3,17 @@
 #include "demo/DemoScript.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
+#include "planning/KnownProjects.h"
+#include "planning/ProjectLooks.h"
+#include "planning/Scanner.h"
+#include "platform/Unicode.h"
+#include "reading/AnalysisCache.h"
+#include "reading/Analyzer.h"
+#include "reading/FileNamer.h"
+#include "reading/People.h"
 
-namespace SelfChecks {
-
-QStringList readReport(const QString& path)
-{
-    Q_UNUSED(path);
-    return {};
-}
-
-void read(const QString& path)
-{
-    for (const QString& line : readReport(path))
-        DemoScript::print(line);
-}
-
-void faces(const QString& folder, const QString& output, const QStringList& naming)
-{
-    Q_UNUSED(folder);
-    Q_UNUSED(output);
-    Q_UNUSED(naming);
-    DemoScript::useLineBufferedOutput();
-}
+#include <QDir>
+#include <QHash>
 
 namespace {
 
@@ -34,7 +23,132 @@ QString plainDate(const QDateTime& date)
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
+// ["a", "b"], each element quoted.
+QString list(const QStringList& items)
+{
+    QStringList quoted;
+    for (QString item : items)
+        quoted << QLatin1Char('"') + item.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+std::optional<DariVado> listed(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString name = QFileInfo(path).fileName();
+    for (const DariVado& item : Scanner::scan(folder).items)
+        if (item.name() == name)
+            return item;
+    return std::nullopt;
+}
+
+QString groupText(const DariVado& file)
+{
+    if (!file.screenshotGroup)
+        return QStringLiteral("nil");
+    return QStringLiteral("Optional(DariVado.ScreenshotGroup.") + DariVado::rawValue(*file.screenshotGroup) + QLatin1Char(')');
+}
+
+// One naming argument "n=name": the group number and the name, when both are there.
+std::optional<std::pair<int, QString>> naming(const QString& argument)
+{
+    const qsizetype at = argument.indexOf(QLatin1Char('='));
+    if (at <= 0 || at == argument.size() - 1)
+        return std::nullopt;
+    bool isNumber = false;
+    const int number = argument.left(at).toInt(&isNumber, 10);
+    if (!isNumber)
+        return std::nullopt;
+    return std::pair {number, argument.mid(at + 1)};
+}
+
 } // namespace
+
+namespace SelfChecks {
+
+QStringList readReport(const QString& path)
+{
+    const auto item = listed(path);
+    if (!item)
+        return {};
+    const DariVado file = Analyzer::analyse(*item);
+
+    QStringList projects;
+    for (const KnownProjects::Match& match : KnownProjects::matches(file))
+        projects << match.project.name + QLatin1Char(' ') + QString::number(match.score);
+    const QString dash = QStringLiteral("-");
+    const QString dot = QStringLiteral(" · ");
+    return {
+        QStringLiteral("kind: ") + DariVado::rawValue(file.kind) + QStringLiteral(" group: ") + groupText(file)
+            + QStringLiteral(" labels: ") + list(file.labels),
+        QStringLiteral("projects: ") + list(projects),
+        QStringLiteral("faces: ") + QString::number(file.faces.size()) + QLatin1Char(' ') + list(People::names(file)) + dot
+            + QStringLiteral("looks like: ") + Looks::whose(file).value_or(QStringLiteral("nobody's")) + dot
+            + QStringLiteral("from: ") + file.source.value_or(dash) + dot + QStringLiteral("taken: ")
+            + (file.photoDate ? plainDate(*file.photoDate) : dash) + dot + QStringLiteral("name: ")
+            + FileNamer::suggestion(file).value_or(dash),
+        QStringLiteral("text: ") + Unicode::leftGraphemes(file.text, 1500),
+    };
+}
+
+void read(const QString& path)
+{
+    for (const QString& line : readReport(path))
+        DemoScript::print(line);
+    std::fflush(stdout);
+}
+
+void faces(const QString& folder, const QString& output, const QStringList& namingArguments)
+{
+    DemoScript::useLineBufferedOutput();
+    QDir().mkpath(output);
+    std::vector<DariVado> pictures;
+    for (const DariVado& item : Scanner::scan(folder).items) {
+        if (!DariVado::isPicture(item.kind))
+            continue;
+        pictures.push_back(AnalysisCache::recall(item).value_or(Analyzer::analyse(item)));
+    }
+    QHash<QUuid, const DariVado*> byID;
+    for (const DariVado& picture : pictures)
+        byID.insert(picture.id, &picture);
+    const std::vector<People::Group> groups = People::groups(pictures);
+
+    for (const QString& argument : namingArguments) {
+        const auto pair = naming(argument);
+        if (!pair || pair->first < 1 || pair->first > int(groups.size()))
+            continue;
+        std::vector<DariVado::Face> faces;
+        for (const auto& member : groups[size_t(pair->first - 1)].members)
+            faces.push_back(member.face);
+        People::name(faces, pair->second);
+        DemoScript::print(QStringLiteral("named group %1 %2").arg(pair->first).arg(pair->second));
+    }
+
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const People::Group& group = groups[g];
+        const int number = int(g + 1);
+        QStringList names;
+        for (const QUuid& id : group.photoIDs())
+            if (const DariVado* file = byID.value(id))
+                names << file->name();
+        DemoScript::print(QStringLiteral("GROUP %1: %2 · %3 photo%4: %5")
+                              .arg(number)
+                              .arg(group.name.value_or(QStringLiteral("no name")))
+                              .arg(names.size())
+                              .arg(names.size() == 1 ? QString() : QStringLiteral("s"))
+                              .arg(names.mid(0, 4).join(QStringLiteral(", "))));
+        for (size_t m = 0; m < group.members.size() && m < 3; ++m) {
+            const auto& member = group.members[m];
+            const DariVado* file = byID.value(member.item);
+            if (!file || member.face.box.size() != 4)
+                continue;
+            const auto thumbnail = Analyzer::thumbnail(file->url, 1400);
+            const auto crop = thumbnail ? People::crop(*thumbnail, member.face.box, 0.45) : std::nullopt;
+            if (crop)
+                crop->save(output + QStringLiteral("/face-%1-%2.png").arg(number).arg(m + 1), "PNG");
+        }
+    }
+}
 
 QString undoLastLine()
 {

@@ -1,5 +1,7 @@
 // Runs the built program as a user would, with its own home and XDG folders.
+#include "common/FaceFixtures.h"
 #include "common/TestSupport.h"
+#include "demo/DemoFolder.h"
 #include "main/AppConfig.h"
 #include "moves/Mover.h"
 
@@ -101,6 +103,58 @@ TEST(AppProcess, UndoLastPutsTheNewestBatchBack)
     const QString date = batch.date.toUTC().toString("yyyy-MM-dd HH:mm:ss") + " +0000";
     EXPECT_EQ(result.out, "undid “Sorted Downloads” from " + date + ": 1 back, 1 missing\n");
     EXPECT_TRUE(QFile::exists(root + "/a.pdf"));
+}
+
+TEST(AppProcess, ReadReportsAPhotoADocumentAndAScreenshot)
+{
+    Home home;
+    const QString folder = home.dir.filePath("Sample");
+    DemoFolder::make(folder);
+
+    const QStringList photo = run(home, {"--read", folder + "/IMG_2041.JPG"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(photo.size(), 4) << photo.join('\n').toStdString();
+    EXPECT_TRUE(photo[0].startsWith("kind: photo group: nil labels: []")) << photo[0].toStdString();
+    EXPECT_EQ(photo[1], "projects: []");
+    EXPECT_TRUE(photo[2].startsWith("faces: 0 [] · looks like: nobody's · from: - · taken: 20")) << photo[2].toStdString();
+    EXPECT_TRUE(photo[3].startsWith("text: "));
+
+    // The recognised text may run over several lines; the report's own lines come first.
+    const QStringList invoice = run(home, {"--read", folder + "/INV-1043.pdf"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(invoice.size(), 4);
+    EXPECT_TRUE(invoice[0].startsWith("kind: pdf group: nil")) << invoice[0].toStdString();
+    EXPECT_TRUE(invoice[2].contains(" · taken: - · name: ")) << invoice[2].toStdString();
+    EXPECT_TRUE(invoice[3].startsWith("text: ") && invoice[3].size() > 6) << "the invoice's text is read";
+
+    const QStringList shot = run(home, {"--read", folder + "/Screenshot 2025-10-02 at 10.14.22.png"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(shot.size(), 4);
+    EXPECT_TRUE(shot[0].startsWith("kind: screenshot group: Optional(DariVado.ScreenshotGroup.")) << shot[0].toStdString();
+
+    // Only an exact name counts, and the lister's leave-alone rules hold.
+    EXPECT_EQ(run(home, {"--read", folder + "/img_2041.jpg"}).out, "");
+    TestSupport::writeFile(folder + "/.hidden.png", "x");
+    EXPECT_EQ(run(home, {"--read", folder + "/.hidden.png"}).out, "");
+}
+
+TEST(AppProcess, FacesGroupsNamesAndCrops)
+{
+    Home home;
+    const QString folder = home.dir.filePath("Faces");
+    QDir().mkpath(folder);
+    for (int who : {0, 3})
+        for (int shot = 0; shot < 2; ++shot)
+            FaceFixtures::picture(FaceFixtures::identity(who), QSize(640, 480), QPointF(320 - 120 * shot, 240 + 20 * shot), 300 - 80 * shot)
+                .save(folder + QString("/person%1-%2.png").arg(who).arg(shot));
+    const QString output = home.dir.filePath("out/crops");
+    const QStringList lines = run(home, {"--faces", folder, output, "--name", "1=Alice", "=Bob", "x=Carol", "7=Dan"})
+                                  .out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "named group 1 Alice");
+    EXPECT_TRUE(lines[1].startsWith("GROUP 1: no name · 2 photos: person")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("GROUP 2: no name · 2 photos: person")) << lines[2].toStdString();
+    EXPECT_TRUE(QFile::exists(output + "/face-1-1.png"));
+    // The name given now shows from the next run on.
+    const QString again = run(home, {"--faces", folder, output}).out;
+    EXPECT_TRUE(again.contains("GROUP 1: Alice · 2 photos")) << again.toStdString();
 }
 
 TEST(AppProcess, HelpAndUnknownSwitchesDoNotCrash)

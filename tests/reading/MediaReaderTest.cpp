@@ -1,6 +1,6 @@
 #include "reading/MediaReader.h"
 
-#include "FaceFixtures.h"
+#include "common/FaceFixtures.h"
 #include "MediaFixtures.h"
 #include "platform/ImageClassifier.h"
 #include "platform/MediaFile.h"

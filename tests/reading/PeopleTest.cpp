@@ -1,6 +1,6 @@
 #include "reading/People.h"
 
-#include "FaceFixtures.h"
+#include "common/FaceFixtures.h"
 #include "main/Defaults.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "FaceFixtures.h"
+#include "common/FaceFixtures.h"
 
 #include <QPainter>
 #include <QRadialGradient>
