@@ -8,6 +8,7 @@
 #include "sheets/SmartQuestions.h"
 
 #include <QDir>
+#include <QHash>
 #include <algorithm>
 #include <mutex>
 
@@ -31,6 +32,23 @@ QString trimmedName(const QString& text)
     return text.mid(start, end - start);
 }
 
+// A whole-word mention needs the folded word inside the folded text: checking
+// that first spares most of the costly pattern searches.
+class MentionCheck {
+public:
+    explicit MentionCheck(const QString& text) : text_(text), folded_(Unicode::fold(text).toCaseFolded()) {}
+    bool mentions(const QString& name, const QString& foldedName) const
+    {
+        return folded_.contains(foldedName) && KnownProjects::mentions(text_, name);
+    }
+
+private:
+    QString text_;
+    QString folded_;
+};
+
+QString foldedWord(const QString& name) { return Unicode::fold(name).toCaseFolded(); }
+
 QString spaced(QString text)
 {
     return text.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
@@ -47,10 +65,20 @@ bool mentions(const QString& text, const QString& word)
         return false;
     // The regex engine ignores case but not accents, so both sides are folded
     // first; the boundaries then see the folded letters.
-    const IcuRegex whole(QStringLiteral("(?<![\\p{L}\\p{N}])") + IcuRegex::escaped(Unicode::fold(word))
-                             + QStringLiteral("(?![\\p{L}\\p{N}])"),
-                         true);
-    return whole.search(Unicode::fold(text));
+    // Compiling a case-blind pattern with letter classes costs about a millisecond,
+    // and planning asks for the same few words on every file: each thread keeps
+    // the patterns it made.
+    thread_local QHash<QString, IcuRegex> made;
+    const QString folded = Unicode::fold(word);
+    auto whole = made.constFind(folded);
+    if (whole == made.constEnd()) {
+        if (made.size() > 512)
+            made.clear();
+        whole = made.insert(folded, IcuRegex(QStringLiteral("(?<![\\p{L}\\p{N}])") + IcuRegex::escaped(folded)
+                                                 + QStringLiteral("(?![\\p{L}\\p{N}])"),
+                                             true));
+    }
+    return whole->search(Unicode::fold(text));
 }
 
 } // namespace KnownProjects
@@ -215,15 +243,19 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
         }
     }
 
+    const MentionCheck inStem(stem);
+    const MentionCheck inText(text);
+    const MentionCheck inSource(source);
     std::vector<Match> found;
     for (const Project& project : among) {
         int score = 0;
         for (const QString& name : names(project)) {
-            if (mentions(stem, name))
+            const QString folded = foldedWord(name);
+            if (inStem.mentions(name, folded))
                 score += 10;
-            if (!text.isEmpty() && mentions(text, name))
+            if (!text.isEmpty() && inText.mentions(name, folded))
                 score += 3;
-            if (file.source && mentions(source, name))
+            if (file.source && inSource.mentions(name, folded))
                 score += 5;
         }
         if (score >= 1 && headingProject && project.name == *headingProject)
