@@ -1,4 +1,6 @@
 #include "reading/Analyzer.h"
+
+#include "platform/Unicode.h"
 #include "reading/MediaReader.h"
 #include "reading/People.h"
 
@@ -38,16 +40,6 @@ std::optional<QImage> cloudPreview(const QString& path)
     return preview;
 }
 
-QString cut(const QString& text)
-{
-    if (text.size() <= Analyzer::textLimit)
-        return text;
-    QString head = text.left(Analyzer::textLimit);
-    if (head.back().isHighSurrogate())
-        head.chop(1);
-    return head;
-}
-
 bool isReadDocument(DariVado::Kind kind)
 {
     using K = DariVado::Kind;
@@ -55,6 +47,12 @@ bool isReadDocument(DariVado::Kind kind)
 }
 
 } // namespace
+
+QString Analyzer::limitText(QString text)
+{
+    text.remove(QChar(0));
+    return text.size() > textLimit ? Unicode::leftGraphemes(text, textLimit) : text;
+}
 
 void Analyzer::setPreviewSource(PreviewSource source)
 {
@@ -110,7 +108,7 @@ void Analyzer::analyseInCloud(DariVado& file)
     if (!preview)
         return;
     const QStringList lines = recogniseText(*preview, true);
-    file.text = cut(lines.join(QLatin1Char('\n')));
+    file.text = limitText(lines.join(QLatin1Char('\n')));
     if (!picture)
         return;
     file.dHash = differenceHash(*preview);

@@ -22,6 +22,9 @@ namespace Analyzer {
 
 // The most characters of text any reader stores in a record.
 constexpr int textLimit = 6000;
+// The text cut after textLimit characters as the user sees them (a letter with
+// its marks counts once), without NUL characters. Every reader stores text through it.
+QString limitText(QString text);
 
 // ---- Dispatch ----------------------------------------------------------
 

@@ -30,17 +30,6 @@ QByteArray readHead(const QString& path, qint64 bytes)
     return file.read(bytes);
 }
 
-QString cut(QString text)
-{
-    text.remove(QChar(0));
-    if (text.size() > Analyzer::textLimit) {
-        text.truncate(Analyzer::textLimit);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
-    return text;
-}
-
 QString pdfText(const QString& path)
 {
     PdfFile pdf(path);
@@ -227,5 +216,5 @@ QString Analyzer::text(const QString& path, DariVado::Kind)
         text = QString();
     else
         text = QString::fromUtf8(readHead(path, kPlainBytes));
-    return cut(text);
+    return limitText(text);
 }

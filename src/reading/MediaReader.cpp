@@ -12,11 +12,6 @@
 
 namespace {
 
-QString cut(const QString& text)
-{
-    return text.size() > Analyzer::textLimit ? Unicode::leftGraphemes(text, Analyzer::textLimit) : text;
-}
-
 // ISO 8601 as movie files write it: "2024-05-01T10:00:00.000000Z" or "2024-05-01T12:00:00+0200".
 std::optional<QDateTime> parseDate(QString text)
 {
@@ -77,7 +72,7 @@ void Analyzer::readFrames(const std::vector<QImage>& frames, DariVado& file)
                 faces.push_back(face);
         }
     }
-    file.text = cut(lines.join(QLatin1Char('\n')));
+    file.text = Analyzer::limitText(lines.join(QLatin1Char('\n')));
     QStringList ranked = points.keys(); // in ascending text order already
     std::stable_sort(ranked.begin(), ranked.end(), [&](const QString& a, const QString& b) { return points[a] > points[b]; });
     file.labels = ranked.mid(0, mostVideoLabels);
@@ -169,5 +164,5 @@ void Analyzer::readAudio(DariVado& file)
     const std::optional<std::vector<qint16>> sound = firstMinute(file.url);
     if (!sound || sound->empty())
         return;
-    file.text = cut(SpeechRecognizer::transcribe(*sound, listenLimitSeconds).value_or(QString()));
+    file.text = Analyzer::limitText(SpeechRecognizer::transcribe(*sound, listenLimitSeconds).value_or(QString()));
 }

@@ -9,16 +9,6 @@ namespace {
 constexpr int kReadingPixels = 1400;
 constexpr int kTextPixels = 3000;
 
-QString cut(const QString& text)
-{
-    if (text.size() <= Analyzer::textLimit)
-        return text;
-    QString head = text.left(Analyzer::textLimit);
-    if (head.back().isHighSurrogate())
-        head.chop(1);
-    return head;
-}
-
 bool isText(const QVariant& value) { return value.typeId() == QMetaType::QString; }
 
 } // namespace
@@ -129,7 +119,7 @@ void Analyzer::analysePicture(DariVado& file)
     const bool careful = (!file.cameraMake && !file.photoDate) || nameSays;
     const QString path = file.url;
     const QStringList lines = readWords(*thumb, careful, [path] { return thumbnail(path, kTextPixels); });
-    file.text = cut(lines.join(QLatin1Char('\n')));
+    file.text = limitText(lines.join(QLatin1Char('\n')));
 
     const bool metadataSays = metadataSaysScreenshot || spotlightSaysScreenshot(file.url);
     const bool isPNG = file.extension().toLower() == QLatin1String("png");
