@@ -1,6 +1,7 @@
 #include "reading/People.h"
 
 #include "main/Defaults.h"
+#include "main/Prints.h"
 #include "platform/FaceDetector.h"
 #include "reading/Analyzer.h"
 #include "sheets/SmartQuestions.h"
@@ -225,43 +226,13 @@ std::optional<QImage> People::crop(const QImage& picture, const std::vector<doub
     return picture.copy(left, top, right - left, bottom - top);
 }
 
-People::Vector People::vector(const QByteArray& print)
-{
-    Vector values(size_t(print.size() / 4));
-    if (!values.empty())
-        std::memcpy(values.data(), print.constData(), values.size() * 4);
-    return values;
-}
+People::Vector People::vector(const QByteArray& print) { return Prints::vector(print); }
 
-QByteArray People::data(const Vector& vector)
-{
-    return QByteArray(reinterpret_cast<const char*>(vector.data()), qsizetype(vector.size() * 4));
-}
+QByteArray People::data(const Vector& vector) { return Prints::data(vector); }
 
-People::Vector People::normalised(Vector vector)
-{
-    double sum = 0;
-    for (float value : vector)
-        sum += double(value) * value;
-    if (vector.empty() || sum <= 0)
-        return vector;
-    const double length = std::sqrt(sum);
-    for (float& value : vector)
-        value = float(value / length);
-    return vector;
-}
+People::Vector People::normalised(Vector vector) { return Prints::normalised(std::move(vector)); }
 
-float People::distance(const Vector& a, const Vector& b)
-{
-    if (a.empty() || b.empty() || a.size() != b.size())
-        return 2.0f;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - b[i];
-        sum += d * d;
-    }
-    return float(std::sqrt(sum));
-}
+float People::distance(const Vector& a, const Vector& b) { return Prints::distance(a, b); }
 
 std::optional<QString> People::who(const DariVado::Face& face, const std::vector<Person>& among)
 {
