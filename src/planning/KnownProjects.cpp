@@ -3,6 +3,7 @@
 #include "main/Defaults.h"
 #include "planning/FolderInspector.h"
 #include "planning/ProjectLooks.h"
+#include "reading/People.h"
 #include "platform/IcuRegex.h"
 #include "platform/Unicode.h"
 #include "sheets/SmartQuestions.h"
@@ -214,7 +215,7 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
 {
     const QString stem = spaced(file.stem());
     // Known people the picture shows join the text, so a person named like a project counts.
-    const QStringList people; // people reading does not name anyone yet
+    const QStringList people = People::names(file);
     const std::optional<QString> lookOwner = Looks::whose(file, Looks::all());
     QString text = file.text.left(4000);
     if (!people.isEmpty())
