@@ -1,5 +1,7 @@
 #include "planning/PictureLooks.h"
 
+#include "main/Prints.h"
+
 #include "reading/Analyzer.h"
 
 #include <QColor>
@@ -106,29 +108,10 @@ std::optional<QByteArray> look(const QImage& picture)
     return Looks::data(done->results);
 }
 
-std::vector<float> vector(const QByteArray& bytes)
-{
-    std::vector<float> values(size_t(bytes.size()) / sizeof(float));
-    if (!values.empty())
-        std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(float));
-    return values;
-}
+std::vector<float> vector(const QByteArray& bytes) { return Prints::vector(bytes); }
 
-QByteArray data(const std::vector<float>& values)
-{
-    return QByteArray(reinterpret_cast<const char*>(values.data()), qsizetype(values.size() * sizeof(float)));
-}
+QByteArray data(const std::vector<float>& values) { return Prints::data(values); }
 
-float distance(const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.empty() || b.empty() || a.size() != b.size())
-        return 2.0f;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - b[i];
-        sum += d * d;
-    }
-    return float(std::sqrt(sum));
-}
+float distance(const std::vector<float>& a, const std::vector<float>& b) { return Prints::distance(a, b); }
 
 } // namespace Looks

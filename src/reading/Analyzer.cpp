@@ -3,6 +3,7 @@
 #include "platform/Unicode.h"
 #include "reading/MediaReader.h"
 #include "reading/People.h"
+#include "planning/PictureLooks.h"
 
 #include "main/AppConfig.h"
 #include "platform/ExtendedAttributes.h"
@@ -164,4 +165,4 @@ std::optional<QString> Analyzer::host(const std::optional<QString>& text)
 void Analyzer::analyseVideo(DariVado& file) { readVideo(file); }
 void Analyzer::analyseAudio(DariVado& file) { readAudio(file); }
 std::vector<DariVado::Face> Analyzer::faces(const QImage& picture) { return People::faces(picture); }
-std::optional<QByteArray> Analyzer::look(const QImage&) { return std::nullopt; }
+std::optional<QByteArray> Analyzer::look(const QImage& picture) { return Looks::look(picture); }

@@ -99,7 +99,7 @@ std::optional<QImage> thumbnail(const QString& path, int maxPixels);
 std::optional<quint64> differenceHash(const QImage& picture);
 
 // ---- Readers that land later ------------------------------------------
-// Video and audio, faces and picture looks: called where they belong, empty for now.
+// Video and audio, faces and picture looks, each read by its own part.
 
 void analyseVideo(DariVado& file);
 void analyseAudio(DariVado& file);
