@@ -1,7 +1,7 @@
 #include "planning/KnownProjects.h"
 
 #include "main/Defaults.h"
-#include "planning/FolderInspector.h"
+#include "planning/FolderVerdict.h"
 #include "planning/ProjectLooks.h"
 #include "reading/People.h"
 #include "platform/IcuRegex.h"

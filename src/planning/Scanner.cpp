@@ -1,7 +1,7 @@
 #include "planning/Scanner.h"
 
 #include "moves/Mover.h"
-#include "planning/FolderInspector.h"
+#include "planning/FolderVerdict.h"
 #include "platform/FileSystem.h"
 #include "platform/PosixFiles.h"
 

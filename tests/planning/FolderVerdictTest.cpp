@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 #include "main/AppConfig.h"
 #include "moves/Journal.h"
-#include "planning/FolderInspector.h"
+#include "planning/FolderVerdict.h"
 
 #include <QDir>
 #include <QTemporaryDir>

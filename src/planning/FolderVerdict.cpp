@@ -1,4 +1,4 @@
-#include "planning/FolderInspector.h"
+#include "planning/FolderVerdict.h"
 
 #include "main/AppConfig.h"
 #include "main/DariVado.h"
