@@ -59,19 +59,8 @@ void VKChip::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 13, 13);
     p.fillPath(path, fill_);
-    const int content = naturalContentWidth();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    qreal x = (width() - content) / 2.0;
-    if (symbol_) {
-        const qreal side = symbol_->size;
-        p.drawPixmap(QPointF(rtl ? x + content - side : x, (height() - side) / 2.0), symbol_->pixmap(ink_, devicePixelRatioF()));
-        if (!rtl)
-            x += side + symbolGap;
-    }
-    p.setFont(VKType::label());
-    p.setPen(ink_);
-    p.drawText(QRectF(x, 0, content - (symbol_ ? symbol_->size + symbolGap : 0) + 1, height()),
-        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    VKSymbol::drawWithTitle(p, QRectF(rect()), symbol_, text(), VKType::label(), ink_, symbolGap,
+        layoutDirection() == Qt::RightToLeft, devicePixelRatioF());
 }
 
 void VKChip::enterEvent(QEnterEvent* event)

@@ -52,20 +52,8 @@ void VKSegmentButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
-    const QFontMetricsF fm(font_);
-    const qreal textWidth = fm.horizontalAdvance(text());
-    const qreal content = textWidth + (symbol_ ? symbol_->size + symbolGap : 0);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    qreal x = (width() - content) / 2.0;
-    if (symbol_) {
-        const qreal side = symbol_->size;
-        p.drawPixmap(QPointF(rtl ? x + content - side : x, (height() - side) / 2.0), symbol_->pixmap(ink_, devicePixelRatioF()));
-        if (!rtl)
-            x += side + symbolGap;
-    }
-    p.setFont(font_);
-    p.setPen(ink_);
-    p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    VKSymbol::drawWithTitle(p, QRectF(rect()), symbol_, text(), font_, ink_, symbolGap, layoutDirection() == Qt::RightToLeft,
+        devicePixelRatioF());
 }
 
 VKSegmented::VKSegmented(const QStringList& titles, const std::optional<QStringList>& symbols, int selected, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "platform/IconTheme.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -189,6 +190,24 @@ Styled overlineText(const QString& text, const QColor& color)
 } // namespace VKType
 
 namespace VKSymbol {
+
+void drawWithTitle(QPainter& painter, const QRectF& area, const std::optional<Image>& symbol, const QString& title,
+    const QFont& font, const QColor& ink, qreal gap, bool rightToLeft, qreal devicePixelRatio)
+{
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(title);
+    const qreal content = textWidth + (symbol ? symbol->size + gap : 0);
+    qreal x = area.left() + (area.width() - content) / 2.0;
+    if (symbol) {
+        const qreal side = symbol->size;
+        painter.drawPixmap(QPointF(rightToLeft ? x + content - side : x, area.top() + (area.height() - side) / 2.0),
+            symbol->pixmap(ink, devicePixelRatio));
+        if (!rightToLeft)
+            x += side + gap;
+    }
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, area.top(), textWidth + 1, area.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+}
 
 QPixmap Image::pixmap(const QColor& color, qreal devicePixelRatio) const
 {

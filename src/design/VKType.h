@@ -3,7 +3,9 @@
 #include "design/VK.h"
 
 #include <QFont>
+#include <QPainter>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <optional>
 
@@ -75,6 +77,11 @@ struct Image {
     // The symbol in `color` at `size` points.
     QPixmap pixmap(const QColor& color, qreal devicePixelRatio = 1.0) const;
 };
+
+// An optional symbol and a one-line title side by side, centred in `area`, the
+// symbol leading (on the right when the layout runs right to left).
+void drawWithTitle(QPainter& painter, const QRectF& area, const std::optional<Image>& symbol, const QString& title,
+    const QFont& font, const QColor& ink, qreal gap, bool rightToLeft, qreal devicePixelRatio);
 
 // None when no symbol has that name.
 std::optional<Image> image(const QString& name, qreal size = 15, QFont::Weight weight = QFont::Normal,
