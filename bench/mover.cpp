@@ -1,7 +1,7 @@
 // Moves 10,000 small files into 20 folders as one journaled batch, and puts
 // them back. bench/mover_vs_mv.sh runs this beside plain `mv` on the same disk
 // and prints the ratio. VARNOK_BENCH_DIR picks the disk (default: the temp folder).
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
 

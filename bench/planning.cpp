@@ -1,6 +1,6 @@
 // Planning a read folder: 1,000 / 10,000 / 100,000 records of mixed kinds, dates
 // and places. The goal is under 0.2 s for 10,000 on one core, growing linearly.
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "planning/KnownProjects.h"
 #include "planning/Planner.h"
 #include "planning/ProjectLooks.h"

@@ -2,7 +2,7 @@
 // the analysis cache answers for all of them (goal: at least 20 times faster).
 // Run bench_second_opening and divide BM_FirstOpening's time by BM_SecondOpening's.
 #include "demo/DemoFolder.h"
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 

@@ -27,10 +27,8 @@ add_library(dep_pocketsphinx INTERFACE)
 target_include_directories(dep_pocketsphinx SYSTEM INTERFACE /usr/include/pocketsphinx /usr/include/sphinxbase)
 target_link_libraries(dep_pocketsphinx INTERFACE pocketsphinx sphinxbase)
 
-# What every folder of the program gets.
+# What every folder of the program gets: warnings and the Qt keywords switched
+# off (GLib headers use `signals`). Libraries are linked by each folder itself.
 add_library(varnok_common INTERFACE)
 target_compile_options(varnok_common INTERFACE -Wall -Wextra)
 target_compile_definitions(varnok_common INTERFACE QT_NO_KEYWORDS QT_NO_FOREACH)
-target_link_libraries(varnok_common INTERFACE
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Svg Qt6::Concurrent
-  nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::ICU)

@@ -1,25 +1,43 @@
-# varnok_module(<folder> [DEPENDS <folder>...] [LIBS <target>...])
-# Builds src/<folder>/*.cpp into the static library varnok_<folder>.
-function(varnok_module folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
-  # The program's entry is built into the executable, not the library.
-  list(FILTER sources EXCLUDE REGEX "/src/main/main\\.cpp$")
+# varnok_module(<name> [FOLDER <folder>] [SOURCES <file>...] [DEPENDS <module>...]
+#               [QT <component>...] [LIBS <target>...] [PRIVATE_LIBS <target>...])
+# Builds src/<folder>/*.cpp (or the SOURCES given) into the static library
+# varnok_<name>. DEPENDS names other modules of the program: they must exist,
+# so a misspelt or missing layer fails the configure step. QT names the Qt
+# components the folder's headers and code use.
+function(varnok_module name)
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPENDS;QT;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${name})
+  endif()
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/src/${ARG_FOLDER}/*.cpp ${CMAKE_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
+  endif()
   if(NOT sources MATCHES "\\.cpp")
     return() # a folder whose first type has not landed yet
   endif()
-  add_library(varnok_${folder} STATIC ${sources})
-  target_include_directories(varnok_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  set_target_properties(varnok_${folder} PROPERTIES AUTOMOC ON)
-  target_link_libraries(varnok_${folder} PUBLIC varnok_common)
+  add_library(varnok_${name} STATIC ${sources})
+  target_include_directories(varnok_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  set_target_properties(varnok_${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(varnok_${name} PUBLIC varnok_common)
   foreach(dep IN LISTS ARG_DEPENDS)
-    target_link_libraries(varnok_${folder} PUBLIC $<TARGET_NAME_IF_EXISTS:varnok_${dep}>)
+    if(NOT TARGET varnok_${dep})
+      message(FATAL_ERROR "varnok_${name} depends on varnok_${dep}, which is not defined (yet)")
+    endif()
+    target_link_libraries(varnok_${name} PUBLIC varnok_${dep})
+  endforeach()
+  foreach(component IN LISTS ARG_QT)
+    target_link_libraries(varnok_${name} PUBLIC Qt6::${component})
   endforeach()
   if(ARG_LIBS)
-    target_link_libraries(varnok_${folder} PUBLIC ${ARG_LIBS})
+    target_link_libraries(varnok_${name} PUBLIC ${ARG_LIBS})
   endif()
-  set_property(GLOBAL APPEND PROPERTY VARNOK_MODULES varnok_${folder})
+  if(ARG_PRIVATE_LIBS)
+    target_link_libraries(varnok_${name} PRIVATE ${ARG_PRIVATE_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VARNOK_MODULES varnok_${name})
 endfunction()
 
 # varnok_test(<folder> [LIBS <target>...])
@@ -32,7 +50,7 @@ function(varnok_test folder)
   endif()
   add_executable(test_${folder} ${sources})
   set_target_properties(test_${folder} PROPERTIES AUTOMOC ON)
-  target_link_libraries(test_${folder} PRIVATE varnok_testsupport varnok_${folder} ${ARG_LIBS})
+  target_link_libraries(test_${folder} PRIVATE varnok_${folder} ${ARG_LIBS})
   add_test(NAME ${folder} COMMAND test_${folder} --gtest_brief=1)
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNOK_TEST=1;VARNOK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VARNOK_BUILD_DIR=${CMAKE_BINARY_DIR}"

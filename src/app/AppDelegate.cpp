@@ -1,10 +1,14 @@
 #include "app/AppDelegate.h"
+#include "app/Relaunch.h"
+
+#include "cloud/RemoteAccounts.h"
+#include "moves/LinkedDrives.h"
 
 #include "demo/DemoScript.h"
 #include "design/AppAppearance.h"
 #include "design/Motion.h"
-#include "main/AppConfig.h"
-#include "main/L.h"
+#include "core/AppConfig.h"
+#include "core/L.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
 #include "planning/DesktopIcons.h"
@@ -36,10 +40,12 @@ void AppDelegate::launch()
     // Demonstrations must not touch the user's data: isolate before any store is read.
     DemoScript::isolate();
     // A language change relaunches the program, but never in the middle of a batch.
-    VKLanguage::setBusyCheck([] { return Mover::isBusy(); });
+    Relaunch::setBusyCheck([] { return Mover::isBusy(); });
     Brand::registerFonts();
     AppAppearance::apply();
     Motion::watchWindows();
+    // Batches in a linked drive's mirror folder belong to the drive's mover.
+    LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
     // Undoing a Desktop line-up puts the icons back where they were.
     DesktopIcons::installRestore();
     showMainWindow();

@@ -1,6 +1,6 @@
 #include "demo/DemoFolder.h"
 
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "platform/PictureMetadata.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ZipArchive.h"

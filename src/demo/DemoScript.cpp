@@ -4,8 +4,8 @@
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
 #include "reading/People.h"
-#include "main/AppConfig.h"
-#include "main/Clock.h"
+#include "core/AppConfig.h"
+#include "core/Clock.h"
 #include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "design/VKLabel.h"
 #include "design/VKType.h"
-#include "main/Defaults.h"
-#include "main/L.h"
+#include "core/Defaults.h"
+#include "core/L.h"
 
 #include <QCoreApplication>
 #include <QLabel>

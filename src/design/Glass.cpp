@@ -1,7 +1,7 @@
 #include "design/Glass.h"
 
 #include "design/VKMotion.h"
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "design/VK.h"
 
-#include "main/Bucket.h"
-#include "main/L.h"
+#include "core/Bucket.h"
+#include "core/L.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QCoreApplication>
@@ -167,12 +167,13 @@ QString title(Look look)
     return L::t(QStringLiteral("Same as my Mac"), QStringLiteral("مثل الماك"));
 }
 
+QColor bucketColor(const Bucket&) { return accent().resolved(); }
+
+std::vector<QColor> bucketPalette() { return std::vector<QColor>(8, accent().resolved()); }
+
 void apply(Look look)
 {
     watchDesktop();
-    // Buckets take their colour from the accent as the appearance resolves it.
-    if (!Bucket::accent)
-        Bucket::accent = [] { return accent().resolved(); };
     const bool before = applicationIsDark();
     appliedLook = look;
     if (before != applicationIsDark()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QWidget;
+struct Bucket;
 
 // A colour token: a light and a dark value, resolved when it is drawn. A fixed
 // colour has both values equal and is not dynamic.
@@ -47,6 +48,10 @@ namespace VK {
 // Tokens: each is made once and the same object is returned on every read; an
 // alias returns the very object of the token it names.
 const VKColor& accent();
+// Every planned folder wears the accent as the appearance resolves it now.
+QColor bucketColor(const Bucket& bucket);
+// The colours planned folders take in turn (all the accent today).
+std::vector<QColor> bucketPalette();
 const VKColor& accentHover();
 const VKColor& accentSoft();
 const VKColor& accentText();

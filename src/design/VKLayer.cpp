@@ -1,6 +1,6 @@
 #include "design/VKLayer.h"
 
-#include "main/Clock.h"
+#include "core/Clock.h"
 
 #include <QHash>
 #include <QPainter>

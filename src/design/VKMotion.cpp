@@ -1,8 +1,8 @@
 #include "design/VKMotion.h"
 
 #include "design/VKLayer.h"
-#include "main/Clock.h"
-#include "main/Defaults.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
-#include "main/Clock.h"
-#include "main/AppConfig.h"
-#include "main/VKLanguage.h"
+#include "core/Clock.h"
+#include "core/AppConfig.h"
+#include "core/VKLanguage.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/IconTheme.h"
 

@@ -1,6 +1,6 @@
 #include "moves/Batch.h"
 
-#include "main/Clock.h"
+#include "core/Clock.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/RemoteSteps.h"
+#include "moves/RemoteSteps.h"
 
 #include <QByteArray>
 #include <QDateTime>

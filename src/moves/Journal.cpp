@@ -1,7 +1,7 @@
 #include "moves/Journal.h"
 
-#include "main/AppConfig.h"
-#include "main/EventHub.h"
+#include "core/AppConfig.h"
+#include "core/EventHub.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "moves/Mover.h"
 
-#include "cloud/RemoteAccounts.h"
-#include "main/AppConfig.h"
-#include "main/L.h"
-#include "main/SafeName.h"
+#include "moves/LinkedDrives.h"
+#include "core/AppConfig.h"
+#include "core/L.h"
+#include "core/SafeName.h"
 #include "moves/DesktopIconRestore.h"
 #include "moves/Journal.h"
 #include "platform/FileSystem.h"
@@ -153,7 +153,7 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
     BusyScope busy;
     Batch batch = Batch::make(title, QDir::cleanPath(root));
     batch.demo = AppConfig::supportFolderOverride().has_value();
-    if (RemoteAccounts::account(root)) {
+    if (LinkedDrives::holds(root)) {
         // No cloud mover can be signed in yet; a mirror folder is never moved
         // as if it were local.
         Journal::save(batch);

@@ -1,7 +1,7 @@
 #include "moves/Savings.h"
 
-#include "main/Defaults.h"
-#include "main/L.h"
+#include "core/Defaults.h"
+#include "core/L.h"
 #include "moves/Journal.h"
 
 #include <cmath>

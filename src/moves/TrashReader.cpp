@@ -1,7 +1,7 @@
 #include "moves/TrashReader.h"
 
-#include "main/AppConfig.h"
-#include "main/L.h"
+#include "core/AppConfig.h"
+#include "core/L.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
 #include "moves/Savings.h"

@@ -1,7 +1,7 @@
 #include "panels/Narrator.h"
 
-#include "main/L.h"
-#include "planning/PlannerContent.h"
+#include "core/L.h"
+#include "reading/FileContent.h"
 #include "reading/FileNamer.h"
 
 namespace Narrator {
@@ -87,7 +87,7 @@ Line byKind(const DariVado& file)
 Line line(const DariVado& file)
 {
     Line result;
-    if (Planner::isInvoice(file)) {
+    if (FileContent::isInvoice(file)) {
         const std::optional<QString> invoice = FileNamer::invoiceName(file);
         const QString what = invoice ? english(*invoice) : file.name();
         result = {QStringLiteral("doc.text.fill"), L::t(QStringLiteral("Found an invoice: ") + what, QStringLiteral("وُجدت فاتورة: ") + what), true};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main/DariVado.h"
-#include "main/VizeVuzi.h"
+#include "core/DariVado.h"
+#include "core/VizeVuzi.h"
 
 #include <vector>
 

@@ -1,16 +1,15 @@
 #include "planning/DesktopIcons.h"
 
-#include "main/DariVado.h"
-#include "main/Defaults.h"
-#include "main/L.h"
+#include "core/DariVado.h"
+#include "core/Defaults.h"
+#include "core/L.h"
 #include "moves/DesktopIconRestore.h"
 #include "moves/Journal.h"
 #include "platform/FileMetadata.h"
 #include "platform/FileSystem.h"
+#include "platform/SessionBus.h"
 
 #include <QCollator>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -168,8 +167,7 @@ bool barIsOnRight()
     if (!shared || !shared->boolean(QStringLiteral("pember.on")).value_or(false))
         return false;
     // The menu-bar app owns its name on the session bus while it runs.
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(menuBarApp).value();
+    return SessionBus::isRunning(menuBarApp);
 }
 
 int screenHeight()

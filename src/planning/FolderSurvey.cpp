@@ -1,6 +1,6 @@
 #include "planning/FolderSurvey.h"
 
-#include "main/L.h"
+#include "core/L.h"
 #include "planning/Scanner.h"
 #include "platform/FileSystem.h"
 #include "reading/FileNamer.h"

@@ -1,7 +1,7 @@
 #include "planning/FolderVerdict.h"
 
-#include "main/AppConfig.h"
-#include "main/DariVado.h"
+#include "core/AppConfig.h"
+#include "core/DariVado.h"
 #include "moves/Journal.h"
 #include "planning/Scanner.h"
 #include "platform/PosixFiles.h"

@@ -1,8 +1,8 @@
 #include "planning/FolderWatcher.h"
 
-#include "main/Clock.h"
-#include "main/EventHub.h"
-#include "main/L.h"
+#include "core/Clock.h"
+#include "core/EventHub.h"
+#include "core/L.h"
 #include "moves/Mover.h"
 #include "planning/RuleStore.h"
 #include "planning/Scanner.h"

@@ -1,7 +1,7 @@
 #include "planning/HomeFolders.h"
 
-#include "main/Defaults.h"
-#include "main/EventHub.h"
+#include "core/Defaults.h"
+#include "core/EventHub.h"
 
 #include <QDir>
 #include <QFileInfo>

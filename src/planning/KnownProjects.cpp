@@ -1,12 +1,12 @@
 #include "planning/KnownProjects.h"
 
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "planning/FolderVerdict.h"
 #include "planning/ProjectLooks.h"
 #include "reading/People.h"
 #include "platform/IcuRegex.h"
 #include "platform/Unicode.h"
-#include "sheets/SmartQuestions.h"
+#include "core/TextMatch.h"
 
 #include <QDir>
 #include <QHash>
@@ -40,7 +40,7 @@ public:
     explicit MentionCheck(const QString& text) : text_(text), folded_(Unicode::fold(text).toCaseFolded()) {}
     bool mentions(const QString& name, const QString& foldedName) const
     {
-        return folded_.contains(foldedName) && KnownProjects::mentions(text_, name);
+        return folded_.contains(foldedName) && TextMatch::mentions(text_, name);
     }
 
 private:
@@ -57,32 +57,6 @@ QString spaced(QString text)
 
 } // namespace
 
-namespace KnownProjects {
-
-bool mentions(const QString& text, const QString& word)
-{
-    // An empty word would "stand" in any empty text; it names nothing.
-    if (word.isEmpty())
-        return false;
-    // The regex engine ignores case but not accents, so both sides are folded
-    // first; the boundaries then see the folded letters.
-    // Compiling a case-blind pattern with letter classes costs about a millisecond,
-    // and planning asks for the same few words on every file: each thread keeps
-    // the patterns it made.
-    thread_local QHash<QString, IcuRegex> made;
-    const QString folded = Unicode::fold(word);
-    auto whole = made.constFind(folded);
-    if (whole == made.constEnd()) {
-        if (made.size() > 512)
-            made.clear();
-        whole = made.insert(folded, IcuRegex(QStringLiteral("(?<![\\p{L}\\p{N}])") + IcuRegex::escaped(folded)
-                                                 + QStringLiteral("(?![\\p{L}\\p{N}])"),
-                                             true));
-    }
-    return whole->search(Unicode::fold(text));
-}
-
-} // namespace KnownProjects
 
 namespace KnownProjects {
 
@@ -161,16 +135,16 @@ void remember(const QString& name, const std::optional<QString>& alias)
     const QString trimmed = trimmedName(name);
     if (Unicode::graphemeCount(trimmed) < 2)
         return;
-    const QString key = SmartQuestions::key(trimmed);
+    const QString key = TextMatch::key(trimmed);
     std::vector<Project> projects = all();
     const auto known = std::find_if(projects.begin(), projects.end(),
-                                    [&](const Project& project) { return SmartQuestions::key(project.name) == key; });
+                                    [&](const Project& project) { return TextMatch::key(project.name) == key; });
     const bool hasAlias = alias && !alias->isEmpty();
     if (known != projects.end()) {
         if (hasAlias) {
-            const QString aliasKey = SmartQuestions::key(*alias);
+            const QString aliasKey = TextMatch::key(*alias);
             const bool already = std::any_of(known->aliases.begin(), known->aliases.end(),
-                                             [&](const QString& a) { return SmartQuestions::key(a) == aliasKey; });
+                                             [&](const QString& a) { return TextMatch::key(a) == aliasKey; });
             if (!already)
                 known->aliases << *alias;
         }
@@ -182,9 +156,9 @@ void remember(const QString& name, const std::optional<QString>& alias)
 
 void forget(const QString& name)
 {
-    const QString key = SmartQuestions::key(name);
+    const QString key = TextMatch::key(name);
     std::vector<Project> projects = all();
-    std::erase_if(projects, [&](const Project& project) { return SmartQuestions::key(project.name) == key; });
+    std::erase_if(projects, [&](const Project& project) { return TextMatch::key(project.name) == key; });
     setAll(projects);
 }
 
@@ -234,7 +208,7 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
             const QStringList projectNames = names(project);
             for (qsizetype line = 0; line < headingIndex; ++line) {
                 const bool named = std::any_of(projectNames.begin(), projectNames.end(),
-                                               [&](const QString& name) { return mentions(headings[line], name); });
+                                               [&](const QString& name) { return TextMatch::mentions(headings[line], name); });
                 if (named) {
                     headingIndex = line; // strictly earlier lines only: the first noted wins ties
                     headingProject = project.name;

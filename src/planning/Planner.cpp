@@ -1,9 +1,9 @@
 #include "planning/Planner.h"
 
-#include "main/L.h"
+#include "core/L.h"
 #include "planning/KnownProjects.h"
 #include "reading/FileNamer.h"
-#include "sheets/SmartQuestions.h"
+#include "core/TextMatch.h"
 
 #include <QDir>
 #include <QHash>
@@ -50,7 +50,7 @@ QSet<QString> folderKeys(const std::optional<QString>& folder)
     if (!folder)
         return keys;
     for (const QString& level : QDir::cleanPath(*folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QString key = SmartQuestions::key(level);
+        const QString key = TextMatch::key(level);
         if (!key.isEmpty())
             keys.insert(key);
     }
@@ -141,7 +141,7 @@ private:
         for (const KnownProjects::Project& project : all) {
             const QStringList names = KnownProjects::names(project);
             const bool namesFolder = std::any_of(names.begin(), names.end(), [&](const QString& name) {
-                return keys_.contains(SmartQuestions::key(name));
+                return keys_.contains(TextMatch::key(name));
             });
             insideKnown = insideKnown || namesFolder;
             if (!namesFolder)
@@ -191,14 +191,14 @@ private:
         static const QSet<Kind> invoiceKinds {Kind::pdf, Kind::document, Kind::text, Kind::image, Kind::photo,
                                               Kind::spreadsheet};
         const auto invoices = unclaimed(
-            [](const DariVado& file) { return invoiceKinds.contains(file.kind) && Planner::isInvoice(file); });
+            [](const DariVado& file) { return invoiceKinds.contains(file.kind) && FileContent::isInvoice(file); });
         add(QStringLiteral("Invoices"), idsOf(invoices), QStringLiteral("doc.text.fill"),
             L::t(QStringLiteral("Says invoice, receipt or amount due"),
                  QStringLiteral("يذكر فاتورة أو إيصالًا أو مبلغًا مستحقًا")));
 
         const auto menus = unclaimed([](const DariVado& file) {
             return (DariVado::isPicture(file.kind) || file.kind == Kind::pdf || file.kind == Kind::document) &&
-                   Planner::isMenu(file);
+                   FileContent::isMenu(file);
         });
         add(QStringLiteral("Menus"), idsOf(menus), QStringLiteral("menucard"),
             L::t(QStringLiteral("Dishes and prices, like a menu"), QStringLiteral("أطباق وأسعار، مثل قائمة طعام")));
@@ -219,7 +219,7 @@ private:
     void aiClips()
     {
         const auto clips = unclaimed(
-            [](const DariVado& file) { return file.kind == Kind::video && Planner::isAIClip(file.stem()); });
+            [](const DariVado& file) { return file.kind == Kind::video && FileContent::isAIClip(file.stem()); });
         add(QStringLiteral("Videos / AI clips"), idsOf(clips), QStringLiteral("sparkles.tv"),
             QStringLiteral("Clips named after the words that made them"));
     }
@@ -232,7 +232,7 @@ private:
             candidates.push_back(*file);
         for (const Planner::Project& project : Planner::projects(candidates)) {
             // A project named like this folder or a parent is where the files already are.
-            if (keys_.contains(SmartQuestions::key(project.name)))
+            if (keys_.contains(TextMatch::key(project.name)))
                 continue;
             add(projectsPrefix + project.name, project.ids, projectSymbol, namesShare(project.name));
         }

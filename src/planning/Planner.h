@@ -1,9 +1,9 @@
 #pragma once
 
-#include "main/DariVado.h"
-#include "main/VizeVuzi.h"
+#include "core/DariVado.h"
+#include "core/VizeVuzi.h"
 #include "planning/BucketSplitter.h"
-#include "planning/PlannerContent.h"
+#include "reading/FileContent.h"
 #include "planning/ProjectNames.h"
 #include "planning/Rule.h"
 #include "planning/Trips.h"

@@ -1,8 +1,9 @@
 #include "planning/ProjectLooks.h"
 
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "planning/KnownProjects.h"
-#include "planning/PictureLooks.h"
+#include "core/TextMatch.h"
+#include "reading/PictureLooks.h"
 
 #include <limits>
 #include <mutex>
@@ -141,7 +142,7 @@ void learn(const std::vector<DariVado>& files)
         spaced.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
         for (const KnownProjects::Project& project : projects) {
             for (const QString& name : KnownProjects::names(project)) {
-                if (name.size() >= 2 && KnownProjects::mentions(spaced, name)) {
+                if (name.size() >= 2 && TextMatch::mentions(spaced, name)) {
                     learn(*file.look, project.name);
                     break;
                 }

@@ -1,6 +1,6 @@
 #include "planning/ProjectNames.h"
 
-#include "main/Digits.h"
+#include "core/Digits.h"
 #include "reading/FileNamer.h"
 #include "platform/Unicode.h"
 

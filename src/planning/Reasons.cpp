@@ -1,10 +1,10 @@
 #include "planning/Reasons.h"
 
-#include "main/L.h"
+#include "core/L.h"
 #include "planning/KnownProjects.h"
 #include "reading/Analyzer.h"
 #include "reading/People.h"
-#include "sheets/SmartQuestions.h"
+#include "core/TextMatch.h"
 
 #include <QLocale>
 #include <QMutex>
@@ -76,7 +76,7 @@ QString monthName(const QDateTime& date)
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date.toLocalTime(), QStringLiteral("MMMM yyyy"));
 }
 
-QString folderKey(QString folder) { return SmartQuestions::key(folder.replace(projectsPrefix, QString())); }
+QString folderKey(QString folder) { return TextMatch::key(folder.replace(projectsPrefix, QString())); }
 
 // The role phrase of a role folder: "an invoice", "a contract" …
 QString rolePhrase(const QString& role)
@@ -214,7 +214,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         stem.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
         bool nameHit = false;
         for (const QString& name : names)
-            if (KnownProjects::mentions(stem, name)) {
+            if (TextMatch::mentions(stem, name)) {
                 say(QStringLiteral("Its name says ") + name, QStringLiteral("اسمه يذكر ") + name);
                 result.confidence = Confidence::high;
                 nameHit = true;
@@ -289,7 +289,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         bool named = false;
         for (const Match& match : found) {
             for (const QString& name : QStringList {match.project} + match.aliases)
-                if (KnownProjects::mentions(spaced, name)) {
+                if (TextMatch::mentions(spaced, name)) {
                     named = true;
                     break;
                 }
@@ -354,7 +354,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     if (found.empty() && (item.kind == K::photo || item.kind == K::image)) {
         static const QSet<QString> personal {"personal", "family", "home", "private", "me"};
         for (const QString& folder : folders)
-            if (personal.contains(SmartQuestions::key(folder))) {
+            if (personal.contains(TextMatch::key(folder))) {
                 offer(folder, L::t(QStringLiteral("A picture with no work in it, and you have a ") + folder + QStringLiteral(" folder"),
                                    QStringLiteral("صورة لا عمل فيها، ولديك مجلد ") + folder));
                 break;

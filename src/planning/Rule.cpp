@@ -1,6 +1,6 @@
 #include "planning/Rule.h"
 
-#include "main/Digits.h"
+#include "core/Digits.h"
 #include "platform/Unicode.h"
 #include "platform/Wildcard.h"
 

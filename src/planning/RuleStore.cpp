@@ -1,9 +1,9 @@
 #include "planning/RuleStore.h"
 
-#include "main/AppConfig.h"
-#include "main/Bucket.h"
-#include "main/EventHub.h"
-#include "main/SafeName.h"
+#include "core/AppConfig.h"
+#include "core/Bucket.h"
+#include "core/EventHub.h"
+#include "core/SafeName.h"
 
 #include <QDir>
 #include <QFile>

@@ -300,16 +300,13 @@ bool isProtected(const QString& path)
     return insideGitWorkingCopy(p, h);
 }
 
-bool isCloudOnly(const QString& path)
-{
-    return isPlaceholder(false, std::nullopt, 0, FileName::lastComponent(path));
-}
+bool isCloudOnly(const QString& path) { return FileSystem::isCloudOnly(path); }
 
 bool isPlaceholder(bool isUbiquitous, std::optional<DownloadStatus> status, quint32 flags, const QString& name)
 {
     if (flags & datalessFlag)
         return true;
-    if (name.endsWith(QLatin1String(".icloud")))
+    if (FileSystem::isCloudOnly(name))
         return true;
     if (!isUbiquitous || !status)
         return false;

@@ -1,6 +1,6 @@
 #include "planning/TidyScore.h"
 
-#include "main/L.h"
+#include "core/L.h"
 #include "planning/Reasons.h"
 
 #include <QFileInfo>

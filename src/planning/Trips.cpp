@@ -1,6 +1,6 @@
 #include "planning/Trips.h"
 
-#include "main/L.h"
+#include "core/L.h"
 #include "planning/ProjectNames.h"
 
 #include <QHash>

@@ -389,4 +389,6 @@ bool syncFolder(const QString& path)
     return ok;
 }
 
+bool isCloudOnly(const QString& path) { return path.endsWith(QLatin1String(".icloud")); }
+
 } // namespace FileSystem

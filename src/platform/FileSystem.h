@@ -47,6 +47,10 @@ bool moveNoReplace(const QString& from, const QString& to);
 bool moveByCopy(const QString& from, const QString& to);
 
 // Flushes a file's or a folder's entries to disk.
+// A cloud drive's stand-in for a file whose bytes are not on this computer
+// (named ".Name.ext.icloud").
+bool isCloudOnly(const QString& path);
+
 bool syncFile(const QString& path);
 bool syncFolder(const QString& path);
 

@@ -1,7 +1,7 @@
 #include "reading/AnalysisCache.h"
 
-#include "main/AppConfig.h"
-#include "main/Clock.h"
+#include "core/AppConfig.h"
+#include "core/Clock.h"
 #include "platform/Unicode.h"
 #include "reading/Analyzer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/DariVado.h"
+#include "core/DariVado.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>

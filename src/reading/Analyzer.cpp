@@ -3,9 +3,9 @@
 #include "platform/Unicode.h"
 #include "reading/MediaReader.h"
 #include "reading/People.h"
-#include "planning/PictureLooks.h"
+#include "reading/PictureLooks.h"
 
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "platform/ExtendedAttributes.h"
 
 #include <QDir>

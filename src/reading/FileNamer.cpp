@@ -1,8 +1,8 @@
 #include "reading/FileNamer.h"
 
-#include "main/Defaults.h"
-#include "main/SafeName.h"
-#include "planning/PlannerContent.h"
+#include "core/Defaults.h"
+#include "core/SafeName.h"
+#include "reading/FileContent.h"
 #include "platform/IcuRegex.h"
 #include "platform/Unicode.h"
 #include "reading/FileNamerText.h"
@@ -163,7 +163,7 @@ QHash<QUuid, QString> suggestions(const std::vector<DariVado>& files)
 std::optional<QString> suggestion(const DariVado& file)
 {
     const QString stem = file.stem();
-    if (Planner::isInvoice(file)) {
+    if (FileContent::isInvoice(file)) {
         if (const auto invoice = invoiceName(file)) {
             const QString opening = Unicode::leftGraphemes(*invoice, 7).toLower();
             if (!stem.toLower().startsWith(opening)) {

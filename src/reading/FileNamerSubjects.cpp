@@ -1,6 +1,6 @@
 // The subjects of screenshots and the names of invoices and receipts, read
 // from the text that reading recognised in them.
-#include "main/Digits.h"
+#include "core/Digits.h"
 #include "platform/IcuRegex.h"
 #include "reading/FileNamer.h"
 #include "reading/FileNamerText.h"

@@ -1,5 +1,7 @@
 #include "reading/Fingerprints.h"
 
+#include "platform/Sha256.h"
+
 #include <QFile>
 #include <QHash>
 #include <QThreadPool>
@@ -8,32 +10,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <openssl/evp.h>
 #include <set>
 
 namespace {
-
-// One SHA-256 computation through OpenSSL's EVP interface.
-class Sha256 {
-public:
-    Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr); }
-    void add(const char* bytes, qint64 count)
-    {
-        if (count > 0)
-            EVP_DigestUpdate(context_.get(), bytes, size_t(count));
-    }
-    void add(const QByteArray& bytes) { add(bytes.constData(), bytes.size()); }
-    QString hex()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context_.get(), digest, &length);
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
-};
 
 bool isCandidate(const DariVado& file) { return file.size > 0 && !file.isCloudOnly; }
 

@@ -1,6 +1,6 @@
 #include "reading/LanguageModel.h"
 
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

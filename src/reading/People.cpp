@@ -1,10 +1,10 @@
 #include "reading/People.h"
 
-#include "main/Defaults.h"
-#include "main/Prints.h"
+#include "core/Defaults.h"
+#include "core/Prints.h"
 #include "platform/FaceDetector.h"
 #include "reading/Analyzer.h"
-#include "sheets/SmartQuestions.h"
+#include "core/TextMatch.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -323,10 +323,10 @@ void People::name(const std::vector<DariVado::Face>& faces, const QString& typed
     std::vector<QByteArray> prints;
     for (const DariVado::Face& face : faces)
         prints.push_back(face.print);
-    const QString key = SmartQuestions::key(trimmed);
+    const QString key = TextMatch::key(trimmed);
     change([&](std::vector<Person>& people) {
         for (Person& person : people) {
-            if (SmartQuestions::key(person.name) == key) {
+            if (TextMatch::key(person.name) == key) {
                 person.examples.insert(person.examples.end(), prints.begin(), prints.end());
                 keepNewest(person.examples);
                 return true;
@@ -341,9 +341,9 @@ void People::name(const std::vector<DariVado::Face>& faces, const QString& typed
 
 void People::notThem(const std::vector<DariVado::Face>& faces, const QString& name)
 {
-    const QString key = SmartQuestions::key(name);
+    const QString key = TextMatch::key(name);
     change([&](std::vector<Person>& people) {
-        const auto person = std::find_if(people.begin(), people.end(), [&](const Person& p) { return SmartQuestions::key(p.name) == key; });
+        const auto person = std::find_if(people.begin(), people.end(), [&](const Person& p) { return TextMatch::key(p.name) == key; });
         if (person == people.end())
             return false;
         std::vector<Vector> refused;
@@ -364,9 +364,9 @@ void People::notThem(const std::vector<DariVado::Face>& faces, const QString& na
 
 void People::forget(const QString& name)
 {
-    const QString key = SmartQuestions::key(name);
+    const QString key = TextMatch::key(name);
     change([&](std::vector<Person>& people) {
-        std::erase_if(people, [&](const Person& p) { return SmartQuestions::key(p.name) == key; });
+        std::erase_if(people, [&](const Person& p) { return TextMatch::key(p.name) == key; });
         return true;
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/DariVado.h"
+#include "core/DariVado.h"
 #include "reading/VisionRequest.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "reading/PlaceNamer.h"
 
-#include "main/AppConfig.h"
-#include "main/Defaults.h"
+#include "core/AppConfig.h"
+#include "core/Defaults.h"
 #include "platform/GeoNames.h"
 
 #include <QDir>

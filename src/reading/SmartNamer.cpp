@@ -1,7 +1,7 @@
 #include "reading/SmartNamer.h"
 
-#include "main/Defaults.h"
-#include "main/SafeName.h"
+#include "core/Defaults.h"
+#include "core/SafeName.h"
 #include "platform/Unicode.h"
 #include "reading/FileNamer.h"
 #include "reading/LanguageModel.h"

@@ -1,8 +1,8 @@
 #include "reading/Thumbnails.h"
 
+#include "platform/FileSystem.h"
 #include "platform/MediaFile.h"
 #include "platform/PdfFile.h"
-#include "planning/Scanner.h"
 #include "reading/Analyzer.h"
 
 #include <QCoreApplication>
@@ -192,7 +192,7 @@ void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done
         });
         return;
     }
-    if (Scanner::isCloudOnly(path)) {
+    if (FileSystem::isCloudOnly(path)) {
         systemPreview(path, cacheKey, box, scale, done);
         return;
     }

@@ -1,4 +1,4 @@
-#include "main/Clock.h"
+#include "core/Clock.h"
 #include "platform/TextRecognizer.h"
 #include "reading/Analyzer.h"
 

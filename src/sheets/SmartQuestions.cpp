@@ -1,18 +1,9 @@
 #include "sheets/SmartQuestions.h"
 
-#include "platform/Unicode.h"
+#include "core/TextMatch.h"
 
 namespace SmartQuestions {
 
-QString key(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    QString kept;
-    for (const QString& character : Unicode::graphemes(Unicode::fold(text).toLower()))
-        if (Unicode::isLetterOrNumber(Unicode::firstCodePoint(character)))
-            kept += character;
-    return kept;
-}
+QString key(const QString& text) { return TextMatch::key(text); }
 
 } // namespace SmartQuestions

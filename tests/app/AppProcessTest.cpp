@@ -2,7 +2,7 @@
 #include "common/FaceFixtures.h"
 #include "common/TestSupport.h"
 #include "demo/DemoFolder.h"
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "moves/Mover.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,13 @@
 // read or write the user's real settings, support folder or Trash.
 #include "common/ChildMode.h"
 
+#ifdef VARNOK_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +32,7 @@ int main(int argc, char** argv)
     qputenv("LANGUAGE", "en_GB");
     qputenv("LC_ALL", "en_GB.UTF-8");
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     if (const auto code = TestSupport::runChildMode())
         return *code;
     ::testing::InitGoogleTest(&argc, argv);

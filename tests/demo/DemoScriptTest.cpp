@@ -1,5 +1,5 @@
 #include "demo/DemoScript.h"
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include "common/TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "design/VKSegmented.h"
 #include "design/VKTintedView.h"
 #include "design/VKToast.h"
-#include "main/VKLanguage.h"
+#include "core/VKLanguage.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

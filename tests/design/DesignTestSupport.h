@@ -1,8 +1,8 @@
 #pragma once
 
 #include "design/VK.h"
-#include "main/Clock.h"
-#include "main/Defaults.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
 
 #include <QColor>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "design/VK.h"
 #include "design/VKTone.h"
 #include "design/VKType.h"
-#include "main/Bucket.h"
+#include "core/Bucket.h"
 #include "platform/IconTheme.h"
 
 #include <QDir>
@@ -150,11 +150,11 @@ TEST(Appearance, LookRawValuesAndVersionLine)
 TEST(Appearance, BucketsTakeTheAccentOfTheAppearance)
 {
     LookScope dark(VK::Look::dark);
-    ASSERT_TRUE(Bucket::accent);
     const Bucket bucket(QStringLiteral("Photos"), {}, QStringLiteral("photo"), 0, QString());
-    EXPECT_EQ(bucket.color(), VK::rgb(0x5560F5));
+    EXPECT_EQ(VK::bucketColor(bucket), VK::rgb(0x5560F5));
     VK::apply(VK::Look::light);
-    EXPECT_EQ(bucket.color(), VK::rgb(0x4F5BFF));
+    EXPECT_EQ(VK::bucketColor(bucket), VK::rgb(0x4F5BFF));
+    EXPECT_EQ(VK::bucketPalette().size(), 8u);
 }
 
 TEST(Tones, MapToTheirColoursSymbolsAndWashes)

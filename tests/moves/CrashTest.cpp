@@ -1,7 +1,7 @@
 #include "MovesFixture.h"
 
 #include "common/ChildMode.h"
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "moves/Mover.h"
 
 #include <QCoreApplication>

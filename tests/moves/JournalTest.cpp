@@ -1,7 +1,7 @@
 #include "MovesFixture.h"
 
-#include "main/AppConfig.h"
-#include "main/EventHub.h"
+#include "core/AppConfig.h"
+#include "core/EventHub.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
-#include "main/Defaults.h"
-#include "main/VKLanguage.h"
+#include "core/Defaults.h"
+#include "core/VKLanguage.h"
 #include "moves/Savings.h"
 
 #include <gtest/gtest.h>

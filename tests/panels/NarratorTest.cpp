@@ -1,4 +1,4 @@
-#include "main/VKLanguage.h"
+#include "core/VKLanguage.h"
 #include "panels/Narrator.h"
 #include "reading/FileNamer.h"
 

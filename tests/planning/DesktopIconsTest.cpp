@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "moves/DesktopIconRestore.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"

@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "main/VKLanguage.h"
+#include "core/VKLanguage.h"
 #include "planning/FolderSurvey.h"
 
 #include <QDir>

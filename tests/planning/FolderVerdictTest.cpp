@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "moves/Journal.h"
 #include "planning/FolderVerdict.h"
 

@@ -1,5 +1,5 @@
-#include "main/Defaults.h"
-#include "main/EventHub.h"
+#include "core/Defaults.h"
+#include "core/EventHub.h"
 #include "planning/HomeFolders.h"
 
 #include <QDir>

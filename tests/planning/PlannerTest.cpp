@@ -1,6 +1,6 @@
 #include "PlanningRecords.h"
-#include "main/Defaults.h"
-#include "main/VKLanguage.h"
+#include "core/Defaults.h"
+#include "core/VKLanguage.h"
 #include "planning/KnownProjects.h"
 #include "planning/Planner.h"
 #include "planning/ProjectLooks.h"

@@ -1,7 +1,7 @@
 #include "PlanningRecords.h"
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "planning/KnownProjects.h"
-#include "planning/PictureLooks.h"
+#include "reading/PictureLooks.h"
 #include "planning/ProjectLooks.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "main/VKLanguage.h"
+#include "core/VKLanguage.h"
 #include "planning/KnownProjects.h"
 #include "planning/Reasons.h"
 

@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
-#include "main/AppConfig.h"
-#include "main/EventHub.h"
+#include "core/AppConfig.h"
+#include "core/EventHub.h"
 #include "planning/RuleStore.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "PlanningRecords.h"
-#include "main/VKLanguage.h"
+#include "core/VKLanguage.h"
 #include "planning/Trips.h"
 
 #include <gtest/gtest.h>

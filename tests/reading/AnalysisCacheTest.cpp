@@ -1,8 +1,8 @@
 #include "reading/AnalysisCache.h"
 
 #include "common/TestSupport.h"
-#include "main/AppConfig.h"
-#include "main/Clock.h"
+#include "core/AppConfig.h"
+#include "core/Clock.h"
 #include "platform/ImageClassifier.h"
 #include "reading/Analyzer.h"
 

@@ -1,4 +1,4 @@
-#include "main/AppConfig.h"
+#include "core/AppConfig.h"
 #include "platform/ExtendedAttributes.h"
 #include "reading/Analyzer.h"
 

@@ -1,4 +1,4 @@
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "reading/FileNamer.h"
 
 #include <QTimeZone>

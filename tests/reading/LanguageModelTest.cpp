@@ -1,5 +1,5 @@
 #include "common/LoopbackHttpServer.h"
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 #include "reading/FileNamer.h"
 #include "reading/LanguageModel.h"
 #include "reading/SmartNamer.h"

@@ -1,7 +1,7 @@
 #include "reading/People.h"
 
 #include "common/FaceFixtures.h"
-#include "main/Defaults.h"
+#include "core/Defaults.h"
 
 #include <QTemporaryDir>
 #include <set>

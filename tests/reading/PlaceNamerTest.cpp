@@ -1,8 +1,8 @@
 #include "reading/PlaceNamer.h"
 
 #include "common/TestSupport.h"
-#include "main/AppConfig.h"
-#include "main/Defaults.h"
+#include "core/AppConfig.h"
+#include "core/Defaults.h"
 #include "platform/GeoNames.h"
 
 #include <QFile>

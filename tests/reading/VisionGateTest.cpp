@@ -1,4 +1,4 @@
-#include "main/Clock.h"
+#include "core/Clock.h"
 #include "reading/Analyzer.h"
 
 #include <QImage>

@@ -1,0 +1,71 @@
+#include "app/AppDelegate.h"
+#include "app/Relaunch.h"
+#include "app/SingleInstance.h"
+#include "demo/DemoScript.h"
+#include "core/AppConfig.h"
+#include "core/L.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// What the desktop hands over: everything after "--open" (the .desktop entry
+// runs `varnok-dossa --open %U`).
+QStringList openRequests(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--open"));
+    return at < 0 ? QStringList() : arguments.mid(at + 1);
+}
+
+void printUsage()
+{
+    std::printf("%s %s\n"
+                "Usage: varnok-dossa [--dark|--light] [--open FOLDER|LINK…]\n"
+                "       varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last\n",
+        qPrintable(AppConfig::appName()), VARNOK_VERSION);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Relaunch::waitForPredecessor();
+    L::prepareLaunch();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppConfig::appName());
+    QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("varnok-dossa"));
+    QApplication::setLayoutDirection(VKLanguage::direction());
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.contains(QStringLiteral("--help"))) {
+        printUsage();
+        return 0;
+    }
+
+    // Scripted runs are self-contained; everything else joins a running program.
+    const bool scripted = DemoScript::isScripted(arguments);
+    const QStringList requests = openRequests(arguments);
+    if (!scripted && SingleInstance::handOff(requests))
+        return 0;
+
+    AppDelegate delegate(arguments);
+    SingleInstance instance;
+    if (!scripted) {
+        instance.onRequests = [&delegate](const QStringList& handed) { delegate.openRequests(handed); };
+        instance.listen();
+    }
+    for (const QString& request : requests)
+        delegate.openRequests({request});
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QApplication::lastWindowClosed, &delegate, [&delegate] {
+        if (delegate.shouldQuitAfterLastWindowClosed())
+            QApplication::quit();
+    });
+    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.launch(); });
+    return app.exec();
+}

@@ -1,0 +1,61 @@
+#include "core/Bucket.h"
+
+#include "core/DariVado.h"
+#include "core/SafeName.h"
+
+#include <QDir>
+
+namespace {
+
+
+} // namespace
+
+QString Bucket::safeLevel(const QString& text)
+{
+    QString level = text;
+    level = SafeName::withoutControls(level);
+    level.replace(QLatin1Char('/'), QLatin1Char('-'));
+    level.replace(QLatin1Char(':'), QLatin1Char('-'));
+    level = level.trimmed();
+    while (level.startsWith(QLatin1Char('.')))
+        level.remove(0, 1);
+    return level.isEmpty() ? QStringLiteral("Sorted") : level;
+}
+
+Bucket::Bucket(QString name, std::vector<QUuid> itemIDs, QString symbol, int hue, QString reason)
+    : name(std::move(name))
+    , itemIDs(std::move(itemIDs))
+    , symbol(std::move(symbol))
+    , hue(hue)
+    , reason(std::move(reason))
+{
+}
+
+QStringList Bucket::components(const QString& name)
+{
+    QStringList levels;
+    for (const QString& level : name.split(QStringLiteral(" / ")))
+        levels << safeLevel(level);
+    return levels;
+}
+
+QString Bucket::folderFor(const QString& name, const QString& start)
+{
+    QString path = start;
+    for (const QString& level : components(name))
+        path = QDir::cleanPath(path + QLatin1Char('/') + level);
+    return path;
+}
+
+QStringList Bucket::pathComponents() const { return components(name); }
+
+QString Bucket::folder(const QString& root) const { return folderFor(name, base.value_or(root)); }
+
+QString Bucket::displayName() const
+{
+    if (!base)
+        return name;
+    return FileName::lastComponent(*base) + QStringLiteral(" › ") + name;
+}
+
+

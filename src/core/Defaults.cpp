@@ -1,0 +1,198 @@
+#include "core/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+Defaults* standardOverride = nullptr;
+Defaults* sharedOverride = nullptr;
+bool sharedAbsent = false;
+
+nlohmann::json readObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nlohmann::json::object();
+    const QByteArray bytes = file.readAll();
+    auto parsed = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return nlohmann::json::object();
+    return parsed;
+}
+
+} // namespace
+
+Defaults::Defaults(QString path)
+    : path_(std::move(path))
+{
+}
+
+QString Defaults::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/varnok");
+}
+
+QString Defaults::domainPath(const QString& domain)
+{
+    return folder() + QLatin1Char('/') + domain + QStringLiteral(".json");
+}
+
+Defaults& Defaults::standard()
+{
+    if (standardOverride)
+        return *standardOverride;
+    static Defaults own(domainPath(QStringLiteral("com.varnok.tresk")));
+    return own;
+}
+
+Defaults* Defaults::shared()
+{
+    if (sharedAbsent)
+        return nullptr;
+    if (sharedOverride)
+        return sharedOverride;
+    static Defaults suite(domainPath(QStringLiteral("com.varnok.shared")));
+    return &suite;
+}
+
+Defaults& Defaults::arguments()
+{
+    static Defaults run;
+    return run;
+}
+
+void Defaults::replaceStandard(Defaults* domain)
+{
+    standardOverride = domain;
+}
+
+void Defaults::replaceShared(Defaults* domain, bool absent)
+{
+    sharedOverride = domain;
+    sharedAbsent = absent;
+}
+
+void Defaults::reloadIfChanged() const
+{
+    if (path_.isEmpty())
+        return;
+    const QFileInfo info(path_);
+    const qint64 stamp = info.exists() ? info.lastModified().toMSecsSinceEpoch() : -2;
+    const qint64 size = info.exists() ? info.size() : -2;
+    if (stamp == stamp_ && size == size_)
+        return;
+    values_ = readObject(path_);
+    stamp_ = stamp;
+    size_ = size;
+}
+
+nlohmann::json Defaults::value(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    const auto it = values_.find(key.toStdString());
+    return it == values_.end() ? nlohmann::json() : *it;
+}
+
+bool Defaults::contains(const QString& key) const
+{
+    return !value(key).is_null();
+}
+
+std::optional<QString> Defaults::string(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v.is_string())
+        return std::nullopt;
+    return QString::fromStdString(v.get<std::string>());
+}
+
+std::optional<bool> Defaults::boolean(const QString& key) const
+{
+    const auto v = value(key);
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number())
+        return v.get<double>() != 0;
+    return std::nullopt;
+}
+
+std::optional<double> Defaults::number(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v.is_number())
+        return std::nullopt;
+    return v.get<double>();
+}
+
+QStringList Defaults::stringList(const QString& key) const
+{
+    QStringList list;
+    const auto v = value(key);
+    if (!v.is_array())
+        return list;
+    for (const auto& item : v)
+        if (item.is_string())
+            list << QString::fromStdString(item.get<std::string>());
+    return list;
+}
+
+nlohmann::json Defaults::snapshot() const
+{
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    return values_;
+}
+
+bool Defaults::set(const QString& key, const nlohmann::json& value)
+{
+    return write([&](nlohmann::json& object) { object[key.toStdString()] = value; });
+}
+
+bool Defaults::setStringList(const QString& key, const QStringList& values)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& v : values)
+        array.push_back(v.toStdString());
+    return set(key, array);
+}
+
+bool Defaults::remove(const QString& key)
+{
+    return write([&](nlohmann::json& object) { object.erase(key.toStdString()); });
+}
+
+bool Defaults::write(const std::function<void(nlohmann::json&)>& change)
+{
+    std::lock_guard lock(mutex_);
+    if (path_.isEmpty()) {
+        change(values_);
+        return true;
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QLockFile fileLock(path_ + QStringLiteral(".lock"));
+    fileLock.setStaleLockTime(10000);
+    const bool locked = fileLock.tryLock(5000);
+    // Start from what is on disk now, so another process's keys survive our write.
+    stamp_ = -1;
+    reloadIfChanged();
+    change(values_);
+    if (!locked)
+        return false;
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::string text = values_.dump(2);
+    file.write(text.data(), qint64(text.size()));
+    if (!file.commit())
+        return false;
+    const QFileInfo info(path_);
+    stamp_ = info.lastModified().toMSecsSinceEpoch();
+    size_ = info.size();
+    return true;
+}

@@ -1,0 +1,116 @@
+#include "core/DariVado.h"
+
+#include <QMimeDatabase>
+#include <QSet>
+
+namespace {
+
+using Kind = DariVado::Kind;
+
+struct ExtensionList {
+    QSet<QString> extensions;
+    Kind kind;
+};
+
+const std::vector<ExtensionList>& extensionLists()
+{
+    static const std::vector<ExtensionList> lists {
+        {{"doc", "docx", "pages", "rtf", "rtfd", "odt"}, Kind::document},
+        {{"xls", "xlsx", "numbers", "csv", "tsv", "ods"}, Kind::spreadsheet},
+        {{"ppt", "pptx", "key", "odp"}, Kind::presentation},
+        {{"dmg", "pkg", "mpkg", "iso"}, Kind::installer},
+        {{"md", "markdown", "txt", "text"}, Kind::text},
+        {{"json", "swift", "py", "js", "ts", "tsx", "jsx", "html", "css", "c", "h", "cpp", "m", "rb", "go", "rs",
+             "java", "kt", "sh", "yml", "yaml", "xml", "sql"},
+            Kind::code},
+    };
+    return lists;
+}
+
+bool inheritsAny(const QMimeType& type, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (type.inherits(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool startsAny(const QMimeType& type, const char* prefix)
+{
+    if (type.name().startsWith(QLatin1String(prefix)))
+        return true;
+    for (const QString& parent : type.allAncestors())
+        if (parent.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+bool isArchive(const QMimeType& type)
+{
+    // Office and OpenDocument files are zip inside, but nobody calls them archives.
+    if (type.name().startsWith(QLatin1String("application/vnd.")) && !type.name().contains(QLatin1String("rar")))
+        return false;
+    return inheritsAny(type, {"application/zip", "application/x-tar", "application/gzip", "application/x-7z-compressed",
+        "application/vnd.rar", "application/x-rar", "application/x-bzip", "application/x-bzip2", "application/x-xz",
+        "application/x-compressed-tar", "application/x-archive", "application/x-cpio", "application/x-lzma",
+        "application/zstd"});
+}
+
+bool isFont(const QMimeType& type)
+{
+    return startsAny(type, "font/") || type.name().startsWith(QLatin1String("application/x-font"))
+        || inheritsAny(type, {"application/vnd.ms-opentype", "application/x-font-ttf", "application/x-font-otf"});
+}
+
+bool isSourceCode(const QMimeType& type)
+{
+    const QString name = type.name();
+    return name.endsWith(QLatin1String("src")) || name.endsWith(QLatin1String("hdr")) || name.contains(QLatin1String("script"))
+        || inheritsAny(type, {"text/x-python", "text/x-python3", "text/x-java", "text/x-go", "text/rust", "text/x-kotlin",
+            "text/x-perl", "application/x-perl", "text/x-ruby", "application/x-ruby", "text/x-php", "application/x-php",
+            "text/x-makefile", "text/x-cmake", "text/x-objcsrc", "text/x-csharp", "text/x-scala", "text/x-lua",
+            "text/x-haskell", "text/x-pascal", "text/x-fortran", "text/x-tex"});
+}
+
+} // namespace
+
+DariVado::Kind DariVado::kindOf(const QString& path)
+{
+    const QString ext = FileName::extension(FileName::lastComponent(path)).toLower();
+    for (const ExtensionList& list : extensionLists())
+        if (list.extensions.contains(ext))
+            return list.kind;
+    if (ext.isEmpty())
+        return Kind::other;
+    static const QSet<QString> archiveExtensions {"zip", "rar", "7z", "gz", "tgz", "bz2", "xz", "tar"};
+    static thread_local QMimeDatabase database;
+    const QList<QMimeType> found = database.mimeTypesForFileName(QStringLiteral("x.") + ext);
+    if (found.isEmpty())
+        return archiveExtensions.contains(ext) ? Kind::archive : Kind::other;
+    // An extension can name several types (".otf" is a font and an OpenDocument
+    // template); the media kinds are what people mean by such names.
+    QMimeType type = found.first();
+    for (const QMimeType& candidate : found)
+        if (candidate.inherits(QStringLiteral("application/pdf")) || startsAny(candidate, "image/")
+            || startsAny(candidate, "video/") || startsAny(candidate, "audio/") || isFont(candidate)) {
+            type = candidate;
+            break;
+        }
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return Kind::pdf;
+    if (startsAny(type, "image/"))
+        return Kind::image;
+    if (startsAny(type, "video/"))
+        return Kind::video;
+    if (startsAny(type, "audio/"))
+        return Kind::audio;
+    if (isArchive(type) || archiveExtensions.contains(ext))
+        return Kind::archive;
+    if (isFont(type))
+        return Kind::font;
+    if (isSourceCode(type))
+        return Kind::code;
+    if (type.inherits(QStringLiteral("text/plain")))
+        return Kind::text;
+    return Kind::other;
+}

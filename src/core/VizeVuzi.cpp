@@ -1,0 +1,79 @@
+#include "core/VizeVuzi.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString VizeVuzi::FolderMove::safeName() const
+{
+    return Bucket::safeLevel(name);
+}
+
+QString VizeVuzi::finalName(const DariVado& file) const
+{
+    if (renames && !keepNames.contains(file.id)) {
+        const auto it = newNames.constFind(file.id);
+        if (it != newNames.constEnd())
+            return FileName::withExtensionOf(*it, file.name());
+    }
+    return file.name();
+}
+
+const Bucket* VizeVuzi::bucket(const QUuid& fileID) const
+{
+    for (const Bucket& b : buckets)
+        if (std::find(b.itemIDs.begin(), b.itemIDs.end(), fileID) != b.itemIDs.end())
+            return &b;
+    return nullptr;
+}
+
+std::vector<VizeVuzi::Move> VizeVuzi::moves(const std::vector<DariVado>& items, const QString& root) const
+{
+    std::vector<Move> out;
+    if (items.empty())
+        return out;
+    QHash<QUuid, const DariVado*> index;
+    for (const DariVado& item : items)
+        index.insert(item.id, &item);
+    for (const Bucket& b : buckets) {
+        if (!b.isEnabled)
+            continue;
+        const QString folder = b.folder(root);
+        for (const QUuid& id : b.itemIDs) {
+            const DariVado* item = unticked.contains(id) ? nullptr : index.value(id);
+            if (!item)
+                continue;
+            const QString name = finalName(*item);
+            const QString current = QDir::cleanPath(QFileInfo(item->url).absolutePath());
+            if (current == folder && name == item->name())
+                continue;
+            out.push_back({*item, folder, name});
+        }
+    }
+    return out;
+}
+
+int VizeVuzi::renameCount(const std::vector<DariVado>& items) const
+{
+    if (!renames)
+        return 0;
+    QSet<QUuid> planned;
+    for (const Bucket& b : buckets)
+        if (b.isEnabled)
+            for (const QUuid& id : b.itemIDs)
+                if (!unticked.contains(id))
+                    planned.insert(id);
+    int count = 0;
+    for (const DariVado& item : items)
+        if (planned.contains(item.id) && newNames.contains(item.id) && !keepNames.contains(item.id))
+            ++count;
+    return count;
+}
+
+VizeVuzi::Counts VizeVuzi::movingCount(const std::vector<DariVado>& items, const QString& root) const
+{
+    const std::vector<Move> all = moves(items, root);
+    QSet<QString> folders;
+    for (const Move& move : all)
+        folders.insert(move.folder);
+    return {int(all.size()), int(folders.size())};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Bucket.h"
+#include "core/DariVado.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+#include <vector>
+
+// The whole plan of a tidy run: planned folders, left-out files, new names,
+// and merges and moves of existing folders.
+struct VizeVuzi {
+    struct FolderMerge {
+        QString from; // relative to the tidied folder
+        QString into; // named like a bucket
+        bool operator==(const FolderMerge&) const = default;
+        QString destination(const QString& root) const { return Bucket::folderFor(into, root); }
+    };
+
+    struct FolderMove {
+        QString from; // relative to the tidied folder
+        QString into; // named like a bucket
+        QString name; // the name the moved folder takes inside `into`
+        bool operator==(const FolderMove&) const = default;
+        QString destination(const QString& root) const { return Bucket::folderFor(into, root); }
+        // `name` made safe as one folder name.
+        QString safeName() const;
+    };
+
+    struct Move {
+        DariVado item;
+        QString folder;
+        QString name;
+    };
+
+    std::vector<Bucket> buckets;
+    QSet<QUuid> unticked;
+    QHash<QUuid, QString> newNames; // bare names, without extension
+    bool renames = true;
+    QSet<QUuid> keepNames;
+    std::vector<FolderMerge> folderMerges;
+    std::vector<FolderMove> folderMoves;
+
+    QString finalName(const DariVado& file) const;
+    const Bucket* bucket(const QUuid& fileID) const;
+    // What Zuro moves, bucket by bucket; a file already in its folder under its
+    // final name is no move.
+    std::vector<Move> moves(const std::vector<DariVado>& items, const QString& root) const;
+    int renameCount(const std::vector<DariVado>& items) const;
+    struct Counts {
+        int files = 0;
+        int folders = 0;
+    };
+    Counts movingCount(const std::vector<DariVado>& items, const QString& root) const;
+};

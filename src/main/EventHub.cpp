@@ -1,7 +1,0 @@
-#include "main/EventHub.h"
-
-EventHub& EventHub::shared()
-{
-    static EventHub* hub = new EventHub; // lives for the whole process
-    return *hub;
-}

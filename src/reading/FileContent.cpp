@@ -1,0 +1,152 @@
+#include "reading/FileContent.h"
+
+#include "core/Digits.h"
+#include "core/TextMatch.h"
+#include "platform/IcuRegex.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+
+namespace {
+
+const QStringList& invoiceNameWords()
+{
+    static const QStringList words{
+        QStringLiteral("invoice"), QStringLiteral("receipt"), QStringLiteral("factura"), QStringLiteral("rechnung"),
+        QStringLiteral("facture"), QStringLiteral("فاتورة"), QStringLiteral("إيصال"), QStringLiteral("ايصال")};
+    return words;
+}
+
+const QStringList& invoiceTextTerms()
+{
+    static const QStringList terms{
+        QStringLiteral("invoice"), QStringLiteral("receipt"), QStringLiteral("amount due"), QStringLiteral("total due"),
+        QStringLiteral("balance due"), QStringLiteral("bill to"), QStringLiteral("invoice number"),
+        QStringLiteral("invoice no"), QStringLiteral("vat"), QStringLiteral("tax invoice"),
+        QStringLiteral("payment received"), QStringLiteral("order number"), QStringLiteral("subtotal"),
+        QStringLiteral("payment due"), QStringLiteral("فاتورة"), QStringLiteral("فاتورة ضريبية"),
+        QStringLiteral("إيصال"), QStringLiteral("ايصال"), QStringLiteral("المبلغ المستحق"),
+        QStringLiteral("الإجمالي"), QStringLiteral("الاجمالي"), QStringLiteral("ضريبة القيمة المضافة"),
+        QStringLiteral("رقم الفاتورة"), QStringLiteral("المجموع الفرعي"), QStringLiteral("رقم الطلب")};
+    return terms;
+}
+
+const QStringList& menuSections()
+{
+    static const QStringList words{
+        QStringLiteral("starters"), QStringLiteral("appetizers"), QStringLiteral("appetisers"), QStringLiteral("mains"),
+        QStringLiteral("main course"), QStringLiteral("desserts"), QStringLiteral("sides"), QStringLiteral("beverages"),
+        QStringLiteral("hot drinks"), QStringLiteral("cold drinks"), QStringLiteral("breakfast menu"),
+        QStringLiteral("set menu")};
+    return words;
+}
+
+// Applied to lower-cased text with Western digits, so it is case-sensitive.
+QString pricePattern()
+{
+    const QString money = Digits::arabicMoney();
+    return QStringLiteral("(?:\\b(?:bd|bhd|sar|aed|qar|kwd|usd|gbp|eur)\\s?\\d+(?:[.,]\\d{1,3})?"
+                          "|[$£€]\\s?\\d+(?:[.,]\\d{2})?"
+                          "|\\b\\d+[.,]\\d{2,3}\\s?(?:bd|bhd|sar|aed)"
+                          "|\\d+(?:[.,]\\d{1,3})?\\s?")
+        + money + QStringLiteral("|") + money + QStringLiteral("\\s?\\d+(?:[.,]\\d{1,3})?)");
+}
+
+int countContained(const QString& text, const QStringList& terms)
+{
+    int count = 0;
+    for (const QString& term : terms)
+        if (text.contains(term))
+            ++count;
+    return count;
+}
+
+// Letters of any script; a letter with its marks counts as one letter.
+bool isLettersOnly(const QString& piece)
+{
+    const QStringList characters = Unicode::graphemes(piece);
+    return std::all_of(characters.begin(), characters.end(),
+                       [](const QString& c) { return Unicode::isLetter(Unicode::firstCodePoint(c)); });
+}
+
+} // namespace
+
+namespace FileContent {
+
+bool isInvoice(const DariVado& file)
+{
+    const QString stem = file.stem().toLower();
+    for (const QString& word : invoiceNameWords())
+        if (stem.contains(word))
+            return true;
+    return countContained(file.text.toLower(), invoiceTextTerms()) >= 2;
+}
+
+bool isMenu(const DariVado& file)
+{
+    const QString text = Digits::western((file.stem() + QLatin1Char('\n') + file.text).toLower());
+    if (text.size() < 21)
+        return false;
+    const int prices = IcuRegex(pricePattern()).count(text);
+    const int sections = countContained(text, menuSections());
+    const bool menuWord = TextMatch::mentions(text, QStringLiteral("menu"));
+    return (menuWord && (prices >= 2 || sections >= 1)) || (sections >= 2 && prices >= 3);
+}
+
+bool isAIClip(const QString& stem)
+{
+    const QString lower = stem.toLower();
+    if (lower.startsWith(QLatin1String("hf_")))
+        return true;
+    for (const QString& tool : aiTools())
+        if (TextMatch::mentions(lower, tool))
+            return true;
+    // A name with spaces only is an ordinary title, not a prompt.
+    if (!lower.contains(QLatin1Char('-')) && !lower.contains(QLatin1Char('_')))
+        return false;
+    QStringList words;
+    QString piece;
+    const auto take = [&] {
+        if (Unicode::graphemeCount(piece) >= 2 && isLettersOnly(piece))
+            words << piece;
+        piece.clear();
+    };
+    for (const QChar c : lower) {
+        if (c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(' '))
+            take();
+        else
+            piece += c;
+    }
+    take();
+    if (words.size() < 4)
+        return false;
+    const QSet<QString>& prompts = promptWords();
+    for (const QString& word : words)
+        if (prompts.contains(word))
+            return true;
+    return words.size() >= 7;
+}
+
+const QStringList& aiTools()
+{
+    static const QStringList tools{
+        QStringLiteral("higgsfield"), QStringLiteral("kling"), QStringLiteral("veo"), QStringLiteral("runway"),
+        QStringLiteral("sora"), QStringLiteral("midjourney"), QStringLiteral("pika"), QStringLiteral("luma"),
+        QStringLiteral("hailuo"), QStringLiteral("seedance")};
+    return tools;
+}
+
+const QSet<QString>& promptWords()
+{
+    // A function-local static is built once, safely under concurrent first use.
+    static const QSet<QString> words{
+        QStringLiteral("photorealistic"), QStringLiteral("cinematic"), QStringLiteral("realistic"),
+        QStringLiteral("quality"), QStringLiteral("premium"), QStringLiteral("shot"), QStringLiteral("scene"),
+        QStringLiteral("clip"), QStringLiteral("camera"), QStringLiteral("continue"), QStringLiteral("exact"),
+        QStringLiteral("dolly"), QStringLiteral("crane"), QStringLiteral("slow"), QStringLiteral("motion"),
+        QStringLiteral("close"), QStringLiteral("wide"), QStringLiteral("style"), QStringLiteral("render"),
+        QStringLiteral("lighting"), QStringLiteral("hyperrealistic")};
+    return words;
+}
+
+} // namespace FileContent

@@ -1,0 +1,117 @@
+#include "core/DariVado.h"
+
+#include <gtest/gtest.h>
+
+using Kind = DariVado::Kind;
+
+namespace {
+
+DariVado file(const QString& name, Kind kind = Kind::image)
+{
+    return DariVado("/tmp/folder/" + name, kind, 10, std::nullopt, std::nullopt);
+}
+
+} // namespace
+
+TEST(Records, KindsFromNames)
+{
+    const std::pair<const char*, Kind> cases[] = {
+        {"Report.DOCX", Kind::document}, {"notes.Md", Kind::text}, {"Photo.JPG", Kind::image},
+        {"page.html", Kind::code}, {"data.json", Kind::code}, {"feed.xml", Kind::code}, {"table.csv", Kind::spreadsheet},
+        {"deck.key", Kind::presentation}, {"scan.pdf", Kind::pdf}, {"IMG_0001.HEIC", Kind::image},
+        {"capture.png", Kind::image}, {"backup.tar.gz", Kind::archive}, {"bundle.7z", Kind::archive},
+        {"movie.mov", Kind::video}, {"clip.mp4", Kind::video}, {"song.m4a", Kind::audio}, {"voice.mp3", Kind::audio},
+        {"font.otf", Kind::font}, {"Font.TTF", Kind::font}, {"installer.dmg", Kind::installer},
+        {"README", Kind::other}, {"thing.zzqq", Kind::other}, {"archive.zip", Kind::archive},
+        {"server.log", Kind::text}, {"main.cpp", Kind::code}, {"lib.hpp", Kind::code},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(DariVado::rawValue(DariVado::kindOf(QString("/x/") + name)), DariVado::rawValue(kind)) << name;
+}
+
+TEST(Records, KindTable)
+{
+    ASSERT_EQ(DariVado::allKinds().size(), 15u);
+    EXPECT_EQ(DariVado::label(Kind::presentation), "Slides");
+    EXPECT_EQ(DariVado::label(Kind::other), "File");
+    for (Kind kind : DariVado::allKinds()) {
+        EXPECT_EQ(DariVado::kindFromRaw(DariVado::rawValue(kind)), kind);
+        EXPECT_EQ(DariVado::isPicture(kind), kind == Kind::photo || kind == Kind::image || kind == Kind::screenshot);
+    }
+    EXPECT_FALSE(DariVado::kindFromRaw("Photo"));
+    EXPECT_EQ(DariVado::groupFromRaw("aiChat"), DariVado::ScreenshotGroup::aiChat);
+    EXPECT_EQ(DariVado::folder(DariVado::ScreenshotGroup::aiChat), "AI chats");
+}
+
+TEST(Records, IdentityIsTheIdAlone)
+{
+    DariVado a = file("a.png");
+    DariVado b = a;
+    b.text = "changed";
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
+    EXPECT_FALSE(a == file("a.png"));
+}
+
+TEST(Records, NamesDatesAndGPS)
+{
+    DariVado f = file("holiday.photo.JPG");
+    EXPECT_EQ(f.name(), "holiday.photo.JPG");
+    EXPECT_EQ(f.stem(), "holiday.photo");
+    EXPECT_EQ(file("README").stem(), "README");
+    EXPECT_FALSE(f.bestDate());
+    const QDateTime modified(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    f.modified = modified;
+    EXPECT_EQ(f.bestDate(), modified);
+    f.photoDate = modified.addDays(3);
+    EXPECT_EQ(f.bestDate(), modified.addDays(3));
+    f.latitude = 0;
+    EXPECT_FALSE(f.hasGPS());
+    f.longitude = 0;
+    EXPECT_TRUE(f.hasGPS());
+}
+
+TEST(Records, Captions)
+{
+    DariVado shot = file("s.png", Kind::screenshot);
+    shot.screenshotGroup = DariVado::ScreenshotGroup::website;
+    shot.place = DariVado::Place {"Paris", "France", "FR"};
+    shot.labels = {"beach"};
+    EXPECT_EQ(shot.caption(), "Screenshot · Websites");
+
+    DariVado photo = file("p.jpg", Kind::photo);
+    photo.place = DariVado::Place {std::nullopt, "Iceland", std::nullopt};
+    EXPECT_EQ(photo.caption(), "Photo · Iceland");
+
+    DariVado cloud = file("c.jpg", Kind::image);
+    cloud.isCloudOnly = true;
+    EXPECT_EQ(cloud.caption(), "Image · In the cloud");
+    cloud.labels = {"dog", "park"};
+    EXPECT_EQ(cloud.caption(), "Image · dog");
+    EXPECT_EQ(file("x.zip", Kind::archive).caption(), "Archive");
+}
+
+TEST(Records, PlaceJsonLeavesAbsentValuesOut)
+{
+    const auto onlyCountry = DariVado::Place::fromJson(nlohmann::json::parse(R"({"country":"Oman","city":null})"));
+    ASSERT_TRUE(onlyCountry);
+    EXPECT_FALSE(onlyCountry->city);
+    EXPECT_FALSE(onlyCountry->countryCode);
+    EXPECT_EQ(onlyCountry->toJson().dump(), R"({"country":"Oman"})");
+
+    const DariVado::Place full {"Paris", "France", "FR"};
+    EXPECT_EQ(DariVado::Place::fromJson(full.toJson()), full);
+    EXPECT_FALSE(DariVado::Place::fromJson(nlohmann::json::parse(R"({"city":"Paris"})")));
+    EXPECT_FALSE(DariVado::Place::fromJson(nlohmann::json::parse(R"({"country":3})")));
+}
+
+TEST(Records, FaceJsonNeedsBoxAndPrint)
+{
+    const float values[] = {0.5f, -0.25f};
+    const DariVado::Face face {{0.1, 0.2, 0.3, 0.4}, QByteArray(reinterpret_cast<const char*>(values), sizeof values)};
+    const auto json = face.toJson();
+    EXPECT_TRUE(json["print"].is_string());
+    EXPECT_EQ(DariVado::Face::fromJson(json), face);
+    EXPECT_FALSE(DariVado::Face::fromJson(nlohmann::json::parse(R"({"box":[0,0,1,1]})")));
+    EXPECT_FALSE(DariVado::Face::fromJson(nlohmann::json::parse(R"({"box":[0,"a"],"print":""})")));
+}
