@@ -1,9 +1,9 @@
 # varnok_module(<name> [FOLDER <folder>] [SOURCES <file>...] [DEPENDS <module>...]
 #               [QT <component>...] [LIBS <target>...] [PRIVATE_LIBS <target>...])
 # Builds src/<folder>/*.cpp (or the SOURCES given) into the static library
-# varnok_<name>. DEPENDS names other modules of the program: they must exist,
-# so a misspelt or missing layer fails the configure step. QT names the Qt
-# components the folder's headers and code use.
+# varnok_<name>. DEPENDS names the folders below it that it uses, in the order
+# of the top-level folder list; a name that is no folder of the program fails
+# the configure step. QT names the Qt components its headers and code use.
 function(varnok_module name)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPENDS;QT;LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT ARG_FOLDER)
@@ -23,10 +23,11 @@ function(varnok_module name)
   set_target_properties(varnok_${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(varnok_${name} PUBLIC varnok_common)
   foreach(dep IN LISTS ARG_DEPENDS)
-    if(NOT TARGET varnok_${dep})
-      message(FATAL_ERROR "varnok_${name} depends on varnok_${dep}, which is not defined (yet)")
-    endif()
-    target_link_libraries(varnok_${name} PUBLIC varnok_${dep})
+    if(TARGET varnok_${dep})
+      target_link_libraries(varnok_${name} PUBLIC varnok_${dep})
+    elseif(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dep})
+      message(FATAL_ERROR "varnok_${name} depends on '${dep}': no such folder of the program")
+    endif() # a folder that exists but holds no code yet adds nothing
   endforeach()
   foreach(component IN LISTS ARG_QT)
     target_link_libraries(varnok_${name} PUBLIC Qt6::${component})
