@@ -1,0 +1,70 @@
+#pragma once
+#include "core/DariVado.h"
+#include "core/VizeVuzi.h"
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+// The five ways the centre of the main window shows a plan, in the order of
+// the window's view switch. The raw values are what the "viewMode" setting stores.
+enum class ViewMode { graph, list, cloud, grid, folder };
+
+namespace ViewModes {
+QString rawValue(ViewMode mode);
+// A missing or unknown text reads as the map.
+ViewMode fromRaw(const QString& raw);
+int segment(ViewMode mode);
+ViewMode atSegment(int segment); // out of range reads as the map
+} // namespace ViewModes
+
+// What the window pushes into a centre view. The pointers stay valid only for
+// the call: a view copies what it keeps.
+struct CentreState {
+    QString folderName;                    // the open folder as the window names it
+    const std::vector<DariVado>* items {}; // the run's files, in listing order
+    const VizeVuzi* plan {};
+    QSet<QUuid> away;                      // files already moved out of the folder
+    QSet<QUuid> filled;                    // of those, the ones that went into a planned folder
+    std::optional<int> score;              // the tidy score, when the plan has folders
+};
+
+// A view that can stand in the centre of the main window: the folder map, the
+// plan list, the boxes, the tile grid or the live folder. The window owns the
+// view, shows the one of the chosen mode and pushes the run's state into it;
+// the view reports what the person does through the callbacks, which the window
+// sets once and which may be left empty.
+class CentreView {
+public:
+    virtual ~CentreView() = default;
+
+    // The widget placed in the centre card; owned by the view's owner.
+    virtual QWidget* widget() = 0;
+    // Rebuilds the view from the whole state (a new folder, a new plan, the
+    // view becoming visible).
+    virtual void show(const CentreState& state) = 0;
+    // Brings the view in line after a small change of the same plan (a tick, a
+    // read file, a move); by default the same as show().
+    virtual void refresh(const CentreState& state) { show(state); }
+    // One file's reading arrived; views may flash its dot or tile.
+    virtual void pulse(const QUuid& fileID) { (void)fileID; }
+    // Lights the files of one planned folder, or clears the light.
+    virtual void spotlight(const std::optional<QUuid>& bucketID) { (void)bucketID; }
+    // The size factor of tiles and dots, 0.6 to 1.8.
+    virtual void setScale(double scale) { (void)scale; }
+    // How busy the run is (0.25 at rest, 0.9 while reading, planning, sorting or undoing).
+    virtual void setEnergy(double energy) { (void)energy; }
+    // A narration line the view may type into its caption.
+    virtual void speak(const QString& text) { (void)text; }
+
+    std::function<void(const QUuid& bucketID)> onToggleBucket;
+    std::function<void(const QUuid& fileID)> onToggleItem;
+    std::function<void(const QList<QUuid>& fileIDs)> onCheckItems;
+    std::function<void(const std::optional<QUuid>& bucketID)> onHoverBucket;
+    std::function<void(const QString& folder)> onOpenFolder; // the live folder's "tidy this"
+};
