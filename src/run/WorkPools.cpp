@@ -1,0 +1,78 @@
+#include "run/WorkPools.h"
+
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+int cores() { return std::max(2, QThread::idealThreadCount()); }
+
+// Sized so the pools together keep every core busy without one of them
+// hogging the machine: work that writes one file or talks to one service gets
+// a single thread, so its writes and requests stay in order.
+int sizeOf(WorkPools::Pool pool)
+{
+    using P = WorkPools::Pool;
+    switch (pool) {
+    case P::reading:
+    case P::fingerprints:
+    case P::listing:
+        return cores();
+    case P::thumbnails:
+        return std::max(2, cores() / 2);
+    case P::people:
+        return 2;
+    case P::cache:
+    case P::names:
+    case P::watcher:
+    case P::housekeeping:
+        return 1;
+    }
+    return 1;
+}
+
+const char* nameOf(WorkPools::Pool pool)
+{
+    static constexpr std::array<const char*, WorkPools::poolCount> names {
+        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "watcher", "housekeeping"};
+    return names[size_t(pool)];
+}
+
+} // namespace
+
+WorkPools::WorkPools()
+{
+    for (int i = 0; i < poolCount; ++i) {
+        QThreadPool& each = pools_[size_t(i)];
+        each.setMaxThreadCount(sizeOf(Pool(i)));
+        each.setObjectName(QString::fromLatin1(nameOf(Pool(i))));
+    }
+}
+
+WorkPools::~WorkPools() { shutdown(); }
+
+QThreadPool& WorkPools::pool(Pool which) { return pools_[size_t(which)]; }
+
+void WorkPools::clear(Pool which) { pool(which).clear(); }
+
+void WorkPools::clearRunWork()
+{
+    for (Pool which : {Pool::reading, Pool::fingerprints, Pool::thumbnails, Pool::people, Pool::names, Pool::listing})
+        clear(which);
+}
+
+void WorkPools::shutdown()
+{
+    for (QThreadPool& each : pools_)
+        each.clear();
+    // Work running in one pool may hand more to another that was already
+    // waited for (a reading that schedules a cache write), so wait again
+    // until every pool is found idle after a round of waits.
+    const auto busy = [this] {
+        return std::any_of(pools_.begin(), pools_.end(), [](const QThreadPool& each) { return each.activeThreadCount() > 0; });
+    };
+    do {
+        for (QThreadPool& each : pools_)
+            each.waitForDone();
+    } while (busy());
+}

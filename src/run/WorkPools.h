@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QThreadPool>
+#include <array>
+
+// The one owner of the program's background threads. The app makes one and
+// hands it to whatever starts background work; nothing else makes a thread
+// pool. Each kind of work has its own pool of fixed size, so a flood of one
+// kind (thumbnails for a big folder) never starves another (the watcher).
+// Destroying the object shuts every pool down and waits for it.
+class WorkPools {
+public:
+    enum class Pool {
+        reading,      // reading file contents, one file a task
+        fingerprints, // quick prints and digests of same-size files
+        thumbnails,   // the small pictures on screen
+        cache,        // writes of the analysis cache, one at a time
+        people,       // face crops for the people sheet
+        names,        // clearer folder names from the language model
+        listing,      // listing and sorting a folder's entries
+        watcher,      // the folder watcher's passes, one at a time
+        housekeeping, // tidying the program's own leftovers at launch
+    };
+    static constexpr int poolCount = int(Pool::housekeeping) + 1;
+
+    WorkPools();
+    ~WorkPools();
+    WorkPools(const WorkPools&) = delete;
+    WorkPools& operator=(const WorkPools&) = delete;
+
+    QThreadPool& pool(Pool which);
+    // Drops the work queued on one pool that has not started (a new run makes
+    // the old run's queue worthless). Work already running finishes.
+    void clear(Pool which);
+    // Drops the queued work of every pool that works for one run of a tidy.
+    void clearRunWork();
+    // Drops the work queued so far everywhere, then waits until no pool runs
+    // anything, including work that running work hands on to another pool.
+    // Safe to call more than once; the pools stay usable.
+    void shutdown();
+
+private:
+    std::array<QThreadPool, poolCount> pools_;
+};

@@ -1,0 +1,60 @@
+#include "run/WorkPools.h"
+
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+#include <atomic>
+
+namespace {
+
+using Pool = WorkPools::Pool;
+
+TEST(WorkPools, WorkThatWritesOneFileOrTalksToOneServiceRunsOneAtATime)
+{
+    WorkPools pools;
+    for (Pool single : {Pool::cache, Pool::names, Pool::watcher, Pool::housekeeping})
+        EXPECT_EQ(pools.pool(single).maxThreadCount(), 1);
+    EXPECT_GE(pools.pool(Pool::reading).maxThreadCount(), 2);
+    EXPECT_NE(&pools.pool(Pool::reading), &pools.pool(Pool::thumbnails));
+}
+
+TEST(WorkPools, ClearDropsQueuedWorkButLetsRunningWorkFinish)
+{
+    WorkPools pools;
+    QSemaphore started, release;
+    std::atomic<int> ran {0};
+    QThreadPool& watcher = pools.pool(Pool::watcher);
+    watcher.start([&] {
+        started.release();
+        release.acquire();
+        ++ran;
+    });
+    started.acquire();
+    for (int i = 0; i < 5; ++i)
+        watcher.start([&] { ++ran; });
+    pools.clear(Pool::watcher);
+    release.release();
+    watcher.waitForDone();
+    EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(WorkPools, ShutdownWaitsForWorkHandedOnToAnotherPool)
+{
+    WorkPools pools;
+    std::atomic<bool> secondDone {false};
+    QSemaphore started, release;
+    // The housekeeping pool comes last, so the hand-over lands in a pool
+    // that the first round has already waited for.
+    pools.pool(Pool::housekeeping).start([&] {
+        started.release();
+        release.acquire();
+        pools.pool(Pool::reading).start([&] { secondDone = true; });
+    });
+    started.acquire();
+    release.release();
+    pools.shutdown();
+    EXPECT_EQ(pools.pool(Pool::housekeeping).activeThreadCount(), 0);
+    EXPECT_TRUE(secondDone.load());
+}
+
+} // namespace
