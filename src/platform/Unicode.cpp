@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unicode/brkiter.h>
+#include <unicode/datefmt.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
@@ -145,6 +146,20 @@ QString relative(double amount, RelativeUnit unit, const QString& localeId)
     icu::UnicodeString out;
     formatter.formatNumeric(amount, units[int(unit)], out, status);
     return U_SUCCESS(status) ? fromIcu(out) : QString();
+}
+
+QString relativeDateTime(const QDateTime& moment, const QString& localeId)
+{
+    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMediumRelative, icu::DateFormat::kShort, icu::Locale(localeId.toUtf8().constData())));
+    if (!format)
+        return {};
+    // A date standing alone on a card begins with a capital: "Today", not "today".
+    UErrorCode status = U_ZERO_ERROR;
+    format->setContext(UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+    icu::UnicodeString out;
+    format->format(UDate(moment.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
 }
 
 } // namespace Unicode

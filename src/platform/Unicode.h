@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,5 +25,8 @@ char32_t firstCodePoint(const QString& text);
 enum class RelativeUnit { second, minute, hour, day, week, month, year };
 // "2 hours ago", "in 3 days" in the given ICU locale ("en_GB", "ar@numbers=arab").
 QString relative(double amount, RelativeUnit unit, const QString& localeId);
+// A moment as a medium date with a short time in the local time zone, the
+// date said as "Today" or "Yesterday" when it is one of those.
+QString relativeDateTime(const QDateTime& moment, const QString& localeId);
 
 } // namespace Unicode

@@ -1,0 +1,176 @@
+#include "moves/ActivityHistory.h"
+
+#include "core/L.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+
+namespace ActivityHistory {
+
+namespace {
+
+const QString dot = QStringLiteral("  ·  ");
+
+QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The path below the batch's root, else its last component.
+QString belowRoot(const QString& path, const QString& root)
+{
+    const QString prefix = root + QLatin1Char('/');
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : lastComponent(path);
+}
+
+bool matches(const Batch& batch, const QString& needle)
+{
+    return std::any_of(batch.moves.begin(), batch.moves.end(), [&](const Batch::Move& move) {
+        return move.from.toLower().contains(needle) || move.to.toLower().contains(needle);
+    });
+}
+
+} // namespace
+
+bool isListed(const Batch& batch)
+{
+    return !batch.moves.empty() || !batch.createdFolders.isEmpty() || batch.iconPositions.has_value();
+}
+
+QString normalisedSearch(const QString& search)
+{
+    qsizetype begin = 0;
+    qsizetype end = search.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(search[begin]))
+        ++begin;
+    while (end > begin && blank(search[end - 1]))
+        --end;
+    return search.mid(begin, end - begin).toLower();
+}
+
+Listing list(const std::vector<Batch>& all, const QString& search)
+{
+    Listing listing;
+    const QString needle = normalisedSearch(search);
+    for (const Batch& batch : all) {
+        if (!isListed(batch))
+            continue;
+        listing.anyListed = true;
+        if (needle.isEmpty()) {
+            listing.batches.push_back(batch);
+        } else if (matches(batch, needle)) {
+            listing.batches.push_back(batch);
+            listing.matched.insert(batch.id);
+        }
+    }
+    return listing;
+}
+
+QString summary(const Listing& listing, const QString& typed)
+{
+    if (!listing.anyListed)
+        return L::t(QStringLiteral("Nothing has been sorted yet."), QStringLiteral("لم يُرتَّب شيء بعد."));
+    if (!listing.batches.empty())
+        return L::t(QStringLiteral("Every action is kept here with each file it moved. Put any of them back, whole or "
+                                   "one file at a time."),
+            QStringLiteral("كل إجراء محفوظ هنا مع كل ملف نقله. أرجِع أيًّا منها كاملًا أو ملفًا واحدًا في كل مرة."));
+    return L::t(QStringLiteral("No action moved a file called “") + typed + QStringLiteral("”."),
+        QStringLiteral("لم ينقل أي إجراء ملفًا اسمه «") + typed + QStringLiteral("»."));
+}
+
+QString showMoreActions(int remaining)
+{
+    const int more = std::min(remaining, page);
+    return L::t(QStringLiteral("Show %1 more").arg(more), QStringLiteral("عرض %1 أخرى").arg(L::n(more)));
+}
+
+QString when(const QDateTime& date) { return Unicode::relativeDateTime(date, VKLanguage::localeId()); }
+
+Card card(const Batch& batch)
+{
+    Card card;
+    const bool lineUp = batch.iconPositions.has_value();
+    if (lineUp) {
+        card.moved = batch.undone ? 0 : 1;
+        card.notMoved = 0;
+    } else {
+        card.moved = batch.movedCount();
+        card.notMoved = int(batch.moves.size()) - card.moved;
+    }
+    const QString titleSymbol = batch.title.startsWith(QStringLiteral("Duplicates")) ? QStringLiteral("square.on.square")
+                                                                                    : QStringLiteral("folder.badge.gearshape");
+    const bool purged = batch.purged.value_or(false);
+    if (purged) {
+        card.status = L::t(QStringLiteral("Removed for good"), QStringLiteral("أُزيل نهائيًا"));
+        card.tint = Tint::tertiary;
+        card.symbol = card.moved == 0 ? QStringLiteral("arrow.uturn.backward") : titleSymbol;
+    } else if (card.moved == 0) {
+        card.status = L::t(QStringLiteral("Put back"), QStringLiteral("أُرجع"));
+        card.tint = Tint::tertiary;
+        card.symbol = QStringLiteral("arrow.uturn.backward");
+    } else if (card.notMoved == 0) {
+        if (batch.keptUntil)
+            card.status = L::t(QStringLiteral("kept until "), QStringLiteral("محفوظ حتى ")) + when(*batch.keptUntil);
+        else if (lineUp)
+            card.status = L::t(QStringLiteral("Done"), QStringLiteral("تم"));
+        else
+            card.status = L::t(QStringLiteral("Sorted"), QStringLiteral("مرتَّب"));
+        card.tint = Tint::ok;
+        card.symbol = titleSymbol;
+    } else {
+        card.status = L::t(QStringLiteral("Partly put back"), QStringLiteral("أُرجع جزئيًا"));
+        card.tint = Tint::warn;
+        card.symbol = titleSymbol;
+    }
+
+    QString count;
+    if (lineUp)
+        count = QString::number(batch.iconPositions->size()) + QStringLiteral(" icons");
+    else if (batch.moves.size() == 1)
+        count = QStringLiteral("1 file");
+    else
+        count = QString::number(batch.moves.size()) + QStringLiteral(" files");
+    card.detail = when(batch.date) + dot + count;
+    if (const qsizetype folders = batch.createdFolders.size(); folders > 0)
+        card.detail += dot
+            + (folders == 1 ? QStringLiteral("1 new folder") : QString::number(folders) + QStringLiteral(" new folders"));
+
+    card.hasToggle = !lineUp;
+    if (card.moved >= 1 && !purged)
+        card.putBack = card.notMoved == 0 ? L::t(QStringLiteral("Undo"), QStringLiteral("تراجع"))
+                                          : L::t(QStringLiteral("Put the rest back"), QStringLiteral("إرجاع الباقي"));
+    return card;
+}
+
+FileRow fileRow(const Batch& batch, int index)
+{
+    const Batch::Move& move = batch.moves[size_t(index)];
+    FileRow row;
+    row.done = move.done;
+    row.source = belowRoot(move.from, batch.root);
+    row.destination = move.done ? belowRoot(parentOf(move.to), batch.root) + QLatin1Char('/')
+                                : QStringLiteral("back where it was");
+    row.canPutBack = move.done && !batch.purged.value_or(false);
+    return row;
+}
+
+QString showMoreMoves(int remaining)
+{
+    const int more = std::min(remaining, movesPage);
+    return L::t(QStringLiteral("Show %1 more of %2 left").arg(more).arg(remaining),
+        QStringLiteral("عرض %1 أخرى من %2 متبقية").arg(L::n(more), L::n(remaining)));
+}
+
+QString toast(int restored, int missing)
+{
+    QString text = QStringLiteral("Put back ")
+        + (restored == 1 ? QStringLiteral("1 file") : QString::number(restored) + QStringLiteral(" files")) + QLatin1Char('.');
+    if (missing > 0)
+        text += QLatin1Char(' ') + QString::number(missing) + QStringLiteral(" had moved since and stayed where they are.");
+    return text;
+}
+
+} // namespace ActivityHistory

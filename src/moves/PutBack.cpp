@@ -1,0 +1,55 @@
+#include "moves/PutBack.h"
+
+#include "moves/Journal.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace PutBack {
+
+namespace {
+
+std::mutex lock;
+std::vector<Request> running;
+
+bool covers(const Request& runningOne, const Request& asked)
+{
+    return runningOne.batch == asked.batch && (!runningOne.move || runningOne.move == asked.move);
+}
+
+} // namespace
+
+bool claim(const Request& request)
+{
+    std::lock_guard locker(lock);
+    if (std::any_of(running.begin(), running.end(), [&](const Request& r) { return covers(r, request); }))
+        return false;
+    running.push_back(request);
+    return true;
+}
+
+void release(const Request& request)
+{
+    std::lock_guard locker(lock);
+    if (const auto it = std::find(running.begin(), running.end(), request); it != running.end())
+        running.erase(it);
+}
+
+bool isRunning(const QUuid& batch)
+{
+    std::lock_guard locker(lock);
+    return std::any_of(running.begin(), running.end(), [&](const Request& r) { return r.batch == batch; });
+}
+
+Mover::UndoResult run(const Request& request)
+{
+    const std::optional<Batch> current = Journal::batch(request.batch);
+    if (!current)
+        return {};
+    if (request.move && (*request.move < 0 || *request.move >= int(current->moves.size())))
+        return {};
+    return Mover::undo(*current, request.move ? std::optional<std::set<int>>({*request.move}) : std::nullopt);
+}
+
+} // namespace PutBack

@@ -1,0 +1,45 @@
+#include "core/VKLanguage.h"
+#include "moves/NowDoing.h"
+
+#include <gtest/gtest.h>
+
+using NowDoing::Piece;
+using NowDoing::Style;
+
+TEST(NowDoingTest, SentencesForMovingRenamingAndPuttingBack)
+{
+    using Pieces = std::vector<Piece>;
+    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", std::nullopt, false),
+        (Pieces {{"Moving ", Style::plain}, {"a.pdf", Style::strong}, {" to Docs", Style::plain}}));
+    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", QString("a.pdf"), false),
+        (Pieces {{"Moving ", Style::plain}, {"a.pdf", Style::strong}, {" to Docs", Style::plain}}));
+    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", QString("Bill.pdf"), false),
+        (Pieces {{"Renaming ", Style::plain}, {"a.pdf", Style::strong}, {" to ", Style::plain},
+            {"Bill.pdf", Style::newName}, {" in Docs", Style::plain}}));
+    // Putting back wins over a new name.
+    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", QString("Bill.pdf"), true),
+        (Pieces {{"Putting back ", Style::plain}, {"a.pdf", Style::strong}, {" from Docs", Style::plain}}));
+    EXPECT_EQ(NowDoing::plainText(NowDoing::words("a.pdf", "Docs", std::nullopt, false)), "Moving a.pdf to Docs");
+}
+
+TEST(NowDoingTest, HeadingAndCounterReadTheSameInBothLanguages)
+{
+    EXPECT_EQ(NowDoing::heading("Sorting", 1), "Sorting 1 file");
+    EXPECT_EQ(NowDoing::heading("Sorting", 12), "Sorting 12 files");
+    EXPECT_EQ(NowDoing::counter(0, 12), "0 of 12");
+}
+
+TEST(NowDoingTest, CounterEasesOutOverFourTenthsOfASecond)
+{
+    const NowDoing::CounterEase ease(0, 40, 1000);
+    EXPECT_EQ(ease.value(1000), 0);
+    EXPECT_EQ(ease.value(1200), 35); // t = 0.5, eased 0.875
+    EXPECT_EQ(ease.value(1400), 40);
+    EXPECT_FALSE(ease.isOver(1399));
+    EXPECT_TRUE(ease.isOver(1400));
+    // Steps of one, falls and still motion do not ease.
+    EXPECT_FALSE(NowDoing::CounterEase::eases(5, 6, false));
+    EXPECT_FALSE(NowDoing::CounterEase::eases(5, 3, false));
+    EXPECT_FALSE(NowDoing::CounterEase::eases(0, 40, true));
+    EXPECT_TRUE(NowDoing::CounterEase::eases(5, 7, false));
+}
