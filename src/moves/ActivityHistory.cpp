@@ -11,6 +11,12 @@ namespace {
 
 const QString dot = QStringLiteral("  ·  ");
 
+// English words with a number inside an Arabic line keep their own order.
+QString isolated(const QString& words)
+{
+    return L::isArabic() ? QChar(0x2066) + words + QChar(0x2069) : words;
+}
+
 QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 QString parentOf(const QString& path)
 {
@@ -133,10 +139,10 @@ Card card(const Batch& batch)
         count = QStringLiteral("1 file");
     else
         count = QString::number(batch.moves.size()) + QStringLiteral(" files");
-    card.detail = when(batch.date) + dot + count;
+    card.detail = when(batch.date) + dot + isolated(count);
     if (const qsizetype folders = batch.createdFolders.size(); folders > 0)
         card.detail += dot
-            + (folders == 1 ? QStringLiteral("1 new folder") : QString::number(folders) + QStringLiteral(" new folders"));
+            + isolated(folders == 1 ? QStringLiteral("1 new folder") : QString::number(folders) + QStringLiteral(" new folders"));
 
     card.hasToggle = !lineUp;
     if (card.moved >= 1 && !purged)

@@ -1,0 +1,59 @@
+#include "ActivityFixture.h"
+
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "moves/PutBack.h"
+#include "moves/Savings.h"
+#include "panels/ActivityWindow.h"
+
+#include <QApplication>
+#include <QThreadPool>
+
+// The window as a person sees it: a few actions, one partly put back and
+// opened, one whole put back, a folder made by hand; light and dark, English
+// and Arabic.
+TEST_F(ActivityTest, ActivityWindowScreenshots)
+{
+    FakeClock clock(QDateTime::currentDateTimeUtc());
+    Clock::replace(&clock);
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    defaults.set(QStringLiteral("reduceMotion"), true);
+
+    auto many = [&](const QString& title, const QString& folder, const QString& stem, int count) {
+        std::vector<Mover::Pair> pairs;
+        for (int i = 0; i < count; ++i)
+            pairs.push_back({file(QStringLiteral("%1 %2.pdf").arg(stem).arg(i + 1)), root + QLatin1Char('/') + folder});
+        return Mover::perform(pairs, title, root);
+    };
+    const Batch undone = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Pictures/Holiday"), QStringLiteral("IMG"), 4);
+    PutBack::run({undone.id, std::nullopt});
+    Mover::makeFolder(root, root, QStringLiteral("Receipts"));
+    many(QStringLiteral("Duplicates moved to the Trash"), QStringLiteral("Copies"), QStringLiteral("copy of report"), 2);
+    const Batch partly = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Documents/Invoices 2025"),
+        QStringLiteral("invoice from the electricity company for the quarter"), 6);
+    PutBack::run({partly.id, 2});
+    Savings::setBytesFreed(3'450'000'000);
+
+    QThreadPool pool;
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            ActivityWindow window(pool);
+            window.present();
+            window.toggleFiles(partly.id);
+            window.resize(780, 720);
+            waitUntil([] { return false; }, 30);
+            const QString name = QStringLiteral("%1/window-%2-%3.png")
+                                     .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",
+                                         arabic ? "ar" : "en");
+            EXPECT_TRUE(window.grab().save(name));
+        }
+    }
+    VK::apply(VK::Look::system);
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    Defaults::replaceStandard(nullptr);
+    Clock::replace(nullptr);
+}

@@ -1,0 +1,245 @@
+#include "ActivityFixture.h"
+
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "design/VKButton.h"
+#include "design/VKLabel.h"
+#include "design/VKToast.h"
+#include "moves/Savings.h"
+#include "panels/ActivityBatchCard.h"
+#include "panels/ActivityWindow.h"
+
+#include <QLineEdit>
+#include <QSemaphore>
+#include <QThreadPool>
+
+namespace {
+
+// Still motion on a fake clock, in-memory settings, and a window of our own.
+class ActivityWindowTest : public ActivityTest {
+protected:
+    void SetUp() override
+    {
+        ActivityTest::SetUp();
+        Clock::replace(&clock);
+        Defaults::replaceStandard(&defaults);
+        defaults.set(QStringLiteral("reduceMotion"), true);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        pool.waitForDone();
+        Defaults::replaceStandard(nullptr);
+        Clock::replace(nullptr);
+        ActivityTest::TearDown();
+    }
+
+    ActivityWindow& open()
+    {
+        window = std::make_unique<ActivityWindow>(pool);
+        window->present();
+        return *window;
+    }
+
+    // Counts the put-backs that came back to the window.
+    int& countPutBacks(ActivityWindow& w)
+    {
+        QObject::connect(&w, &ActivityWindow::putBackFinished, &w, [this] { ++finished; });
+        return finished;
+    }
+    void waitForPutBack(int count = 1) { ASSERT_TRUE(waitUntil([&] { return finished >= count; })); }
+
+    int finished = 0;
+
+    QString toastText() const
+    {
+        const QWidget* toast = window->findChild<QWidget*>(VKToast::cardID);
+        return toast ? toast->accessibleName() : QString();
+    }
+
+    FakeClock clock;
+    Defaults defaults;
+    QThreadPool pool;
+    std::unique_ptr<ActivityWindow> window;
+};
+
+} // namespace
+
+TEST_F(ActivityWindowTest, AnEmptyJournalSaysSoAndHidesTheTotals)
+{
+    // An empty batch is no action worth listing.
+    ASSERT_TRUE(Journal::save(Batch::make(QStringLiteral("Nothing happened"), root)));
+    ActivityWindow& w = open();
+    EXPECT_EQ(w.summaryLabel()->text(), "Nothing has been sorted yet.");
+    EXPECT_TRUE(w.cards().empty());
+    EXPECT_TRUE(w.statsView()->isHidden());
+
+    // The bytes freed come from the running total, not from the journal.
+    Savings::setBytesFreed(1'200'000);
+    w.present();
+    EXPECT_FALSE(w.statsView()->isHidden());
+    ASSERT_EQ(w.statValues().size(), 3);
+    EXPECT_EQ(w.statValues()[2]->text(), "1.2 MB");
+}
+
+TEST_F(ActivityWindowTest, ListsActionsNewestFirstAndPagesByTwentyFour)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-40);
+    for (int i = 0; i < 30; ++i)
+        recorded(QStringLiteral("Sort %1").arg(i), 1, start.addSecs(i * 3600));
+    ActivityWindow& w = open();
+    ASSERT_EQ(w.cards().size(), 24u);
+    EXPECT_EQ(w.batches().front().title, "Sort 29");
+    ASSERT_NE(w.moreBatchesButton(), nullptr);
+    EXPECT_EQ(w.moreBatchesButton()->text(), "Show 6 more");
+    EXPECT_FALSE(w.moreBatchesButton()->toolTip().isEmpty());
+    EXPECT_EQ(w.statValues()[0]->text(), "30");
+
+    click(w.moreBatchesButton());
+    EXPECT_EQ(w.cards().size(), 30u);
+    EXPECT_EQ(w.moreBatchesButton(), nullptr);
+}
+
+TEST_F(ActivityWindowTest, AnOpenedCardPagesItsFilesByNinetySix)
+{
+    const Batch big = recorded(QStringLiteral("Tidied Downloads"), 150);
+    ActivityWindow& w = open();
+    ASSERT_EQ(w.cards().size(), 1u);
+    EXPECT_EQ(w.cards()[0]->listedFiles(), 0);
+    EXPECT_EQ(w.cards()[0]->toggleButton()->text(), "Show files");
+
+    click(w.cards()[0]->toggleButton());
+    ActivityBatchCard* card = w.cards()[0];
+    EXPECT_EQ(card->toggleButton()->text(), "Hide files");
+    EXPECT_EQ(card->listedFiles(), 24);
+    EXPECT_EQ(card->moreButton()->text(), "Show 96 more of 126 left");
+    click(card->moreButton());
+    EXPECT_EQ(w.cards()[0]->listedFiles(), 120);
+    EXPECT_EQ(w.cards()[0]->moreButton()->text(), "Show 30 more of 30 left");
+    click(w.cards()[0]->moreButton());
+    EXPECT_EQ(w.cards()[0]->listedFiles(), 150);
+    EXPECT_EQ(w.cards()[0]->moreButton(), nullptr);
+
+    // An action no longer listed is left alone.
+    w.toggleFiles(QUuid::createUuid());
+    w.showMoreMoves(QUuid::createUuid());
+    EXPECT_EQ(w.cards()[0]->listedFiles(), 150);
+}
+
+TEST_F(ActivityWindowTest, SearchFindsSourceAndTargetPathsAndKeepsMatchesOpen)
+{
+    sort(QStringLiteral("Tidied invoices"), 2, QStringLiteral("Invoices/2025"), QStringLiteral("bill"));
+    sort(QStringLiteral("Tidied photos"), 3, QStringLiteral("Pictures"), QStringLiteral("holiday"));
+    ActivityWindow& w = open();
+    const QString counted = w.statValues()[0]->text();
+    ASSERT_EQ(w.cards().size(), 2u);
+
+    w.searchField()->setText(QStringLiteral("  invoices/2025\t"));
+    ASSERT_EQ(w.cards().size(), 1u);
+    EXPECT_EQ(w.batches()[0].title, "Tidied invoices");
+    EXPECT_EQ(w.cards()[0]->listedFiles(), 2);
+
+    w.searchField()->setText(QStringLiteral("HOLIDAY 1"));
+    ASSERT_EQ(w.cards().size(), 1u);
+    EXPECT_EQ(w.batches()[0].title, "Tidied photos");
+
+    w.searchField()->setText(QStringLiteral("zebra"));
+    EXPECT_TRUE(w.cards().empty());
+    EXPECT_EQ(w.summaryLabel()->text(), "No action moved a file called “zebra”.");
+    EXPECT_EQ(w.statValues()[0]->text(), counted); // searching never rebuilds the totals
+
+    w.searchField()->clear();
+    ASSERT_EQ(w.cards().size(), 2u);
+    for (ActivityBatchCard* card : w.cards())
+        EXPECT_GT(card->listedFiles(), 0); // what a search found stays open
+}
+
+TEST_F(ActivityWindowTest, PuttingBackOneFileThenTheRestRestoresThemOnDisk)
+{
+    const Batch batch = sort(QStringLiteral("Tidied Downloads"), 10);
+    ASSERT_EQ(batch.movedCount(), 10);
+    std::optional<Batch> reported;
+    ActivityWindow& w = open();
+    w.onPutBack = [&](const Batch& before) { reported = before; };
+    countPutBacks(w);
+
+    click(w.cards()[0]->toggleButton());
+    ActivityBatchCard* card = w.cards()[0];
+    EXPECT_EQ(card->statusLabel()->text(), "Sorted");
+    EXPECT_EQ(card->putBackButton()->text(), "Undo");
+    click(card->fileButtons()[3]);
+    waitForPutBack();
+
+    EXPECT_TRUE(FileSystem::exists(batch.moves[3].from));
+    EXPECT_FALSE(FileSystem::exists(batch.moves[3].to));
+    EXPECT_TRUE(FileSystem::exists(batch.moves[4].to));
+    EXPECT_EQ(toastText(), "Put back 1 file.");
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->movedCount(), 10); // as it was before the put-back
+    card = w.cards()[0];
+    EXPECT_EQ(card->statusLabel()->text(), "Partly put back");
+    EXPECT_EQ(card->putBackButton()->text(), "Put the rest back");
+    EXPECT_EQ(card->fileButtons()[3], nullptr);
+
+    // One file went elsewhere since: it stays there and the toast says so.
+    const QString movedAway = temp.path() + QStringLiteral("/elsewhere.txt");
+    ASSERT_TRUE(QFile::rename(batch.moves[7].to, movedAway));
+    click(card->putBackButton());
+    waitForPutBack(2);
+    EXPECT_EQ(toastText(), "Put back 8 files. 1 had moved since and stayed where they are.");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(FileSystem::exists(batch.moves[size_t(i)].from), i != 7) << i;
+    EXPECT_TRUE(FileSystem::exists(movedAway));
+    EXPECT_EQ(Journal::batch(batch.id)->movedCount(), 1);
+}
+
+TEST_F(ActivityWindowTest, ASecondClickWhileAPutBackRunsDoesNothingTwice)
+{
+    const Batch batch = sort(QStringLiteral("Tidied Downloads"), 30);
+    ActivityWindow& w = open();
+    countPutBacks(w);
+    pool.setMaxThreadCount(1);
+    // Hold the pool so both clicks land while the first put-back waits.
+    QSemaphore gate;
+    pool.start([&] { gate.acquire(); });
+    VKButton* undo = w.cards()[0]->putBackButton();
+    click(undo);
+    click(undo);
+    w.undoOne(batch.id, 5); // covered by the whole batch going back
+    gate.release();
+    waitForPutBack();
+    pool.waitForDone();
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(toastText(), "Put back 30 files.");
+    const Batch after = *Journal::batch(batch.id);
+    EXPECT_EQ(after.movedCount(), 0);
+    EXPECT_TRUE(after.undone);
+    EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Put back");
+    EXPECT_EQ(w.cards()[0]->putBackButton(), nullptr);
+}
+
+TEST_F(ActivityWindowTest, BatchAndFileAreTwoValuesEvenPastOneHundredThousandMoves)
+{
+    // Packed into one number, file 100000 of the newest batch would have named
+    // file 0 of the next one.
+    const QString older = file(QStringLiteral("older.txt"));
+    const Batch first = Mover::perform({{older, root + QStringLiteral("/Old")}}, QStringLiteral("Older"), root);
+    Batch big = Batch::make(QStringLiteral("Huge"), root);
+    big.date = first.date.addSecs(60);
+    const QString last = file(QStringLiteral("Sorted/last.txt"));
+    for (int i = 0; i < 100000; ++i)
+        big.moves.push_back({root + QStringLiteral("/gone%1.txt").arg(i), root + QStringLiteral("/Sorted/gone%1.txt").arg(i), true});
+    big.moves.push_back({root + QStringLiteral("/last.txt"), last, true});
+    ASSERT_TRUE(Journal::save(big));
+
+    ActivityWindow& w = open();
+    ASSERT_EQ(w.batches().size(), 2u);
+    ASSERT_EQ(w.batches()[0].id, big.id);
+    countPutBacks(w);
+    w.undoOne(big.id, 100000);
+    waitForPutBack();
+    EXPECT_TRUE(FileSystem::exists(root + QStringLiteral("/last.txt")));
+    EXPECT_TRUE(FileSystem::exists(first.moves[0].to)); // the older batch is untouched
+    EXPECT_EQ(toastText(), "Put back 1 file.");
+}
