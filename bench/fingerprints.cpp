@@ -4,6 +4,7 @@
 // VARNOK_BENCH_GROUPS, when set, receives the groups of copies found, one group
 // a line, paths sorted and separated by tabs, for comparison with other tools.
 #include "reading/Fingerprints.h"
+#include "run/WorkPools.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -54,9 +55,10 @@ void BM_FingerprintTree(benchmark::State& state)
     }
     const std::vector<DariVado> listed = listTree(root);
     std::vector<DariVado> files;
+    WorkPools pools;
     for (auto _ : state) {
         files = listed;
-        Analyzer::fingerprintSameSizes(files);
+        Analyzer::fingerprintSameSizes(files, pools.pool(WorkPools::Pool::fingerprints));
     }
     qint64 bytes = 0;
     for (const DariVado& file : listed)

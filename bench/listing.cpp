@@ -1,6 +1,7 @@
 // Lists one folder of 100,000 files and 5,000 sub-folders, the size of a
 // Downloads folder that was never tidied. Goal: under 1 s and under 300 MB.
 #include "planning/Scanner.h"
+#include "run/WorkPools.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,9 +58,10 @@ void BM_ListFolderOf100kFiles(benchmark::State& state)
     const QString folder = fixture().path();
     size_t items = 0;
     size_t skipped = 0;
+    WorkPools pools;
     const double cpuBefore = processCpuMs();
     for (auto _ : state) {
-        const Scanner::Result result = Scanner::scan(folder);
+        const Scanner::Result result = Scanner::scan(folder, &pools.pool(WorkPools::Pool::listing));
         items = result.items.size();
         skipped = result.skipped.size();
         benchmark::DoNotOptimize(result.items.data());

@@ -5,6 +5,7 @@
 #include "core/AppConfig.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
+#include "run/WorkPools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@ struct Sample {
     QTemporaryDir support;
     QTemporaryDir folder;
     QStringList paths;
+    mutable WorkPools pools; // used by the const opening
 
     Sample()
     {
@@ -38,7 +40,7 @@ struct Sample {
             if (AnalysisCache::recall(listed))
                 continue;
             ++reads;
-            AnalysisCache::remember(Analyzer::analyse(listed));
+            AnalysisCache::remember(Analyzer::analyse(listed), pools.pool(WorkPools::Pool::cache));
         }
         return reads;
     }
@@ -60,7 +62,8 @@ void BM_FirstOpening(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(s.open());
     }
-    AnalysisCache::save();
+    if (const Outcome saved = AnalysisCache::save(); !saved)
+        state.SkipWithError(saved.failure.toStdString().c_str());
 }
 BENCHMARK(BM_FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -14,12 +14,12 @@
 #include "planning/DesktopIcons.h"
 #include "planning/FolderWatcher.h"
 #include "reading/AnalysisCache.h"
+#include "run/WorkPools.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QThreadPool>
 
 namespace {
 
@@ -27,9 +27,10 @@ Q_LOGGING_CATEGORY(lcApp, "com.varnok.tresk.app")
 
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+AppDelegate::AppDelegate(QStringList arguments, WorkPools& pools, QObject* parent)
     : QObject(parent)
     , arguments_(std::move(arguments))
+    , pools_(pools)
 {
 }
 
@@ -52,7 +53,7 @@ void AppDelegate::launch()
     FolderWatcher::shared().start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.
-    QThreadPool::globalInstance()->start([] { TrashReader::purgeExpired(); });
+    pools_.pool(WorkPools::Pool::housekeeping).start([] { TrashReader::purgeExpired(); });
     DemoScript::runIfAsked(main_);
     if (waiting_)
         openInMainWindow(*waiting_);
@@ -117,7 +118,14 @@ void AppDelegate::reopen()
 
 bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return FolderWatcher::shared().watching().isEmpty(); }
 
-void AppDelegate::willTerminate() { AnalysisCache::save(); }
+void AppDelegate::willTerminate()
+{
+    // Background work may still be reading files or writing the cache: let it
+    // finish before the last write, so nothing is written after it.
+    pools_.shutdown();
+    if (const Outcome saved = AnalysisCache::save(); !saved)
+        qCWarning(lcApp) << "the analysis cache was not saved at quit:" << saved.failure;
+}
 
 void AppDelegate::openInMainWindow(const QString& folder)
 {

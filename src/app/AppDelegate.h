@@ -6,12 +6,16 @@
 #include <QStringList>
 #include <optional>
 
+class WorkPools;
+
 // The application's own duties: the launch sequence, open requests from the
 // desktop and later launches, the quit rule and the end-of-run work.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
+    // The pools run every piece of background work the program starts; they
+    // must outlive the delegate.
+    AppDelegate(QStringList arguments, WorkPools& pools, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The launch sequence, run once the event loop is going.
@@ -37,6 +41,7 @@ private:
     void openInMainWindow(const QString& folder);
 
     QStringList arguments_;
+    WorkPools& pools_;
     QPointer<QMainWindow> main_;
     std::optional<QString> waiting_;
 };

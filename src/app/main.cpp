@@ -4,6 +4,7 @@
 #include "demo/DemoScript.h"
 #include "core/AppConfig.h"
 #include "core/L.h"
+#include "run/WorkPools.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -51,7 +52,10 @@ int main(int argc, char* argv[])
     if (!scripted && SingleInstance::handOff(requests))
         return 0;
 
-    AppDelegate delegate(arguments);
+    // Declared first so it is destroyed last: every window and service is gone
+    // before the threads that served them stop.
+    WorkPools pools;
+    AppDelegate delegate(arguments, pools);
     SingleInstance instance;
     if (!scripted) {
         instance.onRequests = [&delegate](const QStringList& handed) { delegate.openRequests(handed); };

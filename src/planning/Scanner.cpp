@@ -26,7 +26,7 @@ const QSet<QString>& systemNames()
 
 // Finder's order: case-insensitive, numbers by value, equal names as listed.
 template <typename T>
-void sortByName(std::vector<T>& entries, const std::function<const QString&(const T&)>& nameOf)
+void sortByName(std::vector<T>& entries, const std::function<const QString&(const T&)>& nameOf, QThreadPool* helpers = nullptr)
 {
     std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
     PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
@@ -35,7 +35,7 @@ void sortByName(std::vector<T>& entries, const std::function<const QString&(cons
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         for (size_t i = begin; i < end; ++i)
             keys[i] = collator.sortKey(nameOf(entries[i]));
-    });
+    }, helpers);
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
@@ -194,13 +194,13 @@ const QSet<QString>& packageExtensions()
     return extensions;
 }
 
-Result scan(const QString& folder)
+Result scan(const QString& folder, QThreadPool* helpers)
 {
     std::optional<std::vector<PosixFiles::Entry>> listed = PosixFiles::list(folder);
     if (!listed)
         return {};
     std::vector<PosixFiles::Entry> entries = std::move(*listed);
-    sortByName<PosixFiles::Entry>(entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; });
+    sortByName<PosixFiles::Entry>(entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; }, helpers);
 
     const QString base = folder.endsWith(QLatin1Char('/')) && folder.size() > 1 ? folder.chopped(1) : folder;
     const QString prefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
@@ -215,7 +215,7 @@ Result scan(const QString& folder)
             sortEntry(prefix, entries[i], kinds, part);
         std::lock_guard locker(partsLock);
         parts.emplace_back(begin, std::move(part));
-    });
+    }, helpers);
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (parts.size() == 1)
         return std::move(parts.front().second);
@@ -228,9 +228,9 @@ Result scan(const QString& folder)
     return result;
 }
 
-Result scan(const QString& folder, const QSet<QString>& including)
+Result scan(const QString& folder, const QSet<QString>& including, QThreadPool* helpers)
 {
-    Result result = scan(folder);
+    Result result = scan(folder, helpers);
     if (including.isEmpty())
         return result;
     std::erase_if(result.skipped, [&](const Skipped& skipped) { return including.contains(skipped.url); });
@@ -242,7 +242,7 @@ Result scan(const QString& folder, const QSet<QString>& including)
             continue;
         if (FolderInspector::inspect(sub).kind == FolderVerdict::Kind::leaveAlone)
             continue;
-        Result inner = scan(sub);
+        Result inner = scan(sub, helpers);
         std::move(inner.items.begin(), inner.items.end(), std::back_inserter(result.items));
     }
     return result;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 // Turns one folder into the files a tidy may touch: one level, no recursion,
 // every other entry set aside with a reason the user can read. Also answers
 // whether a folder may be touched at all and whether a file is only a cloud stub.
@@ -36,10 +38,12 @@ const QSet<QString>& partialExtensions();
 // (bundles copied from a Mac, mostly); such a folder is one thing, not a folder.
 const QSet<QString>& packageExtensions();
 
-Result scan(const QString& folder);
+// A big folder is sorted on the helpers' threads as well as the calling one;
+// without helpers the calling thread does it all.
+Result scan(const QString& folder, QThreadPool* helpers = nullptr);
 // The folder's own entries, then the files of each ticked sub-folder that is
 // inside it, not protected and not one to leave alone.
-Result scan(const QString& folder, const QSet<QString>& including);
+Result scan(const QString& folder, const QSet<QString>& including, QThreadPool* helpers = nullptr);
 
 // True for a folder the program never scans, watches or moves anything into.
 bool isProtected(const QString& path);

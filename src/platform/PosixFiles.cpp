@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 
-#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <dirent.h>
@@ -44,9 +44,9 @@ std::optional<Stat> statAt(int dirfd, const char* name)
 
 } // namespace
 
-void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& work)
+void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& work, QThreadPool* helpers)
 {
-    const size_t parts = count < 2000 ? 1 : size_t(std::max(1, QThread::idealThreadCount()));
+    const size_t parts = count < 2000 || !helpers ? 1 : size_t(std::max(1, helpers->maxThreadCount()));
     if (parts == 1) {
         work(0, count);
         return;
@@ -54,7 +54,7 @@ void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& 
     std::vector<std::pair<size_t, size_t>> ranges;
     for (size_t p = 0; p < parts; ++p)
         ranges.emplace_back(count * p / parts, count * (p + 1) / parts);
-    QtConcurrent::blockingMap(ranges, [&](const std::pair<size_t, size_t>& range) { work(range.first, range.second); });
+    QtConcurrent::blockingMap(helpers, ranges, [&](const std::pair<size_t, size_t>& range) { work(range.first, range.second); });
 }
 
 namespace {

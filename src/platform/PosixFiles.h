@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 // What the folder listing needs of the file system, read straight from
 // openat/readdir/statx so a folder of 100,000 entries lists in one pass.
 // Links are never followed except where a member says so. Names go through
@@ -38,8 +40,9 @@ std::optional<Stat> stat(const QString& path);
 // True when something (a link too, even a dangling one) is at the path.
 bool exists(const QString& path);
 
-// Runs work(begin, end) over [0, count) split across the cores when the count
-// is large, and returns when every part is done.
-void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+// Runs work(begin, end) over [0, count), split across the helpers' threads and
+// the calling one when the count is large and helpers are given, and returns
+// when every part is done.
+void inParts(size_t count, const std::function<void(size_t begin, size_t end)>& work, QThreadPool* helpers = nullptr);
 
 } // namespace PosixFiles

@@ -9,13 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <map>
 #include <mutex>
+
+Q_LOGGING_CATEGORY(lcCache, "com.varnok.tresk.cache")
 
 namespace {
 
@@ -72,9 +74,7 @@ struct State {
     // A pending debounced save is identified by its generation; bumping the
     // generation cancels it before it starts.
     std::atomic<quint64> saveGeneration {0};
-    QThreadPool saving; // one thread: writes run one at a time
-
-    State() { saving.setMaxThreadCount(1); }
+    std::mutex writing; // writes run one at a time, whichever thread asks
 };
 
 State& state()
@@ -116,9 +116,32 @@ QString pathPart(const QString& key)
     return sizeBar < 0 ? key : key.left(sizeBar);
 }
 
-void write()
+Outcome writeFile(const std::map<QString, AnalysisCache::Entry>& entries)
+{
+    if (!QDir().mkpath(AppConfig::supportFolder()))
+        return Outcome::failed(QStringLiteral("cannot make the support folder ") + AppConfig::supportFolder());
+    std::string bytes;
+    try {
+        nlohmann::json json = nlohmann::json::object();
+        for (const auto& [key, entry] : entries)
+            json[utf8(key)] = entry.toJson();
+        bytes = json.dump();
+    } catch (const nlohmann::json::exception& error) {
+        // Text that is not valid UTF-8 cannot be encoded; the old file stays.
+        return Outcome::failed(QString::fromUtf8(error.what()));
+    }
+    QSaveFile file(cachePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return Outcome::failed(file.errorString());
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
+        return Outcome::failed(file.errorString());
+    return Outcome::done();
+}
+
+Outcome write()
 {
     State& s = state();
+    std::lock_guard writer(s.writing);
     std::map<QString, AnalysisCache::Entry> copy;
     {
         std::lock_guard guard(s.lock);
@@ -136,39 +159,26 @@ void write()
         for (const QString& key : gone)
             s.stored.erase(key);
     }
-    QDir().mkpath(AppConfig::supportFolder());
-    std::string bytes;
-    try {
-        nlohmann::json json = nlohmann::json::object();
-        for (const auto& [key, entry] : copy)
-            json[utf8(key)] = entry.toJson();
-        bytes = json.dump();
-    } catch (const nlohmann::json::exception&) {
-        return; // text that is not valid UTF-8 cannot be encoded; keep the old file
-    }
-    QSaveFile file(cachePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(bytes.data(), qint64(bytes.size()));
-    file.commit();
+    Outcome outcome = writeFile(copy);
+    if (!outcome)
+        qCWarning(lcCache) << "read-files.json not written:" << outcome.failure;
+    return outcome;
 }
 
-void scheduleOnMainThread()
+void scheduleOnMainThread(QThreadPool* saving)
 {
     State& s = state();
     const quint64 generation = ++s.saveGeneration;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return; // no event loop: only save() writes
-    auto schedule = [generation, app] {
-        Clock::shared().after(AnalysisCache::saveDelayMs, app, [generation] {
-            State& s = state();
-            if (s.saveGeneration.load() != generation)
+    auto schedule = [generation, app, saving] {
+        Clock::shared().after(AnalysisCache::saveDelayMs, app, [generation, saving] {
+            if (state().saveGeneration.load() != generation)
                 return;
-            QThreadPool* saving = &s.saving;
             saving->start([generation] {
                 if (state().saveGeneration.load() == generation)
-                    write();
+                    (void)write(); // a failure is logged; the next remember tries again
             });
         });
     };
@@ -330,7 +340,7 @@ std::optional<DariVado> AnalysisCache::recall(const DariVado& file)
     return copy;
 }
 
-void AnalysisCache::remember(const DariVado& file)
+void AnalysisCache::remember(const DariVado& file, QThreadPool& saving)
 {
     if (!file.analysed || file.readPartly)
         return;
@@ -359,14 +369,13 @@ void AnalysisCache::remember(const DariVado& file)
         ensureLoaded(s);
         s.stored[key(file)] = std::move(entry);
     }
-    scheduleOnMainThread();
+    scheduleOnMainThread(&saving);
 }
 
-void AnalysisCache::save()
+Outcome AnalysisCache::save()
 {
-    State& s = state();
-    ++s.saveGeneration;
-    QtConcurrent::run(&s.saving, [] { write(); }).waitForFinished();
+    ++state().saveGeneration;
+    return write();
 }
 
 void AnalysisCache::clear()
@@ -381,7 +390,7 @@ void AnalysisCache::reset()
 {
     State& s = state();
     ++s.saveGeneration;
-    s.saving.waitForDone();
+    std::lock_guard writer(s.writing); // a write under way finishes first
     std::lock_guard guard(s.lock);
     s.stored.clear();
     s.loaded = false;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/DariVado.h"
+#include "core/Outcome.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+class QThreadPool;
 
 // Remembers across runs what reading learned about each version of a file (its
 // path, size and modification time), so that a folder opened again is planned
@@ -44,10 +47,12 @@ struct Entry {
 QString key(const DariVado& file);
 // A copy of the file filled from the cache, or none when it must be read.
 std::optional<DariVado> recall(const DariVado& file);
-// Stores a finished reading and schedules a write of the file.
-void remember(const DariVado& file);
-// Writes the file now and returns once it is written (at quit).
-void save();
+// Stores a finished reading and schedules a write of the file on the given
+// pool (one thread is enough: writes run one at a time). A failed write is
+// logged and tried again with the next remember.
+void remember(const DariVado& file, QThreadPool& saving);
+// Writes the file now on the calling thread (at quit); the failure says why.
+Outcome save();
 // Empties the map in memory; the next write writes what is left.
 void clear();
 

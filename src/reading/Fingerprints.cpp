@@ -30,12 +30,8 @@ std::vector<std::vector<int>> sameSizeGroups(const std::vector<DariVado>& files)
     return groups;
 }
 
-// Runs work over every item on as many threads as the machine has cores.
-void parallelFor(const std::vector<int>& items, const std::function<void(int)>& work)
+void parallelFor(QThreadPool& pool, const std::vector<int>& items, const std::function<void(int)>& work)
 {
-    static QThreadPool pool;
-    static std::once_flag once;
-    std::call_once(once, [] { pool.setMaxThreadCount(QThread::idealThreadCount()); });
     QtConcurrent::blockingMap(&pool, items, [&work](int item) { work(item); });
 }
 
@@ -76,7 +72,8 @@ std::optional<QString> Analyzer::sha256(const QString& path)
     return hasher.hex();
 }
 
-void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, const std::function<void(const QUuid&)>& onEach)
+void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& pool,
+                                    const std::function<void(const QUuid&)>& onEach)
 {
     std::mutex lock;
     std::map<int, QString> digests;
@@ -93,7 +90,7 @@ void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, const std::fun
             continue;
 
         std::map<int, std::optional<QString>> prints;
-        parallelFor(open, [&](int position) {
+        parallelFor(pool, open, [&](int position) {
             const DariVado& file = files[size_t(position)];
             std::optional<QString> print = quickPrint(file.url);
             {
@@ -120,7 +117,7 @@ void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, const std::fun
             }
         }
 
-        parallelFor(chosen, [&](int position) {
+        parallelFor(pool, chosen, [&](int position) {
             std::optional<QString> digest = sha256(files[size_t(position)].url);
             if (!digest)
                 return;

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QUuid>
+
+class QThreadPool;
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,9 +26,11 @@ std::optional<QString> quickPrint(const QString& path);
 // never stand for the file.
 std::optional<QString> sha256(const QString& path);
 // Sets sha256 on the candidates (size above 0, not cloud-only) that need it to
-// tell copies apart. Blocks until done; onEach gets a record's id after its
-// quick print, on a worker thread, in no fixed order.
-void fingerprintSameSizes(std::vector<DariVado>& files, const std::function<void(const QUuid&)>& onEach = {});
+// tell copies apart, reading on the given pool and on the calling thread.
+// Blocks until done; onEach gets a record's id after its quick print, on any
+// of those threads, in no fixed order.
+void fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& pool,
+                          const std::function<void(const QUuid&)>& onEach = {});
 // How many candidates share their size with at least one other candidate.
 int sameSizeCount(const std::vector<DariVado>& files);
 // Number of differing bits of two picture hashes (0 to 64).

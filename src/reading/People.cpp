@@ -371,9 +371,9 @@ void People::forget(const QString& name)
     });
 }
 
-void People::picture(const DariVado::Face& face, const QString& path, std::function<void(QImage)> done)
+void People::picture(const DariVado::Face& face, const QString& path, QThreadPool& pool, std::function<void(QImage)> done)
 {
-    QThreadPool::globalInstance()->start([face, path, done = std::move(done)] {
+    pool.start([face, path, done = std::move(done)] {
         if (face.box.size() != 4)
             return;
         const std::optional<QImage> thumbnail = Analyzer::thumbnail(path, 1400);

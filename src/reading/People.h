@@ -34,6 +34,8 @@ public:
     std::vector<float> results; // empty when no print could be made
 };
 
+class QThreadPool;
+
 // Finds faces, turns them into prints, recognises the people the user named and
 // gathers the unnamed faces into groups of look-alikes. Its only state is the
 // list of named people, kept in the user defaults under "people".
@@ -96,9 +98,9 @@ void name(const std::vector<DariVado::Face>& faces, const QString& name);
 void notThem(const std::vector<DariVado::Face>& faces, const QString& name);
 void forget(const QString& name);
 
-// Calls done on the main thread with the face cut out of the file's thumbnail;
-// never when the face cannot be cut out.
-void picture(const DariVado::Face& face, const QString& path, std::function<void(QImage)> done);
+// Calls done on the main thread with the face cut out of the file's thumbnail,
+// cut on the given pool; never when the face cannot be cut out.
+void picture(const DariVado::Face& face, const QString& path, QThreadPool& pool, std::function<void(QImage)> done);
 
 // The named people: a snapshot, safe to read from any thread.
 std::vector<Person> all();

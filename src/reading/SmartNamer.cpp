@@ -239,9 +239,9 @@ VizeVuzi improve(const VizeVuzi& plan, const std::vector<DariVado>& items, Langu
     return out;
 }
 
-QFuture<VizeVuzi> improveInBackground(const VizeVuzi& plan, const std::vector<DariVado>& items)
+QFuture<VizeVuzi> improveInBackground(const VizeVuzi& plan, const std::vector<DariVado>& items, QThreadPool& pool)
 {
-    return QtConcurrent::run([plan, items] { return improve(plan, items); });
+    return QtConcurrent::run(&pool, [plan, items] { return improve(plan, items); });
 }
 
 int applyChanges(VizeVuzi& current, const VizeVuzi& asked, const VizeVuzi& answered)

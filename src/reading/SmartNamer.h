@@ -10,6 +10,7 @@
 #include <vector>
 
 class LanguageModel;
+class QThreadPool;
 
 // Improves a finished plan with the local language model: short names for
 // project folders, clear names for vague files, topic folders for documents.
@@ -41,8 +42,8 @@ QString topicReason();   // written into a topic folder the model found
 // request at a time: run it away from the main thread.
 VizeVuzi improve(const VizeVuzi& plan, const std::vector<DariVado>& items);
 VizeVuzi improve(const VizeVuzi& plan, const std::vector<DariVado>& items, LanguageModel& model);
-// improve(plan, items) on the thread pool.
-QFuture<VizeVuzi> improveInBackground(const VizeVuzi& plan, const std::vector<DariVado>& items);
+// improve(plan, items) on the given pool.
+QFuture<VizeVuzi> improveInBackground(const VizeVuzi& plan, const std::vector<DariVado>& items, QThreadPool& pool);
 
 // Carries the model's changes (from `asked`, the plan it was given, to
 // `answered`, what it returned) onto `current`, the plan as it is now. What

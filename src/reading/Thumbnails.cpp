@@ -27,40 +27,6 @@ constexpr int textPageBytes = 2000;
 constexpr int textPageLines = 7;
 constexpr qint64 previewWaitMs = 20000;
 
-struct Cached {
-    QImage picture;
-    Thumbnails::Look look;
-};
-
-// Read and written on the main thread only.
-QHash<QString, Cached>& memory()
-{
-    static QHash<QString, Cached> cache;
-    return cache;
-}
-
-std::mutex sourcesMutex;
-Thumbnails::RemoteSource remoteSource;
-Thumbnails::PreviewGenerator previewGenerator;
-
-Thumbnails::RemoteSource remote()
-{
-    std::lock_guard guard(sourcesMutex);
-    return remoteSource;
-}
-
-bool isRemote(const QString& path)
-{
-    const Thumbnails::RemoteSource source = remote();
-    return source.isRemote && source.isRemote(path);
-}
-
-QThreadPool& reader()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 double screenScale()
 {
     const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
@@ -72,17 +38,24 @@ Thumbnails::Look lookOf(const QImage& picture)
     return picture.height() > 1.1 * picture.width() ? Thumbnails::Look::pageTop : Thumbnails::Look::fill;
 }
 
-void deliver(const QString& key, const QImage& picture, Thumbnails::Look look, bool final, const Thumbnails::Done& done)
+// Read and written on the main thread only.
+using MemoryRef = std::weak_ptr<Thumbnails::Memory>;
+
+void deliver(const MemoryRef& memory, const QString& key, const QImage& picture, Thumbnails::Look look, bool final,
+             const Thumbnails::Done& done)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [key, picture, look, final, done] {
-            QHash<QString, Cached>& cache = memory();
-            const auto held = cache.constFind(key);
+        [memory, key, picture, look, final, done] {
+            const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
+            if (!held)
+                return; // its owner is gone, and the frame with it
+            Thumbnails::Memory& cache = *held;
+            const auto known = cache.constFind(key);
             // A card never replaces a real picture.
-            if (held != cache.constEnd() && held->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
+            if (known != cache.constEnd() && known->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
                 return;
-            if (final || held == cache.constEnd())
+            if (final || known == cache.constEnd())
                 cache.insert(key, {picture, look});
             if (done)
                 done(picture, look);
@@ -124,27 +97,23 @@ void ownPreview(const QString& path, QSize pixels, double, const std::function<v
         report({Thumbnails::Representation::Kind::thumbnail, picture});
 }
 
-Thumbnails::PreviewGenerator generator()
+// Asks the preview generator on the pool. Takes no object: a worker that
+// calls it may outlive the Thumbnails that started it.
+void systemPreview(QThreadPool* pool, const Thumbnails::PreviewGenerator& generate, const MemoryRef& memory, const QString& path,
+                   const QString& key, QSizeF box, double scale, const Thumbnails::Done& done)
 {
-    std::lock_guard guard(sourcesMutex);
-    return previewGenerator ? previewGenerator : Thumbnails::PreviewGenerator(&ownPreview);
-}
-
-void systemPreview(const QString& path, const QString& key, QSizeF box, double scale, const Thumbnails::Done& done)
-{
+    using Representation = Thumbnails::Representation;
     const QSize pixels(int(oversize * box.width() * scale), int(1.6 * box.height() * scale));
-    const Thumbnails::PreviewGenerator generate = generator();
-    reader().start([=] {
-        generate(path, pixels, scale, [=](Thumbnails::Representation shown) {
+    pool->start([=] {
+        generate(path, pixels, scale, [=](Representation shown) {
             if (shown.picture.isNull())
                 return;
-            if (shown.kind == Thumbnails::Representation::Kind::icon) {
+            if (shown.kind == Representation::Kind::icon) {
                 if (const std::optional<QImage> card = Thumbnails::card(shown.picture, DariVado::Kind::other, box, scale))
-                    deliver(key, *card, Thumbnails::Look::card, false, done);
+                    deliver(memory, key, *card, Thumbnails::Look::card, false, done);
                 return;
             }
-            deliver(key, shown.picture, lookOf(shown.picture),
-                    shown.kind == Thumbnails::Representation::Kind::thumbnail, done);
+            deliver(memory, key, shown.picture, lookOf(shown.picture), shown.kind == Representation::Kind::thumbnail, done);
         });
     });
 }
@@ -160,6 +129,18 @@ bool looksLikeText(const QString& path, DariVado::Kind kind)
 
 } // namespace
 
+Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSource remote)
+    : pool_(pool)
+    , generator_(generator ? std::move(generator) : PreviewGenerator(&ownPreview))
+    , remote_(std::move(remote))
+    , memory_(std::make_shared<Memory>())
+{
+}
+
+Thumbnails::~Thumbnails() = default;
+
+bool Thumbnails::isRemote(const QString& path) const { return remote_.isRemote && remote_.isRemote(path); }
+
 QString Thumbnails::key(const QString& path, QSizeF box)
 {
     return path + QLatin1Char('|') + QString::number(int(std::max(box.width(), box.height()) / bandPoints));
@@ -169,51 +150,55 @@ void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done
 {
     const double scale = screenScale();
     const QString cacheKey = key(path, box);
-    const auto held = memory().constFind(cacheKey);
-    if (held != memory().constEnd()) {
+    const auto held = memory_->constFind(cacheKey);
+    if (held != memory_->constEnd()) {
         if (done)
             done(held->picture, held->look);
         return;
     }
     const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
+    const MemoryRef memory = memory_;
+    QThreadPool* pool = &pool_;
+    const PreviewGenerator generate = generator_;
+    const auto preview = [=] { systemPreview(pool, generate, memory, path, cacheKey, box, scale, done); };
 
     if (isRemote(path)) {
-        const RemoteSource source = remote();
-        reader().start([=] {
+        const RemoteSource source = remote_;
+        pool_.start([=] {
             const std::optional<QImage> preview = source.preview ? source.preview(path, budget) : std::nullopt;
             if (preview && !preview->isNull()) {
-                deliver(cacheKey, *preview, lookOf(*preview), true, done);
+                deliver(memory, cacheKey, *preview, lookOf(*preview), true, done);
                 return;
             }
             const QImage icon = iconFor(path, 256);
             if (!icon.isNull())
                 if (const std::optional<QImage> card = Thumbnails::card(icon, kind, box, scale))
-                    deliver(cacheKey, *card, Look::card, false, done);
+                    deliver(memory, cacheKey, *card, Look::card, false, done);
         });
         return;
     }
     if (FileSystem::isCloudOnly(path)) {
-        systemPreview(path, cacheKey, box, scale, done);
+        preview();
         return;
     }
     if (looksLikeText(path, kind)) {
-        reader().start([=] {
+        pool_.start([=] {
             if (const std::optional<QImage> page = textPage(path, box, scale))
-                deliver(cacheKey, *page, Look::card, true, done);
+                deliver(memory, cacheKey, *page, Look::card, true, done);
             else
-                systemPreview(path, cacheKey, box, scale, done);
+                preview();
         });
         return;
     }
     if (!DariVado::isPicture(kind)) {
-        systemPreview(path, cacheKey, box, scale, done);
+        preview();
         return;
     }
-    reader().start([=] {
+    pool_.start([=] {
         if (const std::optional<QImage> picture = Analyzer::thumbnail(path, budget))
-            deliver(cacheKey, *picture, Look::fill, true, done);
+            deliver(memory, cacheKey, *picture, Look::fill, true, done);
         else
-            systemPreview(path, cacheKey, box, scale, done);
+            preview();
     });
 }
 
@@ -297,12 +282,10 @@ std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, doub
     return page;
 }
 
-std::optional<QImage> Thumbnails::cloudPreview(const QString& path, int maxPixels)
+std::optional<QImage> Thumbnails::cloudPreview(const QString& path, int maxPixels) const
 {
-    if (isRemote(path)) {
-        const RemoteSource source = remote();
-        return source.preview ? source.preview(path, maxPixels) : std::nullopt;
-    }
+    if (isRemote(path))
+        return remote_.preview ? remote_.preview(path, maxPixels) : std::nullopt;
     // One answer, waited for at most 20 s; a late one is dropped.
     struct Box {
         std::mutex mutex;
@@ -311,8 +294,8 @@ std::optional<QImage> Thumbnails::cloudPreview(const QString& path, int maxPixel
         bool done = false;
     };
     auto box = std::make_shared<Box>();
-    const PreviewGenerator generate = generator();
-    reader().start([=] {
+    const PreviewGenerator generate = generator_;
+    pool_.start([=] {
         generate(path, QSize(maxPixels, maxPixels), 1.0, [box](Representation shown) {
             if (shown.kind != Representation::Kind::thumbnail)
                 return;
@@ -334,16 +317,4 @@ std::optional<QImage> Thumbnails::cloudPreview(const QString& path, int maxPixel
     return box->picture;
 }
 
-void Thumbnails::setRemoteSource(RemoteSource source)
-{
-    std::lock_guard guard(sourcesMutex);
-    remoteSource = std::move(source);
-}
-
-void Thumbnails::setPreviewGenerator(PreviewGenerator generator)
-{
-    std::lock_guard guard(sourcesMutex);
-    previewGenerator = std::move(generator);
-}
-
-void Thumbnails::clearCache() { memory().clear(); }
+void Thumbnails::clearCache() { memory_->clear(); }

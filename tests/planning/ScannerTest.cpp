@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -118,6 +119,21 @@ TEST(Scanner, ListsInFileManagerOrderAndEmptyForMissingFolders)
         const Scanner::Result result = Scanner::scan(folder);
         EXPECT_TRUE(result.items.empty() && result.skipped.empty()) << folder.toStdString();
     }
+}
+
+TEST(Scanner, ABigFolderSortedOnHelperThreadsListsAsOneThreadDoes)
+{
+    QTemporaryDir dir;
+    // Enough entries to be split; names whose order needs numbers by value.
+    for (int i = 0; i < 2600; ++i)
+        writeFile(dir.path() + "/" + (i % 2 ? "Scan " : "scan ") + QString::number(i) + (i % 7 ? ".txt" : ".part"), "");
+    QThreadPool helpers;
+    helpers.setMaxThreadCount(4);
+    const Scanner::Result alone = Scanner::scan(dir.path());
+    const Scanner::Result shared = Scanner::scan(dir.path(), &helpers);
+    EXPECT_EQ(namesOf(shared), namesOf(alone));
+    EXPECT_EQ(skipsOf(shared), skipsOf(alone));
+    EXPECT_FALSE(alone.skipped.empty());
 }
 
 TEST(Scanner, LockedFilesAreSkippedButLockedFoldersAreStillFolders)

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +22,7 @@ protected:
     QTemporaryDir support;
     QTemporaryDir folder;
     FakeClock clock;
+    QThreadPool saving;
 
     void SetUp() override
     {
@@ -30,6 +32,7 @@ protected:
     }
     void TearDown() override
     {
+        saving.waitForDone();
         AnalysisCache::reset();
         Clock::replace(nullptr);
         AppConfig::setSupportFolderOverride(std::nullopt);
@@ -68,8 +71,8 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
     file.source = QStringLiteral("https://example.org/a.png");
     file.faces = {DariVado::Face {{0.1, 0.2, 0.3, 0.4}, QByteArray("\x00\x00\x80\x3f", 4)}};
     file.look = QByteArray("\x01\x02\x03\x04", 4);
-    AnalysisCache::remember(file);
-    AnalysisCache::save();
+    AnalysisCache::remember(file, saving);
+    ASSERT_TRUE(AnalysisCache::save());
 
     const nlohmann::json json = stored();
     const nlohmann::json& entry = json[AnalysisCache::key(file).toStdString()];
@@ -105,7 +108,7 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
 TEST_F(AnalysisCacheTest, AChangedFileOrAnUnfinishedReadingIsNotAnswered)
 {
     DariVado file = readFile(QStringLiteral("notes.txt"), DariVado::Kind::text);
-    AnalysisCache::remember(file);
+    AnalysisCache::remember(file, saving);
     EXPECT_TRUE(AnalysisCache::recall(file));
 
     DariVado grown = file;
@@ -119,8 +122,8 @@ TEST_F(AnalysisCacheTest, AChangedFileOrAnUnfinishedReadingIsNotAnswered)
     partly.readPartly = true;
     DariVado unread = readFile(QStringLiteral("unread.txt"), DariVado::Kind::text);
     unread.analysed = false;
-    AnalysisCache::remember(partly);
-    AnalysisCache::remember(unread);
+    AnalysisCache::remember(partly, saving);
+    AnalysisCache::remember(unread, saving);
     EXPECT_FALSE(AnalysisCache::recall(partly));
     EXPECT_FALSE(AnalysisCache::recall(unread));
 
@@ -158,7 +161,7 @@ TEST_F(AnalysisCacheTest, TextIsCutToWholeCharacters)
     DariVado file = readFile(QStringLiteral("long.txt"), DariVado::Kind::text);
     const QString accented = QStringLiteral("e\u0301"); // one character, two code units
     file.text = accented.repeated(3000);
-    AnalysisCache::remember(file);
+    AnalysisCache::remember(file, saving);
     EXPECT_EQ(AnalysisCache::recall(file)->text, accented.repeated(AnalysisCache::textLimit));
 }
 
@@ -166,9 +169,9 @@ TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
 {
     DariVado first = readFile(QStringLiteral("1.txt"), DariVado::Kind::text);
     DariVado second = readFile(QStringLiteral("2.txt"), DariVado::Kind::text);
-    AnalysisCache::remember(first);
+    AnalysisCache::remember(first, saving);
     clock.advance(1500);
-    AnalysisCache::remember(second); // restarts the wait
+    AnalysisCache::remember(second, saving); // restarts the wait
     clock.advance(1500);
     QThread::msleep(50);
     EXPECT_FALSE(QFile::exists(cacheFile()));
@@ -181,6 +184,23 @@ TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
     EXPECT_EQ(clock.pending(), 0);
 }
 
+TEST_F(AnalysisCacheTest, AFailedSaveSaysWhyAndKeepsWhatIsRemembered)
+{
+    const DariVado file = readFile(QStringLiteral("kept.txt"), DariVado::Kind::text);
+    AnalysisCache::remember(file, saving);
+    // A support folder that cannot be made: its parent is a file.
+    TestSupport::writeFile(support.filePath(QStringLiteral("blocker")), "x");
+    AppConfig::setSupportFolderOverride(support.filePath(QStringLiteral("blocker/inside")));
+    const Outcome outcome = AnalysisCache::save();
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("blocker/inside"))) << outcome.failure.toStdString();
+    EXPECT_TRUE(AnalysisCache::recall(file));
+
+    AppConfig::setSupportFolderOverride(support.path());
+    ASSERT_TRUE(AnalysisCache::save());
+    EXPECT_TRUE(stored().contains(AnalysisCache::key(file).toStdString()));
+}
+
 TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
 {
     const DariVado kept = readFile(QStringLiteral("kept.txt"), DariVado::Kind::text);
@@ -191,7 +211,7 @@ TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
     json[(kept.url + QStringLiteral("|1|2")).toStdString()] = entry; // stale size and time, but the file exists
     TestSupport::writeFile(cacheFile(), QByteArray::fromStdString(json.dump()));
 
-    AnalysisCache::save();
+    ASSERT_TRUE(AnalysisCache::save());
     const nlohmann::json after = stored();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_TRUE(after.contains((kept.url + QStringLiteral("|1|2")).toStdString()));
@@ -199,7 +219,7 @@ TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
 
 // The main window's road for each listed file: the cache first, reading only
 // for what it cannot answer.
-int openFolder(const QStringList& paths)
+int openFolder(const QStringList& paths, QThreadPool& saving)
 {
     int reads = 0;
     for (const QString& path : paths) {
@@ -208,7 +228,7 @@ int openFolder(const QStringList& paths)
         if (AnalysisCache::recall(listed))
             continue;
         ++reads;
-        AnalysisCache::remember(Analyzer::analyse(listed));
+        AnalysisCache::remember(Analyzer::analyse(listed), saving);
     }
     return reads;
 }
@@ -235,13 +255,13 @@ TEST_F(AnalysisCacheTest, ASecondOpeningReadsNothingAndAChangedFileIsReadAgain)
     TestSupport::writeFile(paths[1], "Meeting notes");
     TestSupport::writeFile(paths[2], "a,b\n1,2\n");
 
-    EXPECT_EQ(openFolder(paths), 3);
+    EXPECT_EQ(openFolder(paths, saving), 3);
     const int picturesRead = classifier.calls;
     EXPECT_GT(picturesRead, 0);
-    AnalysisCache::save();
+    ASSERT_TRUE(AnalysisCache::save());
 
     AnalysisCache::reset(); // the next run loads the file
-    EXPECT_EQ(openFolder(paths), 0);
+    EXPECT_EQ(openFolder(paths, saving), 0);
     EXPECT_EQ(classifier.calls, picturesRead);
     EXPECT_EQ(AnalysisCache::recall(DariVado(paths[0], DariVado::Kind::image, QFileInfo(paths[0]).size(), std::nullopt,
                                              QFileInfo(paths[0]).lastModified().toUTC()))
@@ -249,7 +269,7 @@ TEST_F(AnalysisCacheTest, ASecondOpeningReadsNothingAndAChangedFileIsReadAgain)
               QStringList {QStringLiteral("beach")});
 
     TestSupport::writeFile(paths[1], "Meeting notes, changed");
-    EXPECT_EQ(openFolder(paths), 1);
+    EXPECT_EQ(openFolder(paths, saving), 1);
     ImageClassifier::replace(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace {
 class FingerprintsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    QThreadPool pool;
 
     DariVado file(const QString& name, const QByteArray& bytes)
     {
@@ -72,7 +74,7 @@ TEST_F(FingerprintsTest, OnlySharedQuickPrintsAreHashedInFull)
 
     EXPECT_EQ(Analyzer::sameSizeCount(files), 5);
     std::atomic<int> calls {0};
-    Analyzer::fingerprintSameSizes(files, [&](const QUuid&) { ++calls; });
+    Analyzer::fingerprintSameSizes(files, pool, [&](const QUuid&) { ++calls; });
     EXPECT_EQ(calls.load(), 5);
 
     EXPECT_EQ(files[0].sha256, sha(same));
@@ -94,7 +96,7 @@ TEST_F(FingerprintsTest, KnownDigestOrUnreadableMemberForcesFullHashing)
     QFile::remove(gone.url);
     files.push_back(gone);
 
-    Analyzer::fingerprintSameSizes(files);
+    Analyzer::fingerprintSameSizes(files, pool);
     EXPECT_EQ(files[0].sha256, sha(x));
     EXPECT_EQ(files[1].sha256, sha(y));
     EXPECT_FALSE(files[3].sha256);

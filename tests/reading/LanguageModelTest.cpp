@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -276,8 +277,9 @@ TEST_F(LanguageModelTest, TopicFoldersCanEmptyDocumentsAndCandidatesStopAtForty)
     VizeVuzi plan;
     plan.buckets.emplace_back(QStringLiteral("Documents"), std::vector<QUuid>{cake.id, bread.id}, QStringLiteral("doc"), 0,
                               QStringLiteral("Documents"));
-    // As the window runs it: on the thread pool, while this thread serves the model.
-    QFuture<VizeVuzi> future = SmartNamer::improveInBackground(plan, items);
+    // As the window runs it: on a pool, while this thread serves the model.
+    QThreadPool names;
+    QFuture<VizeVuzi> future = SmartNamer::improveInBackground(plan, items, names);
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const VizeVuzi improved = future.result();

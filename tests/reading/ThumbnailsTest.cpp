@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -26,12 +27,10 @@ protected:
     std::vector<QString> previewed;
     int previewsDone = 0;
 
-    void SetUp() override { Thumbnails::clearCache(); }
-    void TearDown() override
-    {
-        Thumbnails::setPreviewGenerator({});
-        Thumbnails::clearCache();
-    }
+    QThreadPool pool;
+    std::unique_ptr<Thumbnails> thumbnails = std::make_unique<Thumbnails>(pool);
+
+    void TearDown() override { pool.waitForDone(); }
 
     Thumbnails::Done collect()
     {
@@ -60,7 +59,7 @@ protected:
     // A stand-in for the desktop's previews: reports the given pictures in order.
     void previewsReport(std::vector<Thumbnails::Representation> reports)
     {
-        Thumbnails::setPreviewGenerator([this, reports](const QString& path, QSize, double, auto report) {
+        thumbnails = std::make_unique<Thumbnails>(pool, [this, reports](const QString& path, QSize, double, auto report) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [this, path] { previewed.push_back(path); });
             for (const Thumbnails::Representation& shown : reports)
                 report(shown);
@@ -81,20 +80,31 @@ TEST_F(ThumbnailsTest, FramesInOneBandShareTheirPicture)
 {
     const QString path = dir.filePath(QStringLiteral("photo.png"));
     ASSERT_TRUE(filled(300, 200).save(path));
-    Thumbnails::load(path, DariVado::Kind::photo, QSizeF(30, 30), collect());
+    thumbnails->load(path, DariVado::Kind::photo, QSizeF(30, 30), collect());
     waitFor(1);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].look, Look::fill);
 
-    Thumbnails::load(path, DariVado::Kind::photo, QSizeF(100, 100), collect());
+    thumbnails->load(path, DariVado::Kind::photo, QSizeF(100, 100), collect());
     ASSERT_EQ(delivered.size(), 2u); // at once, before load returned
     EXPECT_EQ(delivered[1].picture, delivered[0].picture);
 
-    Thumbnails::load(path, DariVado::Kind::photo, QSizeF(120, 120), collect());
+    thumbnails->load(path, DariVado::Kind::photo, QSizeF(120, 120), collect());
     EXPECT_EQ(delivered.size(), 2u); // band 1: a new request
     waitFor(3);
     EXPECT_EQ(delivered.size(), 3u);
     EXPECT_EQ(Thumbnails::key(path, QSizeF(119.9, 10)), path + QStringLiteral("|0"));
+}
+
+TEST_F(ThumbnailsTest, NothingArrivesAfterItsOwnerIsGone)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(filled(300, 200).save(path));
+    thumbnails->load(path, DariVado::Kind::photo, QSizeF(30, 30), collect());
+    thumbnails.reset();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered.empty());
 }
 
 TEST_F(ThumbnailsTest, TextLikeFilesGetAPageAndBlankOnesAPreview)
@@ -105,13 +115,13 @@ TEST_F(ThumbnailsTest, TextLikeFilesGetAPageAndBlankOnesAPreview)
     TestSupport::writeFile(blank, "   \n\n  ");
     previewsReport({{Kind::thumbnail, filled(100, 100)}});
 
-    Thumbnails::load(notes, DariVado::Kind::other, QSizeF(60, 80), collect());
+    thumbnails->load(notes, DariVado::Kind::other, QSizeF(60, 80), collect());
     waitFor(1);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].look, Look::card);
     EXPECT_TRUE(previewed.empty());
 
-    Thumbnails::load(blank, DariVado::Kind::text, QSizeF(60, 80), collect());
+    thumbnails->load(blank, DariVado::Kind::text, QSizeF(60, 80), collect());
     waitForPreviews(1);
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[1].look, Look::fill);
@@ -125,19 +135,19 @@ TEST_F(ThumbnailsTest, ACardNeverReplacesARealPicture)
     TestSupport::writeFile(path, "x");
     const QImage icon = filled(64, 64, Qt::blue);
     previewsReport({{Kind::icon, icon}, {Kind::lowQuality, filled(50, 50)}, {Kind::thumbnail, filled(1000, 1101)}});
-    Thumbnails::load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
+    thumbnails->load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
     waitForPreviews(1);
     ASSERT_EQ(delivered.size(), 3u);
     EXPECT_EQ(delivered[0].look, Look::card);
     EXPECT_EQ(delivered[1].look, Look::fill);
     EXPECT_EQ(delivered[2].look, Look::pageTop);
-    Thumbnails::load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
+    thumbnails->load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
     EXPECT_EQ(delivered.back().picture.size(), QSize(1000, 1101));
 
     delivered.clear();
-    Thumbnails::clearCache();
+    thumbnails->clearCache();
     previewsReport({{Kind::thumbnail, filled(1000, 1100)}, {Kind::icon, icon}});
-    Thumbnails::load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
+    thumbnails->load(path, DariVado::Kind::other, QSizeF(40, 40), collect());
     waitForPreviews(2);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].look, Look::fill);
