@@ -4,6 +4,7 @@
 #include "design/VKLayer.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
+#include "core/L.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const s
     , symbolView_(new QLabel(this))
     , titleLabel_(new VKText(title, VKType::body(), VK::text(), this))
     , detailLabel_(new VKText(detail.value_or(QString()), VKType::small(), VK::text3(), this))
-    , trailingLabel_(new VKText(trailing.value_or(QString()), VKType::number(11, QFont::Medium), VK::text3(), this))
+    , trailingLabel_(new VKText(L::digits(trailing.value_or(QString())), VKType::number(11, QFont::Medium), VK::text3(), this))
 {
     setAttribute(Qt::WA_Hover);
     // An image wins over a symbol.

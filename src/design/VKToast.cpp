@@ -11,6 +11,8 @@
 #include "platform/IconTheme.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QScreen>
 #include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +42,48 @@ private:
     std::optional<VKSymbol::Image> image_;
     VKColor tone_;
 };
+
+QPointer<QWidget>& currentPanel()
+{
+    static QPointer<QWidget> panel;
+    return panel;
+}
+
+bool programHasVisibleWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != currentPanel() && top->windowType() != Qt::ToolTip && top->windowType() != Qt::Popup)
+            return true;
+    return false;
+}
+
+// A window of its own for a toast whose window is not on screen: no frame, no
+// focus, no clicks, above other windows.
+QWidget* floatingPanel(const QString& text, double seconds)
+{
+    delete currentPanel(); // a newer toast replaces the old one at once
+    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+            | Qt::WindowDoesNotAcceptFocus);
+    panel->setObjectName(QStringLiteral("vk.toastPanel"));
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size(VKToast::panelWidth(text), 64);
+    panel->resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        panel->move(free.x() + (free.width() - size.width()) / 2, free.bottom() + 1 - 40 - size.height());
+    }
+    currentPanel() = panel;
+    QPointer<QWidget> guard(panel);
+    Clock::shared().after(qint64((seconds + 0.28 + 0.1) * 1000), panel, [guard] {
+        if (guard)
+            guard->close();
+    });
+    panel->show();
+    return panel;
+}
 
 } // namespace
 
@@ -86,7 +130,7 @@ void show(const QString& text, const QString& symbol, const VKColor& tone, QWidg
 
 void show(const QString& text, VKTone tone, QWidget* window, double seconds)
 {
-    show(text, VKTones::symbol(tone), VKTones::color(tone), window, seconds);
+    showOver(text, VKTones::symbol(tone), VKTones::color(tone), window, seconds);
 }
 
 void showOver(const QString& text, const QString& symbol, const VKColor& tone, QWidget* window, double seconds)
@@ -95,9 +139,20 @@ void showOver(const QString& text, const QString& symbol, const VKColor& tone, Q
         show(text, symbol, tone, window, seconds);
         return;
     }
+    if (programHasVisibleWindow()) {
+        show(text, symbol, tone, floatingPanel(text, seconds), seconds);
+        return;
+    }
     DesktopNotifications::notify(AppConfig::appName(), VKLanguage::digits(text), QString(),
         IconTheme::themeName(symbol).value_or(QString()), int(std::lround((seconds + 0.28 + 0.1) * 1000)));
 }
+
+int panelWidth(const QString& text)
+{
+    return int(std::clamp(text.size() * 7.5 + 80, 260.0, 520.0));
+}
+
+QWidget* panel() { return currentPanel(); }
 
 int showing(const QWidget* window)
 {

@@ -18,11 +18,17 @@ void show(const QString& text, const QString& symbol = QStringLiteral("checkmark
     const VKColor& tone = VK::ok(), QWidget* window = nullptr, double seconds = 2.2);
 // The tone picks symbol and colour.
 void show(const QString& text, VKTone tone, QWidget* window, double seconds = 2.6);
-// In `window` when it is on screen; otherwise the desktop shows the text as a
-// short notice.
+// In `window` when it is on screen. Otherwise, while another window of the
+// program is on screen, in a small floating panel of its own near the bottom of
+// the screen; with no window of the program on screen, the desktop shows the
+// text as a short notice.
 void showOver(const QString& text, const QString& symbol = QStringLiteral("checkmark.circle.fill"),
     const VKColor& tone = VK::ok(), QWidget* window = nullptr, double seconds = 2.2);
 // The toast cards showing in the window now.
 int showing(const QWidget* window);
+// The floating panel's width: it grows with the text between 260 and 520.
+int panelWidth(const QString& text);
+// The floating panel showing now, if any.
+QWidget* panel();
 
 } // namespace VKToast

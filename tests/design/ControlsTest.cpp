@@ -367,6 +367,7 @@ TEST(Toast, ReplacesTheOldCardAndRemovesItselfWhenItsTimeIsUp)
     EXPECT_EQ(VKToast::showing(&window), 0);
 
     motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    window.show(); // the tone form shows in a window only while it is on screen
     VKToast::show(QStringLiteral("Done"), VKTone::ok, &window, 1.0);
     motion.clock.advance(1000);
     flushDeletes();
@@ -390,6 +391,7 @@ TEST(Toast, ArabicShowsArabicDigitsWhileTheAnnouncementKeepsTheCallers)
     MotionScope motion;
     QWidget window;
     window.resize(400, 200);
+    window.show();
     VKLanguage::fixLanguageForRun(true);
     VKToast::show(QStringLiteral("Moved 3 files"), VKTone::ok, &window);
     VKLanguage::fixLanguageForRun(std::nullopt);

@@ -11,6 +11,13 @@
 #include "design/VKSegmented.h"
 #include "design/VKTintedView.h"
 #include "design/VKToast.h"
+#include "design/VKBadge.h"
+#include "design/VKField.h"
+#include "design/VKKeyCap.h"
+#include "design/VKOrbLoader.h"
+#include "design/VKScoreRing.h"
+#include "design/VKStatusLine.h"
+#include "core/VKLanguage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,7 +48,7 @@ Backdrop* gallery(bool arabic)
 {
     auto* page = new Backdrop;
     page->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    page->resize(820, 640);
+    page->resize(820, 760);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -150,6 +157,41 @@ Backdrop* gallery(bool arabic)
     marks->addWidget(area);
     marks->addStretch();
     lists->addLayout(marks);
+    auto* indicators = line(column);
+    auto* loader = new VKOrbLoader(72, VKOrbLoader::Mode::spin);
+    indicators->addWidget(loader);
+    auto* progress = new VKOrbLoader(40, VKOrbLoader::Mode::progress);
+    progress->setProgress(0.6);
+    indicators->addWidget(progress);
+    auto* tiny = new VKOrbLoader(24, VKOrbLoader::Mode::assemble);
+    indicators->addWidget(tiny);
+    for (const std::optional<int> score : {std::optional<int>(), std::optional<int>(28), std::optional<int>(55),
+             std::optional<int>(82)}) {
+        auto* ring = new VKScoreRing;
+        ring->setFixedSize(72, 72);
+        ring->setScore(score);
+        indicators->addWidget(ring);
+    }
+    auto* states = new QVBoxLayout;
+    states->setSpacing(6);
+    auto* badges = new QHBoxLayout;
+    badges->setSpacing(6);
+    const std::pair<VKTone, const char*> badgeTones[] = {{VKTone::neutral, "3 new"}, {VKTone::info, "12 planned"},
+        {VKTone::ok, "Done"}, {VKTone::warn, "2 unsure"}, {VKTone::danger, "1 failed"}};
+    const char* badgeArabic[] = {"3 جديدة", "12 مخططة", "تم", "2 غير مؤكدة", "1 فشل"};
+    for (int i = 0; i < 5; ++i)
+        badges->addWidget(new VKBadge(pick(arabic, badgeTones[i].second, badgeArabic[i]), badgeTones[i].first));
+    badges->addWidget(new VKKeyCap(QStringLiteral("Ctrl+Shift+K")));
+    badges->addStretch();
+    states->addLayout(badges);
+    states->addWidget(new VKStatusLine(pick(arabic, "Reading 248 files", "قراءة 248 ملفًا"), VKTone::info));
+    states->addWidget(new VKStatusLine(pick(arabic, "Moved 24 files", "نُقل 24 ملفًا"), VKTone::ok));
+    auto* field = new VKField(pick(arabic, "Folder name", "اسم المجلد"));
+    field->setFixedWidth(240);
+    states->addWidget(field);
+    indicators->addLayout(states);
+    indicators->addStretch();
+
     column->addStretch();
     return page;
 }
@@ -162,6 +204,8 @@ TEST(Gallery, RendersEveryControlInBothAppearancesAndDirections)
     for (const bool arabic : {false, true}) {
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             LookScope scope(look);
+            // Numbers on controls follow the interface language.
+            VKLanguage::fixLanguageForRun(arabic);
             std::unique_ptr<Backdrop> page(gallery(arabic));
             page->show();
             QCoreApplication::processEvents();
@@ -175,6 +219,7 @@ TEST(Gallery, RendersEveryControlInBothAppearancesAndDirections)
             EXPECT_GT(QFileInfo(name).size(), 1000);
             // The page shows the appearance it was drawn in.
             EXPECT_TRUE(near(image.pixelColor(4, image.height() - 4), VK::background().resolved(look == VK::Look::dark)));
+            VKLanguage::fixLanguageForRun(std::nullopt);
         }
     }
 }

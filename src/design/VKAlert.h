@@ -1,0 +1,32 @@
+#pragma once
+
+#include "design/VKTone.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QMessageBox;
+class QWidget;
+
+// Builders over the desktop's standard alert. With a window the alert is
+// window-modal on it; without one it stands alone. Each answers once.
+namespace VKAlert {
+
+// Builds the alert without showing it; the action button comes first.
+QMessageBox* make(const QString& message, const std::optional<QString>& detail, const QString& action,
+    const std::optional<QString>& cancel, bool destructive = false, VKTone tone = VKTone::warn,
+    QWidget* parent = nullptr);
+void confirm(const QString& message, const std::optional<QString>& detail, const QString& action,
+    const QString& cancel, bool destructive, QWidget* window, std::function<void(bool)> done);
+void problem(const QString& message, const std::optional<QString>& detail, QWidget* window,
+    std::function<void()> retry = {});
+// `done` gets the trimmed text, or none when cancelled or left blank.
+void askForText(const QString& message, const std::optional<QString>& detail, const QString& placeholder,
+    const QString& text, const QString& action, QWidget* window, std::function<void(std::optional<QString>)> done);
+
+// The alert's buttons in order, first the action.
+QList<QAbstractButton*> buttons(QMessageBox* alert);
+
+} // namespace VKAlert
