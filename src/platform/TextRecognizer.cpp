@@ -4,6 +4,9 @@
 #include <QFile>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -43,29 +46,88 @@ QString dataFolder()
 
 struct Engine {
     tesseract::TessBaseAPI api;
-    bool ready = false;
 };
 
-// One engine per language set on each thread; tesseract instances are not shareable.
-Engine* engineFor(const QString& languages)
+std::unique_ptr<Engine> startEngine(const QString& languages)
 {
-    thread_local std::map<QString, std::unique_ptr<Engine>> engines;
-    auto found = engines.find(languages);
-    if (found != engines.end())
-        return found->second->ready ? found->second.get() : nullptr;
     auto engine = std::make_unique<Engine>();
     const QByteArray folder = QDir(dataFolder()).absolutePath().toLocal8Bit();
     const QByteArray langs = languages.toLatin1();
-    engine->ready = engine->api.Init(folder.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) == 0;
-    if (engine->ready) {
-        engine->api.SetPageSegMode(tesseract::PSM_AUTO);
-        engine->api.SetVariable("debug_file", "/dev/null");
-        engine->api.SetVariable("user_defined_dpi", "96");
-    }
-    Engine* result = engine->ready ? engine.get() : nullptr;
-    engines.emplace(languages, std::move(engine));
-    return result;
+    if (engine->api.Init(folder.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0)
+        return nullptr;
+    engine->api.SetPageSegMode(tesseract::PSM_AUTO);
+    engine->api.SetVariable("debug_file", "/dev/null");
+    engine->api.SetVariable("user_defined_dpi", "96");
+    return engine;
 }
+
+// Engines are large (an English and Arabic one holds its models in memory) and
+// slow to start, so they are shared: a recognition borrows an idle engine of
+// its language set and gives it back; a new one starts only when all are busy.
+// A language set whose engine failed to start is not tried again.
+class EnginePool {
+public:
+    std::unique_ptr<Engine> borrow(const QString& languages)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (broken_.contains(languages))
+                return nullptr;
+            std::vector<std::unique_ptr<Engine>>& idle = idle_[languages];
+            if (!idle.empty()) {
+                std::unique_ptr<Engine> engine = std::move(idle.back());
+                idle.pop_back();
+                return engine;
+            }
+        }
+        std::unique_ptr<Engine> engine = startEngine(languages);
+        if (!engine) {
+            std::lock_guard lock(mutex_);
+            broken_.insert(languages);
+        }
+        return engine;
+    }
+
+    void giveBack(const QString& languages, std::unique_ptr<Engine> engine)
+    {
+        engine->api.Clear();
+        std::lock_guard lock(mutex_);
+        idle_[languages].push_back(std::move(engine));
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, std::vector<std::unique_ptr<Engine>>> idle_;
+    std::set<QString> broken_;
+};
+
+EnginePool& pool()
+{
+    static EnginePool shared;
+    return shared;
+}
+
+// One engine on loan for the length of a recognition, returned however it ends.
+class EngineLoan {
+public:
+    explicit EngineLoan(QString languages)
+        : languages_(std::move(languages))
+        , engine_(pool().borrow(languages_))
+    {
+    }
+    ~EngineLoan()
+    {
+        if (engine_)
+            pool().giveBack(languages_, std::move(engine_));
+    }
+    EngineLoan(const EngineLoan&) = delete;
+    EngineLoan& operator=(const EngineLoan&) = delete;
+    Engine* get() const { return engine_.get(); }
+
+private:
+    QString languages_;
+    std::unique_ptr<Engine> engine_;
+};
 
 } // namespace
 
@@ -84,7 +146,8 @@ std::optional<QStringList> TextRecognizer::recognise(const QImage& picture, Leve
     if (picture.isNull() || picture.width() < 3 || picture.height() < 3 || languages.isEmpty())
         return std::nullopt;
     oneThreadEach();
-    Engine* engine = engineFor(languages.join(QLatin1Char('+')));
+    const EngineLoan loan(languages.join(QLatin1Char('+')));
+    Engine* engine = loan.get();
     if (!engine)
         return std::nullopt;
 
@@ -102,10 +165,8 @@ std::optional<QStringList> TextRecognizer::recognise(const QImage& picture, Leve
     tesseract::ETEXT_DESC monitor;
     monitor.set_deadline_msecs(kDeadlineMs);
     const bool ok = api.Recognize(&monitor) == 0 && !monitor.deadline_exceeded();
-    if (!ok) {
-        api.Clear();
+    if (!ok)
         return std::nullopt;
-    }
 
     QStringList lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -119,6 +180,13 @@ std::optional<QStringList> TextRecognizer::recognise(const QImage& picture, Leve
                 lines << line;
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
-    api.Clear();
     return lines;
+}
+
+bool TextRecognizer::start(const QStringList& languages)
+{
+    if (languages.isEmpty())
+        return false;
+    const EngineLoan loan(languages.join(QLatin1Char('+')));
+    return loan.get() != nullptr;
 }

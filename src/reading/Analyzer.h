@@ -60,11 +60,22 @@ bool isScreenshot(const QString& name, bool metadataSaysScreenshot, const std::o
 
 // ---- The recognition gate ---------------------------------------------
 
-// Runs one request: one at a time on the first lane (waiting at most 8 s for
-// the turn), three at a time on the fallback lane once the first has stalled.
-// Returns the request that holds the results (maybe a fresh copy); never throws.
+// Runs one request: as many at a time as there are cores on the first lane
+// (waiting at most 8 s for a turn), three at a time on the fallback lane once
+// the first has stalled. A failure counts against its picture only, unless the
+// engine failed to start or the same kind of request failed on three different
+// pictures in a row. Returns the request that holds the results (maybe a fresh
+// copy); never throws.
 std::shared_ptr<VisionRequest> runVision(const std::shared_ptr<VisionRequest>& request, const QImage& picture);
 QStringList recogniseText(const QImage& picture, bool careful);
+// False for pictures too small or too even to hold any text; those are never
+// sent to recognition.
+bool mayHoldText(const QImage& picture);
+// Starts the shared text engine ahead of the first file, so no reading thread
+// pays for it; false when it cannot start.
+bool startTextEngine();
+// How many requests the first lane admits at once.
+int firstLaneSize();
 QStringList readingLanguages(const TextRecognitionRequest& request);
 std::shared_ptr<VisionRequest> fresh(const VisionRequest& like);
 

@@ -26,6 +26,9 @@ public:
 
     // Both lanes run on the processor here; the flag still records which lane ran it.
     bool usesCPUOnly = false;
+    // Set by perform() when the engine itself could not work (it failed to
+    // start), as against this one picture being unreadable.
+    bool engineFailed = false;
 };
 
 // Reads the lines of text in a picture (tesseract, English and Arabic).
@@ -38,6 +41,8 @@ public:
     std::shared_ptr<VisionRequest> makeBlank() const override { return std::make_shared<TextRecognitionRequest>(); }
     // The language codes this reader can read; none when that cannot be told.
     virtual std::optional<QStringList> supportedRecognitionLanguages() const;
+    // The engine's codes ("eng", "ara") for request languages, of those installed.
+    static QStringList engineLanguages(const QStringList& languages);
 
     Level recognitionLevel = Level::accurate;
     bool usesLanguageCorrection = true;

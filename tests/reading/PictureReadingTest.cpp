@@ -141,9 +141,14 @@ TEST(PictureReading, KindsFromRealFiles)
     EXPECT_EQ(unread.dHash, std::nullopt);
 }
 
+// An accurate engine that cannot start, so the run falls back to the fast level.
 class FailingText : public TextRecognitionRequest {
 public:
-    bool perform(const QImage&) override { return false; }
+    bool perform(const QImage&) override
+    {
+        engineFailed = true;
+        return false;
+    }
     std::shared_ptr<VisionRequest> makeBlank() const override { return std::make_shared<FailingText>(); }
 };
 

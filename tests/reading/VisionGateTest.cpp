@@ -2,6 +2,9 @@
 #include "reading/Analyzer.h"
 
 #include <QImage>
+#include <QPainter>
+#include <future>
+#include <stdexcept>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +36,10 @@ struct Script {
     // Decides an attempt; may also move the fake clock.
     std::function<bool(const Attempt&)> outcome = [](const Attempt&) { return true; };
     std::optional<QStringList> supported = QStringList {QStringLiteral("en-US"), QStringLiteral("ar-SA")};
+    // Whether a failure is the engine's own (it could not start) or the picture's.
+    bool engineDown = true;
+    // Throws from perform() instead of answering, as a recognition library may.
+    bool throws = false;
 
     bool run(const Attempt& attempt)
     {
@@ -44,6 +51,8 @@ struct Script {
         changed.wait(lock, [this] { return released; });
         --inside;
         lock.unlock();
+        if (throws)
+            throw std::runtime_error("library failure");
         return outcome(attempt);
     }
 
@@ -72,6 +81,7 @@ public:
     {
         const bool ok = script_->run({type(), recognitionLevel, usesCPUOnly, this});
         results = ok ? QStringList {QStringLiteral("read")} : QStringList();
+        engineFailed = !ok && script_->engineDown;
         return ok;
     }
     std::shared_ptr<VisionRequest> makeBlank() const override { return std::make_shared<ScriptedText>(script_); }
@@ -91,7 +101,12 @@ public:
     {
     }
     Type type() const override { return type_; }
-    bool perform(const QImage&) override { return script_->run({type_, Level::accurate, usesCPUOnly, this}); }
+    bool perform(const QImage&) override
+    {
+        const bool ok = script_->run({type_, Level::accurate, usesCPUOnly, this});
+        engineFailed = !ok && script_->engineDown;
+        return ok;
+    }
     std::shared_ptr<VisionRequest> makeBlank() const override
     {
         return blank_ ? std::make_shared<ScriptedOther>(script_, type_, blank_) : nullptr;
@@ -141,14 +156,18 @@ protected:
     }
 };
 
-TEST_F(VisionGateTest, SecondRequestGivesUpTheTurnAfterEightSecondsAndLaterOnesSkipIt)
+TEST_F(VisionGateTest, ARequestGivesUpTheTurnAfterEightSecondsWhenTheFirstLaneIsFullAndLaterOnesSkipIt)
 {
     auto slow = std::make_shared<Script>();
     slow->released = false;
+    const int lanes = Analyzer::firstLaneSize();
     auto first = text(slow);
     std::shared_ptr<VisionRequest> firstDone;
     std::thread a([&] { firstDone = Analyzer::runVision(first, picture); });
-    ASSERT_TRUE(slow->waitUntil([&] { return slow->inside == 1; }));
+    std::vector<std::thread> others;
+    for (int i = 1; i < lanes; ++i)
+        others.emplace_back([&] { Analyzer::runVision(text(slow), picture); });
+    ASSERT_TRUE(slow->waitUntil([&] { return slow->inside == lanes; })) << "the first lane admits one request per core";
 
     auto quick = std::make_shared<Script>();
     std::atomic<bool> secondDone {false};
@@ -176,6 +195,8 @@ TEST_F(VisionGateTest, SecondRequestGivesUpTheTurnAfterEightSecondsAndLaterOnesS
     clock.advance(2000);
     slow->release();
     a.join();
+    for (std::thread& t : others)
+        t.join();
     ASSERT_EQ(firstDone, first) << "the slow request's own results are used";
     EXPECT_EQ(static_cast<TextRecognitionRequest&>(*firstDone).results, QStringList {QStringLiteral("read")});
 
@@ -320,6 +341,138 @@ TEST_F(VisionGateTest, ReadingLanguagesKeepTheSupportedOnesInOrder)
     EXPECT_EQ(Analyzer::readingLanguages(request), QStringList {QStringLiteral("fr-FR")});
     script->supported = std::nullopt;
     EXPECT_EQ(Analyzer::readingLanguages(request), QStringList {QStringLiteral("fr-FR")});
+}
+
+} // namespace
+
+namespace {
+
+QImage pictureNumber(int n)
+{
+    QImage made(16, 16, QImage::Format_RGB32);
+    made.fill(QColor(n, n, n));
+    return made;
+}
+
+TEST_F(VisionGateTest, AFailureOnOnePictureCountsAgainstThatPictureOnly)
+{
+    struct Case {
+        const char* name;
+        VisionRequest::Type type;
+        std::vector<std::pair<int, bool>> runs; // picture number, reads
+        bool flagsFlip;
+    };
+    const Case cases[] {
+        {"one picture fails", VisionRequest::Type::textRecognition, {{1, false}}, false},
+        {"the same picture fails three times", VisionRequest::Type::textRecognition, {{1, false}, {1, false}, {1, false}}, false},
+        {"a success breaks the run", VisionRequest::Type::textRecognition, {{1, false}, {2, false}, {3, true}, {4, false}, {5, false}}, false},
+        {"three different pictures in a row", VisionRequest::Type::textRecognition, {{1, false}, {2, false}, {3, false}}, true},
+        {"faces fail on one picture", VisionRequest::Type::faceRectangles, {{1, false}, {2, true}}, false},
+        {"faces fail on three pictures in a row", VisionRequest::Type::faceRectangles, {{1, false}, {2, false}, {3, false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Analyzer::resetVisionFlags();
+        std::shared_ptr<Script> last;
+        for (const auto& [number, reads] : c.runs) {
+            last = std::make_shared<Script>();
+            last->engineDown = false;
+            last->outcome = [reads = reads](const Attempt&) { return reads; };
+            const QImage shown = pictureNumber(number);
+            if (c.type == VisionRequest::Type::textRecognition)
+                Analyzer::runVision(text(last), shown);
+            else
+                Analyzer::runVision(std::make_shared<ScriptedOther>(last, c.type, true), shown);
+        }
+        if (c.type == VisionRequest::Type::textRecognition) {
+            EXPECT_EQ(Analyzer::accurateTextFailed(), c.flagsFlip);
+            EXPECT_EQ(Analyzer::readerFailed(), c.flagsFlip);
+            // The failing picture itself still got its fast try on the processor.
+            ASSERT_FALSE(last->attempts.empty());
+            if (!c.runs.back().second) {
+                ASSERT_EQ(last->attempts.size(), 2u);
+                EXPECT_EQ(last->attempts[1].level, Level::fast);
+            }
+        } else {
+            EXPECT_EQ(Analyzer::neuralEngineStalled(), c.flagsFlip);
+            EXPECT_FALSE(Analyzer::accurateTextFailed());
+        }
+    }
+    // After a lone failure the next picture is read at the accurate level again.
+    Analyzer::resetVisionFlags();
+    auto bad = std::make_shared<Script>();
+    bad->engineDown = false;
+    bad->outcome = [](const Attempt&) { return false; };
+    Analyzer::runVision(text(bad), pictureNumber(1));
+    auto good = std::make_shared<Script>();
+    const QStringList read = Analyzer::recogniseText(QImage(), false);
+    EXPECT_TRUE(read.isEmpty());
+    Analyzer::runVision(Analyzer::fresh(*text(good)), pictureNumber(2));
+    ASSERT_EQ(good->attempts.size(), 1u);
+    EXPECT_EQ(good->attempts[0].level, Level::accurate);
+}
+
+TEST_F(VisionGateTest, AThrowingRequestNeverKeepsLaterReadersOut)
+{
+    auto throwing = std::make_shared<Script>();
+    throwing->throws = true;
+    // More throws than both lanes have places, on each lane.
+    const int rounds = Analyzer::firstLaneSize() + 4;
+    for (int i = 0; i < rounds; ++i) {
+        std::shared_ptr<VisionRequest> done;
+        EXPECT_NO_THROW(done = Analyzer::runVision(text(throwing), pictureNumber(i)));
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(static_cast<TextRecognitionRequest&>(*done).results.isEmpty());
+    }
+    EXPECT_TRUE(Analyzer::neuralEngineStalled() || Analyzer::accurateTextFailed());
+
+    auto fine = std::make_shared<Script>();
+    auto later = std::async(std::launch::async, [&] { return Analyzer::runVision(text(fine), picture); });
+    ASSERT_EQ(later.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a lane place was never given back";
+    EXPECT_EQ(static_cast<TextRecognitionRequest&>(*later.get()).results, QStringList {QStringLiteral("read")});
+}
+
+TEST(VisionGatePictures, PicturesTooSmallOrTooEvenHoldNoText)
+{
+    QImage blank(215, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    QImage clear(300, 200, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QImage written(300, 80, QImage::Format_RGB32);
+    written.fill(Qt::white);
+    {
+        QPainter painter(&written);
+        painter.setPen(Qt::black);
+        painter.drawText(written.rect(), Qt::AlignCenter, QStringLiteral("Invoice 2024"));
+    }
+    QImage faint = grey.copy();
+    faint.setPixelColor(399, 299, QColor(160, 160, 160)); // one dot in the last corner
+    const std::pair<const char*, std::pair<QImage, bool>> cases[] {
+        {"215 by 1 blank", {blank, false}},
+        {"null", {QImage(), false}},
+        {"even grey", {grey, false}},
+        {"all transparent", {clear, false}},
+        {"written words", {written, true}},
+        {"one contrasting dot at the end", {faint, true}},
+    };
+    for (const auto& [name, c] : cases)
+        EXPECT_EQ(Analyzer::mayHoldText(c.first), c.second) << name;
+}
+
+// The real engine: a blank strip of one pixel used to make it report an
+// error that turned every later picture of the run to the fast level.
+TEST(VisionGatePictures, ABlankStripLeavesTheRunWideFlagsAlone)
+{
+    Analyzer::resetVisionFlags();
+    QImage blank(215, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(Analyzer::recogniseText(blank, true).isEmpty());
+    EXPECT_FALSE(Analyzer::accurateTextFailed());
+    EXPECT_FALSE(Analyzer::readerFailed());
+    EXPECT_FALSE(Analyzer::neuralEngineStalled());
+    Analyzer::resetVisionFlags();
 }
 
 } // namespace
