@@ -1,5 +1,7 @@
 #include "platform/ExtendedAttributes.h"
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <sys/xattr.h>
@@ -13,7 +15,7 @@ constexpr size_t kMostBytes = 64 * 1024;
 
 std::optional<QString> ExtendedAttributes::get(const QString& path, const QString& name)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileSystem::encodeName(path);
     const QByteArray key = name.toUtf8();
     QByteArray value(4096, Qt::Uninitialized);
     ssize_t size = getxattr(file.constData(), key.constData(), value.data(), size_t(value.size()));
@@ -35,5 +37,5 @@ std::optional<QString> ExtendedAttributes::get(const QString& path, const QStrin
 bool ExtendedAttributes::set(const QString& path, const QString& name, const QString& value)
 {
     const QByteArray bytes = value.toUtf8();
-    return setxattr(QFile::encodeName(path).constData(), name.toUtf8().constData(), bytes.constData(), size_t(bytes.size()), 0) == 0;
+    return setxattr(FileSystem::encodeName(path).constData(), name.toUtf8().constData(), bytes.constData(), size_t(bytes.size()), 0) == 0;
 }

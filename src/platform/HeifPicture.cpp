@@ -1,5 +1,7 @@
 #include "platform/HeifPicture.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <libheif/heif.h>
 #include <cstring>
@@ -14,10 +16,7 @@ constexpr qint64 kMostPixels = 200'000'000;
 
 bool HeifPicture::isHeif(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
+    const QByteArray head = RegularFile(path).readHead(12);
     return heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size())) == heif_filetype_yes_supported;
 }
 
@@ -28,7 +27,8 @@ std::optional<QImage> HeifPicture::decode(const QString& path, int maxPixels)
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    const RegularFile file(path);
+    if (!file.isOpen() || heif_context_read_from_file(context.get(), file.procPath().constData(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)

@@ -1,6 +1,9 @@
 #include "platform/MediaFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cmath>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -78,6 +81,7 @@ QImage toImage(const AVFrame* frame, int maxSide)
 } // namespace
 
 struct MediaFile::Private {
+    std::optional<RegularFile> file;
     AVFormatContext* format = nullptr;
     int videoIndex = -1;
     int audioIndex = -1;
@@ -91,7 +95,17 @@ struct MediaFile::Private {
 MediaFile::MediaFile(const QString& path) : d(std::make_unique<Private>())
 {
     av_log_set_level(AV_LOG_QUIET);
-    if (avformat_open_input(&d->format, path.toUtf8().constData(), nullptr, nullptr) < 0) {
+    d->file.emplace(path);
+    if (!d->file->isOpen())
+        return;
+    // Local bytes only: a file posing as a playlist may name web addresses or
+    // other files, and none of them is ever opened.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const QByteArray name = "file:" + d->file->procPath();
+    const int opened = avformat_open_input(&d->format, name.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         d->format = nullptr;
         return;
     }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace Poppler {
 class Document;
@@ -20,9 +21,18 @@ public:
     int pageCount() const;
     // The plain text of a page (index from 0); empty when it has none.
     QString pageText(int index) const;
+    // The text of the first `pages` pages, each followed by a line feed,
+    // stopping after the page that takes the text past `enough` characters.
+    // Read in a worker process with a memory and time limit: a page that
+    // exceeds them ends the reading there, keeping the pages before it. None
+    // when the file is no regular file or no PDF.
+    static std::optional<QString> text(const QString& path, int pages, int enough);
+
     // The page drawn so that its longer side is at most maxPixels; null on failure.
     QImage pagePicture(int index, int maxPixels) const;
 
 private:
+    struct Source;
+    std::unique_ptr<Source> source_; // outlives the document, which reads from it
     std::unique_ptr<Poppler::Document> document_;
 };

@@ -1,5 +1,7 @@
 #include "platform/PictureMetadata.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFileInfo>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
@@ -71,10 +73,11 @@ std::string rationalDegrees(double value)
 std::optional<PictureMetadata::Properties> PictureMetadata::read(const QString& path)
 {
     quietOnce();
-    if (!QFileInfo(path).isFile())
+    const RegularFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
     try {
-        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        auto image = Exiv2::ImageFactory::open(file.procPath().toStdString());
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

@@ -1,8 +1,9 @@
 #include "platform/ZipArchive.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/RegularFile.h"
+
 #include <QSaveFile>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -11,10 +12,17 @@ struct Archive {
     zip_t* zip = nullptr;
     explicit Archive(const QString& path)
     {
-        if (!QFileInfo(path).isFile())
+        const RegularFile file(path);
+        if (!file.isOpen())
+            return;
+        // libzip owns the descriptor it is given once the open succeeds.
+        const int fd = ::dup(file.descriptor());
+        if (fd < 0)
             return;
         int error = 0;
-        zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        zip = zip_fdopen(fd, ZIP_RDONLY, &error);
+        if (!zip)
+            ::close(fd);
     }
     ~Archive()
     {

@@ -1,4 +1,6 @@
+#include "platform/FileSystem.h"
 #include "platform/PdfFile.h"
+#include "platform/RegularFile.h"
 #include "platform/ZipArchive.h"
 #include "reading/Analyzer.h"
 #include "reading/RtfText.h"
@@ -21,29 +23,12 @@ constexpr qint64 kDocumentBytes = 4'000'000;
 
 QByteArray readHead(const QString& path, qint64 bytes)
 {
-    // Only regular files: a named pipe would block the reading thread for good.
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(bytes);
+    return RegularFile(path).readHead(bytes);
 }
 
 QString pdfText(const QString& path)
 {
-    PdfFile pdf(path);
-    if (!pdf.isOpen())
-        return {};
-    QString text;
-    const int pages = qMin(pdf.pageCount(), kPdfPages);
-    for (int i = 0; i < pages; ++i) {
-        text += pdf.pageText(i);
-        text += QLatin1Char('\n');
-        if (text.size() > Analyzer::textLimit)
-            break;
-    }
-    return text;
+    return PdfFile::text(path, kPdfPages, Analyzer::textLimit).value_or(QString());
 }
 
 // Paragraph texts of an office XML part, stopping once enough text is read.
@@ -152,7 +137,7 @@ QString rtfText(const QString& path)
 {
     QString file = path;
     // A rich-text bundle is a folder holding the document.
-    if (QFileInfo(path).isDir())
+    if (FileSystem::isFolder(path))
         file = path + QStringLiteral("/TXT.rtf");
     return RtfText::plainText(readHead(file, kDocumentBytes), Analyzer::textLimit);
 }

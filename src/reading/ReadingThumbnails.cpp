@@ -1,14 +1,22 @@
 #include "platform/HeifPicture.h"
 #include "reading/Analyzer.h"
 
-#include <QFileInfo>
+#include "platform/RegularFile.h"
+
+#include <QFile>
 #include <QImageReader>
 
 std::optional<QImage> Analyzer::thumbnail(const QString& path, int maxPixels)
 {
-    if (maxPixels <= 0 || !QFileInfo(path).isFile())
+    if (maxPixels <= 0)
         return std::nullopt;
-    QImageReader reader(path);
+    const RegularFile opened(path);
+    QFile file;
+    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    QImageReader reader(&file);
+    // The extension is a hint; the content decides when it does not fit.
+    reader.setFormat(FileName::extension(FileName::lastComponent(path)).toLower().toLatin1());
     reader.setAutoTransform(true);
     if (reader.canRead()) {
         const QSize full = reader.size();

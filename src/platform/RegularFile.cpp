@@ -1,0 +1,71 @@
+#include "platform/RegularFile.h"
+
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+RegularFile::RegularFile(const QString& path)
+{
+    const QByteArray name = FileSystem::encodeName(path);
+    // Non-blocking, so opening a named pipe with no writer returns at once.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error_ = QStringLiteral("not a regular file");
+        ::close(fd);
+        return;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    size_ = qint64(info.st_size);
+}
+
+RegularFile::~RegularFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(other.fd_)
+    , size_(other.size_)
+    , error_(std::move(other.error_))
+{
+    other.fd_ = -1;
+}
+
+QByteArray RegularFile::readHead(qint64 most) const
+{
+    if (fd_ < 0 || most <= 0)
+        return {};
+    QByteArray bytes;
+    bytes.resize(qMin(most, qMax<qint64>(size_, 0) + 1));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd_, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+QByteArray RegularFile::procPath() const
+{
+    return fd_ < 0 ? QByteArray() : QByteArray("/proc/self/fd/") + QByteArray::number(fd_);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A regular file opened for reading by its byte-exact name (FileSystem's
+// coding, so names that are not valid UTF-8 open too). Named pipes, devices,
+// sockets and folders are refused without ever blocking, so no reader can hang
+// on one. A link to a regular file opens its target.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path);
+    ~RegularFile();
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&&) = delete;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+    qint64 size() const { return size_; }
+    // Why the file did not open ("not a regular file", or the system's reason).
+    QString error() const { return error_; }
+
+    // Up to `most` bytes from the start; empty on a read error.
+    QByteArray readHead(qint64 most) const;
+    // A name under /proc that opens this same file, for libraries that only
+    // take names; it stays valid while this object lives.
+    QByteArray procPath() const;
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+    QString error_;
+};
