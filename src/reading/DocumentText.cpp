@@ -3,13 +3,11 @@
 #include "platform/RegularFile.h"
 #include "platform/ZipArchive.h"
 #include "reading/Analyzer.h"
+#include "reading/HtmlText.h"
 #include "reading/RtfText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextDocument>
 #include <QXmlStreamReader>
 
 namespace {
@@ -115,12 +113,6 @@ QString odtText(const QString& path)
     return paragraphs.join(QLatin1Char('\n'));
 }
 
-// Never fetches what a page refers to (pictures, style sheets), local or remote.
-class TextOnlyDocument : public QTextDocument {
-protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
 QString htmlText(const QString& path)
 {
     const QByteArray bytes = readHead(path, kDocumentBytes);
@@ -128,9 +120,7 @@ QString htmlText(const QString& path)
         return {};
     QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
     const QString html = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
-    TextOnlyDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
+    return HtmlText::plainText(html, Analyzer::textLimit);
 }
 
 QString rtfText(const QString& path)
