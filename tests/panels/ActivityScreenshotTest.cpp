@@ -24,6 +24,7 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
         std::vector<Mover::Pair> pairs;
         for (int i = 0; i < count; ++i)
             pairs.push_back({file(QStringLiteral("%1 %2.pdf").arg(stem).arg(i + 1)), root + QLatin1Char('/') + folder});
+        clock.advance(3 * 60 * 1000); // each action a few minutes after the last
         return Mover::perform(pairs, title, root);
     };
     const Batch undone = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Pictures/Holiday"), QStringLiteral("IMG"), 4);
