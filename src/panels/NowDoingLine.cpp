@@ -1,0 +1,163 @@
+#include "panels/NowDoingLine.h"
+
+#include "core/Clock.h"
+#include "design/Motion.h"
+#include "design/VK.h"
+#include "design/VKLabel.h"
+#include "design/VKOrbLoader.h"
+#include "design/VKType.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QTextLayout>
+
+// The sentence in its three styles: plain words, the file's name in bold and
+// the new name marked in the accent. Names are drawn as plain text.
+class NowDoingWords : public QWidget {
+public:
+    explicit NowDoingWords(QWidget* parent)
+        : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(&VK::Hub::shared(), &VK::Hub::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    void setPieces(std::vector<NowDoing::Piece> pieces)
+    {
+        pieces_ = std::move(pieces);
+        updateGeometry();
+        update();
+    }
+    QString text() const { return NowDoing::plainText(pieces_); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(laidOut(width)->boundingRect().height())); }
+    QSize sizeHint() const override
+    {
+        const int width = std::min(480, int(std::ceil(laidOut(100000)->maximumWidth())) + 1);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {40, heightForWidth(40)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        VK::Drawing drawing(this);
+        QPainter painter(this);
+        laidOut(width())->draw(&painter, QPointF(0, 0));
+    }
+
+private:
+    std::unique_ptr<QTextLayout> laidOut(int width) const
+    {
+        auto layout = std::make_unique<QTextLayout>(text(), VKType::body());
+        QList<QTextLayout::FormatRange> formats;
+        int at = 0;
+        for (const NowDoing::Piece& piece : pieces_) {
+            QTextCharFormat format;
+            format.setFont(piece.style == NowDoing::Style::plain ? VKType::body() : VKType::bodyStrong());
+            format.setForeground(piece.style == NowDoing::Style::newName ? VK::accentText().resolved() : VK::text().resolved());
+            if (piece.style == NowDoing::Style::newName)
+                format.setBackground(VK::accentSoft().resolved());
+            formats.append({at, int(piece.text.size()), format});
+            at += int(piece.text.size());
+        }
+        layout->setFormats(formats);
+        QTextOption option(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::WordWrap);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        qreal y = 0;
+        while (true) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        return layout;
+    }
+
+    std::vector<NowDoing::Piece> pieces_;
+};
+
+NowDoingLine::NowDoingLine(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    orb_ = new VKOrbLoader(22, VKOrbLoader::Mode::progress, this);
+    row->addWidget(orb_, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    words_ = new NowDoingWords(this);
+    column->addWidget(words_);
+    count_ = new VKText(QString(), VKType::number(12, QFont::Medium), VK::text2(), this);
+    column->addWidget(count_, 0, Qt::AlignLeading);
+    row->addLayout(column, 1);
+    setAccessibleName(QString());
+    hide();
+}
+
+NowDoingLine::~NowDoingLine() = default;
+
+void NowDoingLine::start(qint64 total, const QString& verb)
+{
+    ++easing_;
+    total_ = total;
+    orb_->setProgress(0);
+    words_->setPieces({{NowDoing::heading(verb, total), NowDoing::Style::plain}});
+    setShown(0);
+    QWidget::show();
+}
+
+void NowDoingLine::show(const std::optional<std::vector<NowDoing::Piece>>& sentence, qint64 done)
+{
+    if (sentence)
+        words_->setPieces(*sentence);
+    countTo(done);
+    orb_->setProgress(total_ > 0 ? double(done) / double(total_) : 1.0);
+    setAccessibleName(words_->text() + QStringLiteral(". ") + NowDoing::counter(done, total_));
+}
+
+void NowDoingLine::stop()
+{
+    hide();
+    ++easing_;
+}
+
+void NowDoingLine::setShown(qint64 value)
+{
+    shown_ = value;
+    count_->setText(NowDoing::counter(value, total_));
+}
+
+void NowDoingLine::countTo(qint64 target)
+{
+    const quint64 easing = ++easing_;
+    if (!NowDoing::CounterEase::eases(shown_, target, Motion::isStill())) {
+        setShown(target);
+        return;
+    }
+    ease_ = NowDoing::CounterEase(shown_, target, Clock::shared().elapsedMs());
+    Clock::shared().after(NowDoing::CounterEase::tickMs, this, [this, easing] { easeTick(easing); });
+}
+
+void NowDoingLine::easeTick(quint64 easing)
+{
+    if (easing != easing_ || !ease_)
+        return; // a newer count or stop() took over
+    const qint64 now = Clock::shared().elapsedMs();
+    setShown(ease_->value(now));
+    if (!ease_->isOver(now))
+        Clock::shared().after(NowDoing::CounterEase::tickMs, this, [this, easing] { easeTick(easing); });
+}
+
+QString NowDoingLine::sentence() const { return words_->text(); }
+QString NowDoingLine::counterText() const { return count_->text(); }
