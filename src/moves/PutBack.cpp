@@ -2,6 +2,7 @@
 
 #include "moves/Journal.h"
 
+#include <QFile>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -44,12 +45,13 @@ bool isRunning(const QUuid& batch)
 
 Mover::UndoResult run(const Request& request)
 {
-    const std::optional<Batch> current = Journal::batch(request.batch);
-    if (!current)
+    // The mover reads the journal's current copy under the batch's lock; a
+    // batch the journal does not hold has nothing to put back.
+    if ((request.move && *request.move < 0) || !QFile::exists(Journal::fileOf(request.batch)))
         return {};
-    if (request.move && (*request.move < 0 || *request.move >= int(current->moves.size())))
-        return {};
-    return Mover::undo(*current, request.move ? std::optional<std::set<int>>({*request.move}) : std::nullopt);
+    Batch current;
+    current.id = request.batch;
+    return Mover::undo(current, request.move ? std::optional<std::set<int>>({*request.move}) : std::nullopt);
 }
 
 } // namespace PutBack

@@ -294,7 +294,10 @@ void ActivityWindow::putBack(const PutBack::Request& request)
     // A click on what is already going back does nothing a second time.
     if (!PutBack::claim(request))
         return;
-    const std::optional<Batch> before = Journal::batch(request.batch);
+    // The batch as this window last read it is what the callback hears about;
+    // what goes back is decided from the journal's current copy.
+    const Batch* shown = listed(request.batch);
+    const std::optional<Batch> before = shown ? std::optional<Batch>(*shown) : std::nullopt;
     QPointer<ActivityWindow> self(this);
     pool_.start([request, before, self] {
         Mover::UndoResult result = PutBack::run(request);
