@@ -4,6 +4,7 @@
 #include "platform/Unicode.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace TextMatch {
 
@@ -11,6 +12,19 @@ QString key(const QString& text)
 {
     if (text.isEmpty())
         return {};
+    // Plain ASCII needs no folding: its letters and digits are the key.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString kept;
+        kept.reserve(text.size());
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z')
+                kept += QChar(u + (u'a' - u'A'));
+            else if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+                kept += c;
+        }
+        return kept;
+    }
     QString kept;
     for (const QString& character : Unicode::graphemes(Unicode::fold(text).toLower()))
         if (Unicode::isLetterOrNumber(Unicode::firstCodePoint(character)))

@@ -185,8 +185,38 @@ QStringList names(const Project& project)
     return out;
 }
 
+namespace {
+
+// The names of each project and their folded forms, for one list of projects.
+struct Prepared {
+    std::vector<Project> among;
+    std::vector<std::pair<QStringList, QStringList>> names; // names, folded names
+};
+
+// Every file of a folder is scored against the same list: its names are
+// prepared once per list and thread, not once per file.
+const Prepared& prepared(const std::vector<Project>& among)
+{
+    thread_local Prepared last;
+    if (last.among != among || last.names.size() != among.size()) {
+        last.among = among;
+        last.names.clear();
+        for (const Project& project : among) {
+            const QStringList projectNames = KnownProjects::names(project);
+            QStringList folded;
+            for (const QString& name : projectNames)
+                folded << foldedWord(name);
+            last.names.emplace_back(projectNames, folded);
+        }
+    }
+    return last;
+}
+
+} // namespace
+
 std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among)
 {
+    const Prepared& ready = prepared(among);
     const QString stem = spaced(file.stem());
     // Known people the picture shows join the text, so a person named like a project counts.
     const QStringList people = People::names(file);
@@ -204,8 +234,15 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
     std::optional<QString> headingProject;
     qsizetype headingIndex = headings.size();
     if (!headings.isEmpty()) {
-        for (const Project& project : among) {
-            const QStringList projectNames = names(project);
+        // A name in a heading is in the headings' folded text: most projects are not, and
+        // skipping them spares a pattern search per line and name.
+        const QString foldedHeadings = Unicode::fold(headings.join(QLatin1Char('\n'))).toCaseFolded();
+        for (size_t p = 0; p < among.size(); ++p) {
+            const Project& project = among[p];
+            const auto& [projectNames, foldedNames] = ready.names[p];
+            if (std::none_of(foldedNames.begin(), foldedNames.end(),
+                             [&](const QString& folded) { return foldedHeadings.contains(folded); }))
+                continue;
             for (qsizetype line = 0; line < headingIndex; ++line) {
                 const bool named = std::any_of(projectNames.begin(), projectNames.end(),
                                                [&](const QString& name) { return TextMatch::mentions(headings[line], name); });
@@ -222,10 +259,13 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
     const MentionCheck inText(text);
     const MentionCheck inSource(source);
     std::vector<Match> found;
-    for (const Project& project : among) {
+    for (size_t p = 0; p < among.size(); ++p) {
+        const Project& project = among[p];
+        const auto& [projectNames, foldedNames] = ready.names[p];
         int score = 0;
-        for (const QString& name : names(project)) {
-            const QString folded = foldedWord(name);
+        for (qsizetype n = 0; n < projectNames.size(); ++n) {
+            const QString& name = projectNames[n];
+            const QString& folded = foldedNames[n];
             if (inStem.mentions(name, folded))
                 score += 10;
             if (!text.isEmpty() && inText.mentions(name, folded))

@@ -1,5 +1,7 @@
 #include "platform/Unicode.h"
 
+#include <algorithm>
+
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/datefmt.h>
@@ -78,6 +80,9 @@ QStringList graphemes(const QString& text)
 
 int graphemeCount(const QString& text)
 {
+    // In ASCII every character stands alone but a CR LF pair.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return int(text.size() - text.count(QStringLiteral("\r\n")));
     int count = 0;
     forEachGrapheme(text, [&](int, int) {
         ++count;
@@ -107,6 +112,10 @@ QString leftGraphemes(const QString& text, int count)
 
 QString fold(const QString& text)
 {
+    // Plain ASCII has no diacritics and folds to its lower case: names and
+    // recognised text are folded by the thousand, and ICU's transliterator is slow.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     icu::UnicodeString value = toIcu(text);
     value.foldCase();
     if (icu::Transliterator* remover = diacriticRemover())

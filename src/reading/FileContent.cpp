@@ -87,10 +87,17 @@ bool isMenu(const DariVado& file)
     const QString text = Digits::western((file.stem() + QLatin1Char('\n') + file.text).toLower());
     if (text.size() < 21)
         return false;
-    const int prices = IcuRegex(pricePattern()).count(text);
     const int sections = countContained(text, menuSections());
-    const bool menuWord = TextMatch::mentions(text, QStringLiteral("menu"));
-    return (menuWord && (prices >= 2 || sections >= 1)) || (sections >= 2 && prices >= 3);
+    const bool menuWord = text.contains(QLatin1String("menu")) && TextMatch::mentions(text, QStringLiteral("menu"));
+    // Prices are the costly part: most texts are ruled out before they are counted.
+    if (!menuWord && sections < 2)
+        return false;
+    if (menuWord && sections >= 1)
+        return true;
+    // Compiled once: every file of a folder is asked, and compiling costs more than searching.
+    static const IcuRegex priceFinder(pricePattern());
+    const int prices = priceFinder.count(text);
+    return (menuWord && prices >= 2) || (sections >= 2 && prices >= 3);
 }
 
 bool isAIClip(const QString& stem)
