@@ -4,6 +4,7 @@
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
 #include "reading/People.h"
+#include "sheets/SmartQuestions.h"
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "platform/PrivateFolder.h"
@@ -115,6 +116,7 @@ void isolate()
     KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {});
     People::setMemoryStore(std::vector<People::Person> {});
     Looks::setMemoryStore(Looks::Map {});
+    SmartQuestions::isolateMemories();
 }
 
 void runIfAsked(QWidget* mainWindow)

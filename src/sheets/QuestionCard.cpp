@@ -1,0 +1,317 @@
+#include "sheets/QuestionCard.h"
+
+#include "core/L.h"
+#include "reading/FileNamer.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace {
+
+using namespace SmartQuestions;
+
+// A text of the interface language with values put in after it is chosen, so
+// that names and codes keep their own digits in Arabic: "{A}" and "{B}" stand
+// for the first and second value.
+QString fill(const QString& english, const QString& arabic, const QStringList& values)
+{
+    const QString pattern = L::t(english, arabic);
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'{' && i + 2 < pattern.size() && pattern[i + 2] == u'}') {
+            const int slot = pattern[i + 1].unicode() - u'A';
+            if (slot >= 0 && slot < values.size()) {
+                out += values[slot];
+                i += 2;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+QString choose(const QString& name) { return fill(QStringLiteral("Choose “{A}”"), QStringLiteral("اختر «{A}»"), {name}); }
+
+QString quotedSame(const QString& verb, const QString& name) { return verb + QStringLiteral(" “") + name + QStringLiteral("”"); }
+
+std::vector<DariVado> found(const std::vector<QUuid>& ids, const QHash<QUuid, DariVado>& files)
+{
+    std::vector<DariVado> items;
+    for (const QUuid& id : ids)
+        if (const auto file = files.constFind(id); file != files.constEnd())
+            items.push_back(*file);
+    return items;
+}
+
+QuestionScene joinScene(const std::vector<QUuid>& ids, const QHash<QUuid, DariVado>& files, const QString& folder)
+{
+    QuestionScene scene;
+    scene.kind = QuestionScene::Kind::join;
+    scene.items = found(ids, files);
+    scene.folder = folder;
+    return scene;
+}
+
+void fillMerge(QuestionCard& card, const Merge& merge, bool foldersCanMerge)
+{
+    card.heading = L::t(QStringLiteral("Same thing?"), QStringLiteral("الشيء نفسه؟"));
+    card.detail = QuestionCard::list(merge.names) + QStringLiteral(" look alike. Keep them together in one folder called:");
+    for (const QString& name : merge.names) {
+        QuestionPill pill;
+        pill.title = name;
+        if (merge.folders.contains(name))
+            pill.note = QStringLiteral("yours");
+        pill.tooltip = quotedSame(QStringLiteral("Choose"), name);
+        pill.selected = name == merge.suggested;
+        pill.identifier = name;
+        card.pills.push_back(pill);
+    }
+    QuestionPill other;
+    other.title = QStringLiteral("Other…");
+    other.tooltip = L::t(QStringLiteral("Choose “Other…”"), QStringLiteral("اختر «أخرى…»"));
+    card.pills.push_back(other);
+    // Where existing folders stay put (a linked drive) nothing of theirs moves.
+    const QString suggestedKey = key(merge.suggested);
+    const bool othersMove = foldersCanMerge && std::any_of(merge.folders.begin(), merge.folders.end(), [&](const QString& folder) {
+                                return key(folder) != suggestedKey;
+                            });
+    card.note = othersMove ? L::t(QStringLiteral("Files in your other folder move across. Undo puts it all back."),
+                                  QStringLiteral("تنتقل ملفات مجلدك الآخر أيضًا. التراجع يعيد كل شيء كما كان."))
+                           : L::t(QStringLiteral("Undo puts every file back where it was."),
+                                  QStringLiteral("التراجع يعيد كل ملف إلى مكانه."));
+    card.no = L::t(QStringLiteral("Keep separate"), QStringLiteral("أبقِها منفصلة"));
+    card.yes = L::t(QStringLiteral("Merge"), QStringLiteral("ادمجها"));
+    card.scene.kind = QuestionScene::Kind::merge;
+    card.scene.names = merge.names;
+    card.scene.folder = merge.suggested;
+}
+
+void fillJoin(QuestionCard& card, const Join& join, const QHash<QUuid, DariVado>& files)
+{
+    const size_t n = join.itemIDs.size();
+    const bool screenshots = std::all_of(join.itemIDs.begin(), join.itemIDs.end(), [&](const QUuid& id) {
+        const auto file = files.constFind(id);
+        return file != files.constEnd() && file->kind == DariVado::Kind::screenshot;
+    });
+    const QString word = screenshots ? QStringLiteral("screenshot") : QStringLiteral("file");
+    card.heading = fill(QStringLiteral("Belongs with {A}?"), QStringLiteral("هل ينتمي إلى {A}؟"), {join.name});
+    card.detail = (n == 1 ? QStringLiteral("A ") + word + QStringLiteral(" mentions ")
+                          : QString::number(n) + QLatin1Char(' ') + word + QStringLiteral("s mention ")) +
+                  join.name + QStringLiteral(". Move ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                  QStringLiteral(" in with the rest?");
+    card.note = QuestionCard::namesLine(join.itemIDs, files);
+    card.no = L::t(QStringLiteral("Leave them"), QStringLiteral("اتركها"));
+    card.yes = L::t(QStringLiteral("Move in"), QStringLiteral("انقلها إليه"));
+    card.scene = joinScene(join.itemIDs, files, join.name);
+}
+
+void fillSplit(QuestionCard& card, const Split& split)
+{
+    card.heading = fill(QStringLiteral("Folders inside {A}?"), QStringLiteral("مجلدات داخل {A}؟"), {split.name});
+    card.detail = L::t(QStringLiteral("So proposals, designs and the rest are easy to find. Tap any you don't want."),
+                       QStringLiteral("ليسهل العثور على العروض والتصاميم وغيرها. انقر على ما لا تريده."));
+    QStringList parts;
+    for (const Split::Group& group : split.groups) {
+        QuestionPill pill;
+        pill.title = group.name;
+        pill.note = QString::number(group.ids.size());
+        pill.tooltip = quotedSame(QStringLiteral("Tick or untick"), group.name);
+        pill.selected = true;
+        pill.identifier = group.name;
+        pill.toggles = true;
+        pill.part = group.name;
+        card.pills.push_back(pill);
+        parts << group.name;
+    }
+    card.note = fill(QStringLiteral("Anything else stays at the top of {A}."),
+                     QStringLiteral("يبقى كل ما عدا ذلك في أعلى {A}."), {split.name});
+    card.no = L::t(QStringLiteral("Keep as one"), QStringLiteral("أبقِه مجلدًا واحدًا"));
+    card.yes = L::t(QStringLiteral("Make folders"), QStringLiteral("أنشئ المجلدات"));
+    card.scene.kind = QuestionScene::Kind::split;
+    card.scene.folder = split.name;
+    card.scene.names = parts;
+}
+
+void fillFamily(QuestionCard& card, const Family& family)
+{
+    const size_t n = family.members.size();
+    QStringList shown;
+    for (size_t i = 0; i < std::min<size_t>(3, n); ++i)
+        shown << family.members[i].from;
+    card.heading = L::t(QStringLiteral("These belong together?"), QStringLiteral("هل تنتمي هذه معًا؟"));
+    card.detail = QuestionCard::list(shown) +
+                  (n >= 4 ? QStringLiteral(" and ") + QString::number(n - 3) + QStringLiteral(" more") : QString()) +
+                  QStringLiteral(" are all ") + family.name + QStringLiteral(". Put them in one ") + family.name +
+                  QStringLiteral(" folder, each in its own folder inside?");
+    QStringList parts;
+    for (const Family::Member& member : family.members) {
+        QuestionPill pill;
+        pill.title = member.name;
+        if (member.name != member.from)
+            pill.note = QStringLiteral("was ") + member.from;
+        pill.tooltip = fill(QStringLiteral("Tick or untick “{A}”"), QStringLiteral("حدّد «{A}» أو ألغِ تحديده"), {member.name});
+        pill.selected = true;
+        pill.identifier = member.from;
+        pill.toggles = true;
+        pill.part = member.name;
+        card.pills.push_back(pill);
+        parts << member.name;
+    }
+    QString into = family.into;
+    into.replace(QStringLiteral(" / "), QStringLiteral(" › "));
+    card.note = fill(QStringLiteral("They go into {A}. Nothing inside them changes. Undo puts it all back."),
+                     QStringLiteral("تنتقل إلى {A}. لا يتغير شيء بداخلها، والتراجع يعيد كل شيء كما كان."), {into});
+    card.no = L::t(QStringLiteral("Leave them"), QStringLiteral("اتركها"));
+    card.yes = L::t(QStringLiteral("Put together"), QStringLiteral("اجمعها معًا"));
+    card.scene.kind = QuestionScene::Kind::split;
+    card.scene.folder = family.name;
+    card.scene.names = parts;
+}
+
+void fillCode(QuestionCard& card, const Code& code, const QHash<QUuid, DariVado>& files)
+{
+    const size_t n = code.itemIDs.size();
+    card.heading = fill(QStringLiteral("Is {A} {B}?"), QStringLiteral("هل {A} هو {B}؟"), {code.code, code.project});
+    card.detail = (n == 1 ? QStringLiteral("A file says") : QString::number(n) + QStringLiteral(" files say")) +
+                  QLatin1Char(' ') + code.code + QStringLiteral(". It looks like ") + code.like +
+                  QStringLiteral(", which is ") + code.project +
+                  QStringLiteral(", but the number is different. It may be another branch, site or job.");
+    QuestionPill same;
+    same.title = code.project;
+    same.note = QStringLiteral("the same");
+    same.tooltip = choose(code.project);
+    same.selected = true;
+    same.identifier = QStringLiteral("same");
+    QuestionPill branch;
+    branch.title = fill(QStringLiteral("A branch of {A}"), QStringLiteral("فرع من {A}"), {code.project});
+    branch.tooltip = choose(branch.title);
+    branch.identifier = QStringLiteral("branch");
+    QuestionPill other;
+    other.title = L::t(QStringLiteral("Something else…"), QStringLiteral("شيء آخر…"));
+    other.tooltip = choose(other.title);
+    card.pills = {same, branch, other};
+    card.note = QuestionCard::namesLine(code.itemIDs, files);
+    card.no = L::t(QStringLiteral("Not now"), QStringLiteral("ليس الآن"));
+    card.yes = L::t(QStringLiteral("That's it"), QStringLiteral("هذا هو"));
+    card.scene = joinScene(code.itemIDs, files, code.project);
+}
+
+// The folder most of the files are planned into now.
+QString currentFolder(const Shared& question, const VizeVuzi& plan)
+{
+    QMap<QString, int> held;
+    for (const QUuid& id : question.itemIDs)
+        if (const Bucket* bucket = plan.bucket(id))
+            held[bucket->name] += 1;
+    QString best;
+    int most = 0;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    return best;
+}
+
+void fillShared(QuestionCard& card, const Shared& question, const VizeVuzi& plan, const QHash<QUuid, DariVado>& files)
+{
+    card.heading = L::t(QStringLiteral("Where do these go?"), QStringLiteral("إلى أين تذهب هذه؟"));
+    card.detail = QString::number(question.itemIDs.size()) + QLatin1Char(' ') + question.kind +
+                  QStringLiteral(" mention ") + QuestionCard::list(question.projects) +
+                  QStringLiteral(", and none more than the others.");
+    const QString current = currentFolder(question, plan);
+    const QString prefix = QStringLiteral("Projects / ");
+    for (const QString& project : question.projects) {
+        QuestionPill pill;
+        pill.title = project;
+        pill.tooltip = choose(project);
+        // The Projects level may carry an existing folder's capitals.
+        pill.selected = current.startsWith(prefix, Qt::CaseInsensitive) && current.mid(prefix.size()) == project;
+        pill.identifier = project;
+        card.pills.push_back(pill);
+    }
+    if (!card.pills.empty() && std::none_of(card.pills.begin(), card.pills.end(), [](const QuestionPill& p) { return p.selected; }))
+        card.pills.front().selected = true;
+    card.note = QuestionCard::namesLine(question.itemIDs, files);
+    card.no = L::t(QStringLiteral("Ask one by one"), QStringLiteral("اسألني عن كل واحد"));
+    card.yes = L::t(QStringLiteral("Put them there"), QStringLiteral("ضعها هناك"));
+    card.scene = joinScene(question.itemIDs, files, question.projects.isEmpty() ? QString() : question.projects.first());
+}
+
+void fillNames(QuestionCard& card, const VizeVuzi& plan, const QHash<QUuid, DariVado>& files)
+{
+    const qsizetype n = plan.newNames.size();
+    card.heading = L::t(QStringLiteral("Clear names too?"), QStringLiteral("أسماء واضحة أيضًا؟"));
+    card.detail = (n == 1 ? QStringLiteral("One file has") : QString::number(n) + QStringLiteral(" files have")) +
+                  QStringLiteral(" a name that says nothing. Name ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                  QStringLiteral(" from what's inside?");
+    card.note = L::t(QStringLiteral("You can change any name later in the Names tab."),
+                     QStringLiteral("يمكنك تغيير أي اسم لاحقًا في تبويب الأسماء."));
+    card.no = L::t(QStringLiteral("Keep old names"), QStringLiteral("أبقِ الأسماء القديمة"));
+    card.yes = L::t(QStringLiteral("Use clear names"), QStringLiteral("استخدم أسماء واضحة"));
+    card.scene.kind = QuestionScene::Kind::names;
+    card.scene.from = QStringLiteral("IMG_4412.png");
+    card.scene.to = QStringLiteral("Invoice – Acme, October.png");
+    bool any = false;
+    for (auto it = plan.newNames.cbegin(); it != plan.newNames.cend(); ++it) {
+        const auto found = files.constFind(it.key());
+        if (found == files.constEnd())
+            continue;
+        const DariVado& file = *found;
+        if (!any || file.name() < card.scene.from) {
+            card.scene.from = file.name();
+            card.scene.to = FileNamer::fileName(it.value(), file);
+            any = true;
+        }
+    }
+}
+
+} // namespace
+
+QString QuestionPill::label() const { return note.isEmpty() ? title : title + QStringLiteral("  ") + note; }
+
+QString QuestionCard::list(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.isEmpty() ? QString() : names.first();
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+QString QuestionCard::namesLine(const std::vector<QUuid>& ids, const QHash<QUuid, DariVado>& files)
+{
+    QStringList names;
+    for (size_t i = 0; i < std::min<size_t>(2, ids.size()); ++i)
+        if (const auto file = files.constFind(ids[i]); file != files.constEnd())
+            names << file->name();
+    QString line = names.join(QStringLiteral("  ·  "));
+    if (ids.size() > 2)
+        line += QStringLiteral("  ·  and ") + QString::number(ids.size() - 2) + QStringLiteral(" more");
+    return line;
+}
+
+QuestionCard QuestionCard::make(const Step& step, const VizeVuzi& plan, const QHash<QUuid, DariVado>& files,
+                                bool foldersCanMerge)
+{
+    QuestionCard card;
+    std::visit(
+        [&](const auto& question) {
+            using T = std::decay_t<decltype(question)>;
+            if constexpr (std::is_same_v<T, Merge>)
+                fillMerge(card, question, foldersCanMerge);
+            else if constexpr (std::is_same_v<T, Join>)
+                fillJoin(card, question, files);
+            else if constexpr (std::is_same_v<T, Split>)
+                fillSplit(card, question);
+            else if constexpr (std::is_same_v<T, Family>)
+                fillFamily(card, question);
+            else if constexpr (std::is_same_v<T, Code>)
+                fillCode(card, question, files);
+            else if constexpr (std::is_same_v<T, Shared>)
+                fillShared(card, question, plan, files);
+            else
+                fillNames(card, plan, files);
+        },
+        step);
+    return card;
+}
