@@ -99,7 +99,10 @@ Card card(const Batch& batch)
 {
     Card card;
     const bool lineUp = batch.iconPositions.has_value();
-    if (lineUp) {
+    // A batch that only made folders has nothing marked done, yet it is in
+    // effect until undone: counted by moves it would always read "Put back".
+    const bool foldersOnly = !lineUp && batch.moves.empty() && !batch.createdFolders.isEmpty();
+    if (lineUp || foldersOnly) {
         card.moved = batch.undone ? 0 : 1;
         card.notMoved = 0;
     } else {
@@ -120,7 +123,7 @@ Card card(const Batch& batch)
     } else if (card.notMoved == 0) {
         if (batch.keptUntil)
             card.status = L::t(QStringLiteral("kept until "), QStringLiteral("محفوظ حتى ")) + when(*batch.keptUntil);
-        else if (lineUp)
+        else if (lineUp || foldersOnly)
             card.status = L::t(QStringLiteral("Done"), QStringLiteral("تم"));
         else
             card.status = L::t(QStringLiteral("Sorted"), QStringLiteral("مرتَّب"));

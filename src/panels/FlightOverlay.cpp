@@ -119,6 +119,9 @@ bool FlightOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    // Views added to the window later still fly under the flights.
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
+        raise();
     return QWidget::eventFilter(watched, event);
 }
 

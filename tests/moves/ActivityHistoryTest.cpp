@@ -68,7 +68,13 @@ TEST(ActivityHistoryTest, CardsSayWhatBecameOfEachAction)
     lineUp.iconPositions = std::map<QString, std::vector<int>> {{"a", {1, 2}}, {"b", {3, 4}}};
     Batch lineUpBack = lineUp;
     lineUpBack.undone = true;
+    Batch folder = Batch::make(QStringLiteral("New folder in Downloads"), QStringLiteral("/r"));
+    folder.createdFolders = {QStringLiteral("/r/Receipts")};
+    Batch folderBack = folder;
+    folderBack.undone = true;
     const Case cases[] = {
+        {"new folder", folder, "Done", Tint::ok, "folder.badge.gearshape", "Undo", true},
+        {"new folder undone", folderBack, "Put back", Tint::tertiary, "arrow.uturn.backward", std::nullopt, true},
         {"sorted", made("Tidied", 3, 3), "Sorted", Tint::ok, "folder.badge.gearshape", "Undo", true},
         {"partly", made("Tidied", 10, 9), "Partly put back", Tint::warn, "folder.badge.gearshape", "Put the rest back", true},
         {"back", made("Tidied", 3, 0), "Put back", Tint::tertiary, "arrow.uturn.backward", std::nullopt, true},

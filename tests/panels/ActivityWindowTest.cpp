@@ -243,3 +243,18 @@ TEST_F(ActivityWindowTest, BatchAndFileAreTwoValuesEvenPastOneHundredThousandMov
     EXPECT_TRUE(FileSystem::exists(first.moves[0].to)); // the older batch is untouched
     EXPECT_EQ(toastText(), "Put back 1 file.");
 }
+
+TEST_F(ActivityWindowTest, AFolderMadeByHandGoesBackLikeAnyAction)
+{
+    const Batch made = Mover::makeFolder(root, root, QStringLiteral("Receipts"));
+    ASSERT_EQ(made.createdFolders.size(), 1);
+    ActivityWindow& w = open();
+    countPutBacks(w);
+    ASSERT_EQ(w.cards().size(), 1u);
+    EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Done");
+    click(w.cards()[0]->putBackButton());
+    waitForPutBack();
+    EXPECT_FALSE(FileSystem::exists(made.createdFolders[0]));
+    EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Put back");
+    EXPECT_EQ(toastText(), "Put back 0 files.");
+}
