@@ -50,6 +50,8 @@ void AppDelegate::launch()
     // Undoing a Desktop line-up puts the icons back where they were.
     DesktopIcons::installRestore();
     showMainWindow();
+    // The watcher lists and moves on its own worker, never on this thread.
+    FolderWatcher::shared().setPasses(&pools_.pool(WorkPools::Pool::watcher));
     FolderWatcher::shared().start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.

@@ -8,9 +8,12 @@
 #include "planning/Scanner.h"
 #include "platform/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
@@ -26,12 +29,20 @@ FolderWatcher& FolderWatcher::shared()
     return *watcher;
 }
 
-FolderWatcher::FolderWatcher(QObject* parent)
+FolderWatcher::FolderWatcher(QThreadPool* passes, MoveFiles move, QObject* parent)
     : QObject(parent)
+    , passes_(passes)
+    , move_(move ? std::move(move) : MoveFiles([](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
+        return Mover::perform(pairs, title, root);
+    }))
 {
 }
 
+// A pass still on the pool finishes its moves (the mover journals them) and
+// finds the watcher gone when it reports back.
 FolderWatcher::~FolderWatcher() = default;
+
+void FolderWatcher::setPasses(QThreadPool* passes) { passes_ = passes; }
 
 void FolderWatcher::start() { start(RuleStore::watchedFolders()); }
 
@@ -81,78 +92,151 @@ void FolderWatcher::changed(const QString& folder)
         if (it == pending_.end() || it->second != ticket)
             return;
         pending_.erase(it);
-        apply(folder);
+        pass(folder);
     });
 }
 
-bool FolderWatcher::isYoung(const DariVado& item) const
+void FolderWatcher::pass(const QString& folder)
+{
+    if (!passes_) {
+        qCWarning(logWatcher) << "no worker for the pass over" << folder;
+        return;
+    }
+    // One pass at a time: the next one must see where the last one put files.
+    if (std::find(waiting_.begin(), waiting_.end(), folder) == waiting_.end())
+        waiting_.push_back(folder);
+    startNextPass();
+}
+
+void FolderWatcher::startNextPass()
+{
+    while (!running_ && !waiting_.empty()) {
+        const QString folder = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        std::optional<PassInput> input = inputFor(folder);
+        if (!input)
+            continue;
+        running_ = folder;
+        QPointer<FolderWatcher> self(this);
+        passes_->start([self, input = std::move(*input), move = move_] {
+            PassOutput output = run(input, move);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, folder = input.folder, output = std::move(output)] {
+                    if (!self)
+                        return;
+                    self->running_.reset();
+                    self->finish(folder, output);
+                    self->startNextPass();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+namespace {
+
+bool isYoung(const DariVado& item, const QDateTime& now, double settleSeconds)
 {
     if (!item.modified)
         return false;
-    const double age = double(item.modified->msecsTo(Clock::shared().now())) / 1000.0;
+    const double age = double(item.modified->msecsTo(now)) / 1000.0;
     // A date far in the future is a wrong clock, not a file being written:
     // waiting for it to age would repeat the pass every few seconds for good.
     return age < settleSeconds && age > -settleSeconds;
 }
 
-std::optional<Batch> FolderWatcher::apply(const QString& given)
-{
-    const QString folder = QDir::cleanPath(given);
-    std::vector<Rule> rules = rulesOverride ? *rulesOverride : RuleStore::rules();
-    std::erase_if(rules, [](const Rule& rule) { return !rule.isEnabled; });
-    if (rules.empty())
-        return std::nullopt;
+} // namespace
 
+std::optional<FolderWatcher::PassInput> FolderWatcher::inputFor(const QString& given) const
+{
+    PassInput input;
+    input.folder = QDir::cleanPath(given);
+    input.rules = rulesOverride ? *rulesOverride : RuleStore::rules();
+    std::erase_if(input.rules, [](const Rule& rule) { return !rule.isEnabled; });
+    if (input.rules.empty())
+        return std::nullopt;
+    input.leaveAlone = leaveAlone_;
+    input.trips = trips_;
+    input.settleSeconds = settleSeconds;
+    input.now = Clock::shared().now();
+    return input;
+}
+
+FolderWatcher::PassOutput FolderWatcher::run(const PassInput& input, const MoveFiles& move)
+{
+    const QString& folder = input.folder;
+    PassOutput output;
     const QString place = Scanner::resolved(folder);
     std::vector<Mover::Pair> pairs;
     // Targets outside the folder widen the batch's root to the deepest folder
     // holding both (the mover keeps every move inside its root).
     QString root = place;
-    QStringList stopped;
-    bool runAgain = false;
     for (const DariVado& item : Scanner::scan(folder).items) {
         // Paths with links resolved, as the mover and an undo report them.
         const QString itemPlace = place + QLatin1Char('/') + item.name();
-        if (leaveAlone_.contains(itemPlace))
+        if (input.leaveAlone.contains(itemPlace))
             continue;
-        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.matches(item.name()); });
-        if (rule == rules.end())
+        const auto rule = std::find_if(input.rules.begin(), input.rules.end(), [&](const Rule& r) { return r.matches(item.name()); });
+        if (rule == input.rules.end())
             continue;
-        if (isYoung(item)) {
-            runAgain = true;
+        if (isYoung(item, input.now, input.settleSeconds)) {
+            output.runAgain = true;
             continue;
         }
         const QString target = RuleStore::destination(rule->folder, folder);
         const QString targetPlace = Scanner::resolved(target);
         if (Scanner::isProtected(target) || targetPlace == place)
             continue;
-        const auto trip = trips_.find(itemPlace);
-        if (trip != trips_.end() && trip->second.returned && trip->second.from.contains(targetPlace)) {
-            if (!trip->second.announced)
-                stopped << item.url;
-            trip->second.announced = true;
+        const auto trip = input.trips.find(itemPlace);
+        if (trip != input.trips.end() && trip->second.returned && trip->second.from.contains(targetPlace)) {
+            if (!trip->second.announced) {
+                output.stopped << item.url;
+                output.announced << itemPlace;
+            }
             continue;
         }
         pairs.push_back({item.url, target});
         root = common(root, targetPlace);
     }
-    if (runAgain)
+    for (const QString& path : input.leaveAlone)
+        if (!FileSystem::exists(path))
+            output.goneAlone << path;
+    for (const auto& [path, trip] : input.trips)
+        if (!FileSystem::exists(path))
+            output.goneTrips << path;
+    if (!pairs.empty())
+        output.batch = move(pairs, QStringLiteral("Rules in ") + FileName::lastComponent(folder), root);
+    return output;
+}
+
+std::optional<Batch> FolderWatcher::apply(const QString& folder)
+{
+    const std::optional<PassInput> input = inputFor(folder);
+    if (!input)
+        return std::nullopt;
+    return finish(input->folder, run(*input, move_));
+}
+
+std::optional<Batch> FolderWatcher::finish(const QString& folder, const PassOutput& output)
+{
+    for (const QString& path : output.announced)
+        if (const auto trip = trips_.find(path); trip != trips_.end())
+            trip->second.announced = true;
+    for (const QString& path : output.goneAlone)
+        leaveAlone_.remove(path);
+    for (const QString& path : output.goneTrips)
+        trips_.erase(path);
+    if (output.runAgain && (!events_ || events_->directories().contains(folder)))
         changed(folder);
 
-    for (auto it = leaveAlone_.begin(); it != leaveAlone_.end();)
-        it = FileSystem::exists(*it) ? std::next(it) : leaveAlone_.erase(it);
-    std::erase_if(trips_, [](const auto& entry) { return !FileSystem::exists(entry.first); });
-
-    if (!stopped.isEmpty()) {
-        qCWarning(logWatcher) << "stopped files going back and forth between watched folders:" << stopped;
-        Q_EMIT EventHub::shared().watcherStoppedRoundTrip(folder, stopped);
+    if (!output.stopped.isEmpty()) {
+        qCWarning(logWatcher) << "stopped files going back and forth between watched folders:" << output.stopped;
+        Q_EMIT EventHub::shared().watcherStoppedRoundTrip(folder, output.stopped);
     }
-    if (pairs.empty())
+    if (!output.batch || output.batch->movedCount() < 1)
         return std::nullopt;
-
-    const Batch batch = Mover::perform(pairs, QStringLiteral("Rules in ") + FileName::lastComponent(folder), root);
-    if (batch.movedCount() < 1)
-        return std::nullopt;
+    const Batch& batch = *output.batch;
     remember(batch);
     Q_EMIT EventHub::shared().watcherMoved(batch.id, folder, QVariant::fromValue(batch));
     return batch;

@@ -2,29 +2,42 @@
 
 #include "core/DariVado.h"
 #include "moves/Batch.h"
+#include "moves/Mover.h"
 #include "planning/Rule.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QFileSystemWatcher;
+class QThreadPool;
 
 // Keeps the watched folders tidy in the background: when something is written
 // into a watched folder or renamed in it, waits until the folder has been quiet
 // for `settleSeconds`, then files every entry that matches one of the user's
 // enabled rules as one undoable batch through the mover, and announces it on
-// EventHub::watcherMoved. One folder level only, nothing recursive. Main thread.
+// EventHub::watcherMoved. One folder level only, nothing recursive. Lives on
+// the main thread; a pass lists and moves on a worker of its pool, one pass at
+// a time, since moving across file systems copies whole files.
 class FolderWatcher : public QObject {
     Q_OBJECT
 public:
-    // The one watcher of the program.
+    // Carries a pass's moves out: the mover, unless a test stands in for it.
+    // Called on the pass's worker.
+    using MoveFiles = std::function<Batch(const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root)>;
+
+    // The one watcher of the program; it gets its pool from the app at launch.
     static FolderWatcher& shared();
-    explicit FolderWatcher(QObject* parent = nullptr);
+    // Passes run on `passes`; without a pool a settled folder gets no pass.
+    explicit FolderWatcher(QThreadPool* passes = nullptr, MoveFiles move = {}, QObject* parent = nullptr);
     ~FolderWatcher() override;
+    void setPasses(QThreadPool* passes);
 
     // Watches the stored watched folders (RuleStore::watchedFolders) or the
     // given ones, after stopping any earlier watch. Protected folders and
@@ -39,8 +52,11 @@ public:
     // are moved or deleted.
     void ignore(const QStringList& paths);
 
-    // One rule pass over the folder; the batch when anything moved.
+    // One rule pass over the folder on the calling thread (scripted runs,
+    // tests); the batch when anything moved.
     std::optional<Batch> apply(const QString& folder);
+    // True while a pass runs on the pool.
+    bool isPassRunning() const { return running_.has_value(); }
 
     // The deepest folder that holds both.
     static QString common(const QString& a, const QString& b);
@@ -57,11 +73,37 @@ private:
         bool returned = false; // back in a folder it had left: one round trip made
         bool announced = false;
     };
+    // What a pass needs, copied on the main thread so the worker shares nothing.
+    struct PassInput {
+        QString folder;
+        std::vector<Rule> rules; // enabled ones only
+        QSet<QString> leaveAlone;
+        std::map<QString, Trip> trips;
+        double settleSeconds = 0;
+        QDateTime now;
+    };
+    // What a pass found and did, handed back to the main thread.
+    struct PassOutput {
+        std::optional<Batch> batch;
+        QStringList stopped;      // files stopped after a round trip, to announce
+        QStringList announced;    // trips whose stop is now announced
+        QStringList goneAlone;    // left-alone files that are gone
+        QStringList goneTrips;    // trips of files that are gone
+        bool runAgain = false;    // a matching file was still being written
+    };
 
     void changed(const QString& folder);
+    void pass(const QString& folder);
+    void startNextPass();
+    std::optional<PassInput> inputFor(const QString& folder) const;
+    static PassOutput run(const PassInput& input, const MoveFiles& move);
+    std::optional<Batch> finish(const QString& folder, const PassOutput& output);
     void remember(const Batch& batch);
-    bool isYoung(const DariVado& item) const;
 
+    QThreadPool* passes_ = nullptr;
+    MoveFiles move_;
+    std::optional<QString> running_; // the folder whose pass is on the pool
+    std::vector<QString> waiting_;   // settled folders whose pass waits for it
     QFileSystemWatcher* events_ = nullptr;
     std::map<QString, quint64> pending_; // the one scheduled pass per folder
     quint64 nextTicket_ = 0;

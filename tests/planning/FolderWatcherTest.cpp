@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using TestSupport::writeFile;
@@ -75,7 +79,8 @@ TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
     QDir().mkpath(downloads);
     RuleStore::useMemory(true);
     RuleStore::setRules({rule("*.pdf", "Invoices")});
-    FolderWatcher watcher;
+    QThreadPool passes;
+    FolderWatcher watcher(&passes);
     watcher.settleSeconds = 0.3;
     Moved moved;
     watcher.start({downloads});
@@ -114,7 +119,8 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
 {
     FakeTime time;
     QTemporaryDir dir;
-    FolderWatcher watcher;
+    QThreadPool passes;
+    FolderWatcher watcher(&passes);
     watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "PDFs")};
     Moved moved;
     watcher.start({dir.path()});
@@ -134,6 +140,7 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
     time.clock.advance(999); // 1999 ms after the last write
     EXPECT_TRUE(moved.batches.empty());
     time.clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return !moved.batches.empty(); }));
     ASSERT_EQ(moved.batches.size(), 1u);
     EXPECT_EQ(moved.batches[0].movedCount(), 3);
 
@@ -142,8 +149,11 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
     setModified(dir.path() + "/d.pdf", time.clock.now().addMSecs(500));
     delivered();
     time.clock.advance(2000);
+    // The pass finds the file young and asks for another one.
+    ASSERT_TRUE(waitFor([&] { return !watcher.isPassRunning() && time.clock.pending() > 0; }));
     EXPECT_TRUE(QFile::exists(dir.path() + "/d.pdf"));
     time.clock.advance(2000);
+    ASSERT_TRUE(waitFor([&] { return moved.batches.size() == 2; }));
     EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/d.pdf"));
     EXPECT_EQ(moved.batches.size(), 2u);
 
@@ -245,4 +255,38 @@ TEST(FolderWatcher, StopsFilesThatRulesSendBackAndForthAfterOneRoundTrip)
     EXPECT_EQ(stopped.size(), 1); // said once
     EXPECT_EQ(FolderWatcher::roundTripWords(stopped),
               "Your rules kept moving x.pdf between two watched folders, so it was left where it is now.");
+}
+
+TEST(FolderWatcher, APassListsAndMovesOnAWorkerWhileTheEventLoopKeepsTurning)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/slow.pdf", "%PDF-1.4");
+    QThreadPool passes;
+    QSemaphore ticked;
+    std::atomic<bool> movedOffMainThread {false};
+    std::atomic<bool> sawATick {false};
+    // A mover slow enough to freeze a window: it waits for the event loop to
+    // turn before it moves, and gives up after a while if it never does.
+    FolderWatcher watcher(&passes, [&](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
+        movedOffMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+        sawATick = ticked.tryAcquire(1, 3000);
+        return Mover::perform(pairs, title, root);
+    });
+    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "PDFs")};
+    watcher.settleSeconds = 0;
+    Moved moved;
+
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (watcher.isPassRunning())
+            ticked.release();
+    });
+    ticker.start();
+    watcher.start({dir.path()}); // every started folder gets one pass
+    ASSERT_TRUE(waitFor([&] { return !moved.batches.empty(); }));
+    EXPECT_TRUE(movedOffMainThread.load());
+    EXPECT_TRUE(sawATick.load());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/slow.pdf"));
+    watcher.stop();
 }
