@@ -1,0 +1,19 @@
+#pragma once
+
+#include "design/VKChip.h"
+
+// One answer pill of the questions sheet: a chip with a title and an optional
+// note, either an on/off choice of its own or one of a set of exclusive choices.
+class ChoicePill : public VKChip {
+    Q_OBJECT
+public:
+    ChoicePill(const QString& title, const QString& note, bool toggles, QWidget* parent = nullptr);
+
+    bool toggles() const { return toggles_; }
+    bool isSelected() const { return isOn(); }
+    // Becoming selected pops the pill briefly (not when motion is reduced).
+    void setSelected(bool selected);
+
+private:
+    bool toggles_;
+};

@@ -1,0 +1,203 @@
+#include "QuestionFixtures.h"
+#include "SheetShots.h"
+
+#include "common/TestSupport.h"
+#include "design/Glass.h"
+#include "design/VKButton.h"
+#include "planning/Planner.h"
+#include "sheets/ChoicePill.h"
+#include "sheets/QuestionStage.h"
+#include "sheets/QuestionsSheet.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using namespace QuestionFixtures;
+using Kind = DariVado::Kind;
+
+namespace {
+
+// A real folder with loose documents beside an existing "Docs" folder.
+class QuestionsSheetTest : public QuestionsTest {
+protected:
+    void SetUp() override
+    {
+        QuestionsTest::SetUp();
+        for (const char* name : {"report.pdf", "letter.pdf", "notes.txt", "beach.jpg"}) {
+            const QString path = folder.filePath(name);
+            ASSERT_TRUE(TestSupport::writeFile(path, "text"));
+            items.emplace_back(path, DariVado::kindOf(path), 4, std::nullopt, std::nullopt);
+        }
+        QDir(folder.path()).mkdir("Docs");
+        existing = QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        Planner::Options options;
+        options.renames = false;
+        plan = Planner::plan(items, folder.path(), options);
+    }
+
+    std::unique_ptr<QuestionsSheet> sheet(bool canMerge = true)
+    {
+        return std::make_unique<QuestionsSheet>(plan, items, existing, canMerge, [this](const VizeVuzi& answered) {
+            ++done;
+            result = answered;
+        });
+    }
+
+    QTemporaryDir folder;
+    std::vector<DariVado> items;
+    QStringList existing;
+    VizeVuzi plan;
+    int done = 0;
+    VizeVuzi result;
+};
+
+QStringList pillTexts(const QuestionsSheet& sheet)
+{
+    QStringList texts;
+    for (ChoicePill* pill : sheet.pills())
+        texts << (pill->isSelected() ? "[x] " : "[ ] ") + pill->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(QuestionsSheetTest, PlannedDocumentsBesideExistingDocs)
+{
+    ASSERT_TRUE(names(plan).contains("Documents")) << names(plan).join(", ").toStdString();
+    ASSERT_TRUE(QuestionsSheet::hasQuestions(plan, items, existing, true));
+    SheetShots::Motion motion(defaults, true);
+    auto asked = sheet();
+    EXPECT_EQ(asked->heading(), "Same thing?");
+    EXPECT_EQ(asked->detail(), "Documents and Docs look alike. Keep them together in one folder called:");
+    EXPECT_EQ(pillTexts(*asked), QStringList({"[ ] Documents", "[x] Docs  yours", "[ ] Other…"}));
+    EXPECT_EQ(asked->yesButton()->label(), "Merge");
+    EXPECT_EQ(asked->noButton()->toolTip(), "Keep separate");
+    EXPECT_EQ(asked->stage()->scene(), QuestionStage::Scene::merge);
+
+    asked->yesButton()->click();
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(asked->isFinished());
+    ASSERT_NE(named(result, "Docs"), nullptr);
+    EXPECT_EQ(named(result, "Docs")->itemIDs.size(), 3u);
+    EXPECT_EQ(named(result, "Documents"), nullptr);
+}
+
+TEST_F(QuestionsSheetTest, SkipAllHandsThePlanBackOnce)
+{
+    SheetShots::Motion motion(defaults, true);
+    auto asked = sheet();
+    asked->skipAllButton()->click();
+    asked->skipAllButton()->click();
+    asked->close();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(names(result), names(plan));
+    EXPECT_TRUE(defaults.stringList("keptApartNames").isEmpty());
+}
+
+TEST_F(QuestionsSheetTest, TypedNamesAndNo)
+{
+    SheetShots::Motion motion(defaults, true);
+    auto asked = sheet();
+    asked->pillPressed(asked->pills().back()); // "Other…"
+    EXPECT_FALSE(asked->nameField()->isHidden());
+    asked->nameField()->setText("..");
+    asked->yesPressed();
+    EXPECT_EQ(done, 0); // a name that could leave the folder is asked for again
+    asked->nameField()->setText("  Papers ");
+    Q_EMIT asked->nameField()->returnPressed();
+    EXPECT_NE(named(result, "Papers"), nullptr);
+
+    auto refused = sheet();
+    refused->noButton()->click();
+    EXPECT_EQ(names(result), names(plan));
+    EXPECT_EQ(defaults.stringList("keptApartNames"), QStringList({"docs|documents"}));
+}
+
+TEST_F(QuestionsSheetTest, AnsweringAllStopsAfterSixtyQuestions)
+{
+    QRandomGenerator random(5);
+    QStringList folders;
+    for (int i = 0; i < 70; ++i) {
+        QString word;
+        for (int c = 0; c < 8; ++c)
+            word += QChar('a' + random.bounded(26));
+        folders << word << word + "s";
+    }
+    SheetShots::Motion motion(defaults, false);
+    QuestionsSheet asked(VizeVuzi {}, {}, folders, true, [&](const VizeVuzi& answered) {
+        ++done;
+        result = answered;
+    });
+    EXPECT_EQ(asked.dotCount(), 70);
+    asked.answerAll();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(result.folderMerges.size(), 60u);
+}
+
+TEST_F(QuestionsSheetTest, NoAnswerIsTakenWhileTheNextQuestionFadesIn)
+{
+    QStringList folders {"Zentroa", "Zentroas", "Halvenor", "Halvenors"};
+    SheetShots::Motion motion(defaults, false);
+    QuestionsSheet asked(VizeVuzi {}, {}, folders, true, [&](const VizeVuzi& answered) {
+        ++done;
+        result = answered;
+    });
+    ASSERT_EQ(asked.dotCount(), 2);
+    const QString first = asked.heading();
+    asked.yesPressed();
+    EXPECT_TRUE(asked.isChanging());
+    // During the fade the first question's pills are still on screen: nothing they do counts.
+    asked.pillPressed(asked.pills().back());
+    asked.yesPressed();
+    asked.noPressed();
+    EXPECT_EQ(done, 0);
+    EXPECT_TRUE(defaults.stringList("keptApartNames").isEmpty());
+    motion.clock.advance(200);
+    EXPECT_FALSE(asked.isChanging());
+    EXPECT_TRUE(asked.nameField()->isHidden());
+    EXPECT_EQ(asked.detail(), "Halvenor and Halvenors look alike. Keep them together in one folder called:");
+    asked.yesPressed();
+    asked.skipAll();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(result.folderMerges.size(), 2u);
+}
+
+TEST_F(QuestionsSheetTest, HeightFitsTheScreen)
+{
+    SheetShots::Motion motion(defaults, true);
+    QMainWindow window;
+    window.resize(900, 700);
+    QuestionsSheet* asked = QuestionsSheet::open(&window, plan, items, existing, true, [](const VizeVuzi&) {});
+    EXPECT_EQ(asked->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(asked->isVisible());
+    const int cap = int(0.7 * window.screen()->availableGeometry().height());
+    EXPECT_LE(asked->height(), cap);
+    EXPECT_EQ(asked->QWidget::width(), QuestionsSheet::width);
+    asked->skipAll();
+}
+
+TEST_F(QuestionsSheetTest, Screenshots)
+{
+    SheetShots::Motion motion(defaults, true);
+    Bucket project = bucket("Projects / Acme", {});
+    std::vector<DariVado> files;
+    const char* names[] = {"Invoice 1.pdf", "Invoice 2.pdf", "Invoice 3.pdf", "Contract A.pdf", "Contract B.pdf",
+                           "team.jpg", "offsite.jpg", "logo.psd"};
+    for (const char* name : names) {
+        files.push_back(file(name, DariVado::kindOf(name)));
+        project.itemIDs.push_back(files.back().id);
+    }
+    files[5].kind = files[6].kind = Kind::photo;
+    VizeVuzi split;
+    split.buckets = {project};
+    SheetShots::everyLook("questions-merge", [&](bool) {
+        return new QuestionsSheet(plan, items, existing, true, [](const VizeVuzi&) {});
+    });
+    SheetShots::everyLook("questions-split", [&](bool) {
+        return new QuestionsSheet(split, files, {}, true, [](const VizeVuzi&) {});
+    });
+}
