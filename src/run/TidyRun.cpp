@@ -1,0 +1,782 @@
+#include "run/TidyRun.h"
+
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "core/SafeName.h"
+#include "planning/Duplicates.h"
+#include "planning/KnownProjects.h"
+#include "planning/Planner.h"
+#include "planning/ProjectLooks.h"
+#include "planning/Reasons.h"
+#include "planning/RuleStore.h"
+#include "reading/AnalysisCache.h"
+#include "reading/Analyzer.h"
+#include "reading/FileNamer.h"
+#include "reading/Fingerprints.h"
+#include "reading/PlaceNamer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRun, "com.varnok.tresk.run")
+
+const QString includedKey = QStringLiteral("includedSubfolders");
+constexpr int firstLookFiles = 11;     // more unread files than this get a first look
+constexpr qint64 firstLookMs = 1200;
+constexpr qint64 watchdogMs = 5000;
+constexpr qint64 slowAfterMs = 8000;
+constexpr qint64 slowUntilMs = 13000;
+constexpr qint64 stalledAfterMs = 30000;
+
+// Runs `work` on the main thread if the run still exists by then. The guard is
+// made on the main thread by the caller; workers only carry it.
+void deliver(const QPointer<TidyRun>& run, std::function<void()> work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [run, work = std::move(work)] { if (run) work(); }, Qt::QueuedConnection);
+}
+
+QString n(qint64 number) { return L::n(number); }
+
+} // namespace
+
+// The state one readAll() shares with its results, its watchdog and its finish.
+struct TidyRun::Reading {
+    quint64 generation = 0;
+    std::vector<DariVado> unread;
+    int left = 0;
+    QSet<QUuid> seen;
+    qint64 lastResultMs = 0;
+};
+
+int TidyRun::readerThreads(int processors)
+{
+    if (processors < 4)
+        return 2;
+    if (processors < 8)
+        return processors / 2;
+    return 4;
+}
+
+QString TidyRun::memoryKey(const DariVado& file)
+{
+    const double seconds = file.modified ? double(file.modified->toMSecsSinceEpoch()) / 1000.0 : 0.0;
+    QString time = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
+    if (!time.contains(QLatin1Char('.')))
+        time += QStringLiteral(".0");
+    return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + time;
+}
+
+TidyRun::TidyRun(QThreadPool& readers, QThreadPool& background, QObject* parent)
+    : QObject(parent)
+    , readers_(readers)
+    , background_(background)
+    , live_(std::make_shared<std::atomic<quint64>>(0))
+{
+    analyse = [](const DariVado& file) { return Analyzer::analyse(file); };
+    namePlace = [](double latitude, double longitude) { return PlaceNamer::shared().place(latitude, longitude); };
+    accountAt = [](const QString& path) { return RemoteAccounts::account(path); };
+    listDrive = [](const RemoteAccount&, const QString&, QString& failure) -> std::optional<Scanner::Result> {
+        failure = L::t(QStringLiteral("This drive can't be listed yet."), QStringLiteral("لا يمكن عرض محتوى هذا القرص بعد."));
+        return std::nullopt;
+    };
+}
+
+TidyRun::~TidyRun()
+{
+    // Waiting readings of this run are of no use to anyone any more.
+    live_->store(quint64(-1));
+    readers_.clear();
+}
+
+void TidyRun::bumpGeneration()
+{
+    ++generation_;
+    live_->store(generation_);
+}
+
+void TidyRun::say(const QString& english, const QString& arabic, const QString& symbol, Tone tone, bool notable)
+{
+    lines_.push_back({L::t(english, arabic), symbol, tone, notable});
+    Q_EMIT said(lines_.back());
+}
+
+void TidyRun::setPhase(Phase phase)
+{
+    phase_ = phase;
+    Q_EMIT phaseChanged(phase);
+}
+
+// ---- Opening -------------------------------------------------------------
+
+TidyRun::OpenResult TidyRun::open(const QString& path)
+{
+    if (isMoving()) {
+        Q_EMIT refused(L::t(QStringLiteral("Files are moving right now. Try again when they've landed."),
+            QStringLiteral("الملفات تُنقل الآن. حاول مرة أخرى عندما تستقر.")));
+        return OpenResult::refused;
+    }
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (const auto account = accountAt(folder)) {
+        openAccount(*account, folder);
+        return OpenResult::listing;
+    }
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir())
+        return OpenResult::missing;
+    if (Scanner::isProtected(folder)) {
+        Q_EMIT refused(L::t(info.fileName() + QStringLiteral(" is a system or code folder, so it's left alone."),
+            info.fileName() + QStringLiteral(" مجلد نظام أو برمجة، لذا يُترك دون لمس.")));
+        return OpenResult::refused;
+    }
+    list(folder, includedSubfolders(folder));
+    return OpenResult::listing;
+}
+
+// What the background listing hands back: everything presenting needs that
+// touches the disk, so the window keeps answering on big folders.
+struct TidyRun::Listed {
+    Scanner::Result listing;
+    std::vector<FolderVerdict> verdicts;
+};
+
+void TidyRun::list(const QString& folder, const QSet<QString>& ticked)
+{
+    const quint64 ticket = ++openTicket_;
+    QPointer<TidyRun> self(this);
+    background_.start([self, ticket, folder, ticked] {
+        auto listed = std::make_shared<Listed>();
+        listed->listing = Scanner::scan(folder, ticked);
+        // The cache answers from any thread; the window's own memory is asked on the main thread.
+        for (DariVado& file : listed->listing.items)
+            if (auto known = AnalysisCache::recall(file))
+                file = std::move(*known);
+        listed->verdicts = FolderInspector::inspectAll(folder);
+        deliver(self, [self, ticket, folder, ticked, listed] {
+            if (self->openTicket_ != ticket || self->isMoving())
+                return;
+            self->present(std::move(listed->listing), folder, ticked, listed->verdicts);
+        });
+    });
+}
+
+void TidyRun::openAccount(const RemoteAccount& account, const QString& folder)
+{
+    const quint64 ticket = ++openTicket_;
+    const QString name = account.label;
+    const bool atRoot = accountAt(QFileInfo(folder).path()) == std::nullopt;
+    Q_EMIT notice(atRoot ? L::t(QStringLiteral("Looking in ") + name + QStringLiteral("…"), QStringLiteral("أبحث في ") + name + QStringLiteral("…"))
+                         : L::t(QStringLiteral("Looking in ") + QFileInfo(folder).fileName() + QStringLiteral(" on ") + name + QStringLiteral("…"),
+                               QStringLiteral("أبحث في ") + QFileInfo(folder).fileName() + QStringLiteral(" على ") + name + QStringLiteral("…")),
+        QStringLiteral("cloud.fill"));
+    QPointer<TidyRun> self(this);
+    auto lister = listDrive;
+    background_.start([self, ticket, account, folder, lister] {
+        auto failure = std::make_shared<QString>();
+        auto listing = std::make_shared<std::optional<Scanner::Result>>(lister(account, folder, *failure));
+        deliver(self, [self, ticket, account, folder, failure, listing] {
+            // The run on screen is only superseded by a listing that arrived:
+            // a failed one leaves it going, never stuck half-way.
+            if (self->openTicket_ != ticket || self->isMoving())
+                return;
+            if (!*listing) {
+                Q_EMIT self->refused(*failure);
+                return;
+            }
+            self->present(std::move(**listing), folder, {}, {}, account);
+        });
+    });
+}
+
+bool TidyRun::goHome()
+{
+    if (isMoving())
+        return false;
+    ++openTicket_;
+    bumpGeneration();
+    folder_.reset();
+    account_.reset();
+    items_.clear();
+    positions_.clear();
+    skipped_.clear();
+    verdicts_.clear();
+    plan_ = VizeVuzi();
+    movedAway_.clear();
+    movedToDuplicates_.clear();
+    readCount_ = 0;
+    unsureCount_ = 0;
+    lines_.clear();
+    reading_.reset();
+    setPhase(Phase::empty);
+    return true;
+}
+
+QSet<QString> TidyRun::includedSubfolders(const QString& folder)
+{
+    const nlohmann::json all = Defaults::standard().value(includedKey);
+    QSet<QString> paths;
+    if (!all.is_object())
+        return paths;
+    const auto entry = all.find(folder.toStdString());
+    if (entry == all.end() || !entry->is_array())
+        return paths;
+    for (const auto& path : *entry)
+        if (path.is_string())
+            paths.insert(QString::fromStdString(path.get<std::string>()));
+    return paths;
+}
+
+void TidyRun::setIncluded(const QSet<QString>& subfolders, const QString& folder)
+{
+    nlohmann::json all = Defaults::standard().value(includedKey);
+    if (!all.is_object())
+        all = nlohmann::json::object();
+    QStringList sorted(subfolders.begin(), subfolders.end());
+    sorted.sort();
+    nlohmann::json paths = nlohmann::json::array();
+    for (const QString& path : sorted)
+        paths.push_back(path.toStdString());
+    all[folder.toStdString()] = paths;
+    if (!Defaults::standard().set(includedKey, all))
+        qCWarning(lcRun) << "included subfolders not saved for" << folder;
+}
+
+void TidyRun::index()
+{
+    positions_.clear();
+    positions_.reserve(qsizetype(items_.size()));
+    for (int i = 0; i < int(items_.size()); ++i)
+        positions_.insert(items_[size_t(i)].id, i);
+}
+
+void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet<QString>& ticked,
+    const std::vector<FolderVerdict>& verdicts, const std::optional<RemoteAccount>& account)
+{
+    bumpGeneration();
+    folder_ = folder;
+    movedAway_.clear();
+    plan_ = VizeVuzi();
+    unsureCount_ = 0;
+    account_ = account;
+    skipped_ = std::move(listing.skipped);
+    items_.clear();
+    items_.reserve(listing.items.size());
+    for (DariVado& file : listing.items) {
+        const auto known = memory_.constFind(memoryKey(file));
+        if (known != memory_.constEnd()) {
+            DariVado remembered = *known;
+            remembered.url = file.url;
+            items_.push_back(std::move(remembered));
+        } else {
+            items_.push_back(std::move(file));
+        }
+    }
+    index();
+    remembered_ = int(std::count_if(items_.begin(), items_.end(), [](const DariVado& f) { return f.analysed; }));
+    readCount_ = remembered_;
+    movedToDuplicates_.clear();
+    verdicts_ = verdicts;
+    lines_.clear();
+    Q_EMIT presented();
+    setPhase(items_.empty() ? Phase::ready : Phase::reading);
+    Q_EMIT working(L::t(QStringLiteral("Reading"), QStringLiteral("أقرأ")));
+    Q_EMIT progressChanged(0);
+    learnProjects();
+    narratePresented(ticked);
+    readAll();
+}
+
+void TidyRun::narratePresented(const QSet<QString>& ticked)
+{
+    const qint64 count = qint64(items_.size());
+    const QString name = account_ ? account_->label : QFileInfo(*folder_).fileName();
+    say(QStringLiteral("Looking in ") + name + QStringLiteral(": ") + L::files(count),
+        QStringLiteral("أبحث في ") + name + QStringLiteral(": ") + L::files(count), QStringLiteral("dot.radiowaves.left.and.right"),
+        Tone::cyan);
+    if (!skipped_.empty())
+        say(QStringLiteral("Leaving ") + n(qint64(skipped_.size())) + QStringLiteral(" alone: folders, apps, code projects and cloud files"),
+            QStringLiteral("أترك ") + n(qint64(skipped_.size())) + QStringLiteral(" دون لمس: مجلدات وتطبيقات ومشاريع برمجة وملفات سحابية"),
+            QStringLiteral("lock.shield"), Tone::tertiary);
+    if (!verdicts_.empty()) {
+        int locked = 0, recommended = 0, depth = 0;
+        bool code = false;
+        for (const FolderVerdict& verdict : verdicts_) {
+            locked += verdict.isLocked();
+            recommended += verdict.isRecommended();
+            depth = std::max(depth, verdict.depth);
+            code = code || (verdict.isLocked() && verdict.reason.startsWith(QStringLiteral("Code")));
+        }
+        QString en = QStringLiteral("Mapped ") + L::folders(qint64(verdicts_.size())) + QStringLiteral(" inside, ") + L::levels(depth)
+            + QStringLiteral(" deep");
+        QString ar = QStringLiteral("رسمت ") + L::folders(qint64(verdicts_.size())) + QStringLiteral(" في الداخل، بعمق ") + L::levels(depth);
+        if (locked > 0) {
+            en += QStringLiteral(": ") + n(locked) + QStringLiteral(" locked to keep safe");
+            ar += QStringLiteral(": ") + n(locked) + QStringLiteral(" مقفلة للحفاظ عليها");
+            if (code) {
+                en += QStringLiteral(", such as code projects");
+                ar += QStringLiteral("، مثل مشاريع البرمجة");
+            }
+        }
+        if (recommended > 0) {
+            en += (locked > 0 ? QStringLiteral(", ") : QStringLiteral(": ")) + n(recommended) + QStringLiteral(" worth a tidy");
+            ar += (locked > 0 ? QStringLiteral("، ") : QStringLiteral(": ")) + n(recommended) + QStringLiteral(" تستحق الترتيب");
+        }
+        say(en, ar, QStringLiteral("folder.badge.gearshape"), Tone::cyan);
+        for (const QString& path : ticked) {
+            const QString sub = QFileInfo(path).fileName();
+            say(QStringLiteral("Tidying inside ") + sub + QStringLiteral(" too"), QStringLiteral("أرتب داخل ") + sub + QStringLiteral(" أيضًا"),
+                QStringLiteral("folder.fill.badge.plus"), Tone::cyan);
+        }
+    }
+    if (account_)
+        say(QStringLiteral("Reading ") + name + QStringLiteral("'s previews. Nothing is downloaded, and files are only moved inside ")
+                + name + QStringLiteral("."),
+            QStringLiteral("أقرأ معاينات ") + name + QStringLiteral(". لا يُنزَّل شيء، ولا تُنقل الملفات إلا داخل ") + name + QStringLiteral("."),
+            QStringLiteral("cloud.fill"), Tone::cyan);
+    else
+        say(QStringLiteral("Reading every file on this Mac. Nothing is uploaded."),
+            QStringLiteral("أقرأ كل ملف على هذا الماك. لا يُرفع شيء."), QStringLiteral("lock.fill"), Tone::tertiary);
+    if (!account_) {
+        const qint64 cloud = std::count_if(items_.begin(), items_.end(), [](const DariVado& f) { return f.isCloudOnly; });
+        if (cloud > 0)
+            say((cloud == 1 ? QStringLiteral("1 file is") : n(cloud) + QStringLiteral(" files are"))
+                    + QStringLiteral(" only in the cloud. They're read from their previews and never downloaded."),
+                L::files(cloud) + QStringLiteral(" في السحابة فقط. تُقرأ من معايناتها ولا تُنزَّل أبدًا."), QStringLiteral("icloud"),
+                Tone::cyan);
+    }
+    if (remembered_ > 0) {
+        if (remembered_ < count)
+            say(QStringLiteral("Remembered ") + n(remembered_) + QStringLiteral(" files from last time. Reading the ")
+                    + n(count - remembered_) + QStringLiteral(" new ones."),
+                QStringLiteral("تذكرت ") + L::files(remembered_) + QStringLiteral(" من المرة الماضية. أقرأ ") + L::files(count - remembered_)
+                    + QStringLiteral(" جديدة."),
+                QStringLiteral("memorychip"), Tone::cyan);
+        else
+            say(QStringLiteral("Remembered every file from last time, so there's nothing new to read"),
+                QStringLiteral("تذكرت كل ملف من المرة الماضية، فلا جديد للقراءة"), QStringLiteral("memorychip"), Tone::cyan);
+    }
+}
+
+void TidyRun::learnProjects() const
+{
+    if (!folder_ || account_)
+        return;
+    const QString home = QDir::homePath();
+    KnownProjects::learnFromFolders({*folder_ + QStringLiteral("/Projects"), home + QStringLiteral("/Desktop/Projects"),
+        home + QStringLiteral("/Documents/Projects"), home + QStringLiteral("/Projects")});
+}
+
+// ---- Reading -------------------------------------------------------------
+
+void TidyRun::readAll()
+{
+    auto reading = std::make_shared<Reading>();
+    reading->generation = generation_;
+    for (const DariVado& file : items_)
+        if (!file.analysed)
+            reading->unread.push_back(file);
+    std::stable_sort(reading->unread.begin(), reading->unread.end(),
+        [](const DariVado& a, const DariVado& b) { return a.size < b.size; });
+    // Waiting readings of an earlier run are of no use any more.
+    readers_.clear();
+    reading_ = reading;
+    reading->left = int(reading->unread.size());
+    if (reading->left == 0) {
+        finishReading(reading->generation);
+        return;
+    }
+    if (reading->left > firstLookFiles) {
+        const quint64 generation = generation_;
+        Clock::shared().after(firstLookMs, this, [this, generation] { firstLook(generation); });
+    }
+    reading->lastResultMs = Clock::shared().elapsedMs();
+    const QPointer<TidyRun> self(this);
+    const auto live = live_;
+    for (const DariVado& file : reading->unread) {
+        const auto reader = analyse;
+        readers_.start([self, live, reading, file, reader] {
+            if (live->load() != reading->generation)
+                return; // the run was left before this file's turn came
+            DariVado result = reader(file);
+            deliver(self, [self, reading, result = std::move(result)]() mutable { self->handleResult(reading, std::move(result)); });
+        });
+    }
+    Clock::shared().after(watchdogMs, this, [this, reading] { watchdog(reading); });
+}
+
+void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result)
+{
+    if (reading->generation != generation_)
+        return;
+    if (reading->seen.contains(result.id))
+        return; // a late reading after the watchdog went on without it
+    reading->seen.insert(result.id);
+    reading->lastResultMs = Clock::shared().elapsedMs();
+    received(result);
+    if (--reading->left == 0)
+        finishReading(reading->generation);
+}
+
+void TidyRun::remember(const DariVado& file)
+{
+    // A file the watchdog went on without was never really read: it must be
+    // read again next time, so it is neither kept in memory nor in the cache.
+    if (file.readPartly)
+        return;
+    memory_.insert(memoryKey(file), file);
+    AnalysisCache::remember(file);
+}
+
+void TidyRun::received(const DariVado& result)
+{
+    const auto at = positions_.constFind(result.id);
+    if (at == positions_.constEnd())
+        return;
+    items_[size_t(*at)] = result;
+    remember(result);
+    ++readCount_;
+    const int total = int(items_.size());
+    Q_EMIT itemRead(result.id);
+    Q_EMIT progressChanged(total == 0 ? 1.0 : double(readCount_) / total);
+    if (readCount_ % 7 == 0 || readCount_ == total)
+        Q_EMIT working(L::t(QStringLiteral("Reading ") + n(readCount_) + QStringLiteral(" of ") + n(total),
+            QStringLiteral("أقرأ ") + n(readCount_) + QStringLiteral(" من ") + n(total)));
+}
+
+void TidyRun::firstLook(quint64 generation)
+{
+    if (generation != generation_ || phase_ != Phase::reading || !plan_.buckets.empty())
+        return;
+    Planner::Options options;
+    options.rules = RuleStore::rules();
+    const QString root = folder_.value_or(QStringLiteral("/"));
+    const QPointer<TidyRun> self(this);
+    background_.start([self, generation, files = items_, root, options] {
+        auto plan = std::make_shared<VizeVuzi>(Planner::plan(files, root, options));
+        deliver(self, [self, generation, plan] {
+            if (generation != self->generation_ || self->phase_ != Phase::reading || !self->plan_.buckets.empty()
+                || plan->buckets.empty())
+                return;
+            const qint64 folders = qint64(plan->buckets.size());
+            self->show(*plan);
+            self->say(QStringLiteral("First look: ") + n(folders) + QStringLiteral(" folders from names and dates. Sharpening them as I read."),
+                QStringLiteral("نظرة أولى: ") + L::folders(folders) + QStringLiteral(" من الأسماء والتواريخ. أحسّنها وأنا أقرأ."),
+                QStringLiteral("eye.fill"), Tone::cyan);
+        });
+    });
+}
+
+void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
+{
+    if (reading->generation != generation_ || reading->left <= 0)
+        return;
+    const qint64 quiet = Clock::shared().elapsedMs() - reading->lastResultMs;
+    if (quiet > slowAfterMs && quiet < slowUntilMs)
+        say(QStringLiteral("Getting the Mac's text reader ready. The first time can take a minute."),
+            QStringLiteral("أجهّز قارئ النصوص في الماك. قد تستغرق المرة الأولى دقيقة."), QStringLiteral("hourglass"), Tone::cyan);
+    if (quiet > stalledAfterMs) {
+        const qint64 left = reading->left;
+        say(QStringLiteral("Your Mac's picture reader is slow right now, so ")
+                + (left == 1 ? QStringLiteral("1 file is") : n(left) + QStringLiteral(" files are"))
+                + QStringLiteral(" planned from names and dates. ") + (left == 1 ? QStringLiteral("It's") : QStringLiteral("They're"))
+                + QStringLiteral(" read properly next time."),
+            QStringLiteral("قارئ الصور في الماك بطيء الآن، لذا خُطط لـ ") + L::files(left)
+                + QStringLiteral(" من الأسماء والتواريخ، وستُقرأ جيدًا في المرة القادمة."),
+            QStringLiteral("clock.badge.exclamationmark"), Tone::warn);
+        const std::vector<DariVado> unread = reading->unread;
+        for (DariVado file : unread) {
+            if (reading->seen.contains(file.id))
+                continue;
+            file.analysed = true;
+            file.readPartly = true;
+            handleResult(reading, std::move(file));
+            if (reading->generation != generation_)
+                return;
+        }
+        return;
+    }
+    Clock::shared().after(watchdogMs, this, [this, reading] { watchdog(reading); });
+}
+
+void TidyRun::finishReading(quint64 generation)
+{
+    if (generation != generation_)
+        return;
+    findCopies(generation);
+}
+
+// ---- Copies and places ----------------------------------------------------
+
+void TidyRun::findCopies(quint64 generation)
+{
+    const int count = Analyzer::sameSizeCount(items_);
+    if (count < 1) {
+        namePlaces(generation);
+        return;
+    }
+    say(QStringLiteral("Checking ") + n(count) + QStringLiteral(" files of the same size for exact copies"),
+        QStringLiteral("أفحص ") + n(count) + QStringLiteral(" ملفات بالحجم نفسه بحثًا عن نسخ مطابقة"), QStringLiteral("square.on.square"),
+        Tone::cyan);
+    Q_EMIT working(L::t(QStringLiteral("Checking copies"), QStringLiteral("أفحص النسخ")));
+    auto hashed = std::make_shared<int>(0);
+    const QPointer<TidyRun> self(this);
+    background_.start([self, generation, count, hashed, files = items_]() mutable {
+        Analyzer::fingerprintSameSizes(files, [self, generation, count, hashed](const QUuid&) {
+            deliver(self, [self, generation, count, hashed] {
+                if (generation != self->generation_)
+                    return;
+                ++*hashed;
+                if (*hashed == count || *hashed % 5 == 0)
+                    Q_EMIT self->working(L::t(QStringLiteral("Checking copies ") + n(*hashed) + QStringLiteral(" of ") + n(count),
+                        QStringLiteral("أفحص النسخ ") + n(*hashed) + QStringLiteral(" من ") + n(count)));
+            });
+        });
+        auto digests = std::make_shared<QHash<QUuid, std::optional<QString>>>();
+        for (const DariVado& file : files)
+            digests->insert(file.id, file.sha256);
+        deliver(self, [self, generation, digests] {
+            if (generation != self->generation_)
+                return;
+            for (DariVado& file : self->items_) {
+                file.sha256 = digests->value(file.id);
+                self->remember(file);
+            }
+            qint64 extras = 0;
+            for (const DuplicateGroup& group : Duplicates::find(self->items_))
+                extras += qint64(group.extras().size());
+            Q_EMIT self->itemsChanged();
+            if (extras >= 1)
+                self->say(QStringLiteral("Found ") + L::duplicates(extras) + QStringLiteral(" you may not need"),
+                    QStringLiteral("وجدت ") + L::duplicates(extras) + QStringLiteral(" قد لا تحتاجها"), QStringLiteral("square.on.square.fill"),
+                    Tone::copies);
+            self->namePlaces(generation);
+        });
+    });
+}
+
+void TidyRun::namePlaces(quint64 generation)
+{
+    struct Point {
+        QUuid id;
+        double latitude;
+        double longitude;
+    };
+    std::vector<Point> points;
+    for (const DariVado& file : items_)
+        if (file.hasGPS() && !file.place)
+            points.push_back({file.id, *file.latitude, *file.longitude});
+    if (points.empty()) {
+        makePlan(generation);
+        return;
+    }
+    say(QStringLiteral("Naming the places in ") + L::photos(qint64(points.size())),
+        QStringLiteral("أسمّي الأماكن في ") + L::photos(qint64(points.size())), QStringLiteral("mappin.and.ellipse"), Tone::cyan);
+    const QPointer<TidyRun> self(this);
+    const auto live = live_;
+    const auto lookUp = namePlace;
+    // One lookup after another, in file order, so equal places hit the namer's cache.
+    background_.start([self, live, generation, points, lookUp] {
+        auto places = std::make_shared<QHash<QUuid, DariVado::Place>>();
+        for (const Point& point : points) {
+            if (live->load() != generation)
+                return;
+            if (auto place = lookUp(point.latitude, point.longitude))
+                places->insert(point.id, *place);
+        }
+        deliver(self, [self, generation, places] {
+            if (generation != self->generation_)
+                return;
+            for (DariVado& file : self->items_) {
+                const auto place = places->constFind(file.id);
+                if (place == places->constEnd())
+                    continue;
+                file.place = *place;
+                const QString key = memoryKey(file);
+                const auto remembered = self->memory_.find(key);
+                if (remembered != self->memory_.end())
+                    remembered->place = *place;
+                if (!file.readPartly)
+                    AnalysisCache::remember(file);
+            }
+            Q_EMIT self->itemsChanged();
+            self->makePlan(generation);
+        });
+    });
+}
+
+// ---- The plan ------------------------------------------------------------
+
+void TidyRun::makePlan(quint64 generation)
+{
+    if (generation != generation_)
+        return;
+    learnProjects();
+    Looks::learn(items_);
+    setPhase(Phase::planning);
+    if (Analyzer::readerIsBroken()) {
+        const QString en = QStringLiteral("The Mac's picture reader isn't working right now, so words and scenes in pictures weren't read, "
+                                          "and pictures are sorted by type for now. Restarting the Mac usually fixes it. Then open this folder again.");
+        const QString ar = QStringLiteral("قارئ الصور في الماك لا يعمل الآن، فلم تُقرأ الكلمات والمشاهد في الصور، وتُرتب الصور حسب نوعها مؤقتًا. "
+                                          "إعادة تشغيل الماك تصلح ذلك عادةً. ثم افتح هذا المجلد مرة أخرى.");
+        say(en, ar, QStringLiteral("exclamationmark.triangle.fill"), Tone::warn);
+        Q_EMIT refused(L::t(en, ar));
+    }
+    Planner::Options options;
+    options.rules = RuleStore::rules();
+    options.renames = FileNamer::isEnabled();
+    say(QStringLiteral("Grouping screenshots, invoices, trips and projects"), QStringLiteral("أجمع لقطات الشاشة والفواتير والرحلات والمشاريع"),
+        QStringLiteral("sparkles"), Tone::cyan);
+    const QString root = folder_.value_or(QStringLiteral("/"));
+    const QPointer<TidyRun> self(this);
+    background_.start([self, generation, files = items_, root, options] {
+        auto plan = std::make_shared<VizeVuzi>(Planner::plan(files, root, options));
+        deliver(self, [self, generation, plan] {
+            if (generation != self->generation_)
+                return;
+            for (const Bucket& bucket : plan->buckets) {
+                if (!bucket.name.startsWith(QStringLiteral("Projects / ")) && !bucket.name.startsWith(QStringLiteral("Holidays")))
+                    continue;
+                QString name = bucket.name;
+                name.remove(QStringLiteral("Projects / "));
+                const qint64 files = qint64(bucket.itemIDs.size());
+                self->say(QStringLiteral("Found “") + name + QStringLiteral("” in ") + L::files(files),
+                    QStringLiteral("وجدت «") + name + QStringLiteral("» في ") + L::files(files), bucket.symbol, Tone::accent);
+            }
+            if (!plan->newNames.isEmpty()) {
+                const qint64 names = plan->newNames.size();
+                self->say(QStringLiteral("Thought of clear names for ") + n(names) + QStringLiteral(" files"),
+                    QStringLiteral("فكرت في أسماء واضحة لـ ") + L::files(names), QStringLiteral("character.cursor.ibeam"), Tone::cyan);
+            }
+            const qint64 folders = qint64(plan->buckets.size());
+            self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders),
+                QStringLiteral("folder.fill"), Tone::ok);
+            self->show(*plan);
+            self->setPhase(Phase::ready);
+            Q_EMIT self->planReady();
+        });
+    });
+}
+
+std::vector<DariVado> TidyRun::presentFiles() const
+{
+    std::vector<DariVado> files;
+    files.reserve(items_.size());
+    for (const DariVado& file : items_)
+        if (!movedAway_.contains(file.id))
+            files.push_back(file);
+    return files;
+}
+
+const DariVado* TidyRun::item(const QUuid& id) const
+{
+    const auto at = positions_.constFind(id);
+    return at == positions_.constEnd() ? nullptr : &items_[size_t(*at)];
+}
+
+void TidyRun::show(VizeVuzi plan)
+{
+    plan_ = std::move(plan);
+    unsureCount_ = int(Reasons::unsure(presentFiles(), plan_).size());
+    Q_EMIT planChanged();
+}
+
+int TidyRun::includedCount(const Bucket& bucket) const
+{
+    return int(std::count_if(bucket.itemIDs.begin(), bucket.itemIDs.end(),
+        [this](const QUuid& id) { return !plan_.unticked.contains(id) && !movedAway_.contains(id); }));
+}
+
+bool TidyRun::toggleBucket(const QUuid& bucketID)
+{
+    for (Bucket& bucket : plan_.buckets) {
+        if (bucket.id != bucketID)
+            continue;
+        bucket.isEnabled = !bucket.isEnabled;
+        Q_EMIT planChanged();
+        return true;
+    }
+    return false;
+}
+
+bool TidyRun::toggleItem(const QUuid& fileID)
+{
+    if (phase_ != Phase::reading && phase_ != Phase::planning && phase_ != Phase::ready)
+        return false;
+    if (!plan_.unticked.remove(fileID))
+        plan_.unticked.insert(fileID);
+    Q_EMIT planChanged();
+    return true;
+}
+
+bool TidyRun::renameBucket(const QUuid& bucketID, const QString& typed)
+{
+    // A typed name becomes folders on disk: it passes the one gate first. " / "
+    // still separates levels, and each level is made safe when planned.
+    const QString name = SafeName::withoutControls(typed).trimmed();
+    if (name.isEmpty() || Bucket::components(name).isEmpty())
+        return false;
+    for (Bucket& bucket : plan_.buckets) {
+        if (bucket.id != bucketID)
+            continue;
+        if (bucket.name == name)
+            return false;
+        bucket.name = name;
+        bucket.reason = L::t(QStringLiteral("Renamed by you"), QStringLiteral("غيّرت اسمه أنت"));
+        Q_EMIT planChanged();
+        return true;
+    }
+    return false;
+}
+
+void TidyRun::setRenames(bool on)
+{
+    plan_.renames = on;
+    FileNamer::setEnabled(on);
+    Q_EMIT planChanged();
+}
+
+void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& typed)
+{
+    const QString name = typed ? SafeName::withoutControls(*typed).trimmed() : QString();
+    if (typed && SafeName::isSafeComponent(name)) {
+        plan_.newNames.insert(fileID, name);
+        plan_.keepNames.remove(fileID);
+    } else {
+        plan_.keepNames.insert(fileID);
+    }
+    Q_EMIT planChanged();
+}
+
+void TidyRun::setKeepName(const QUuid& fileID, bool keep)
+{
+    if (keep)
+        plan_.keepNames.insert(fileID);
+    else
+        plan_.keepNames.remove(fileID);
+    Q_EMIT planChanged();
+}
+
+std::vector<VizeVuzi::Move> TidyRun::movesInside() const
+{
+    std::vector<VizeVuzi::Move> safe;
+    if (!folder_)
+        return safe;
+    const QString root = Scanner::resolved(*folder_);
+    for (VizeVuzi::Move& move : plan_.moves(presentFiles(), *folder_)) {
+        const QString target = Scanner::resolved(move.folder);
+        const bool inside = target == root || target.startsWith(root + QLatin1Char('/'));
+        if (inside && SafeName::isSafeComponent(move.name))
+            safe.push_back(std::move(move));
+        else
+            qCWarning(lcRun) << "left out a move that would leave the folder" << move.folder << move.name;
+    }
+    return safe;
+}

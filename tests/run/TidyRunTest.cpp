@@ -1,0 +1,374 @@
+#include "run/TidyRun.h"
+
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "reading/AnalysisCache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+#include <atomic>
+
+namespace {
+
+// Turns the event loop until `done` holds (results come back queued from the pools).
+bool waitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
+
+bool said(const TidyRun& run, const QString& start)
+{
+    for (const TidyRun::Line& line : run.lines())
+        if (line.text.startsWith(start))
+            return true;
+    return false;
+}
+
+class TidyRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        AnalysisCache::reset();
+        AnalysisCache::clear();
+        readers.setMaxThreadCount(2);
+        run = std::make_unique<TidyRun>(readers, background);
+        // A quick stand-in reader: what the listing knew, marked read. Counts calls per name.
+        run->analyse = [this](const DariVado& file) {
+            calls.fetch_add(1);
+            if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
+                gate.acquire();
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+    }
+    void TearDown() override
+    {
+        gate.release(100);
+        run.reset();
+        readers.waitForDone();
+        background.waitForDone();
+        AnalysisCache::clear();
+        Defaults::replaceStandard(nullptr);
+        Clock::replace(nullptr);
+    }
+    QString folderWith(int files, const QString& name = QStringLiteral("Messy"))
+    {
+        const QString folder = dir.path() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        for (int i = 0; i < files; ++i)
+            write(folder + QStringLiteral("/note %1.%2").arg(i).arg(i % 2 ? QStringLiteral("zip") : QStringLiteral("txt")),
+                QByteArray("note ") + QByteArray::number(i) + QByteArray(i, 'x'));
+        return folder;
+    }
+    bool openAndSettle(const QString& folder)
+    {
+        const quint64 before = run->generation();
+        return run->open(folder) == TidyRun::OpenResult::listing && waitFor([this, folder, before] {
+            return run->generation() > before && run->folder() == folder && run->phase() == TidyRun::Phase::ready;
+        });
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    QThreadPool readers;
+    QThreadPool background;
+    std::unique_ptr<TidyRun> run;
+    std::atomic<int> calls {0};
+    QString blockedName;
+    QSemaphore gate;
+};
+
+} // namespace
+
+TEST_F(TidyRunTest, OpeningGoesThroughReadingAndPlanningToReadyAndReopeningReadsNothing)
+{
+    const QString folder = folderWith(3);
+    write(folder + QStringLiteral("/.hidden"), "x");
+    std::vector<TidyRun::Phase> phases;
+    QObject::connect(run.get(), &TidyRun::phaseChanged, [&phases](TidyRun::Phase phase) { phases.push_back(phase); });
+
+    ASSERT_TRUE(openAndSettle(folder));
+    EXPECT_EQ(phases, (std::vector {TidyRun::Phase::reading, TidyRun::Phase::planning, TidyRun::Phase::ready}));
+    EXPECT_EQ(run->readCount(), 3);
+    EXPECT_EQ(calls.load(), 3);
+    ASSERT_GE(run->lines().size(), 3u);
+    EXPECT_EQ(run->lines()[0].text, QStringLiteral("Looking in Messy: 3 files"));
+    EXPECT_EQ(run->lines()[1].text, QStringLiteral("Leaving 1 alone: folders, apps, code projects and cloud files"));
+    EXPECT_TRUE(said(*run, QStringLiteral("Reading every file on this Mac. Nothing is uploaded.")));
+    EXPECT_FALSE(said(*run, QStringLiteral("Remembered")));
+    EXPECT_TRUE(said(*run, QStringLiteral("Suggested ")));
+    const quint64 first = run->generation();
+    const QUuid firstID = run->items().front().id;
+
+    ASSERT_TRUE(openAndSettle(folder));
+    EXPECT_EQ(calls.load(), 3) << "files read in this process are not read again";
+    EXPECT_GT(run->generation(), first);
+    EXPECT_EQ(run->items().front().id, firstID) << "a remembered file keeps its id";
+    EXPECT_TRUE(said(*run, QStringLiteral("Remembered every file from last time, so there's nothing new to read")));
+
+    // A changed file is read again; the rest are remembered.
+    write(folder + QStringLiteral("/note 0.txt"), "a longer note than before");
+    ASSERT_TRUE(openAndSettle(folder));
+    EXPECT_EQ(calls.load(), 4);
+    EXPECT_TRUE(said(*run, QStringLiteral("Remembered 2 files from last time. Reading the 1 new ones.")));
+}
+
+TEST_F(TidyRunTest, AnEmptyFolderIsReadyAtOnce)
+{
+    const QString folder = folderWith(0, QStringLiteral("Empty"));
+    std::vector<TidyRun::Phase> phases;
+    QObject::connect(run.get(), &TidyRun::phaseChanged, [&phases](TidyRun::Phase phase) { phases.push_back(phase); });
+    ASSERT_TRUE(openAndSettle(folder));
+    EXPECT_EQ(phases, (std::vector {TidyRun::Phase::ready, TidyRun::Phase::planning, TidyRun::Phase::ready}))
+        << "an empty listing is ready at once; the plan of nothing follows";
+    EXPECT_EQ(run->lines().front().text, QStringLiteral("Looking in Empty: 0 files"));
+    EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(TidyRunTest, ProtectedMissingAndBusyOpeningsChangeNothing)
+{
+    QStringList toasts;
+    QObject::connect(run.get(), &TidyRun::refused, [&toasts](const QString& text) { toasts << text; });
+    const QString code = folderWith(1, QStringLiteral("Tool"));
+    write(code + QStringLiteral("/package.json"), "{}");
+    write(code + QStringLiteral("/.git/HEAD"), "ref: main");
+
+    EXPECT_EQ(run->open(code), TidyRun::OpenResult::refused);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0], QStringLiteral("Tool is a system or code folder, so it's left alone."));
+    EXPECT_EQ(run->open(dir.path() + QStringLiteral("/nothing here")), TidyRun::OpenResult::missing);
+    EXPECT_EQ(run->open(code + QStringLiteral("/package.json")), TidyRun::OpenResult::missing);
+    EXPECT_EQ(run->phase(), TidyRun::Phase::empty);
+    EXPECT_EQ(run->generation(), 0u);
+
+    // While files move, neither another folder nor home may replace the run.
+    const QString folder = folderWith(2);
+    ASSERT_TRUE(openAndSettle(folder));
+    run->setPhase(TidyRun::Phase::sorting);
+    const quint64 generation = run->generation();
+    EXPECT_EQ(run->open(folderWith(1, QStringLiteral("Other"))), TidyRun::OpenResult::refused);
+    EXPECT_FALSE(run->goHome());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run->generation(), generation);
+    EXPECT_EQ(run->folder(), folder);
+    EXPECT_EQ(toasts.size(), 2);
+}
+
+TEST_F(TidyRunTest, ResultsOfALeftRunNeverReachTheNewOne)
+{
+    const QString first = folderWith(4, QStringLiteral("First"));
+    const QString second = folderWith(2, QStringLiteral("Second"));
+    blockedName = QStringLiteral("First/note 0.txt");
+    ASSERT_EQ(run->open(first), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading; }));
+    ASSERT_TRUE(openAndSettle(second));
+    gate.release(); // the first folder's stalled reading arrives late
+    readers.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run->folder(), second);
+    EXPECT_EQ(run->items().size(), 2u);
+    EXPECT_EQ(run->readCount(), 2);
+    for (const DariVado& file : run->items())
+        EXPECT_TRUE(file.url.startsWith(second));
+}
+
+TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
+{
+    FakeClock clock;
+    Clock::replace(&clock);
+    run = std::make_unique<TidyRun>(readers, background);
+    run->analyse = [this](const DariVado& file) {
+        calls.fetch_add(1);
+        if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
+            gate.acquire();
+        DariVado read = file;
+        read.analysed = true;
+        return read;
+    };
+    run->namePlace = [](double, double) { return std::nullopt; };
+    const QString folder = folderWith(3);
+    blockedName = QStringLiteral("note 2.txt");
+    ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([this] { return run->readCount() == 2; }));
+
+    clock.advance(5000);
+    EXPECT_FALSE(said(*run, QStringLiteral("Getting the Mac's text reader ready")));
+    clock.advance(5000); // 10 s without a result
+    EXPECT_TRUE(said(*run, QStringLiteral("Getting the Mac's text reader ready. The first time can take a minute.")));
+    clock.advance(20000); // 30 s: not yet more than 30
+    EXPECT_EQ(run->phase(), TidyRun::Phase::reading);
+    clock.advance(5000);
+    EXPECT_TRUE(said(*run,
+        QStringLiteral("Your Mac's picture reader is slow right now, so 1 file is planned from names and dates. It's read properly next time.")));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+    const DariVado* partly = nullptr;
+    for (const DariVado& file : run->items())
+        if (file.url.endsWith(blockedName))
+            partly = &file;
+    ASSERT_NE(partly, nullptr);
+    EXPECT_TRUE(partly->readPartly);
+    EXPECT_FALSE(run->memory().contains(TidyRun::memoryKey(*partly)));
+    EXPECT_FALSE(AnalysisCache::recall(*partly).has_value());
+
+    // The late real reading is dropped; the next opening reads the file properly.
+    gate.release();
+    readers.waitForDone();
+    blockedName.clear();
+    const int before = calls.load();
+    ASSERT_TRUE(openAndSettle(folder));
+    EXPECT_EQ(calls.load(), before + 1);
+    EXPECT_TRUE(said(*run, QStringLiteral("Remembered 2 files from last time. Reading the 1 new ones.")));
+}
+
+TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
+{
+    FakeClock clock;
+    Clock::replace(&clock);
+    for (int files : {11, 12}) {
+        run = std::make_unique<TidyRun>(readers, background);
+        blockedName = QStringLiteral("note 0.txt"); // keeps the run reading
+        run->analyse = [this](const DariVado& file) {
+            if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
+                gate.acquire();
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        const QString folder = folderWith(files, QStringLiteral("Look %1").arg(files));
+        ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+        ASSERT_TRUE(waitFor([this, files] { return run->readCount() == files - 1; }));
+        clock.advance(1200);
+        waitFor([this] { return !run->plan().buckets.empty(); }, files == 12 ? 15000 : 300);
+        EXPECT_EQ(said(*run, QStringLiteral("First look: ")), files == 12) << files;
+        EXPECT_EQ(run->plan().buckets.empty(), files == 11) << files;
+        gate.release();
+        readers.waitForDone();
+    }
+}
+
+TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
+{
+    const QString folder = folderWith(0, QStringLiteral("Copies"));
+    write(folder + QStringLiteral("/report.pdf"), QByteArray(5000, 'r'));
+    write(folder + QStringLiteral("/report copy.pdf"), QByteArray(5000, 'r'));
+    write(folder + QStringLiteral("/other.pdf"), QByteArray(4000, 'o'));
+    ASSERT_TRUE(openAndSettle(folder));
+    EXPECT_TRUE(said(*run, QStringLiteral("Checking 2 files of the same size for exact copies")));
+    EXPECT_TRUE(said(*run, QStringLiteral("Found 1 duplicate you may not need")));
+    int hashed = 0;
+    for (const DariVado& file : run->items())
+        hashed += file.sha256.has_value();
+    EXPECT_EQ(hashed, 2);
+}
+
+TEST_F(TidyRunTest, ADriveListingThatFailsLeavesTheRunOnScreenGoing)
+{
+    const QString folder = folderWith(2);
+    const QString drive = dir.path() + QStringLiteral("/Drive");
+    run->accountAt = [drive](const QString& path) -> std::optional<RemoteAccount> {
+        if (path == drive || path.startsWith(drive + QLatin1Char('/')))
+            return RemoteAccount {QStringLiteral("a"), CloudProvider::google, QStringLiteral("Google Drive")};
+        return std::nullopt;
+    };
+    run->listDrive = [](const RemoteAccount&, const QString&, QString& failure) -> std::optional<Scanner::Result> {
+        failure = QStringLiteral("The drive did not answer.");
+        return std::nullopt;
+    };
+    QStringList toasts, notices;
+    QObject::connect(run.get(), &TidyRun::refused, [&toasts](const QString& text) { toasts << text; });
+    QObject::connect(run.get(), &TidyRun::notice, [&notices](const QString& text, const QString&) { notices << text; });
+    blockedName = QStringLiteral("note 1.zip");
+    ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading; }));
+
+    EXPECT_EQ(run->open(drive + QStringLiteral("/Work")), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([&toasts] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList {QStringLiteral("Looking in Work on Google Drive…")});
+    EXPECT_EQ(toasts.front(), QStringLiteral("The drive did not answer."));
+    gate.release();
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; })) << "the folder on screen finishes its reading";
+    EXPECT_EQ(run->folder(), folder);
+}
+
+TEST_F(TidyRunTest, PlanEditsKeepNamesSafeAndMovesInsideTheFolder)
+{
+    const QString folder = folderWith(3);
+    ASSERT_TRUE(openAndSettle(folder));
+    VizeVuzi plan;
+    std::vector<QUuid> ids;
+    for (const DariVado& file : run->items())
+        ids.push_back(file.id);
+    plan.buckets.emplace_back(QStringLiteral("Notes"), std::vector<QUuid> {ids[0], ids[1]}, QStringLiteral("doc"), 0, QStringLiteral("Notes"));
+    Bucket away(QStringLiteral("Away"), std::vector<QUuid> {ids[2]}, QStringLiteral("doc"), 1, QStringLiteral("Elsewhere"));
+    away.base = dir.path() + QStringLiteral("/Outside"); // a base outside the open folder
+    plan.buckets.push_back(away);
+    run->show(plan);
+    const QUuid notes = run->plan().buckets[0].id;
+
+    // Folder names typed by the person go through the gate.
+    EXPECT_FALSE(run->renameBucket(notes, QStringLiteral("  \t ")));
+    EXPECT_FALSE(run->renameBucket(notes, QStringLiteral("Notes")));
+    EXPECT_EQ(run->plan().buckets[0].reason, QStringLiteral("Notes"));
+    EXPECT_TRUE(run->renameBucket(notes, QStringLiteral("Old\u0007 notes")));
+    EXPECT_EQ(run->plan().buckets[0].name, QStringLiteral("Old notes"));
+    EXPECT_EQ(run->plan().buckets[0].reason, QStringLiteral("Renamed by you"));
+    run->setNewName(ids[0], QStringLiteral("../../etc"));
+    EXPECT_FALSE(run->plan().newNames.contains(ids[0]));
+
+    // Only pairs that stay inside the open folder reach the mover.
+    const auto moves = run->movesInside();
+    ASSERT_EQ(moves.size(), 2u);
+    for (const auto& move : moves)
+        EXPECT_TRUE(move.folder.startsWith(folder + QLatin1Char('/')));
+
+    // Ticks and folder switches.
+    EXPECT_EQ(run->includedCount(run->plan().buckets[0]), 2);
+    EXPECT_TRUE(run->toggleItem(ids[0]));
+    EXPECT_EQ(run->includedCount(run->plan().buckets[0]), 1);
+    run->setPhase(TidyRun::Phase::sorted);
+    EXPECT_FALSE(run->toggleItem(ids[0])) << "single files stay as they are after a sort";
+    EXPECT_TRUE(run->toggleBucket(notes)) << "folders switch in every phase";
+    EXPECT_FALSE(run->plan().buckets[0].isEnabled);
+}
+
+TEST(TidyRunStatics, IncludedSubfoldersAndReaderWidth)
+{
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    EXPECT_TRUE(TidyRun::includedSubfolders(QStringLiteral("/a")).isEmpty());
+    defaults.set(QStringLiteral("includedSubfolders"), "not a dictionary");
+    EXPECT_TRUE(TidyRun::includedSubfolders(QStringLiteral("/a")).isEmpty());
+    TidyRun::setIncluded({QStringLiteral("/a/b")}, QStringLiteral("/a"));
+    TidyRun::setIncluded({}, QStringLiteral("/c"));
+    EXPECT_EQ(TidyRun::includedSubfolders(QStringLiteral("/a")), QSet<QString> {QStringLiteral("/a/b")});
+    EXPECT_TRUE(defaults.value(QStringLiteral("includedSubfolders")).contains("/c"));
+    Defaults::replaceStandard(nullptr);
+
+    for (auto [cores, width] : std::vector<std::pair<int, int>> {{1, 2}, {3, 2}, {4, 2}, {6, 3}, {7, 3}, {8, 4}, {64, 4}})
+        EXPECT_EQ(TidyRun::readerThreads(cores), width) << cores;
+
+    DariVado file(QStringLiteral("/f/a.txt"), DariVado::Kind::text, 12, std::nullopt, std::nullopt);
+    EXPECT_EQ(TidyRun::memoryKey(file), QStringLiteral("/f/a.txt|12|0.0"));
+    file.modified = QDateTime::fromMSecsSinceEpoch(1700000000500, Qt::UTC);
+    EXPECT_EQ(TidyRun::memoryKey(file), QStringLiteral("/f/a.txt|12|1700000000.5"));
+}
