@@ -1,0 +1,884 @@
+#include "mainwindow/MainWindow.h"
+
+#include "core/AppConfig.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "demo/DemoFolder.h"
+#include "design/AppWidgets.h"
+#include "design/Glass.h"
+#include "design/VK.h"
+#include "design/VKEmptyState.h"
+#include "design/VKRow.h"
+#include "design/VKToast.h"
+#include "design/VKType.h"
+#include "moves/Journal.h"
+#include "panels/Narrator.h"
+#include "planning/Duplicates.h"
+#include "reading/FileNamer.h"
+#include "views/BucketRow.h"
+#include "views/FileListView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStandardPaths>
+
+namespace {
+
+const QString viewModeKey = QStringLiteral("viewMode");
+const QString tileSizeKey = QStringLiteral("tileSize");
+constexpr qint64 chromeDelayMs = 100;
+constexpr int feedLimit = 200; // the narration keeps its latest lines only
+
+QString n(qint64 number) { return L::n(number); }
+
+QLabel* plainLabel(const QFont& font, const VKColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+void tip(QAbstractButton* button, const QString& tooltip, const QString& name = {})
+{
+    button->setToolTip(tooltip);
+    button->setAccessibleName(name.isEmpty() ? tooltip : name);
+}
+
+} // namespace
+
+MainWindow::MainWindow(TidyRun& run, QWidget* parent)
+    : QMainWindow(parent)
+    , run_(run)
+    , plainList_(std::make_unique<FileListView>())
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(AppConfig::appName());
+    setMinimumSize(minimumSize);
+    setAcceptDrops(true);
+    VKWindow::style(this);
+    build();
+    restoreFrame();
+    observeRun();
+    applyViewMode();
+    refreshChrome();
+}
+
+MainWindow::~MainWindow()
+{
+    // The views' widgets sit in the centre stack; take them out before their
+    // owners go so no widget is deleted twice.
+    for (auto& [mode, view] : views_)
+        if (view && view->widget())
+            view->widget()->setParent(nullptr);
+    if (plainList_->widget())
+        plainList_->widget()->setParent(nullptr);
+}
+
+// ---- Building ----------------------------------------------------------------
+
+void MainWindow::build()
+{
+    root_ = new Backdrop(this);
+    root_->setObjectName(QStringLiteral("root"));
+    auto* column = new QVBoxLayout(root_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+
+    body_ = new QWidget(root_);
+    auto* rows = new QHBoxLayout(body_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* middle = new QWidget(body_);
+    auto* middleColumn = new QVBoxLayout(middle);
+    middleColumn->setContentsMargins(0, 0, 0, 0);
+    middleColumn->setSpacing(0);
+    middleColumn->addWidget(buildFolderBar());
+    auto* gridCard = new Card(0, middle);
+    gridCard->setTone(VKCard::Tone::sunken);
+    auto* cardLayout = new QVBoxLayout(gridCard);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    centre_ = new QStackedWidget(gridCard);
+    centre_->setObjectName(QStringLiteral("centre"));
+    cardLayout->addWidget(centre_);
+    middleColumn->addWidget(gridCard, 1);
+    rows->addWidget(middle, 1);
+    rows->addWidget(buildSideCard());
+
+    // The home screen stands where the folder's view would be.
+    auto* openButton = new VKButton(L::t(QStringLiteral("Open folder"), QStringLiteral("افتح مجلدًا")), VKButton::Kind::primary,
+        VKButton::Size::regular, QStringLiteral("folder"));
+    tip(openButton, L::t(QStringLiteral("Tidy any folder once, without adding it to your list"),
+                        QStringLiteral("رتّب أي مجلد مرة واحدة دون إضافته إلى قائمتك")));
+    connect(openButton, &QAbstractButton::clicked, this, &MainWindow::chooseFolder);
+    auto* home = new VKEmptyState(QStringLiteral("folder"), L::t(QStringLiteral("Choose a folder to tidy."), QStringLiteral("اختر مجلدًا لترتيبه.")),
+        QString(), openButton);
+    emptyState_ = new QWidget(root_);
+    emptyState_->setObjectName(QStringLiteral("emptyState"));
+    auto* homeLayout = new QVBoxLayout(emptyState_);
+    homeLayout->setContentsMargins(16, 16, 24, 16);
+    homeLayout->addWidget(home, 1, Qt::AlignCenter);
+
+    column->addWidget(body_, 1);
+    column->addWidget(emptyState_, 1);
+    setCentralWidget(root_);
+}
+
+QWidget* MainWindow::buildTopBar()
+{
+    auto* bar = new FlatArea(VK::panel(), {FlatArea::Edge::bottom}, root_);
+    bar->setObjectName(QStringLiteral("topBar"));
+    bar->dragsWindow = true;
+    bar->setFixedHeight(int(VKWindow::toolbarHeight));
+    auto* row = new QHBoxLayout(bar);
+    // Native decorations carry the window buttons, so the bar starts near the edge.
+    row->setContentsMargins(14, 0, 10, 0);
+    row->setSpacing(6);
+    row->addWidget(new VKAppHeader(AppConfig::appName()));
+    row->addSpacing(18);
+    row->addStretch(1);
+
+    viewSwitch_ = new TabSwitch({L::t(QStringLiteral("Map"), QStringLiteral("خريطة")), L::t(QStringLiteral("List"), QStringLiteral("قائمة")),
+                                    QString(), QString(), QString()},
+        QStringList {QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("list.bullet"),
+            QStringLiteral("circle.hexagongrid"), QStringLiteral("square.grid.3x3"), QStringLiteral("folder")},
+        0, bar);
+    viewSwitch_->setObjectName(QStringLiteral("viewSwitch"));
+    const QStringList tips {L::t(QStringLiteral("Map"), QStringLiteral("خريطة")), L::t(QStringLiteral("List"), QStringLiteral("قائمة")),
+        L::t(QStringLiteral("Cloud"), QStringLiteral("سحابة")), L::t(QStringLiteral("Tiles"), QStringLiteral("مربعات")),
+        L::t(QStringLiteral("Folder"), QStringLiteral("مجلد"))};
+    for (int i = 0; i < tips.size(); ++i)
+        viewSwitch_->setToolTip(tips[i], i);
+    connect(viewSwitch_, &TabSwitch::triggered, this,
+        [this] { setViewMode(ViewModes::atSegment(std::max(0, viewSwitch_->selectedSegment()))); });
+    row->addWidget(viewSwitch_);
+    row->addSpacing(12);
+
+    auto pill = [bar, row](const QString& title, const QString& symbol, bool accent, const QString& tooltip, const QString& name) {
+        auto* made = new Pill(title, symbol, accent, bar);
+        made->setObjectName(name);
+        tip(made, tooltip, title.isEmpty() ? tooltip : title);
+        row->addWidget(made);
+        return made;
+    };
+    homePill_ = pill(L::t(QStringLiteral("Home"), QStringLiteral("الرئيسية")), QStringLiteral("dot.radiowaves.left.and.right"), false,
+        L::t(QStringLiteral("Back to your folders and the radar"), QStringLiteral("العودة إلى مجلداتك والرادار")), QStringLiteral("homePill"));
+    activityPill_ = pill(L::t(QStringLiteral("Activity"), QStringLiteral("النشاط")), QStringLiteral("clock.arrow.circlepath"), false,
+        L::t(QStringLiteral("Everything sorted so far, with Undo for each sort or each file"),
+            QStringLiteral("كل ما رُتّب حتى الآن، مع التراجع عن كل ترتيب أو كل ملف")),
+        QStringLiteral("activityPill"));
+    storagePill_ = pill(L::t(QStringLiteral("Storage"), QStringLiteral("التخزين")), QStringLiteral("internaldrive"), false,
+        L::t(QStringLiteral("What takes room on this Mac and on your drives"), QStringLiteral("ما يشغل المساحة على هذا الماك وعلى أقراصك")),
+        QStringLiteral("storagePill"));
+    openPill_ = pill(L::t(QStringLiteral("Open folder"), QStringLiteral("افتح مجلدًا")), QStringLiteral("folder"), true,
+        L::t(QStringLiteral("Tidy any folder once, without adding it to your list"), QStringLiteral("رتّب أي مجلد مرة واحدة دون إضافته إلى قائمتك")),
+        QStringLiteral("openPill"));
+    tourPill_ = pill(QString(), QStringLiteral("questionmark.circle"), false,
+        L::t(QStringLiteral("Show me how it works"), QStringLiteral("أرني كيف يعمل")), QStringLiteral("tourPill"));
+    settingsPill_ = pill(QString(), QStringLiteral("gearshape"), false,
+        L::t(QStringLiteral("Settings: privacy, rules, watched folders and history (Ctrl+,)"),
+            QStringLiteral("الإعدادات: الخصوصية والقواعد والمجلدات المراقبة والسجل (Ctrl+,)")),
+        QStringLiteral("settingsPill"));
+    connect(homePill_, &QAbstractButton::clicked, this, &MainWindow::goHome);
+    connect(openPill_, &QAbstractButton::clicked, this, &MainWindow::chooseFolder);
+    connect(activityPill_, &QAbstractButton::clicked, this, [this] { if (onShowActivity) onShowActivity(); });
+    connect(storagePill_, &QAbstractButton::clicked, this, [this] { if (onShowStorage) onShowStorage(); });
+    connect(tourPill_, &QAbstractButton::clicked, this, [this] { if (onStartTour && !run_.isMoving()) onStartTour(); });
+    connect(settingsPill_, &QAbstractButton::clicked, this, [this] { if (onOpenSettings) onOpenSettings(); });
+    return bar;
+}
+
+QWidget* MainWindow::buildFolderBar()
+{
+    folderBar_ = new FlatArea(VK::panel(), {FlatArea::Edge::bottom});
+    folderBar_->setObjectName(QStringLiteral("folderBar"));
+    folderBar_->setMinimumHeight(44);
+    auto* row = new QHBoxLayout(folderBar_);
+    row->setContentsMargins(16, 6, 16, 6);
+    row->setSpacing(10);
+    folderLabel_ = plainLabel(VKType::bodyStrong(), VK::text(), folderBar_);
+    folderLabel_->setObjectName(QStringLiteral("folderLabel"));
+    folderLabel_->setWordWrap(true);
+    statusLabel_ = plainLabel(VKType::label(), VK::text2(), folderBar_);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel_->setWordWrap(true);
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    progress_ = new ProgressLine(folderBar_);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setFixedSize(64, 6);
+    row->addWidget(folderLabel_);
+    row->addWidget(statusLabel_, 1);
+    row->addWidget(progress_);
+    row->addSpacing(14);
+
+    sizer_ = new QWidget(folderBar_);
+    sizer_->setObjectName(QStringLiteral("sizer"));
+    auto* sizes = new QHBoxLayout(sizer_);
+    sizes->setContentsMargins(0, 0, 0, 0);
+    sizes->setSpacing(6);
+    auto symbol = [this](qreal size) {
+        auto* label = new QLabel(sizer_);
+        if (const auto image = VKSymbol::image(QStringLiteral("photo"), size))
+            label->setPixmap(image->pixmap(VK::text3(), devicePixelRatioF()));
+        return label;
+    };
+    sizeSlider_ = new QSlider(Qt::Horizontal, sizer_);
+    sizeSlider_->setObjectName(QStringLiteral("sizeSlider"));
+    sizeSlider_->setRange(60, 180);
+    sizeSlider_->setFixedWidth(96);
+    sizeSlider_->setToolTip(L::t(QStringLiteral("Make the files bigger or smaller"), QStringLiteral("كبّر الملفات أو صغّرها")));
+    sizeSlider_->setAccessibleName(sizeSlider_->toolTip());
+    sizeSlider_->setValue(int(Defaults::standard().number(tileSizeKey).value_or(1.0) * 100));
+    connect(sizeSlider_, &QSlider::valueChanged, this, [this](int value) {
+        const double scale = value / 100.0;
+        Defaults::standard().set(tileSizeKey, scale);
+        for (auto& [mode, view] : views_)
+            view->setScale(scale);
+    });
+    sizes->addWidget(symbol(10));
+    sizes->addWidget(sizeSlider_);
+    sizes->addWidget(symbol(15));
+    row->addWidget(sizer_);
+    return folderBar_;
+}
+
+QWidget* MainWindow::buildSideCard()
+{
+    sideCard_ = new FlatArea(VK::panel(), {FlatArea::Edge::leading});
+    sideCard_->setObjectName(QStringLiteral("sideCard"));
+    sideCard_->setFixedWidth(348);
+    auto* stack = new QVBoxLayout(sideCard_);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(8);
+
+    planTitle_ = plainLabel(VKType::display(QString(), 26), VK::text(), sideCard_);
+    planTitle_->setObjectName(QStringLiteral("planTitle"));
+    planHint_ = plainLabel(VKType::small(), VK::text2(), sideCard_);
+    planHint_->setObjectName(QStringLiteral("planHint"));
+    planHint_->setWordWrap(true);
+    sideTabs_ = new TabSwitch({L::t(QStringLiteral("Folders"), QStringLiteral("المجلدات")), L::t(QStringLiteral("Names"), QStringLiteral("الأسماء")),
+                                 L::t(QStringLiteral("Inside"), QStringLiteral("في الداخل")), L::t(QStringLiteral("Score"), QStringLiteral("التقييم"))},
+        std::nullopt, 0, sideCard_);
+    sideTabs_->setObjectName(QStringLiteral("sideTabs"));
+    sideTabs_->QWidget::setToolTip(L::t(QStringLiteral("Folders: where files will go. Names: the clear names it suggests. Inside: the folders inside this one. "
+                                              "Score: how organised it is now, and what to improve."),
+        QStringLiteral("المجلدات: أين ستذهب الملفات. الأسماء: الأسماء الواضحة المقترحة. في الداخل: المجلدات داخل هذا المجلد. "
+                       "التقييم: مدى تنظيمه الآن وما يمكن تحسينه.")));
+    connect(sideTabs_, &TabSwitch::triggered, this, &MainWindow::refreshChrome);
+
+    feed_ = new QListWidget(sideCard_);
+    feed_->setObjectName(QStringLiteral("feed"));
+    feed_->setFrameShape(QFrame::NoFrame);
+    feed_->setWordWrap(true);
+    feed_->setFocusPolicy(Qt::NoFocus);
+    feed_->setAccessibleName(L::t(QStringLiteral("What it's doing"), QStringLiteral("ما يفعله الآن")));
+    feed_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+
+    bucketScroll_ = new QScrollArea(sideCard_);
+    bucketScroll_->setObjectName(QStringLiteral("bucketScroll"));
+    bucketScroll_->setFrameShape(QFrame::NoFrame);
+    bucketScroll_->setWidgetResizable(true);
+    bucketScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* document = new FlippedView;
+    document->setAutoFillBackground(false);
+    bucketStack_ = new QVBoxLayout(document);
+    bucketStack_->setContentsMargins(0, 0, 0, 0);
+    bucketStack_->setSpacing(2);
+    bucketStack_->addStretch(1);
+    bucketScroll_->setWidget(document);
+    bucketScroll_->viewport()->setAutoFillBackground(false);
+    document->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    // The Names, Inside and Score panes are their panels' own; they take this place when they join.
+    names_ = new QWidget(sideCard_);
+    inside_ = new QWidget(sideCard_);
+    scoreView_ = new QWidget(sideCard_);
+
+    unsureButton_ = new GlassButton(QString(), false, sideCard_);
+    unsureButton_->setObjectName(QStringLiteral("unsureButton"));
+    tip(unsureButton_, L::t(QStringLiteral("Look at the files it isn't sure about and choose where they go"),
+                           QStringLiteral("انظر إلى الملفات غير المتأكد منها واختر أين تذهب")));
+    peopleButton_ = new GlassButton(L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")), false, sideCard_);
+    peopleButton_->setObjectName(QStringLiteral("peopleButton"));
+    tip(peopleButton_, L::t(QStringLiteral("Name the people found in your photos"), QStringLiteral("سمِّ الأشخاص الموجودين في صورك")));
+
+    renameSwitch_ = new QCheckBox(sideCard_);
+    renameSwitch_->setObjectName(QStringLiteral("renameSwitch"));
+    renameSwitch_->setChecked(FileNamer::isEnabled());
+    renameSwitch_->setToolTip(L::t(QStringLiteral("Files with names like IMG_2041 or Screenshot 2025-10-02 get a clear name from what's in them. "
+                                                  "Undo puts the old names back."),
+        QStringLiteral("الملفات ذات الأسماء مثل IMG_2041 أو Screenshot 2025-10-02 تحصل على اسم واضح مما فيها. التراجع يعيد الأسماء القديمة.")));
+    renameSwitch_->setAccessibleName(L::t(QStringLiteral("Give files with unclear names a clear name as they're sorted"),
+        QStringLiteral("أعطِ الملفات ذات الأسماء غير الواضحة اسمًا واضحًا عند ترتيبها")));
+    connect(renameSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+        run_.setRenames(on);
+        refreshChrome();
+    });
+
+    sortButton_ = new GlassButton(L::t(QStringLiteral("Zuro"), QStringLiteral("Zuro")), true, sideCard_);
+    sortButton_->setObjectName(QStringLiteral("sortButton"));
+    tip(sortButton_, L::t(QStringLiteral("Moves every ticked file into its folder, with its clear name. Nothing is deleted, and Undo puts it all back."),
+                         QStringLiteral("ينقل كل ملف محدد إلى مجلده باسمه الواضح. لا يُحذف شيء، والتراجع يعيد كل شيء.")),
+        L::t(QStringLiteral("Zuro"), QStringLiteral("Zuro")));
+    connect(sortButton_, &QAbstractButton::clicked, this, [this] { if (onSort) onSort(); });
+    undoButton_ = new GlassButton(L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")), false, sideCard_);
+    undoButton_->setObjectName(QStringLiteral("undoButton"));
+    tip(undoButton_, L::t(QStringLiteral("Puts every file from the last sort back where it was, with its old name (Ctrl+Z)"),
+                         QStringLiteral("يعيد كل ملف من آخر ترتيب إلى مكانه باسمه القديم (Ctrl+Z)")),
+        L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")));
+    connect(undoButton_, &QAbstractButton::clicked, this, [this] { if (onUndo) onUndo(); });
+    duplicatesButton_ = new GlassButton(L::t(QStringLiteral("Duplicates"), QStringLiteral("التكرارات")), false, sideCard_);
+    duplicatesButton_->setObjectName(QStringLiteral("duplicatesButton"));
+    tip(duplicatesButton_, L::t(QStringLiteral("Exact copies and look-alike photos. You pick which to keep; the rest go to a Duplicates folder."),
+                               QStringLiteral("نسخ مطابقة وصور متشابهة. تختار ما تحتفظ به، ويذهب الباقي إلى مجلد التكرارات.")),
+        L::t(QStringLiteral("Duplicates"), QStringLiteral("التكرارات")));
+    connect(duplicatesButton_, &QAbstractButton::clicked, this, [this] { if (onDuplicates) onDuplicates(); });
+
+    stack->addWidget(planTitle_);
+    stack->addWidget(planHint_);
+    stack->addWidget(sideTabs_);
+    stack->addSpacing(6);
+    stack->addWidget(feed_, 1);
+    stack->addWidget(bucketScroll_, 1);
+    stack->addWidget(names_, 1);
+    stack->addWidget(inside_, 1);
+    stack->addWidget(scoreView_, 1);
+    stack->addSpacing(12);
+    stack->addWidget(unsureButton_);
+    stack->addWidget(peopleButton_);
+    stack->addWidget(renameSwitch_);
+    stack->addSpacing(12);
+    stack->addWidget(sortButton_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(undoButton_, 1);
+    buttons->addWidget(duplicatesButton_, 1);
+    stack->addLayout(buttons);
+    return sideCard_;
+}
+
+// ---- The run -------------------------------------------------------------------
+
+void MainWindow::observeRun()
+{
+    connect(&run_, &TidyRun::presented, this, &MainWindow::presented);
+    connect(&run_, &TidyRun::phaseChanged, this, [this](TidyRun::Phase phase) {
+        refreshChrome();
+        const bool busy = phase == TidyRun::Phase::reading || phase == TidyRun::Phase::planning || phase == TidyRun::Phase::sorting
+            || phase == TidyRun::Phase::undoing;
+        for (auto& [mode, view] : views_)
+            view->setEnergy(busy ? 0.9 : 0.25);
+    });
+    connect(&run_, &TidyRun::said, this, &MainWindow::say);
+    connect(&run_, &TidyRun::itemRead, this, [this](const QUuid& id) {
+        centreView(shownMode()).pulse(id);
+        if (const DariVado* file = run_.item(id)) {
+            const Narrator::Line line = Narrator::line(*file);
+            if (!line.text.isEmpty())
+                say({line.text, line.symbol, TidyRun::Tone::secondary, line.notable});
+        }
+        refreshChromeSoon();
+    });
+    connect(&run_, &TidyRun::itemsChanged, this, [this] {
+        refreshCentre(false);
+        refreshChromeSoon();
+    });
+    connect(&run_, &TidyRun::planChanged, this, [this] {
+        rebuildBuckets();
+        refreshCentre(true);
+    });
+    connect(&run_, &TidyRun::progressChanged, this, [this](double value) { progress_->setValue(value); });
+    connect(&run_, &TidyRun::refused, this, [this](const QString& text) { VKToast::show(text, VKTone::warn, this); });
+    connect(&run_, &TidyRun::notice, this,
+        [this](const QString& text, const QString& symbol) { VKToast::show(text, symbol, VK::ok(), this); });
+}
+
+void MainWindow::presented()
+{
+    feed_->clear();
+    bucketRows_.clear();
+    rebuildBuckets();
+    applyViewMode();
+    if (const auto& folder = run_.folder()) {
+        const QString name = run_.remoteAccount() && !QFileInfo(*folder).path().isEmpty() && run_.accountAt(QFileInfo(*folder).path()) == std::nullopt
+            ? run_.remoteAccount()->label
+            : QFileInfo(*folder).fileName();
+        setWindowTitle(AppConfig::appName() + QStringLiteral(" – ") + name);
+    }
+}
+
+void MainWindow::say(const TidyRun::Line& line)
+{
+    auto* item = new QListWidgetItem(line.text);
+    if (const auto symbol = VKSymbol::image(line.symbol, 13))
+        item->setIcon(QIcon(symbol->pixmap(line.tone == TidyRun::Tone::warn ? VK::warn() : VK::text2(), devicePixelRatioF())));
+    if (!line.notable)
+        item->setForeground(QColor(VK::text3()));
+    feed_->addItem(item);
+    while (feed_->count() > feedLimit)
+        delete feed_->takeItem(0);
+    feed_->scrollToBottom();
+    if (line.notable)
+        centreView(shownMode()).speak(line.text);
+}
+
+// ---- Opening -------------------------------------------------------------------
+
+void MainWindow::open(const QString& folder) { run_.open(folder); }
+
+void MainWindow::openDesktop() { open(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)); }
+
+void MainWindow::openDownloads() { open(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)); }
+
+void MainWindow::openDemo()
+{
+    DemoFolder::rememberPlaces();
+    const QString folder = DemoFolder::makeTemporary();
+    if (!folder.isEmpty())
+        open(folder);
+}
+
+void MainWindow::chooseFolder()
+{
+    auto* dialog = new QFileDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowTitle(L::t(QStringLiteral("Choose a folder to tidy. Only the files directly inside it are sorted."),
+        QStringLiteral("اختر مجلدًا لترتيبه. تُرتب الملفات الموجودة فيه مباشرة فقط.")));
+    dialog->setLabelText(QFileDialog::Accept, L::t(QStringLiteral("Tidy this folder"), QStringLiteral("رتّب هذا المجلد")));
+    dialog->setWindowModality(Qt::WindowModal);
+    const QPointer<MainWindow> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& folder) {
+        if (self)
+            self->open(folder);
+    });
+    dialog->open();
+}
+
+void MainWindow::goHome()
+{
+    if (!run_.goHome()) {
+        VKToast::show(L::t(QStringLiteral("Files are moving right now. Try again when they've landed."),
+                          QStringLiteral("الملفات تُنقل الآن. حاول مرة أخرى عندما تستقر.")),
+            VKTone::warn, this);
+        return;
+    }
+    feed_->clear();
+    rebuildBuckets();
+    setWindowTitle(AppConfig::appName());
+    applyViewMode();
+}
+
+void MainWindow::showWindow()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+std::optional<QString> MainWindow::droppedFolder(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return std::nullopt;
+    // Only the first item counts: a file dragged before a folder opens nothing.
+    const QUrl first = data->urls().front();
+    if (!first.isLocalFile())
+        return std::nullopt;
+    const QFileInfo info(first.toLocalFile());
+    if (!info.exists() || !info.isDir())
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFolder(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const auto folder = droppedFolder(event->mimeData());
+    if (!folder) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    open(*folder);
+}
+
+// ---- Frame -----------------------------------------------------------------------
+
+void MainWindow::restoreFrame()
+{
+    resize(defaultSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), defaultSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    if (const auto saved = Defaults::standard().string(frameKey()))
+        restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+}
+
+void MainWindow::saveFrame()
+{
+    Defaults::standard().setString(frameKey(), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}
+
+// ---- Views -----------------------------------------------------------------------
+
+ViewMode MainWindow::viewMode() const
+{
+    return ViewModes::fromRaw(Defaults::standard().string(viewModeKey).value_or(QString()));
+}
+
+void MainWindow::setViewMode(ViewMode mode)
+{
+    Defaults::standard().setString(viewModeKey, ViewModes::rawValue(mode));
+    applyViewMode();
+}
+
+ViewMode MainWindow::shownMode() const
+{
+    // The live folder works on local folders only.
+    if (run_.remoteAccount() && viewMode() == ViewMode::folder)
+        return ViewMode::graph;
+    return viewMode();
+}
+
+void MainWindow::setCentreView(ViewMode mode, std::unique_ptr<CentreView> view)
+{
+    if (!view)
+        return;
+    view->onToggleItem = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleItem(id); };
+    view->onToggleBucket = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleBucket(id); };
+    view->onOpenFolder = [self = QPointer<MainWindow>(this)](const QString& folder) { if (self) self->open(folder); };
+    view->onHoverBucket = [self = QPointer<MainWindow>(this)](const std::optional<QUuid>& id) {
+        if (self)
+            self->centreView(self->shownMode()).spotlight(id);
+    };
+    view->setScale(sizeSlider_->value() / 100.0);
+    auto& slot = views_[mode];
+    if (slot && slot->widget())
+        centre_->removeWidget(slot->widget());
+    slot = std::move(view);
+    applyViewMode();
+}
+
+CentreView& MainWindow::centreView(ViewMode mode)
+{
+    const auto found = views_.find(mode);
+    if (found != views_.end() && found->second)
+        return *found->second;
+    return *plainList_;
+}
+
+void MainWindow::applyViewMode()
+{
+    const ViewMode mode = shownMode();
+    viewSwitch_->setEnabled(!run_.remoteAccount(), ViewModes::segment(ViewMode::folder));
+    viewSwitch_->setSelectedSegment(ViewModes::segment(mode));
+    CentreView& view = centreView(mode);
+    if (view.onToggleItem == nullptr) // the plain list stands in for every mode
+        view.onToggleItem = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleItem(id); };
+    QWidget* widget = view.widget();
+    if (centre_->indexOf(widget) < 0)
+        centre_->addWidget(widget);
+    centre_->setCurrentWidget(widget);
+    sizer_->setVisible(run_.folder() && mode != ViewMode::folder);
+    refreshCentre(true);
+}
+
+CentreState MainWindow::centreState() const
+{
+    CentreState state;
+    if (const auto& folder = run_.folder())
+        state.folderName = run_.remoteAccount() ? run_.remoteAccount()->label : QFileInfo(*folder).fileName();
+    state.items = &run_.items();
+    state.plan = &run_.plan();
+    state.away = run_.movedAway();
+    state.filled = run_.movedAway() - run_.movedToDuplicates();
+    return state;
+}
+
+void MainWindow::refreshCentre(bool full)
+{
+    CentreView& view = centreView(shownMode());
+    const CentreState state = centreState();
+    if (full)
+        view.show(state);
+    else
+        view.refresh(state);
+}
+
+// ---- Side folder list ------------------------------------------------------------
+
+void MainWindow::rebuildBuckets()
+{
+    for (BucketRow* row : std::as_const(bucketRows_))
+        delete row;
+    bucketRows_.clear();
+    int at = 0;
+    for (const Bucket& bucket : run_.plan().buckets) {
+        auto* row = new BucketRow(bucket, run_.includedCount(bucket));
+        row->setObjectName(QStringLiteral("bucketRow"));
+        const QPointer<MainWindow> self(this);
+        row->onRename = [self](const QUuid& id, const QString& name) { if (self) self->renameBucket(id, name); };
+        row->onToggle = [self](const QUuid& id) { if (self) self->toggleBucket(id); };
+        row->onHover = [self](const std::optional<QUuid>& id) { if (self) self->centreView(self->shownMode()).spotlight(id); };
+        bucketStack_->insertWidget(at++, row);
+        bucketRows_.insert(bucket.id, row);
+    }
+    refreshChrome();
+}
+
+void MainWindow::toggleBucket(const QUuid& bucketID)
+{
+    if (!run_.toggleBucket(bucketID))
+        return;
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (BucketRow* row = bucketRows_.value(bucket.id))
+            row->update(bucket, run_.includedCount(bucket));
+    refreshChrome();
+}
+
+void MainWindow::toggleItem(const QUuid& fileID)
+{
+    if (!run_.toggleItem(fileID))
+        return;
+    if (const Bucket* bucket = run_.plan().bucket(fileID))
+        if (BucketRow* row = bucketRows_.value(bucket->id))
+            row->setCount(run_.includedCount(*bucket));
+    refreshChrome();
+}
+
+void MainWindow::renameBucket(const QUuid& bucketID, const QString& name)
+{
+    if (!run_.renameBucket(bucketID, name)) {
+        for (const Bucket& bucket : run_.plan().buckets)
+            if (bucket.id == bucketID)
+                if (BucketRow* row = bucketRows_.value(bucket.id))
+                    row->update(bucket, run_.includedCount(bucket));
+    }
+}
+
+// ---- Chrome ------------------------------------------------------------------------
+
+void MainWindow::refreshChromeSoon()
+{
+    if (chromePending_)
+        return;
+    chromePending_ = true;
+    Clock::shared().after(chromeDelayMs, this, [this] {
+        chromePending_ = false;
+        refreshChrome();
+    });
+}
+
+QString MainWindow::statusText() const
+{
+    const auto& items = run_.items();
+    const qint64 away = run_.movedAway().size();
+    QStringList parts;
+    QString first = L::files(qint64(items.size()) - away);
+    if (away > 0)
+        first += L::t(QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"), QStringLiteral(" متبقية، ") + n(away) + QStringLiteral(" رُتّبت"));
+    parts << first;
+    if (!run_.skipped().empty()) {
+        const qint64 skipped = qint64(run_.skipped().size());
+        parts << L::t(n(skipped) + QStringLiteral(" left alone (folders, apps, code and cloud files)"),
+            n(skipped) + QStringLiteral(" تُركت دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"));
+    }
+    if (run_.phase() == TidyRun::Phase::reading)
+        parts << L::t(QStringLiteral("Reading ") + n(run_.readCount()) + QStringLiteral(" of ") + n(qint64(items.size())) + QStringLiteral(" on this Mac"),
+            QStringLiteral("أقرأ ") + n(run_.readCount()) + QStringLiteral(" من ") + n(qint64(items.size())) + QStringLiteral(" على هذا الماك"));
+    else if (run_.phase() == TidyRun::Phase::planning)
+        parts << L::t(QStringLiteral("suggesting folders"), QStringLiteral("أقترح المجلدات"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString MainWindow::sortLabel() const
+{
+    const qint64 total = qint64(run_.items().size());
+    switch (run_.phase()) {
+    case TidyRun::Phase::reading:
+        return L::t(QStringLiteral("Reading ") + n(run_.readCount()) + QStringLiteral(" of ") + n(total) + QStringLiteral("…"),
+            QStringLiteral("أقرأ ") + n(run_.readCount()) + QStringLiteral(" من ") + n(total) + QStringLiteral("…"));
+    case TidyRun::Phase::planning:
+        return L::t(QStringLiteral("Suggesting folders…"), QStringLiteral("أقترح المجلدات…"));
+    case TidyRun::Phase::sorting:
+        return L::t(QStringLiteral("Sorting…"), QStringLiteral("أرتّب…"));
+    case TidyRun::Phase::sorted:
+        return L::t(QStringLiteral("Sorted"), QStringLiteral("رُتّبت"));
+    case TidyRun::Phase::undoing:
+        return L::t(QStringLiteral("Putting back…"), QStringLiteral("أعيدها…"));
+    case TidyRun::Phase::empty:
+    case TidyRun::Phase::ready:
+        break;
+    }
+    const auto counts = run_.plan().movingCount(run_.presentFiles(), run_.folder().value_or(QStringLiteral("/")));
+    const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
+    if (counts.files > 0) {
+        QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
+            QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" في ") + L::folders(counts.folders));
+        if (moves > 0)
+            label += QStringLiteral(" and put ") + (moves == 1 ? QStringLiteral("1 folder") : n(moves) + QStringLiteral(" folders"))
+                + QStringLiteral(" together");
+        return label;
+    }
+    if (moves > 0)
+        return L::t(QStringLiteral("Put ") + L::folders(moves) + QStringLiteral(" with ") + (moves == 1 ? QStringLiteral("its") : QStringLiteral("their"))
+                + QStringLiteral(" family"),
+            QStringLiteral("ضع ") + L::folders(moves) + QStringLiteral(" مع عائلتها"));
+    return L::t(QStringLiteral("Nothing to sort"), QStringLiteral("لا شيء للترتيب"));
+}
+
+void MainWindow::refreshChrome()
+{
+    ++chromeRefreshes_;
+    const TidyRun::Phase phase = run_.phase();
+    const bool hasFolder = run_.folder().has_value();
+    const bool busy = phase == TidyRun::Phase::reading || phase == TidyRun::Phase::planning;
+    const VizeVuzi& plan = run_.plan();
+    const int tab = sideTabs_->selectedSegment();
+
+    // 1. Home or folder.
+    emptyState_->setVisible(!hasFolder);
+    body_->setVisible(hasFolder);
+    homePill_->setVisible(hasFolder);
+    viewSwitch_->setVisible(hasFolder);
+    sizer_->setVisible(hasFolder && shownMode() != ViewMode::folder);
+
+    // 4, 6, 7. The folder bar.
+    folderLabel_->setText(hasFolder ? (run_.remoteAccount() ? run_.remoteAccount()->label : QFileInfo(*run_.folder()).fileName()) : QString());
+    statusLabel_->setText(hasFolder ? statusText() : QString());
+    progress_->setVisible(phase == TidyRun::Phase::reading);
+    const qint64 total = qint64(run_.items().size());
+    progress_->setValue(total == 0 ? 1.0 : double(run_.readCount()) / double(total));
+
+    // 8 to 13. The side column.
+    feed_->setVisible(busy);
+    sideTabs_->setVisible(!busy && (!plan.buckets.empty() || !run_.verdicts().empty()));
+    const qsizetype names = plan.newNames.size();
+    sideTabs_->setLabel(names > 0 ? L::t(QStringLiteral("Names (") + n(names) + QStringLiteral(")"), QStringLiteral("الأسماء (") + n(names) + QStringLiteral(")"))
+                                  : L::t(QStringLiteral("Names"), QStringLiteral("الأسماء")),
+        1);
+    const qint64 verdicts = qint64(run_.verdicts().size());
+    sideTabs_->setLabel(verdicts > 0 ? L::t(QStringLiteral("Inside (") + n(verdicts) + QStringLiteral(")"),
+                                           QStringLiteral("في الداخل (") + n(verdicts) + QStringLiteral(")"))
+                                     : L::t(QStringLiteral("Inside"), QStringLiteral("في الداخل")),
+        2);
+    sideTabs_->setLabel(L::t(QStringLiteral("Score"), QStringLiteral("التقييم")), 3);
+    bucketScroll_->setVisible(!busy && tab == 0);
+    names_->setVisible(!busy && tab == 1);
+    inside_->setVisible(!busy && tab == 2);
+    scoreView_->setVisible(!busy && tab == 3);
+    planHint_->setVisible(!busy && tab != 2 && tab != 3);
+    planHint_->setText(tab == 1 ? L::t(QStringLiteral("Clear names for files whose names say nothing. Click a name to change it, or untick it to keep the old one."),
+                                      QStringLiteral("أسماء واضحة للملفات التي لا تقول أسماؤها شيئًا. انقر اسمًا لتغييره، أو ألغِ تحديده لتبقي القديم."))
+                                : L::t(QStringLiteral("Untick anything to leave it where it is. Click a folder's name to rename it. "
+                                                      "Right-click any file to check it and choose where it goes."),
+                                      QStringLiteral("ألغِ تحديد أي شيء لتتركه في مكانه. انقر اسم مجلد لتغييره. "
+                                                     "انقر بالزر الأيمن على أي ملف لمراجعته واختيار مكانه.")));
+    planTitle_->setText(busy ? QStringLiteral("Thinking") : L::t(QStringLiteral("Your folders"), QStringLiteral("مجلداتك")));
+    planTitle_->setVisible(hasFolder);
+
+    // 15. Zuro.
+    sortButton_->setLabel(sortLabel());
+    bool sortable = false;
+    if (phase == TidyRun::Phase::empty || phase == TidyRun::Phase::ready) {
+        const auto counts = plan.movingCount(run_.presentFiles(), run_.folder().value_or(QStringLiteral("/")));
+        const qint64 moves = run_.remoteAccount() ? 0 : qint64(plan.folderMoves.size());
+        sortable = counts.files > 0 || moves > 0;
+    }
+    sortButton_->setEnabled(sortable && onSort != nullptr);
+    sortButton_->setProperty("alpha", sortable ? 1.0 : 0.55);
+
+    // 16. Undo.
+    const bool moving = run_.isMoving();
+    const bool undoable = !moving && Journal::lastUndoable().has_value();
+    undoButton_->setEnabled(undoable && onUndo != nullptr);
+    undoButton_->setProperty("alpha", undoable ? 1.0 : 0.45);
+
+    // 17. Duplicates among the read files still here.
+    std::vector<DariVado> read;
+    for (const DariVado& file : run_.presentFiles())
+        if (file.analysed)
+            read.push_back(file);
+    qint64 extras = 0;
+    const auto groups = Duplicates::find(read);
+    for (const DuplicateGroup& group : groups)
+        extras += qint64(group.extras().size());
+    duplicatesButton_->setLabel(groups.empty() ? QStringLiteral("No duplicates")
+                                               : L::t(QStringLiteral("Duplicates (") + n(extras) + QStringLiteral(")"),
+                                                     QStringLiteral("التكرارات (") + n(extras) + QStringLiteral(")")));
+    const bool duplicable = !groups.empty() && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted);
+    duplicatesButton_->setEnabled(duplicable && onDuplicates != nullptr);
+    duplicatesButton_->setProperty("alpha", duplicable ? 1.0 : 0.45);
+
+    // 19. The clear-names switch.
+    qint64 unclear = 0;
+    for (auto it = plan.newNames.cbegin(); it != plan.newNames.cend(); ++it)
+        unclear += !run_.movedAway().contains(it.key());
+    const qint64 renamed = plan.newNames.isEmpty() ? 0 : plan.renameCount(run_.presentFiles());
+    renameSwitch_->setVisible(unclear > 0 && phase != TidyRun::Phase::sorted);
+    const qint64 shown = plan.renames ? renamed : unclear;
+    renameSwitch_->setText(L::t(QStringLiteral("  Give ") + n(shown) + QStringLiteral(" unclear file names a clear name"),
+        QStringLiteral("  أعطِ ") + L::files(shown) + QStringLiteral(" بأسماء غير واضحة اسمًا واضحًا")));
+    {
+        const QSignalBlocker quiet(renameSwitch_);
+        renameSwitch_->setChecked(plan.renames);
+    }
+
+    // 20, 21. Unsure files and people.
+    const int unsure = run_.unsureCount();
+    unsureButton_->setVisible(phase == TidyRun::Phase::ready && unsure > 0);
+    unsureButton_->setLabel(unsure == 1 ? L::t(QStringLiteral("Check the 1 file I'm unsure of"), QStringLiteral("راجع الملف الذي لست متأكدًا منه"))
+                                        : L::t(QStringLiteral("Check the ") + n(unsure) + QStringLiteral(" files I'm unsure of"),
+                                              QStringLiteral("راجع ") + L::files(unsure) + QStringLiteral(" لست متأكدًا منها")));
+    peopleButton_->setVisible(false); // shown once the people sheet gives it a title
+
+    activityPill_->setEnabled(onShowActivity != nullptr);
+    storagePill_->setEnabled(onShowStorage != nullptr);
+    tourPill_->setEnabled(onStartTour != nullptr && !moving);
+    settingsPill_->setEnabled(onOpenSettings != nullptr);
+    Q_EMIT chromeRefreshed();
+}
+
+void MainWindow::hooksChanged()
+{
+    refreshChrome();
+    Q_EMIT hooksUpdated();
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include "run/TidyRun.h"
+#include "views/CentreView.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+
+class BucketRow;
+class FileListView;
+class FlatArea;
+class GlassButton;
+class Pill;
+class ProgressLine;
+class QCheckBox;
+class QLabel;
+class QMimeData;
+class QListWidget;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QVBoxLayout;
+class TabSwitch;
+class VKText;
+
+// The program's one main window. It observes the run of a tidy and sends it
+// the person's actions; what every control shows is decided in one place,
+// refreshChrome(), from the run's state.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The settings key the window's frame is kept under.
+    static QString frameKey() { return QStringLiteral("RazeVidozi"); }
+    static constexpr QSize defaultSize {1280, 820};
+    static constexpr QSize minimumSize {1080, 660};
+
+    explicit MainWindow(TidyRun& run, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    TidyRun& run() { return run_; }
+
+    // ---- Opening ----------------------------------------------------------
+    void open(const QString& folder);
+    void openDesktop();
+    void openDownloads();
+    void openDemo();
+    void chooseFolder();
+    void goHome();
+    void showWindow();
+
+    // ---- Centre views -----------------------------------------------------
+    ViewMode viewMode() const;
+    void setViewMode(ViewMode mode);
+    ViewMode shownMode() const;
+    // Puts a view in the centre for one mode; the window owns it from now on.
+    void setCentreView(ViewMode mode, std::unique_ptr<CentreView> view);
+    CentreView& centreView(ViewMode mode);
+
+    // ---- Chrome -------------------------------------------------------------
+    void refreshChrome();
+    // The same at most once per 0.1 s burst, 0.1 s after its first call.
+    void refreshChromeSoon();
+    int chromeRefreshes() const { return chromeRefreshes_; }
+
+    // What the person's edits reach; also called by the views.
+    void toggleBucket(const QUuid& bucketID);
+    void toggleItem(const QUuid& fileID);
+    void renameBucket(const QUuid& bucketID, const QString& name);
+    const QHash<QUuid, BucketRow*>& bucketRows() const { return bucketRows_; }
+
+    // Windows and actions that live elsewhere; an empty hook leaves its
+    // control present and disabled.
+    std::function<void()> onShowActivity;
+    std::function<void()> onShowStorage;
+    std::function<void()> onOpenSettings;
+    std::function<void()> onStartTour;
+    std::function<void()> onShowGuide;
+    std::function<void()> onUndo;
+    std::function<void()> onDuplicates;
+    std::function<void()> onSort;
+    // Tells the menus and pills that a hook was set or cleared.
+    void hooksChanged();
+
+Q_SIGNALS:
+    void chromeRefreshed();
+    void hooksUpdated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildTopBar();
+    QWidget* buildFolderBar();
+    QWidget* buildSideCard();
+    void observeRun();
+    void presented();
+    void applyViewMode();
+    void refreshCentre(bool full);
+    CentreState centreState() const;
+    void rebuildBuckets();
+    void say(const TidyRun::Line& line);
+    void saveFrame();
+    void restoreFrame();
+    QString sortLabel() const;
+    QString statusText() const;
+    static std::optional<QString> droppedFolder(const QMimeData* data);
+
+    TidyRun& run_;
+    std::map<ViewMode, std::unique_ptr<CentreView>> views_;
+    std::unique_ptr<FileListView> plainList_;
+    QHash<QWidget*, int> stackIndex_;
+    QHash<QUuid, BucketRow*> bucketRows_;
+    bool chromePending_ = false;
+    int chromeRefreshes_ = 0;
+
+    QWidget* root_ = nullptr;
+    QWidget* body_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    FlatArea* folderBar_ = nullptr;
+    QStackedWidget* centre_ = nullptr;
+    FlatArea* sideCard_ = nullptr;
+    TabSwitch* viewSwitch_ = nullptr;
+    QWidget* sizer_ = nullptr;
+    QSlider* sizeSlider_ = nullptr;
+    Pill* homePill_ = nullptr;
+    Pill* activityPill_ = nullptr;
+    Pill* storagePill_ = nullptr;
+    Pill* openPill_ = nullptr;
+    Pill* tourPill_ = nullptr;
+    Pill* settingsPill_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    ProgressLine* progress_ = nullptr;
+    QLabel* planTitle_ = nullptr;
+    QLabel* planHint_ = nullptr;
+    TabSwitch* sideTabs_ = nullptr;
+    QListWidget* feed_ = nullptr;
+    QScrollArea* bucketScroll_ = nullptr;
+    QVBoxLayout* bucketStack_ = nullptr;
+    QWidget* names_ = nullptr;
+    QWidget* inside_ = nullptr;
+    QWidget* scoreView_ = nullptr;
+    GlassButton* unsureButton_ = nullptr;
+    GlassButton* peopleButton_ = nullptr;
+    QCheckBox* renameSwitch_ = nullptr;
+    GlassButton* sortButton_ = nullptr;
+    GlassButton* undoButton_ = nullptr;
+    GlassButton* duplicatesButton_ = nullptr;
+};
