@@ -15,12 +15,14 @@
 #include "reading/FileNamer.h"
 #include "reading/Fingerprints.h"
 #include "reading/PlaceNamer.h"
+#include "run/WorkPools.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 
@@ -75,12 +77,16 @@ QString TidyRun::memoryKey(const DariVado& file)
     return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + time;
 }
 
-TidyRun::TidyRun(QThreadPool& readers, QThreadPool& background, QObject* parent)
+TidyRun::TidyRun(WorkPools& pools, QObject* parent)
     : QObject(parent)
-    , readers_(readers)
-    , background_(background)
+    , pools_(pools)
+    , readers_(pools.pool(WorkPools::Pool::reading))
+    , background_(pools.pool(WorkPools::Pool::listing))
     , live_(std::make_shared<std::atomic<quint64>>(0))
 {
+    // Each reading may hold a big picture and a text recogniser: more than four
+    // at once only costs memory, and small machines keep a core for the window.
+    readers_.setMaxThreadCount(readerThreads(QThread::idealThreadCount()));
     analyse = [](const DariVado& file) { return Analyzer::analyse(file); };
     namePlace = [](double latitude, double longitude) { return PlaceNamer::shared().place(latitude, longitude); };
     accountAt = [](const QString& path) { return RemoteAccounts::account(path); };
@@ -432,7 +438,7 @@ void TidyRun::remember(const DariVado& file)
     if (file.readPartly)
         return;
     memory_.insert(memoryKey(file), file);
-    AnalysisCache::remember(file);
+    AnalysisCache::remember(file, pools_.pool(WorkPools::Pool::cache));
 }
 
 void TidyRun::received(const DariVado& result)
@@ -528,8 +534,9 @@ void TidyRun::findCopies(quint64 generation)
     Q_EMIT working(L::t(QStringLiteral("Checking copies"), QStringLiteral("أفحص النسخ")));
     auto hashed = std::make_shared<int>(0);
     const QPointer<TidyRun> self(this);
-    background_.start([self, generation, count, hashed, files = items_]() mutable {
-        Analyzer::fingerprintSameSizes(files, [self, generation, count, hashed](const QUuid&) {
+    QThreadPool* digests = &pools_.pool(WorkPools::Pool::fingerprints);
+    background_.start([self, generation, count, hashed, digests, files = items_]() mutable {
+        Analyzer::fingerprintSameSizes(files, *digests, [self, generation, count, hashed](const QUuid&) {
             deliver(self, [self, generation, count, hashed] {
                 if (generation != self->generation_)
                     return;
@@ -539,14 +546,14 @@ void TidyRun::findCopies(quint64 generation)
                         QStringLiteral("أفحص النسخ ") + n(*hashed) + QStringLiteral(" من ") + n(count)));
             });
         });
-        auto digests = std::make_shared<QHash<QUuid, std::optional<QString>>>();
+        auto prints = std::make_shared<QHash<QUuid, std::optional<QString>>>();
         for (const DariVado& file : files)
-            digests->insert(file.id, file.sha256);
-        deliver(self, [self, generation, digests] {
+            prints->insert(file.id, file.sha256);
+        deliver(self, [self, generation, prints] {
             if (generation != self->generation_)
                 return;
             for (DariVado& file : self->items_) {
-                file.sha256 = digests->value(file.id);
+                file.sha256 = prints->value(file.id);
                 self->remember(file);
             }
             qint64 extras = 0;
@@ -604,7 +611,7 @@ void TidyRun::namePlaces(quint64 generation)
                 if (remembered != self->memory_.end())
                     remembered->place = *place;
                 if (!file.readPartly)
-                    AnalysisCache::remember(file);
+                    AnalysisCache::remember(file, self->pools_.pool(WorkPools::Pool::cache));
             }
             Q_EMIT self->itemsChanged();
             self->makePlan(generation);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QThreadPool;
+class WorkPools;
 
 // The run of one tidy in one folder, without any widget: opening and listing,
 // reading every file in the background, finding copies and naming places,
@@ -45,9 +46,10 @@ public:
     // Path, size and modification time (seconds as the shortest floating-point text).
     static QString memoryKey(const DariVado& file);
 
-    // `readers` takes only file readings (its waiting work is dropped when a new
-    // run starts reading); `background` takes listings, hashing, places and plans.
-    TidyRun(QThreadPool& readers, QThreadPool& background, QObject* parent = nullptr);
+    // File readings go to the reading pool (its waiting work is dropped when a
+    // new run starts reading); listings, places and plans to the listing pool;
+    // digests of same-size files to the fingerprints pool.
+    explicit TidyRun(WorkPools& pools, QObject* parent = nullptr);
     ~TidyRun() override;
 
     // ---- Replaceable services (tests, scripted runs) ----------------------
@@ -145,6 +147,7 @@ private:
     // A callable that runs `work` on the main thread while this run still exists.
     void post(std::function<void()> work);
 
+    WorkPools& pools_;
     QThreadPool& readers_;
     QThreadPool& background_;
     Phase phase_ = Phase::empty;

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "reading/AnalysisCache.h"
+#include "run/WorkPools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,8 +49,7 @@ protected:
         Defaults::replaceStandard(&defaults);
         AnalysisCache::reset();
         AnalysisCache::clear();
-        readers.setMaxThreadCount(2);
-        run = std::make_unique<TidyRun>(readers, background);
+        run = std::make_unique<TidyRun>(pools);
         // A quick stand-in reader: what the listing knew, marked read. Counts calls per name.
         run->analyse = [this](const DariVado& file) {
             calls.fetch_add(1);
@@ -65,8 +65,7 @@ protected:
     {
         gate.release(100);
         run.reset();
-        readers.waitForDone();
-        background.waitForDone();
+        pools.shutdown();
         AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
@@ -90,8 +89,7 @@ protected:
 
     QTemporaryDir dir;
     Defaults defaults;
-    QThreadPool readers;
-    QThreadPool background;
+    WorkPools pools;
     std::unique_ptr<TidyRun> run;
     std::atomic<int> calls {0};
     QString blockedName;
@@ -183,7 +181,7 @@ TEST_F(TidyRunTest, ResultsOfALeftRunNeverReachTheNewOne)
     ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading; }));
     ASSERT_TRUE(openAndSettle(second));
     gate.release(); // the first folder's stalled reading arrives late
-    readers.waitForDone();
+    pools.pool(WorkPools::Pool::reading).waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(run->folder(), second);
     EXPECT_EQ(run->items().size(), 2u);
@@ -196,7 +194,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
 {
     FakeClock clock;
     Clock::replace(&clock);
-    run = std::make_unique<TidyRun>(readers, background);
+    run = std::make_unique<TidyRun>(pools);
     run->analyse = [this](const DariVado& file) {
         calls.fetch_add(1);
         if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
@@ -232,7 +230,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
 
     // The late real reading is dropped; the next opening reads the file properly.
     gate.release();
-    readers.waitForDone();
+    pools.pool(WorkPools::Pool::reading).waitForDone();
     blockedName.clear();
     const int before = calls.load();
     ASSERT_TRUE(openAndSettle(folder));
@@ -245,7 +243,7 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
     FakeClock clock;
     Clock::replace(&clock);
     for (int files : {11, 12}) {
-        run = std::make_unique<TidyRun>(readers, background);
+        run = std::make_unique<TidyRun>(pools);
         blockedName = QStringLiteral("note 0.txt"); // keeps the run reading
         run->analyse = [this](const DariVado& file) {
             if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
@@ -262,7 +260,7 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
         EXPECT_EQ(said(*run, QStringLiteral("First look: ")), files == 12) << files;
         EXPECT_EQ(run->plan().buckets.empty(), files == 11) << files;
         gate.release();
-        readers.waitForDone();
+        pools.pool(WorkPools::Pool::reading).waitForDone();
     }
 }
 
