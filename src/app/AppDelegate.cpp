@@ -1,9 +1,14 @@
 #include "app/AppDelegate.h"
 #include "app/Relaunch.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/StatusItem.h"
+#include "run/TidyRun.h"
 
 #include "cloud/RemoteAccounts.h"
 #include "moves/LinkedDrives.h"
 
+#include "demo/DemoFolder.h"
 #include "demo/DemoScript.h"
 #include "design/AppAppearance.h"
 #include "design/Motion.h"
@@ -18,7 +23,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLoggingCategory>
 
 namespace {
@@ -34,7 +38,13 @@ AppDelegate::AppDelegate(QStringList arguments, WorkPools& pools, QObject* paren
 {
 }
 
-AppDelegate::~AppDelegate() { delete main_; }
+AppDelegate::~AppDelegate()
+{
+    delete main_;
+    run_.reset();
+}
+
+QMainWindow* AppDelegate::mainWindow() const { return main_; }
 
 void AppDelegate::launch()
 {
@@ -63,16 +73,17 @@ void AppDelegate::launch()
 
 void AppDelegate::showMainWindow()
 {
-    main_ = new QMainWindow;
-    main_->setWindowTitle(AppConfig::appName());
-    auto* label = new QLabel(L::t(QStringLiteral("Choose a folder to tidy."), QStringLiteral("اختر مجلدًا لترتيبه.")));
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    main_->setCentralWidget(label);
-    main_->resize(960, 640);
-    main_->show();
-    main_->raise();
-    main_->activateWindow();
+    run_ = std::make_unique<TidyRun>(pools_);
+    main_ = new MainWindow(*run_);
+    main_->makeDemoFolder = [] {
+        DemoFolder::rememberPlaces();
+        return DemoFolder::makeTemporary();
+    };
+    MainMenu::install(*main_);
+    status_ = new StatusItem(this);
+    status_->openWindow = [this] { reopen(); };
+    status_->refresh();
+    main_->showWindow();
 }
 
 void AppDelegate::openRequests(const QStringList& requests)
@@ -91,8 +102,11 @@ void AppDelegate::openRequests(const QStringList& requests)
 
 bool AppDelegate::openFile(const QString& path)
 {
-    // Switch values (folders and files of the scripted runs) are not documents to open.
-    if (arguments_.contains(path))
+    // Switch values (folders and files of the scripted runs) are not documents
+    // to open; what follows "--open" is.
+    const qsizetype opens = arguments_.indexOf(QStringLiteral("--open"));
+    const qsizetype at = arguments_.indexOf(path);
+    if (at >= 0 && (opens < 0 || at < opens))
         return false;
     const QString folder = QFileInfo(path).absoluteFilePath();
     if (!main_) {
@@ -133,4 +147,5 @@ void AppDelegate::openInMainWindow(const QString& folder)
 {
     qCInfo(lcApp) << "open requested" << folder;
     reopen();
+    main_->open(folder);
 }

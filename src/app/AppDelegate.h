@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -10,6 +11,10 @@ class WorkPools;
 
 // The application's own duties: the launch sequence, open requests from the
 // desktop and later launches, the quit rule and the end-of-run work.
+class MainWindow;
+class StatusItem;
+class TidyRun;
+
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +38,7 @@ public:
     bool shouldQuitAfterLastWindowClosed() const;
     void willTerminate();
 
-    QMainWindow* mainWindow() const { return main_; }
+    QMainWindow* mainWindow() const;
     std::optional<QString> waiting() const { return waiting_; }
 
 private:
@@ -42,6 +47,8 @@ private:
 
     QStringList arguments_;
     WorkPools& pools_;
-    QPointer<QMainWindow> main_;
+    std::unique_ptr<TidyRun> run_;
+    QPointer<MainWindow> main_;
+    StatusItem* status_ = nullptr;
     std::optional<QString> waiting_;
 };

@@ -4,11 +4,11 @@
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "core/L.h"
-#include "demo/DemoFolder.h"
 #include "design/AppWidgets.h"
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKEmptyState.h"
+#include "design/VKLabel.h"
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
@@ -46,14 +46,11 @@ constexpr int feedLimit = 200; // the narration keeps its latest lines only
 
 QString n(qint64 number) { return L::n(number); }
 
+// A label that follows the light or dark appearance as it changes.
 QLabel* plainLabel(const QFont& font, const VKColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new VKText(QString(), font, color, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 
@@ -407,6 +404,7 @@ void MainWindow::observeRun()
         rebuildBuckets();
         refreshCentre(true);
     });
+    connect(&run_, &TidyRun::planEdited, this, [this] { refreshCentre(false); });
     connect(&run_, &TidyRun::progressChanged, this, [this](double value) { progress_->setValue(value); });
     connect(&run_, &TidyRun::refused, this, [this](const QString& text) { VKToast::show(text, VKTone::warn, this); });
     connect(&run_, &TidyRun::notice, this,
@@ -416,7 +414,6 @@ void MainWindow::observeRun()
 void MainWindow::presented()
 {
     feed_->clear();
-    bucketRows_.clear();
     rebuildBuckets();
     applyViewMode();
     if (const auto& folder = run_.folder()) {
@@ -452,8 +449,7 @@ void MainWindow::openDownloads() { open(QStandardPaths::writableLocation(QStanda
 
 void MainWindow::openDemo()
 {
-    DemoFolder::rememberPlaces();
-    const QString folder = DemoFolder::makeTemporary();
+    const QString folder = makeDemoFolder ? makeDemoFolder() : QString();
     if (!folder.isEmpty())
         open(folder);
 }
@@ -664,8 +660,9 @@ void MainWindow::rebuildBuckets()
     refreshChrome();
 }
 
-void MainWindow::toggleBucket(const QUuid& bucketID)
+void MainWindow::toggleBucket(const QUuid& toggled)
 {
+    const QUuid bucketID = toggled;
     if (!run_.toggleBucket(bucketID))
         return;
     for (const Bucket& bucket : run_.plan().buckets)
@@ -674,24 +671,27 @@ void MainWindow::toggleBucket(const QUuid& bucketID)
     refreshChrome();
 }
 
-void MainWindow::toggleItem(const QUuid& fileID)
+void MainWindow::toggleItem(const QUuid& toggled)
 {
+    // A copy: the view that reported the id may rebuild its rows while the run changes.
+    const QUuid fileID = toggled;
     if (!run_.toggleItem(fileID))
         return;
-    if (const Bucket* bucket = run_.plan().bucket(fileID))
-        if (BucketRow* row = bucketRows_.value(bucket->id))
-            row->setCount(run_.includedCount(*bucket));
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (std::find(bucket.itemIDs.begin(), bucket.itemIDs.end(), fileID) != bucket.itemIDs.end())
+            if (BucketRow* row = bucketRows_.value(bucket.id))
+                row->setCount(run_.includedCount(bucket));
     refreshChrome();
 }
 
 void MainWindow::renameBucket(const QUuid& bucketID, const QString& name)
 {
-    if (!run_.renameBucket(bucketID, name)) {
-        for (const Bucket& bucket : run_.plan().buckets)
-            if (bucket.id == bucketID)
-                if (BucketRow* row = bucketRows_.value(bucket.id))
-                    row->update(bucket, run_.includedCount(bucket));
-    }
+    run_.renameBucket(bucketID, name);
+    // The row shows what the plan holds now, also when the name was refused.
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (bucket.id == bucketID)
+            if (BucketRow* row = bucketRows_.value(bucket.id))
+                row->update(bucket, run_.includedCount(bucket));
 }
 
 // ---- Chrome ------------------------------------------------------------------------

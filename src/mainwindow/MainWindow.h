@@ -51,6 +51,9 @@ public:
     void goHome();
     void showWindow();
 
+    // The folder a drop would open: the first dragged item, when it is a folder.
+    static std::optional<QString> droppedFolder(const QMimeData* data);
+
     // ---- Centre views -----------------------------------------------------
     ViewMode viewMode() const;
     void setViewMode(ViewMode mode);
@@ -81,6 +84,8 @@ public:
     std::function<void()> onUndo;
     std::function<void()> onDuplicates;
     std::function<void()> onSort;
+    // Makes a fresh sample folder and gives its path (empty when none could be made).
+    std::function<QString()> makeDemoFolder;
     // Tells the menus and pills that a hook was set or cleared.
     void hooksChanged();
 
@@ -109,7 +114,6 @@ private:
     void restoreFrame();
     QString sortLabel() const;
     QString statusText() const;
-    static std::optional<QString> droppedFolder(const QMimeData* data);
 
     TidyRun& run_;
     std::map<ViewMode, std::unique_ptr<CentreView>> views_;

@@ -707,7 +707,7 @@ bool TidyRun::toggleBucket(const QUuid& bucketID)
         if (bucket.id != bucketID)
             continue;
         bucket.isEnabled = !bucket.isEnabled;
-        Q_EMIT planChanged();
+        Q_EMIT planEdited();
         return true;
     }
     return false;
@@ -719,7 +719,7 @@ bool TidyRun::toggleItem(const QUuid& fileID)
         return false;
     if (!plan_.unticked.remove(fileID))
         plan_.unticked.insert(fileID);
-    Q_EMIT planChanged();
+    Q_EMIT planEdited();
     return true;
 }
 
@@ -737,7 +737,7 @@ bool TidyRun::renameBucket(const QUuid& bucketID, const QString& typed)
             return false;
         bucket.name = name;
         bucket.reason = L::t(QStringLiteral("Renamed by you"), QStringLiteral("غيّرت اسمه أنت"));
-        Q_EMIT planChanged();
+        Q_EMIT planEdited();
         return true;
     }
     return false;
@@ -747,7 +747,7 @@ void TidyRun::setRenames(bool on)
 {
     plan_.renames = on;
     FileNamer::setEnabled(on);
-    Q_EMIT planChanged();
+    Q_EMIT planEdited();
 }
 
 void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& typed)
@@ -759,7 +759,7 @@ void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& type
     } else {
         plan_.keepNames.insert(fileID);
     }
-    Q_EMIT planChanged();
+    Q_EMIT planEdited();
 }
 
 void TidyRun::setKeepName(const QUuid& fileID, bool keep)
@@ -768,7 +768,7 @@ void TidyRun::setKeepName(const QUuid& fileID, bool keep)
         plan_.keepNames.insert(fileID);
     else
         plan_.keepNames.remove(fileID);
-    Q_EMIT planChanged();
+    Q_EMIT planEdited();
 }
 
 std::vector<VizeVuzi::Move> TidyRun::movesInside() const

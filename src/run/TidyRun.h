@@ -116,7 +116,8 @@ Q_SIGNALS:
     void presented();                 // a new listing is the run now
     void itemRead(const QUuid& id);   // one file's reading arrived
     void itemsChanged();              // several files changed (copies, places)
-    void planChanged();
+    void planChanged(); // a new plan came through show()
+    void planEdited();  // the person changed the plan on screen
     void said(const TidyRun::Line& line);
     void refused(const QString& text);         // a warning toast
     void notice(const QString& text, const QString& symbol); // an ordinary toast

@@ -38,10 +38,9 @@ BucketRow::BucketRow(const Bucket& bucket, int count, QWidget* parent)
     reason_->setFont(VKType::small());
     reason_->setWordWrap(true);
     count_->setFont(VKType::label());
-    QPalette quiet = reason_->palette();
-    quiet.setColor(QPalette::WindowText, VK::text2());
-    reason_->setPalette(quiet);
-    count_->setPalette(quiet);
+    name_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    paintColors();
+    connect(&VK::Hub::shared(), &VK::Hub::changed, this, &BucketRow::paintColors);
 
     connect(tick_, &QCheckBox::clicked, this, [this] {
         // The run decides; update() brings the tick back in line.
@@ -66,6 +65,19 @@ void BucketRow::update(const Bucket& bucket, int count)
     name_->setEnabled(bucket.isEnabled);
     reason_->setEnabled(bucket.isEnabled);
     setProperty("alpha", bucket.isEnabled ? 1.0 : 0.5);
+}
+
+void BucketRow::paintColors()
+{
+    QPalette strong = name_->palette();
+    strong.setColor(QPalette::Text, VK::text());
+    strong.setColor(QPalette::WindowText, VK::text());
+    name_->setPalette(strong);
+    tick_->setPalette(strong);
+    QPalette quiet = reason_->palette();
+    quiet.setColor(QPalette::WindowText, VK::text2());
+    reason_->setPalette(quiet);
+    count_->setPalette(quiet);
 }
 
 void BucketRow::setCount(int count) { count_->setText(L::n(count)); }

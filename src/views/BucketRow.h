@@ -36,6 +36,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void paintColors();
+
     QUuid id_;
     QCheckBox* tick_;
     QLineEdit* name_;

@@ -1,6 +1,7 @@
 #include "views/FileListView.h"
 
 #include "core/L.h"
+#include "design/VK.h"
 
 #include <QListView>
 
@@ -41,6 +42,8 @@ public:
         const Row& row = rows[size_t(index.row())];
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return text(row);
+        if (role == Qt::ForegroundRole) // asked at paint time, so it follows light and dark
+            return QColor(row.away ? VK::text3() : VK::text());
         if (role == Qt::CheckStateRole)
             return row.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -56,7 +59,8 @@ public:
         if (role != Qt::CheckStateRole || !index.isValid() || !onToggle)
             return false;
         // The run owns the tick; the row follows it on the next refresh.
-        onToggle(rows[size_t(index.row())].id);
+        const QUuid id = rows[size_t(index.row())].id; // the rows may be rebuilt while the toggle runs
+        onToggle(id);
         return true;
     }
 
@@ -102,6 +106,9 @@ FileListView::FileListView(QObject* parent)
     list_->setModel(model_);
     list_->setUniformItemSizes(true); // thousands of rows lay out at once
     list_->setFrameShape(QFrame::NoFrame);
+    // The card behind the list gives the colour, light or dark.
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->viewport()->setAutoFillBackground(false);
     list_->setAccessibleName(L::t(QStringLiteral("Files"), QStringLiteral("الملفات")));
     model_->onToggle = [this](const QUuid& id) {
         if (onToggleItem)

@@ -1,0 +1,67 @@
+#include "mainwindow/LoginItem.h"
+
+#include "core/AppConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLogin, "com.varnok.tresk.login")
+
+// An Exec value quoted as the desktop entry format asks, so a path with spaces
+// or quotes stays one argument.
+QString quoted(const QString& path)
+{
+    QString escaped = path;
+    for (const char* special : {"\\", "\"", "`", "$"})
+        escaped.replace(QString::fromLatin1(special), QStringLiteral("\\") + QString::fromLatin1(special));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace
+
+namespace LoginItem {
+
+QString entryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/varnok-dossa.desktop");
+}
+
+bool opensAtLogin()
+{
+    QFile entry(entryPath());
+    if (!entry.open(QIODevice::ReadOnly))
+        return false;
+    // An entry switched off by the desktop's own settings counts as off.
+    const QByteArray text = entry.readAll();
+    return !text.contains("\nHidden=true") && !text.contains("\nX-GNOME-Autostart-enabled=false");
+}
+
+void setOpensAtLogin(bool on)
+{
+    const QString path = entryPath();
+    if (!on) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(lcLogin) << "could not remove" << path;
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly)) {
+        qCWarning(lcLogin) << "could not write" << path << entry.errorString();
+        return;
+    }
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + AppConfig::appName() + QStringLiteral("\nExec=")
+        + quoted(QCoreApplication::applicationFilePath()) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nTerminal=false\n");
+    entry.write(text.toUtf8());
+    if (!entry.commit())
+        qCWarning(lcLogin) << "could not save" << path << entry.errorString();
+}
+
+} // namespace LoginItem

@@ -1,0 +1,468 @@
+#include "mainwindow/LoginItem.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/StatusItem.h"
+
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "design/Glass.h"
+#include "design/AppWidgets.h"
+#include "design/VK.h"
+#include "design/VKToast.h"
+#include "reading/AnalysisCache.h"
+#include "reading/Analyzer.h"
+#include "run/WorkPools.h"
+#include "views/BucketRow.h"
+#include "views/FileListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QString screenshotFolder()
+{
+    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
+    if (build.isEmpty())
+        build = QDir::tempPath();
+    const QString folder = build + QStringLiteral("/screenshots/mainwindow");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
+
+// One window over one run, with settings in memory and files in a temporary folder.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        AnalysisCache::reset();
+        AnalysisCache::clear();
+    }
+    void TearDown() override
+    {
+        gate.release(100);
+        window.reset();
+        run.reset();
+        pools.shutdown();
+        AnalysisCache::clear();
+        Defaults::replaceStandard(nullptr);
+        Clock::replace(nullptr);
+        VK::apply(VK::Look::system);
+    }
+    void make(bool realReader = false)
+    {
+        run = std::make_unique<TidyRun>(pools);
+        if (!realReader)
+            run->analyse = [](const DariVado& file) {
+                DariVado read = file;
+                read.analysed = true;
+                return read;
+            };
+        auto reader = run->analyse;
+        run->analyse = [this, reader](const DariVado& file) {
+            if (!slowName.isEmpty() && file.url.endsWith(slowName))
+                gate.acquire();
+            return reader(file);
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+        window = std::make_unique<MainWindow>(*run);
+        window->onSort = [] {};
+        window->show();
+    }
+    // Text files and archives plan into two folders; the two reports are exact copies.
+    QString messyFolder(const QString& name = QStringLiteral("Messy Folder"))
+    {
+        const QString folder = dir.path() + QLatin1Char('/') + name;
+        write(folder + QStringLiteral("/shopping list.txt"), "eggs, milk, bread");
+        write(folder + QStringLiteral("/meeting notes.txt"), "Agenda for Tuesday: budget and hiring");
+        write(folder + QStringLiteral("/report.txt"), "Quarterly report with the numbers for the board");
+        write(folder + QStringLiteral("/report copy.txt"), "Quarterly report with the numbers for the board");
+        write(folder + QStringLiteral("/backup.zip"), QByteArray(300, 'z'));
+        write(folder + QStringLiteral("/photos.zip"), QByteArray(500, 'p'));
+        return folder;
+    }
+    void openAndSettle(const QString& folder)
+    {
+        const quint64 before = run->generation();
+        window->open(folder);
+        ASSERT_TRUE(waitFor([this, before] { return run->generation() > before && run->phase() == TidyRun::Phase::ready; }));
+        QApplication::processEvents();
+    }
+    template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
+    QString sortLabel() { return find<GlassButton>(QStringLiteral("sortButton"))->label(); }
+    void shoot(const QString& name)
+    {
+        window->refreshChrome();
+        QApplication::processEvents();
+        const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    WorkPools pools;
+    std::unique_ptr<TidyRun> run;
+    std::unique_ptr<MainWindow> window;
+    QString slowName;
+    QSemaphore gate;
+};
+
+} // namespace
+
+TEST_F(WindowTest, AFolderIsReadLiveThroughEveryPhaseWithTheChromeOfEach)
+{
+    make(true); // the real reader
+    std::vector<TidyRun::Phase> phases;
+    QObject::connect(run.get(), &TidyRun::phaseChanged, [&phases](TidyRun::Phase phase) { phases.push_back(phase); });
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("emptyState"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("viewSwitch"))->isVisible());
+
+    slowName = QStringLiteral("photos.zip"); // holds the run in reading for a look
+    for (VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        VK::apply(look);
+        // A folder of its own per look: files read once are remembered for the window's life.
+        const QString folder = messyFolder(look == VK::Look::light ? QStringLiteral("Messy Folder") : QStringLiteral("Messy Folder 2"));
+        slowName = QStringLiteral("photos.zip");
+        window->open(folder);
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading && run->readCount() == 5; }))
+            << int(run->phase()) << " read " << run->readCount();
+        window->refreshChrome();
+        EXPECT_EQ(sortLabel(), QStringLiteral("Reading 5 of 6…"));
+        EXPECT_FALSE(find<GlassButton>(QStringLiteral("sortButton"))->isEnabled());
+        EXPECT_EQ(find<QLabel>(QStringLiteral("statusLabel"))->text(), QStringLiteral("6 files · Reading 5 of 6 on this Mac"));
+        EXPECT_EQ(find<QLabel>(QStringLiteral("folderLabel"))->text(), QFileInfo(folder).fileName());
+        EXPECT_EQ(find<QLabel>(QStringLiteral("planTitle"))->text(), QStringLiteral("Thinking"));
+        EXPECT_TRUE(find<QWidget>(QStringLiteral("progress"))->isVisible());
+        EXPECT_TRUE(find<QWidget>(QStringLiteral("feed"))->isVisible());
+        EXPECT_FALSE(find<QWidget>(QStringLiteral("sideTabs"))->isVisible());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnok Dossa – ") + QFileInfo(folder).fileName());
+        shoot(look == VK::Look::light ? QStringLiteral("reading-en-light") : QStringLiteral("reading-en-dark"));
+        gate.release();
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+        QApplication::processEvents();
+        window->refreshChrome();
+        shoot(look == VK::Look::light ? QStringLiteral("ready-en-light") : QStringLiteral("ready-en-dark"));
+    }
+    // Each opening went reading, planning, ready.
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(std::vector(phases.begin(), phases.begin() + 3),
+        (std::vector {TidyRun::Phase::reading, TidyRun::Phase::planning, TidyRun::Phase::ready}));
+
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("progress"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("feed"))->isVisible());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("planTitle"))->text(), QStringLiteral("Your folders"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("statusLabel"))->text(), QStringLiteral("6 files"));
+    // Copies found after reading: the two reports.
+    EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->label(), QStringLiteral("Duplicates (1)"));
+    EXPECT_TRUE(sortLabel().startsWith(QStringLiteral("Zuro 6 files into "))) << sortLabel().toStdString();
+    EXPECT_TRUE(find<GlassButton>(QStringLiteral("sortButton"))->isEnabled());
+    EXPECT_FALSE(window->bucketRows().isEmpty());
+}
+
+TEST_F(WindowTest, TheSortButtonAndStatusLineFollowThePhase)
+{
+    make();
+    const QString folder = messyFolder();
+    openAndSettle(folder);
+    struct Row {
+        TidyRun::Phase phase;
+        QString label;
+        bool enabled;
+        QString status;
+    };
+    const std::vector<Row> table {
+        {TidyRun::Phase::reading, QStringLiteral("Reading 6 of 6…"), false, QStringLiteral("6 files · Reading 6 of 6 on this Mac")},
+        {TidyRun::Phase::planning, QStringLiteral("Suggesting folders…"), false, QStringLiteral("6 files · suggesting folders")},
+        {TidyRun::Phase::sorting, QStringLiteral("Sorting…"), false, QStringLiteral("6 files")},
+        {TidyRun::Phase::sorted, QStringLiteral("Sorted"), false, QStringLiteral("6 files")},
+        {TidyRun::Phase::undoing, QStringLiteral("Putting back…"), false, QStringLiteral("6 files")},
+        {TidyRun::Phase::ready, QStringLiteral("Zuro 6 files into 2 folders"), true, QStringLiteral("6 files")},
+    };
+    for (const Row& row : table) {
+        run->setPhase(row.phase);
+        EXPECT_EQ(sortLabel(), row.label) << int(row.phase);
+        EXPECT_EQ(find<GlassButton>(QStringLiteral("sortButton"))->isEnabled(), row.enabled) << int(row.phase);
+        EXPECT_EQ(find<GlassButton>(QStringLiteral("sortButton"))->property("alpha").toDouble(), row.enabled ? 1.0 : 0.55);
+        EXPECT_EQ(find<QLabel>(QStringLiteral("statusLabel"))->text(), row.status) << int(row.phase);
+        const bool moving = row.phase == TidyRun::Phase::sorting || row.phase == TidyRun::Phase::undoing;
+        EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->isEnabled(), false) << "no duplicates hook yet";
+        EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->property("alpha").toDouble(),
+            row.phase == TidyRun::Phase::ready || row.phase == TidyRun::Phase::sorted ? 1.0 : 0.45)
+            << int(row.phase) << moving;
+    }
+
+    // An empty folder has nothing to sort.
+    const QString empty = dir.path() + QStringLiteral("/Empty");
+    QDir().mkpath(empty);
+    openAndSettle(empty);
+    EXPECT_EQ(sortLabel(), QStringLiteral("Nothing to sort"));
+    EXPECT_FALSE(find<GlassButton>(QStringLiteral("sortButton"))->isEnabled());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("statusLabel"))->text(), QStringLiteral("0 files"));
+}
+
+TEST_F(WindowTest, ChromeRefreshesOfABurstComeTogetherOnce)
+{
+    FakeClock clock;
+    Clock::replace(&clock);
+    make();
+    const int before = window->chromeRefreshes();
+    for (int i = 0; i < 50; ++i)
+        window->refreshChromeSoon();
+    clock.advance(99);
+    EXPECT_EQ(window->chromeRefreshes(), before);
+    clock.advance(1);
+    EXPECT_EQ(window->chromeRefreshes(), before + 1);
+    clock.advance(500);
+    EXPECT_EQ(window->chromeRefreshes(), before + 1);
+    window->refreshChromeSoon();
+    window.reset(); // a window gone before its refresh is due: nothing runs
+    clock.advance(100);
+}
+
+TEST_F(WindowTest, TheViewModeIsStoredAndAnUnknownOneShowsTheMap)
+{
+    defaults.setString(QStringLiteral("viewMode"), QStringLiteral("sideways"));
+    make();
+    openAndSettle(messyFolder());
+    auto* views = find<TabSwitch>(QStringLiteral("viewSwitch"));
+    EXPECT_EQ(window->shownMode(), ViewMode::graph);
+    EXPECT_EQ(views->selectedSegment(), 0);
+
+    views->setSelectedSegment(3);
+    Q_EMIT views->triggered();
+    EXPECT_EQ(defaults.string(QStringLiteral("viewMode")), QStringLiteral("grid"));
+    EXPECT_EQ(window->shownMode(), ViewMode::grid);
+
+    window->setViewMode(ViewMode::list);
+    EXPECT_EQ(defaults.string(QStringLiteral("viewMode")), QStringLiteral("list"));
+    EXPECT_EQ(views->selectedSegment(), 1);
+    // Until a view of its own joins, the plain list shows every file in the centre.
+    auto& list = static_cast<FileListView&>(window->centreView(ViewMode::list));
+    EXPECT_EQ(list.rowCount(), 6);
+    EXPECT_FALSE(list.rowText(0).contains(QStringLiteral("<")));
+}
+
+TEST_F(WindowTest, FolderAndFileTogglesChangeTheIncludedCountAndTheSortLabel)
+{
+    make();
+    openAndSettle(messyFolder());
+    window->setViewMode(ViewMode::list);
+    ASSERT_EQ(run->plan().buckets.size(), 2u);
+    const Bucket& archives = *std::find_if(run->plan().buckets.begin(), run->plan().buckets.end(),
+        [](const Bucket& b) { return b.itemIDs.size() == 2; });
+    BucketRow* row = window->bucketRows().value(archives.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->countText(), QStringLiteral("2"));
+    EXPECT_EQ(sortLabel(), QStringLiteral("Zuro 6 files into 2 folders"));
+
+    // One file ticked out of the archives.
+    auto& list = static_cast<FileListView&>(window->centreView(ViewMode::list));
+    int archiveRow = -1;
+    for (int i = 0; i < list.rowCount(); ++i)
+        if (list.rowText(i).startsWith(QStringLiteral("backup.zip")))
+            archiveRow = i;
+    ASSERT_GE(archiveRow, 0);
+    list.toggleRow(archiveRow);
+    EXPECT_EQ(row->countText(), QStringLiteral("1"));
+    EXPECT_FALSE(list.rowTicked(archiveRow));
+    EXPECT_EQ(sortLabel(), QStringLiteral("Zuro 5 files into 2 folders"));
+
+    // The whole folder off and on again: the ticked-out file stays out.
+    row->clickTick();
+    EXPECT_FALSE(row->isTicked());
+    EXPECT_EQ(sortLabel(), QStringLiteral("Zuro 4 files into 1 folder"));
+    row->clickTick();
+    EXPECT_TRUE(row->isTicked());
+    EXPECT_EQ(row->countText(), QStringLiteral("1"));
+
+    // Renaming through the row: an empty name is refused, a new one gets the reason.
+    row->commitName(QStringLiteral("   "));
+    row->commitName(QStringLiteral("Old archives"));
+    const Bucket* renamed = nullptr;
+    for (const Bucket& b : run->plan().buckets)
+        if (b.id == archives.id)
+            renamed = &b;
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->name, QStringLiteral("Old archives"));
+    EXPECT_EQ(renamed->reason, QStringLiteral("Renamed by you"));
+}
+
+TEST_F(WindowTest, AProtectedFolderIsRefusedWithAToastAndDropsOpenOnlyFolders)
+{
+    make();
+    const QString code = dir.path() + QStringLiteral("/Tool");
+    write(code + QStringLiteral("/package.json"), "{}");
+    write(code + QStringLiteral("/.git/HEAD"), "ref");
+    window->open(code);
+    EXPECT_EQ(VKToast::showing(window.get()), 1);
+    EXPECT_EQ(run->phase(), TidyRun::Phase::empty);
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("emptyState"))->isVisible());
+
+    // A drop whose first item is a file opens nothing; a folder first opens it.
+    const QString folder = messyFolder();
+    auto dropped = [](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        return MainWindow::droppedFolder(&data);
+    };
+    EXPECT_EQ(dropped({QUrl::fromLocalFile(folder + QStringLiteral("/report.txt")), QUrl::fromLocalFile(folder)}), std::nullopt);
+    EXPECT_EQ(dropped({QUrl(QStringLiteral("https://example.com/"))}), std::nullopt);
+    ASSERT_EQ(dropped({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(code)}), folder);
+    window->open(folder);
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+    EXPECT_EQ(run->folder(), folder);
+}
+
+TEST_F(WindowTest, TheFrameIsKeptAndTheWindowNeverGetsSmallerThanItsMinimum)
+{
+    make();
+    EXPECT_EQ(window->size(), MainWindow::defaultSize);
+    EXPECT_EQ(window->QWidget::minimumSize(), MainWindow::minimumSize);
+    window->resize(1400, 900);
+    window->close();
+    EXPECT_TRUE(defaults.contains(MainWindow::frameKey()));
+    window.reset();
+    make();
+    EXPECT_EQ(window->size(), QSize(1400, 900));
+    window->resize(400, 300);
+    EXPECT_GE(window->width(), 1080);
+    EXPECT_GE(window->height(), 660);
+}
+
+TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
+{
+    struct Item {
+        QString name;
+        QString english;
+        QString arabic;
+        QKeySequence keys;
+        bool enabled;
+    };
+    const std::vector<Item> items {
+        {QStringLiteral("about"), QStringLiteral("About Varnok Dossa"), QStringLiteral("حول Varnok Dossa"), {}, true},
+        {QStringLiteral("settings"), QStringLiteral("Settings…"), QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), false},
+        {QStringLiteral("quit"), QStringLiteral("Quit Varnok Dossa"), QStringLiteral("أنهِ Varnok Dossa"), QKeySequence(QStringLiteral("Ctrl+Q")), true},
+        {QStringLiteral("chooseFolder"), QStringLiteral("Choose Folder…"), QStringLiteral("اختر مجلدًا…"), QKeySequence(QStringLiteral("Ctrl+O")), true},
+        {QStringLiteral("openDesktop"), QStringLiteral("Tidy Desktop"), QStringLiteral("رتّب سطح المكتب"), QKeySequence(QStringLiteral("Ctrl+D")), true},
+        {QStringLiteral("openDownloads"), QStringLiteral("Tidy Downloads"), QStringLiteral("رتّب التنزيلات"), QKeySequence(QStringLiteral("Ctrl+L")), true},
+        {QStringLiteral("openDemo"), QStringLiteral("Open Demo Folder"), QStringLiteral("افتح المجلد التجريبي"), {}, true},
+        {QStringLiteral("lockInVault"), QStringLiteral("Lock in Cofra…"), QStringLiteral("اقفل في Cofra…"), QKeySequence(QStringLiteral("Ctrl+Shift+L")), false},
+        {QStringLiteral("closeWindow"), QStringLiteral("Close Window"), QStringLiteral("أغلق النافذة"), QKeySequence(QStringLiteral("Ctrl+W")), true},
+        {QStringLiteral("undoLastSort"), QStringLiteral("Undo Last Zuro"), QStringLiteral("تراجع عن آخر ترتيب"), QKeySequence(QStringLiteral("Ctrl+Z")), false},
+        {QStringLiteral("copy"), QStringLiteral("Copy"), QStringLiteral("نسخ"), QKeySequence(QStringLiteral("Ctrl+C")), true},
+        {QStringLiteral("showGraph"), QStringLiteral("As Map"), QStringLiteral("كخريطة"), QKeySequence(QStringLiteral("Ctrl+1")), true},
+        {QStringLiteral("showGrid"), QStringLiteral("As Tiles"), QStringLiteral("كمربعات"), QKeySequence(QStringLiteral("Ctrl+4")), true},
+        {QStringLiteral("showDuplicates"), QStringLiteral("Duplicates…"), QStringLiteral("Duplicates…"), QKeySequence(QStringLiteral("Ctrl+U")), false},
+        {QStringLiteral("showStorage"), QStringLiteral("Storage"), QStringLiteral("التخزين"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), false},
+        {QStringLiteral("showActivity"), QStringLiteral("Activity"), QStringLiteral("النشاط"), QKeySequence(QStringLiteral("Ctrl+Y")), false},
+        {QStringLiteral("minimise"), QStringLiteral("Minimise"), QStringLiteral("تصغير"), QKeySequence(QStringLiteral("Ctrl+M")), true},
+        {QStringLiteral("startTour"), QStringLiteral("Take the Tour"), QStringLiteral("ابدأ الجولة"), {}, false},
+    };
+    for (bool arabic : {false, true}) {
+        VKLanguage::fixLanguageForRun(arabic);
+        make();
+        MainMenu::install(*window);
+        QStringList menus;
+        for (QAction* menu : window->menuBar()->actions())
+            menus << menu->text();
+        EXPECT_EQ(menus, arabic ? QStringList({QStringLiteral("Varnok Dossa"), QStringLiteral("ملف"), QStringLiteral("تحرير"), QStringLiteral("عرض"),
+                                      QStringLiteral("نافذة"), QStringLiteral("مساعدة")})
+                                : QStringList({QStringLiteral("Varnok Dossa"), QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                                      QStringLiteral("Window"), QStringLiteral("Help")}));
+        for (const Item& item : items) {
+            auto* action = window->menuBar()->findChild<QAction*>(item.name);
+            ASSERT_NE(action, nullptr) << item.name.toStdString();
+            EXPECT_EQ(action->text(), arabic ? item.arabic : item.english) << item.name.toStdString();
+            EXPECT_EQ(action->shortcut(), item.keys) << item.name.toStdString();
+            EXPECT_EQ(action->isEnabled(), item.enabled) << item.name.toStdString();
+        }
+        // A hook set later enables its items.
+        window->onShowActivity = [] {};
+        window->hooksChanged();
+        EXPECT_TRUE(window->menuBar()->findChild<QAction*>(QStringLiteral("showActivity"))->isEnabled());
+        window->menuBar()->findChild<QAction*>(QStringLiteral("showGrid"))->trigger();
+        EXPECT_EQ(window->viewMode(), ViewMode::grid);
+        window.reset();
+        run.reset();
+    }
+    VKLanguage::fixLanguageForRun(false);
+}
+
+TEST(StatusItem, ShowsWhileFoldersAreWatchedWithItsMenu)
+{
+    StatusItem item;
+    QStringList watched;
+    item.watching = [&watched] { return watched; };
+    item.trayAvailable = [] { return true; };
+    item.refresh();
+    EXPECT_FALSE(item.isShown());
+
+    watched = {QStringLiteral("/home/me/Downloads")};
+    item.refresh();
+    EXPECT_TRUE(item.isShown());
+    QStringList texts;
+    for (QAction* action : item.menu()->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("Watching 1 folder"), QStringLiteral("   Downloads"), QStringLiteral("-"),
+                         QStringLiteral("Open Varnok Dossa"), QStringLiteral("Undo Last Zuro"), QStringLiteral("Activity…"), QStringLiteral("-"),
+                         QStringLiteral("Quit Varnok Dossa")}));
+    EXPECT_FALSE(item.menu()->actions()[0]->isEnabled());
+
+    watched = {QStringLiteral("/b/Zeta"), QStringLiteral("/a/Alpha"), QStringLiteral("/c/Mid")};
+    item.refresh();
+    EXPECT_EQ(item.menu()->actions()[0]->text(), QStringLiteral("Watching 3 folders"));
+    EXPECT_EQ(item.menu()->actions()[1]->text(), QStringLiteral("   Alpha")) << "in order of the full paths";
+
+    // No tray on this desktop: nothing shows, whatever is watched.
+    item.trayAvailable = [] { return false; };
+    item.refresh();
+    EXPECT_FALSE(item.isShown());
+    item.trayAvailable = [] { return true; };
+    watched.clear();
+    item.refresh();
+    EXPECT_FALSE(item.isShown());
+}
+
+TEST(LoginItem, TheAutostartEntryComesAndGoes)
+{
+    LoginItem::setOpensAtLogin(false);
+    EXPECT_FALSE(LoginItem::opensAtLogin());
+    LoginItem::setOpensAtLogin(true);
+    EXPECT_TRUE(LoginItem::opensAtLogin());
+    EXPECT_TRUE(LoginItem::entryPath().endsWith(QStringLiteral("/autostart/varnok-dossa.desktop")));
+    const QByteArray entry = TestSupport::readFile(LoginItem::entryPath());
+    EXPECT_TRUE(entry.contains("Exec=\"")) << entry.toStdString();
+    LoginItem::setOpensAtLogin(false);
+    EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
+}
