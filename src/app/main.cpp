@@ -2,6 +2,7 @@
 #include "app/Relaunch.h"
 #include "app/SingleInstance.h"
 #include "demo/DemoScript.h"
+#include "demo/SelfChecks.h"
 #include "core/AppConfig.h"
 #include "core/L.h"
 #include "run/WorkPools.h"
@@ -34,6 +35,13 @@ int main(int argc, char* argv[])
 {
     Relaunch::waitForPredecessor();
     L::prepareLaunch();
+    // Self-checks print a report and need no window: they skip the window
+    // system and every launch step, so they start as fast as a bare program.
+    if (SelfChecks::isAsked(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(AppConfig::appName());
+        return SelfChecks::run(argc, argv);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppConfig::appName());
     QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));

@@ -32,13 +32,6 @@ std::optional<QString> sha256(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// Ends the run through the ordinary quit path, also when the event loop has not
-// started yet.
-void quitApplication()
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
 } // namespace
 
 namespace DemoScript {
@@ -121,28 +114,9 @@ void isolate()
 
 void runIfAsked(QWidget* mainWindow)
 {
-    const QStringList args = QCoreApplication::arguments();
-    switch (chosenMode(args)) {
-    case Mode::read:
-        SelfChecks::read(values(args, QStringLiteral("--read"))->first());
-        quitApplication();
-        break;
-    case Mode::faces: {
-        const QStringList folders = *values(args, QStringLiteral("--faces"), 2);
-        const qsizetype at = args.indexOf(QStringLiteral("--name"));
-        SelfChecks::faces(folders[0], folders[1], at < 0 ? QStringList() : args.mid(at + 1));
-        quitApplication();
-        break;
-    }
-    case Mode::undoLast:
-        SelfChecks::undoLast();
-        quitApplication();
-        break;
-    default:
-        // The window-based runs arrive with the main window.
-        Q_UNUSED(mainWindow);
-        break;
-    }
+    // The self-checks run before the launch (SelfChecks::run); the
+    // window-based runs arrive with the main window.
+    Q_UNUSED(mainWindow);
 }
 
 std::map<QString, QString> fingerprint(const QString& folder)

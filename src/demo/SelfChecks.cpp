@@ -6,7 +6,10 @@
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
 #include "planning/Scanner.h"
+#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/Unicode.h"
+#include "core/L.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "reading/FileNamer.h"
@@ -14,6 +17,8 @@
 
 #include <QDir>
 #include <QHash>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -62,6 +67,20 @@ std::optional<std::pair<int, QString>> naming(const QString& argument)
     return std::pair {number, argument.mid(at + 1)};
 }
 
+// A path given on the command line, relative to the folder the program was started in.
+QString absolute(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+void printError(const QString& sentence)
+{
+    const QByteArray bytes = sentence.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 namespace SelfChecks {
@@ -91,11 +110,60 @@ QStringList readReport(const QString& path)
     };
 }
 
-void read(const QString& path)
+int read(const QString& path)
 {
-    for (const QString& line : readReport(path))
+    const RegularFile file(path);
+    if (!file.isOpen()) {
+        printError(L::t(QStringLiteral("Cannot read “%1”: %2."), QStringLiteral("تعذّرت قراءة «%1»: %2.")).arg(path, file.error()));
+        return 1;
+    }
+    const QStringList lines = readReport(path);
+    if (lines.isEmpty()) {
+        printError(L::t(QStringLiteral("“%1” is not read: the folder listing leaves it alone (hidden, or a kind it skips)."),
+                        QStringLiteral("لم تُقرأ «%1»: قائمة المجلد تتركه جانبًا (مخفي، أو من نوع تتخطاه)."))
+                       .arg(path));
+        return 1;
+    }
+    for (const QString& line : lines)
         DemoScript::print(line);
     std::fflush(stdout);
+    return 0;
+}
+
+bool isAsked(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* name : {"--read", "--faces", "--undo-last"})
+            if (std::strcmp(argv[i], name) == 0)
+                return true;
+    return false;
+}
+
+int run(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << FileSystem::decodeName(QByteArray(argv[i]));
+    const auto valuesAfter = [&args](const char* name, int count) -> std::optional<QStringList> {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        if (at < 0 || at + count >= args.size())
+            return std::nullopt;
+        return args.mid(at + 1, count);
+    };
+    if (const auto file = valuesAfter("--read", 1))
+        return read(absolute(file->first()));
+    if (const auto folders = valuesAfter("--faces", 2)) {
+        const qsizetype at = args.indexOf(QStringLiteral("--name"));
+        faces(absolute(folders->at(0)), absolute(folders->at(1)), at < 0 ? QStringList() : args.mid(at + 1));
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--undo-last"))) {
+        undoLast();
+        return 0;
+    }
+    printError(L::t(QStringLiteral("Usage: varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last"),
+                    QStringLiteral("الاستعمال: varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last")));
+    return 2;
 }
 
 void faces(const QString& folder, const QString& output, const QStringList& namingArguments)

@@ -7,10 +7,18 @@
 // data. Each prints its report lines on standard output.
 namespace SelfChecks {
 
+// Whether the command line asks for a self-check (--read, --faces, --undo-last).
+bool isAsked(int argc, char** argv);
+// Runs it and gives the exit code. The arguments are taken from argv itself so
+// that a file name that is not valid UTF-8 reaches the reader byte for byte.
+int run(int argc, char** argv);
+
 // What reading finds in one file: four lines, or nothing when the folder
 // listing does not offer the file.
 QStringList readReport(const QString& path);
-void read(const QString& path);
+// Prints the report; a file that cannot be read, or that the listing leaves
+// alone, gets a sentence on standard error and a non-zero result.
+int read(const QString& path);
 
 // Groups the faces in the pictures of `folder`, names groups from
 // "number=name" arguments, and writes a few face crops into `output`.

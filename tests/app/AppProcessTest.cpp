@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,9 +131,37 @@ TEST(AppProcess, ReadReportsAPhotoADocumentAndAScreenshot)
     EXPECT_TRUE(shot[0].startsWith("kind: screenshot group: Optional(DariVado.ScreenshotGroup.")) << shot[0].toStdString();
 
     // Only an exact name counts, and the lister's leave-alone rules hold.
-    EXPECT_EQ(run(home, {"--read", folder + "/img_2041.jpg"}).out, "");
+    const Outcome otherCase = run(home, {"--read", folder + "/img_2041.jpg"});
+    EXPECT_EQ(otherCase.out, "");
+    EXPECT_NE(otherCase.exitCode, 0);
     TestSupport::writeFile(folder + "/.hidden.png", "x");
-    EXPECT_EQ(run(home, {"--read", folder + "/.hidden.png"}).out, "");
+    const Outcome hidden = run(home, {"--read", folder + "/.hidden.png"});
+    EXPECT_EQ(hidden.out, "");
+    EXPECT_NE(hidden.exitCode, 0);
+    EXPECT_TRUE(hidden.err.contains("the folder listing leaves it alone")) << hidden.err.toStdString();
+}
+
+// Linux names are bytes: "café" written in Latin-1 is no valid UTF-8, and the
+// self-check must still find and read it, named byte for byte on the command line.
+TEST(AppProcess, ReadTakesANameThatIsNotUtf8ByteForByte)
+{
+    Home home;
+    const QByteArray folder = QFile::encodeName(home.dir.filePath("Odd"));
+    QDir().mkpath(QString::fromUtf8(folder));
+    const QByteArray name = folder + "/caf\xe9 notes.txt";
+    FILE* file = std::fopen(name.constData(), "wb");
+    ASSERT_TRUE(file);
+    std::fputs("Harbour lights minutes", file);
+    std::fclose(file);
+
+    QProcess process;
+    process.setProcessEnvironment(home.env);
+    // printf turns the octal escape back into the one byte QProcess could not carry.
+    process.start("/bin/sh", {"-c", "exec \"$1\" --read \"$(printf \"$2\")\"", "sh", program(), QString::fromUtf8(folder) + "/caf\\351 notes.txt"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("text: Harbour lights minutes")) << out.toStdString();
 }
 
 TEST(AppProcess, FacesGroupsNamesAndCrops)
@@ -164,8 +193,9 @@ TEST(AppProcess, HelpAndUnknownSwitchesDoNotCrash)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("Usage: varnok-dossa"));
     const Outcome read = run(home, {"--read", home.dir.filePath("missing.png")});
-    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_NE(read.exitCode, 0);
     EXPECT_EQ(read.out, "");
+    EXPECT_TRUE(read.err.contains("Cannot read") && read.err.contains("No such file or directory")) << read.err.toStdString();
 }
 
 TEST(AppProcess, ADemoRunLeavesTheRealSupportFolderAlone)
