@@ -25,7 +25,7 @@ namespace {
 
 const char* const kWorkerName = "varnok-pdf-text";
 // A worker that has not finished by then is stopped; its pages so far count.
-constexpr int kWorkerWaitMs = 8000;
+constexpr int kWorkerWaitMs = 6000;
 // More than the text limit of any reader, even in four-byte characters.
 constexpr qsizetype kMostOutput = 256 * 1024;
 

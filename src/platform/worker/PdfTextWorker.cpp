@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr rlim_t kMostAddressSpace = rlim_t(448) << 20;
-constexpr rlim_t kMostProcessorSeconds = 8;
+constexpr rlim_t kMostAddressSpace = rlim_t(384) << 20;
+constexpr rlim_t kMostProcessorSeconds = 5;
 
 void limitSelf()
 {
