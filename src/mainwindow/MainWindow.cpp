@@ -429,8 +429,7 @@ void MainWindow::say(const TidyRun::Line& line)
     auto* item = new QListWidgetItem(line.text);
     if (const auto symbol = VKSymbol::image(line.symbol, 13))
         item->setIcon(QIcon(symbol->pixmap(line.tone == TidyRun::Tone::warn ? VK::warn() : VK::text2(), devicePixelRatioF())));
-    if (!line.notable)
-        item->setForeground(QColor(VK::text3()));
+    item->setForeground(QColor(line.notable ? VK::text2() : VK::text3()));
     feed_->addItem(item);
     while (feed_->count() > feedLimit)
         delete feed_->takeItem(0);

@@ -106,9 +106,16 @@ FileListView::FileListView(QObject* parent)
     list_->setModel(model_);
     list_->setUniformItemSizes(true); // thousands of rows lay out at once
     list_->setFrameShape(QFrame::NoFrame);
-    // The card behind the list gives the colour, light or dark.
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    list_->viewport()->setAutoFillBackground(false);
+    // The ticks are drawn from the palette: keep it in the window's appearance.
+    auto paint = [list = list_.get()] {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, VK::sunken()); // the colour of the card behind it
+        palette.setColor(QPalette::Text, VK::text());
+        palette.setColor(QPalette::WindowText, VK::text());
+        list->setPalette(palette);
+    };
+    paint();
+    connect(&VK::Hub::shared(), &VK::Hub::changed, this, paint);
     list_->setAccessibleName(L::t(QStringLiteral("Files"), QStringLiteral("الملفات")));
     model_->onToggle = [this](const QUuid& id) {
         if (onToggleItem)

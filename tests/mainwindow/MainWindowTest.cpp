@@ -466,3 +466,29 @@ TEST(LoginItem, TheAutostartEntryComesAndGoes)
     LoginItem::setOpensAtLogin(false);
     EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
 }
+
+TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
+{
+    VKLanguage::fixLanguageForRun(true);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    make();
+    for (VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        VK::apply(look);
+        const QString folder = messyFolder(look == VK::Look::light ? QStringLiteral("مجلد فوضوي") : QStringLiteral("مجلد فوضوي ٢"));
+        slowName = QStringLiteral("photos.zip");
+        window->open(folder);
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading && run->readCount() == 5; }));
+        window->refreshChrome();
+        EXPECT_EQ(sortLabel(), QStringLiteral("أقرأ ٥ من ٦…"));
+        shoot(look == VK::Look::light ? QStringLiteral("reading-ar-light") : QStringLiteral("reading-ar-dark"));
+        gate.release();
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+        QApplication::processEvents();
+        shoot(look == VK::Look::light ? QStringLiteral("ready-ar-light") : QStringLiteral("ready-ar-dark"));
+    }
+    EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("statusLabel"))->text().contains(QStringLiteral("٦")));
+    window.reset();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    VKLanguage::fixLanguageForRun(false);
+}
