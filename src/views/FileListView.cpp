@@ -109,7 +109,6 @@ FileListView::FileListView(QObject* parent)
     // The ticks are drawn from the palette: keep it in the window's appearance.
     auto paint = [list = list_.get()] {
         QPalette palette = list->palette();
-        palette.setColor(QPalette::Base, VK::sunken()); // the colour of the card behind it
         palette.setColor(QPalette::Text, VK::text());
         palette.setColor(QPalette::WindowText, VK::text());
         list->setPalette(palette);
