@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcPlaces, "com.varnok.tresk.places")
 
 namespace {
 
@@ -104,7 +107,8 @@ std::optional<DariVado::Place> PlaceNamer::place(double latitude, double longitu
         cache_.insert(cell, *place);
         snapshot = cache_;
     }
-    write(snapshot);
+    if (const Outcome written = write(snapshot); !written)
+        qCWarning(lcPlaces) << "places.json not written:" << written.failure;
     return place;
 }
 
@@ -120,15 +124,18 @@ void PlaceNamer::setLookUp(LookUp lookUp)
     lookUp_ = lookUp ? std::move(lookUp) : LookUp(&PlaceNamer::tableLookUp);
 }
 
-void PlaceNamer::write(const QHash<QString, DariVado::Place>& places) const
+Outcome PlaceNamer::write(const QHash<QString, DariVado::Place>& places) const
 {
-    QDir().mkpath(AppConfig::supportFolder());
+    if (!QDir().mkpath(AppConfig::supportFolder()))
+        return Outcome::failed(QStringLiteral("cannot make the support folder ") + AppConfig::supportFolder());
     nlohmann::json json = nlohmann::json::object();
     for (auto it = places.constBegin(); it != places.constEnd(); ++it)
         json[it.key().toStdString()] = it.value().toJson();
+    const QByteArray bytes = QByteArray::fromStdString(json.dump());
     QSaveFile file(placesPath());
     if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QByteArray::fromStdString(json.dump()));
-    file.commit();
+        return Outcome::failed(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Outcome::failed(file.errorString());
+    return Outcome::done();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DariVado.h"
+#include "core/Outcome.h"
 
 #include <QHash>
 #include <QString>
@@ -31,7 +32,8 @@ public:
     static std::optional<DariVado::Place> tableLookUp(double latitude, double longitude);
 
     // The place of the point, from the cache or a lookup (only while the switch
-    // is on); none when nothing is known. A found place is cached and written out.
+    // is on); none when nothing is known. A found place is cached and written
+    // out; a failed write is logged, and the place is written with the next one.
     std::optional<DariVado::Place> place(double latitude, double longitude);
     // Puts a place into the cache for the point's cell without writing the file.
     void remember(const DariVado::Place& place, double latitude, double longitude);
@@ -40,7 +42,7 @@ public:
     void setLookUp(LookUp lookUp);
 
 private:
-    void write(const QHash<QString, DariVado::Place>& places) const;
+    Outcome write(const QHash<QString, DariVado::Place>& places) const;
 
     std::mutex mutex_;
     std::mutex writeMutex_;

@@ -78,6 +78,32 @@ TEST_F(PlaceNamerTest, OneLookupPerCellAtTheCellCentreThenWrittenOut)
     EXPECT_EQ(asked.size(), 2u);
 }
 
+QStringList& logged()
+{
+    static QStringList lines;
+    return lines;
+}
+
+TEST_F(PlaceNamerTest, AFailedWriteIsLoggedWithItsReasonAndMadeUpByTheNext)
+{
+    TestSupport::writeFile(support.filePath(QStringLiteral("blocker")), "x");
+    AppConfig::setSupportFolderOverride(support.filePath(QStringLiteral("blocker/inside")));
+    logged().clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (QLatin1String(context.category) == QLatin1String("com.varnok.tresk.places"))
+            logged() << text;
+    });
+    PlaceNamer namer(recording(barcelona));
+    EXPECT_EQ(namer.place(41.38, 2.17), barcelona); // the answer does not hang on the file
+    qInstallMessageHandler(before);
+    ASSERT_EQ(logged().size(), 1);
+    EXPECT_TRUE(logged()[0].contains(QStringLiteral("blocker/inside"))) << logged()[0].toStdString();
+
+    AppConfig::setSupportFolderOverride(support.path());
+    EXPECT_TRUE(namer.place(51.5, -0.12));
+    EXPECT_TRUE(stored().contains("41.4,2.2"));
+}
+
 TEST_F(PlaceNamerTest, SwitchOffAnswersOnlyFromTheCache)
 {
     EXPECT_TRUE(PlaceNamer::isEnabled()); // never set
