@@ -31,9 +31,9 @@ Q_LOGGING_CATEGORY(lcApp, "com.varnok.tresk.app")
 
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, WorkPools& pools, QObject* parent)
+AppDelegate::AppDelegate(RunMode mode, WorkPools& pools, QObject* parent)
     : QObject(parent)
-    , arguments_(std::move(arguments))
+    , mode_(std::move(mode))
     , pools_(pools)
 {
 }
@@ -49,7 +49,7 @@ QMainWindow* AppDelegate::mainWindow() const { return main_; }
 void AppDelegate::launch()
 {
     // Demonstrations must not touch the user's data: isolate before any store is read.
-    DemoScript::isolate();
+    DemoScript::isolate(mode_);
     // A language change relaunches the program, but never in the middle of a batch.
     Relaunch::setBusyCheck([] { return Mover::isBusy(); });
     Brand::registerFonts();
@@ -66,7 +66,7 @@ void AppDelegate::launch()
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.
     pools_.pool(WorkPools::Pool::housekeeping).start([] { TrashReader::purgeExpired(); });
-    DemoScript::runIfAsked(main_);
+    DemoScript::runIfAsked(mode_, main_);
     if (waiting_)
         openInMainWindow(*waiting_);
 }
@@ -104,8 +104,8 @@ bool AppDelegate::openFile(const QString& path)
 {
     // Switch values (folders and files of the scripted runs) are not documents
     // to open; what follows "--open" is.
-    const qsizetype opens = arguments_.indexOf(QStringLiteral("--open"));
-    const qsizetype at = arguments_.indexOf(path);
+    const qsizetype opens = mode_.arguments.indexOf(QStringLiteral("--open"));
+    const qsizetype at = mode_.arguments.indexOf(path);
     if (at >= 0 && (opens < 0 || at < opens))
         return false;
     const QString folder = QFileInfo(path).absoluteFilePath();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo/RunMode.h"
+
 #include <QMainWindow>
 #include <memory>
 #include <QObject>
@@ -18,9 +20,9 @@ class TidyRun;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // The pools run every piece of background work the program starts; they
-    // must outlive the delegate.
-    AppDelegate(QStringList arguments, WorkPools& pools, QObject* parent = nullptr);
+    // The run's mode was decided from its switches; the pools run every piece
+    // of background work the program starts and must outlive the delegate.
+    AppDelegate(RunMode mode, WorkPools& pools, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The launch sequence, run once the event loop is going.
@@ -45,7 +47,7 @@ private:
     void showMainWindow();
     void openInMainWindow(const QString& folder);
 
-    QStringList arguments_;
+    RunMode mode_;
     WorkPools& pools_;
     std::unique_ptr<TidyRun> run_;
     QPointer<MainWindow> main_;

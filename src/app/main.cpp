@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/Relaunch.h"
 #include "app/SingleInstance.h"
-#include "demo/DemoScript.h"
+#include "demo/RunMode.h"
 #include "demo/SelfChecks.h"
 #include "core/AppConfig.h"
 #include "core/L.h"
@@ -55,7 +55,8 @@ int main(int argc, char* argv[])
     }
 
     // Scripted runs are self-contained; everything else joins a running program.
-    const bool scripted = DemoScript::isScripted(arguments);
+    const RunMode mode = RunMode::fromArguments(arguments);
+    const bool scripted = mode.scripted;
     const QStringList requests = openRequests(arguments);
     if (!scripted && SingleInstance::handOff(requests))
         return 0;
@@ -63,7 +64,7 @@ int main(int argc, char* argv[])
     // Declared first so it is destroyed last: every window and service is gone
     // before the threads that served them stop.
     WorkPools pools;
-    AppDelegate delegate(arguments, pools);
+    AppDelegate delegate(mode, pools);
     SingleInstance instance;
     if (!scripted) {
         instance.onRequests = [&delegate](const QStringList& handed) { delegate.openRequests(handed); };

@@ -1,5 +1,6 @@
 #include "demo/DemoScript.h"
 
+#include "demo/RunMode.h"
 #include "demo/SelfChecks.h"
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
@@ -54,8 +55,6 @@ bool isRunning(const QStringList& args)
     return false;
 }
 
-bool isRunning() { return isRunning(QCoreApplication::arguments()); }
-
 bool isScripted(const QStringList& args)
 {
     if (isRunning(args))
@@ -65,8 +64,6 @@ bool isScripted(const QStringList& args)
             return true;
     return false;
 }
-
-bool isScripted() { return isScripted(QCoreApplication::arguments()); }
 
 Mode chosenMode(const QStringList& args)
 {
@@ -91,9 +88,9 @@ Mode chosenMode(const QStringList& args)
     return Mode::none;
 }
 
-void isolate()
+void isolate(const RunMode& run)
 {
-    if (!isRunning())
+    if (!run.onMadeUpData)
         return;
     // A private folder of this user's: a fixed name in the shared temporary
     // folder could be prepared by someone else.
@@ -112,8 +109,9 @@ void isolate()
     SmartQuestions::isolateMemories();
 }
 
-void runIfAsked(QWidget* mainWindow)
+void runIfAsked(const RunMode& run, QWidget* mainWindow)
 {
+    Q_UNUSED(run);
     // The self-checks run before the launch (SelfChecks::run); the
     // window-based runs arrive with the main window.
     Q_UNUSED(mainWindow);

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QWidget;
+struct RunMode;
 
 // Scripted runs chosen by command-line switches: demonstrations on made-up data
 // (isolated from the user's own) and self-checks on real files.
@@ -19,22 +20,20 @@ std::optional<QStringList> values(const QStringList& args, const QString& name, 
 
 // Demonstration modes that work on made-up data.
 bool isRunning(const QStringList& args);
-bool isRunning();
 // Running, or a self-check / try-out / look run on the user's real data.
 bool isScripted(const QStringList& args);
-bool isScripted();
 
 enum class Mode { none, radar, questions, read, faces, undoLast, audit, tryOut, look, demo };
 // The one mode the switches ask for, in the fixed order of precedence.
 Mode chosenMode(const QStringList& args);
 
-// Moves every remembered store of a running mode out of the user's way: a
+// Moves every remembered store of a demonstration out of the user's way: a
 // fresh private support folder and empty in-memory memories.
-void isolate();
+void isolate(const RunMode& run);
 
-// Starts the mode the switches ask for. Self-checks run to completion here and
-// quit the application.
-void runIfAsked(QWidget* mainWindow);
+// Starts the run's mode. Self-checks run to completion here and quit the
+// application.
+void runIfAsked(const RunMode& run, QWidget* mainWindow);
 
 // Path inside the folder (beginning with "/") → SHA-256 of the file's bytes,
 // for every regular file below the folder, hidden ones included.

@@ -7,9 +7,7 @@
 #include "moves/Savings.h"
 #include "platform/DiskUsage.h"
 #include "platform/FileSystem.h"
-#include "platform/PrivateFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -24,36 +22,6 @@ const QString infoSuffix = QStringLiteral(".trashinfo");
 QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 QString parentOf(const QString& path) { return QDir::cleanPath(path + QStringLiteral("/..")); }
 QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-bool isDemoRun()
-{
-    static const QStringList switches {"--demo", "--radar", "--questions", "--audit"};
-    const QStringList arguments = QCoreApplication::arguments();
-    return std::any_of(switches.begin(), switches.end(), [&](const QString& s) { return arguments.contains(s); });
-}
-
-// A demo run shows a Trash of its own, in the user's private runtime folder.
-QString demoTrash()
-{
-    const QString trash = PrivateFolder::make(AppConfig::appName() + QStringLiteral(" Demo Trash"), false)
-                              .value_or(joined(AppConfig::supportFolder(), QStringLiteral("Demo Trash")));
-    FileSystem::makePath(trash);
-    struct DemoFile {
-        const char* name;
-        int kib;
-    };
-    static const DemoFile files[] = {
-        {"Old Quote v1.pdf", 420}, {"Screen Recording 2026-09-02.mov", 9000}, {"Invoice draft.docx", 60}, {"IMG_2041 copy.jpg", 2400}};
-    for (const DemoFile& file : files) {
-        const QString path = joined(trash, QString::fromUtf8(file.name));
-        if (FileSystem::exists(path))
-            continue;
-        QFile out(path);
-        if (out.open(QIODevice::NewOnly))
-            out.write(QByteArray(file.kib * 1024, '\0'));
-    }
-    return trash;
-}
 
 // "DeletionDate=2026-05-01T10:20:30" of a .trashinfo, in local time.
 std::optional<QDateTime> deletionDate(const QString& info)
@@ -101,8 +69,6 @@ QString Item::name() const { return nameOf(url); }
 
 QString folder()
 {
-    if (isDemoRun())
-        return demoTrash();
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
 }
 

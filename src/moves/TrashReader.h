@@ -32,7 +32,7 @@ inline constexpr qint64 bigAbove = 100000000;
 inline constexpr double oldAfterDays = 30.0;
 inline constexpr double keepDays = 7.0;
 
-// The Trash's files folder (a filled demo Trash during scripted demo runs).
+// The user's Trash's files folder.
 QString folder();
 // "Recently emptied" in the support folder.
 QString safetyFolder();

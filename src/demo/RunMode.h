@@ -1,0 +1,22 @@
+#pragma once
+
+#include "demo/DemoScript.h"
+
+#include <QString>
+#include <QStringList>
+
+// What kind of run this is, decided once at launch from the switches and handed
+// to whatever must behave differently in a scripted run. Nothing else reads the
+// switches to find out.
+struct RunMode {
+    DemoScript::Mode mode = DemoScript::Mode::none;
+    QStringList arguments;     // the switches and their values
+    bool onMadeUpData = false; // a demonstration: the user's stores and Trash stay out of it
+    bool scripted = false;     // self-contained: never joins a running program
+
+    static RunMode fromArguments(const QStringList& arguments);
+
+    // The Trash the windows show: in a demonstration a filled one of the run's
+    // own, in the user's private runtime folder; else the user's Trash.
+    QString trashFolder() const;
+};
