@@ -1,0 +1,156 @@
+#include "sheets/DuplicatesSheet.h"
+
+#include "core/L.h"
+#include "design/Glass.h"
+#include "design/VK.h"
+#include "design/VKLabel.h"
+#include "design/VKType.h"
+#include "reading/Thumbnails.h"
+#include "sheets/CopyCard.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::vector<DariVado>& items, Move onMove,
+                                 Thumbnails* thumbnails, QWidget* parent)
+    : QDialog(parent)
+    , groups_(std::move(groups))
+    , onMove_(std::move(onMove))
+    , thumbnails_(thumbnails)
+{
+    for (const DariVado& item : items)
+        items_.insert(item.id, item);
+    setWindowTitle(L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة")));
+    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    {
+        VK::Drawing drawing(this);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, VK::raised().resolved());
+        setPalette(palette);
+    }
+    setAutoFillBackground(true);
+    resize(720, 560);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(28, 34, 28, 24);
+    main->setSpacing(10);
+    const QString title = L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة"));
+    main->addWidget(VKLabel(title, VKType::display(title, 32), VK::text(), 1));
+    main->addWidget(VKLabel(L::t(QStringLiteral("Click the copy to keep in each row. The others move to a folder called "
+                                                "Duplicates, so you can check them before throwing anything away. "
+                                                "Nothing is deleted."),
+                                 QStringLiteral("انقر النسخة التي تريد إبقاءها في كل صف. تنتقل النسخ الأخرى إلى مجلد "
+                                                "اسمه Duplicates لتراجعها قبل أن تتخلص من أي شيء. لا يُحذف شيء.")),
+                            VKType::body(), VK::text2(), 0, 664));
+    main->addSpacing(8);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    listWidget_ = new QWidget;
+    listWidget_->setAutoFillBackground(false);
+    column_ = new QVBoxLayout(listWidget_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(14);
+    column_->setAlignment(Qt::AlignTop);
+    scroll->setWidget(listWidget_);
+    main->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    cancel_ = new GlassButton(L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), false, this);
+    cancel_->setAccessibleName(cancel_->label());
+    move_ = new GlassButton(QString(), true, this);
+    connect(cancel_, &GlassButton::clicked, this, &DuplicatesSheet::cancelPressed);
+    connect(move_, &GlassButton::clicked, this, &DuplicatesSheet::movePressed);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(move_);
+    main->addLayout(buttons);
+    refresh();
+}
+
+DuplicatesSheet* DuplicatesSheet::open(QWidget* parent, std::vector<DuplicateGroup> groups,
+                                       const std::vector<DariVado>& items, Move onMove, Thumbnails* thumbnails)
+{
+    auto* sheet = new DuplicatesSheet(std::move(groups), items, std::move(onMove), thumbnails,
+                                      parent ? parent->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->QDialog::open();
+    return sheet;
+}
+
+void DuplicatesSheet::refresh()
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    int moving = 0;
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const DuplicateGroup& group = groups_[g];
+        const int count = int(group.itemIDs.size());
+        const QString number = QString::number(count);
+        const QString heading =
+            group.kind == DuplicateGroup::Kind::exact
+                ? L::t(QStringLiteral("Exact copies · ") + number + QStringLiteral(" files"),
+                       QStringLiteral("نسخ متطابقة — ") + number + QStringLiteral(" ملفات"))
+                : L::t(QStringLiteral("Look alike · ") + number + QStringLiteral(" pictures"),
+                       QStringLiteral("صور متشابهة — ") + number);
+        column_->addWidget(VKLabel(heading, VKType::overline(), VK::text3(), 1));
+        auto* rowWidget = new QWidget(listWidget_);
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        for (const QUuid& id : group.itemIDs) {
+            const auto item = items_.constFind(id);
+            if (item == items_.constEnd())
+                continue;
+            QPointer<DuplicatesSheet> sheet(this);
+            auto* card = new CopyCard(*item, id == group.keep, [sheet, g, id] {
+                if (!sheet)
+                    return;
+                sheet->groups_[g].keep = id;
+                sheet->refresh();
+            }, rowWidget);
+            if (thumbnails_) {
+                QPointer<CopyCard> target(card);
+                thumbnails_->load(item->url, item->kind, QSizeF(140, 90), [target](const QImage& picture, Thumbnails::Look look) {
+                    if (!target || picture.isNull())
+                        return;
+                    target->setPicture(look == Thumbnails::Look::card
+                                           ? picture
+                                           : Thumbnails::crop(picture, 140.0 / 90.0, look == Thumbnails::Look::pageTop));
+                });
+            }
+            row->addWidget(card);
+        }
+        row->addStretch(1);
+        column_->addWidget(rowWidget);
+        moving += int(group.extras().size());
+    }
+    column_->addStretch(1);
+    const QString label = L::t(QStringLiteral("Move ") + L::copies(moving) + QStringLiteral(" to Duplicates"),
+                               QStringLiteral("انقل ") + L::copies(moving) + QStringLiteral(" إلى Duplicates"));
+    move_->setLabel(label);
+    move_->setAccessibleName(label);
+}
+
+void DuplicatesSheet::movePressed()
+{
+    if (moved_)
+        return;
+    moved_ = true;
+    const std::vector<DuplicateGroup> chosen = groups_;
+    const Move onMove = onMove_;
+    close();
+    if (onMove)
+        onMove(chosen);
+}
+
+void DuplicatesSheet::cancelPressed() { close(); }

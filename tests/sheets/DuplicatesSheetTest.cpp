@@ -1,0 +1,98 @@
+#include "QuestionFixtures.h"
+#include "SheetShots.h"
+
+#include "common/TestSupport.h"
+#include "design/Glass.h"
+#include "sheets/CopyCard.h"
+#include "sheets/DuplicatesSheet.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+using namespace QuestionFixtures;
+
+namespace {
+
+// Two groups of three real files each.
+class DuplicatesSheetTest : public QuestionsTest {
+protected:
+    void SetUp() override
+    {
+        QuestionsTest::SetUp();
+        for (const char* name : {"scan.pdf", "scan (1).pdf", "scan copy.pdf", "beach.jpg", "beach 2.jpg", "beach 3.jpg"}) {
+            const QString path = folder.filePath(name);
+            ASSERT_TRUE(TestSupport::writeFile(path, QByteArray(1200, 'x')));
+            items.emplace_back(path, DariVado::kindOf(path), 1200, std::nullopt, std::nullopt);
+        }
+        groups.emplace_back(DuplicateGroup::Kind::exact, std::vector<QUuid> {items[0].id, items[1].id, items[2].id}, items[0].id);
+        groups.emplace_back(DuplicateGroup::Kind::lookAlike, std::vector<QUuid> {items[3].id, items[4].id, items[5].id},
+                            items[3].id);
+    }
+
+    static void click(QWidget* widget)
+    {
+        const QPointF at = widget->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+    std::vector<CopyCard*> cards(DuplicatesSheet& sheet)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<CopyCard*> found = sheet.list()->findChildren<CopyCard*>();
+        return {found.begin(), found.end()};
+    }
+
+    QTemporaryDir folder;
+    std::vector<DariVado> items;
+    std::vector<DuplicateGroup> groups;
+};
+
+} // namespace
+
+TEST_F(DuplicatesSheetTest, KeepOneCopyOfEachGroupAndMoveTheRest)
+{
+    int moves = 0;
+    std::vector<DuplicateGroup> moved;
+    DuplicatesSheet sheet(groups, items, [&](const std::vector<DuplicateGroup>& chosen) {
+        ++moves;
+        moved = chosen;
+    });
+    sheet.show();
+    EXPECT_EQ(sheet.moveButton()->label(), "Move 4 copies to Duplicates");
+    EXPECT_EQ(sheet.moveButton()->toolTip(), "Move 4 copies to Duplicates");
+    ASSERT_EQ(cards(sheet).size(), 6u);
+
+    // A click on another copy makes it the one to keep; the count stays.
+    for (CopyCard* card : cards(sheet))
+        if (card->accessibleName() == "scan copy.pdf, will move")
+            click(card);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sheet.groups()[0].keep, items[2].id);
+    EXPECT_EQ(sheet.moveButton()->label(), "Move 4 copies to Duplicates");
+
+    sheet.moveButton()->click();
+    sheet.movePressed();
+    EXPECT_EQ(moves, 1);
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].extras(), (std::vector<QUuid> {items[0].id, items[1].id}));
+}
+
+TEST_F(DuplicatesSheetTest, CancelMovesNothing)
+{
+    int moves = 0;
+    std::vector<DuplicateGroup> one {DuplicateGroup(DuplicateGroup::Kind::lookAlike, {items[3].id, items[4].id}, items[3].id)};
+    DuplicatesSheet sheet(one, items, [&](const std::vector<DuplicateGroup>&) { ++moves; });
+    EXPECT_EQ(sheet.moveButton()->label(), "Move 1 copy to Duplicates");
+    EXPECT_TRUE(sheet.list()->findChildren<QLabel*>().size() > 0);
+    sheet.cancelButton()->click();
+    EXPECT_EQ(moves, 0);
+}
+
+TEST_F(DuplicatesSheetTest, Screenshots)
+{
+    SheetShots::everyLook("duplicates", [&](bool) { return new DuplicatesSheet(groups, items, {}); });
+}
