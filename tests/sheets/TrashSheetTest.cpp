@@ -1,0 +1,147 @@
+#include "QuestionFixtures.h"
+#include "SheetShots.h"
+
+#include "common/TestSupport.h"
+#include "design/VKButton.h"
+#include "design/VKToast.h"
+#include "run/WorkPools.h"
+#include "moves/Savings.h"
+#include "sheets/TrashSheet.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+using namespace QuestionFixtures;
+
+namespace {
+
+// A freedesktop Trash in a temporary folder: 60 entries put there 40 days ago
+// and two from today.
+class TrashSheetTest : public QuestionsTest {
+protected:
+    void SetUp() override
+    {
+        QuestionsTest::SetUp();
+        files = root.filePath("Trash/files");
+        QDir().mkpath(files);
+        QDir().mkpath(root.filePath("Trash/info"));
+        const QDateTime old = QDateTime::currentDateTime().addDays(-40);
+        for (int i = 0; i < 60; ++i)
+            put(QString("old %1.txt").arg(i, 2, 10, QChar('0')), old);
+        put("today.txt", QDateTime::currentDateTime());
+        put("today 2.txt", QDateTime::currentDateTime());
+    }
+    void put(const QString& name, const QDateTime& deleted)
+    {
+        ASSERT_TRUE(TestSupport::writeFile(files + "/" + name, QByteArray(5000, 'x')));
+        ASSERT_TRUE(TestSupport::writeFile(root.filePath("Trash/info/" + name + ".trashinfo"),
+                                           "[Trash Info]\nPath=/home/user/" + name.toUtf8() + "\nDeletionDate=" +
+                                               deleted.toString(Qt::ISODate).toUtf8() + "\n"));
+    }
+    // Runs the event loop until `done` holds (reading and emptying come back queued).
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return done();
+    }
+    QStringList rowNames(TrashSheet& sheet)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (QCheckBox* box : sheet.list()->findChildren<QCheckBox*>())
+            names << box->accessibleName();
+        return names;
+    }
+    QStringList moreButtons(TrashSheet& sheet)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList texts;
+        for (VKButton* button : sheet.list()->findChildren<VKButton*>())
+            texts << button->text();
+        return texts;
+    }
+
+    QTemporaryDir root;
+    QString files;
+    WorkPools pools;
+    std::vector<qint64> reports;
+};
+
+} // namespace
+
+TEST_F(TrashSheetTest, GroupsPagesAndTicks)
+{
+    TrashSheet sheet([this](qint64 bytes) { reports.push_back(bytes); }, pools.pool(WorkPools::Pool::housekeeping), files);
+    ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+    ASSERT_EQ(sheet.items().size(), 62u);
+    const qint64 each = sheet.items().front().bytes;
+    EXPECT_TRUE(sheet.summary().startsWith("62 things in the Trash, ")) << sheet.summary().toStdString();
+    EXPECT_EQ(sheet.chosen().size(), 60u); // the old entries, not today's
+    EXPECT_EQ(rowNames(sheet).size(), 24 + 2);
+    EXPECT_EQ(moreButtons(sheet), QStringList({"Show 24 more of 36"}));
+    EXPECT_EQ(sheet.emptyButton()->text(), "Empty 60 things · " + Savings::bytes(60 * each));
+
+    sheet.setTicked(sheet.items().back().url, false);
+    sheet.showMore("In the Trash a while");
+    EXPECT_EQ(rowNames(sheet).size(), 48 + 2);
+    EXPECT_EQ(moreButtons(sheet), QStringList({"Show 12 more of 12"}));
+    EXPECT_EQ(sheet.chosen().size(), 59u); // a show-more press keeps the ticks
+    sheet.showMore("In the Trash a while");
+    EXPECT_TRUE(moreButtons(sheet).isEmpty());
+
+    sheet.emptyPressed();
+    ASSERT_NE(sheet.alert(), nullptr);
+    EXPECT_EQ(sheet.alert()->text(), "Empty 59 things from the Trash?");
+    EXPECT_TRUE(sheet.alert()->informativeText().contains("so you can put them back from Activity"));
+}
+
+TEST_F(TrashSheetTest, SafeEmptyingReportsWhatReallyMoved)
+{
+    TrashSheet sheet([this](qint64 bytes) { reports.push_back(bytes); }, pools.pool(WorkPools::Pool::housekeeping), files);
+    ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+    sheet.show();
+    for (const auto& item : sheet.items())
+        sheet.setTicked(item.url, item.name().startsWith("old 0"));
+    ASSERT_EQ(sheet.chosen().size(), 10u);
+    const qint64 each = sheet.items().front().bytes;
+    // One ticked entry leaves the Trash behind the sheet's back.
+    ASSERT_TRUE(QFile::remove(files + "/old 03.txt"));
+    sheet.empty(false);
+    ASSERT_TRUE(waitFor([&] { return !reports.empty() && !sheet.isReading(); }));
+    EXPECT_EQ(reports, std::vector<qint64> {-9 * each});
+    EXPECT_EQ(VKToast::showing(&sheet), 1); // it says that fewer were emptied than ticked
+    EXPECT_EQ(sheet.items().size(), 52u);
+    EXPECT_FALSE(QFile::exists(files + "/old 05.txt"));
+}
+
+TEST_F(TrashSheetTest, AnUnreadableTrashClearsTheListAndTheTicks)
+{
+    TrashSheet sheet([this](qint64 bytes) {
+        reports.push_back(bytes);
+        QDir(files).removeRecursively();
+    }, pools.pool(WorkPools::Pool::housekeeping), files);
+    ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+    sheet.empty(false);
+    ASSERT_TRUE(waitFor([&] { return !reports.empty() && !sheet.isReading(); }));
+    EXPECT_TRUE(sheet.items().empty());
+    EXPECT_TRUE(sheet.chosen().empty());
+    EXPECT_TRUE(rowNames(sheet).isEmpty());
+    EXPECT_FALSE(sheet.emptyButton()->isEnabled());
+    EXPECT_EQ(sheet.emptyButton()->text(), "Nothing ticked");
+    EXPECT_TRUE(sheet.summary().startsWith("The Trash can't be read."));
+}
+
+TEST_F(TrashSheetTest, Screenshots)
+{
+    SheetShots::everyLook("trash", [&](bool) {
+        auto* sheet = new TrashSheet({}, pools.pool(WorkPools::Pool::housekeeping), files);
+        waitFor([&] { return !sheet->isReading(); });
+        return sheet;
+    });
+}
