@@ -1,0 +1,397 @@
+#include "sheets/DecideSheet.h"
+
+#include "core/L.h"
+#include "design/VK.h"
+#include "design/VKButton.h"
+#include "design/VKLabel.h"
+#include "design/VKRow.h"
+#include "design/VKType.h"
+#include "moves/Savings.h"
+#include "planning/KnownProjects.h"
+#include "planning/Reasons.h"
+#include "sheets/SmartQuestions.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int mostPips = 12;
+constexpr int mostOptions = 5;
+
+QString shown(QString name)
+{
+    name.remove(QStringLiteral("Projects / "));
+    return name.replace(QStringLiteral(" / "), QStringLiteral(" › "));
+}
+
+VKText* meta(QVBoxLayout* block, const QString& title)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(VKLabel(title, VKType::small(), VK::text3(), 1));
+    row->addStretch(1);
+    VKText* value = VKLabel(QString(), VKType::number(11, QFont::Medium), VK::text2());
+    value->setTextFormat(Qt::PlainText);
+    value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    row->addWidget(value);
+    block->addLayout(row);
+    return value;
+}
+
+// A file that could run is shown in its folder, never started.
+bool couldRun(const QString& path)
+{
+    const QFileInfo info(path);
+    static const QStringList scripts {"desktop", "sh", "bash", "zsh", "py", "pl", "rb", "command", "run", "bin", "appimage"};
+    return info.isExecutable() || scripts.contains(info.suffix().toLower());
+}
+
+} // namespace
+
+DecideSheet::DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> plan, QStringList folders,
+                         Decide onDecide, std::function<void()> onDone, QWidget* parent)
+    : QDialog(parent)
+    , queue_(std::move(items))
+    , plan_(std::move(plan))
+    , folders_(std::move(folders))
+    , onDecide_(std::move(onDecide))
+    , onDone_(std::move(onDone))
+{
+    setWindowTitle(L::t(QStringLiteral("Check and decide"), QStringLiteral("تحقق وقرر")));
+    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    build();
+    showFile();
+}
+
+DecideSheet* DecideSheet::open(QWidget* parent, std::vector<DariVado> items, std::function<VizeVuzi()> plan,
+                               QStringList folders, Decide onDecide, std::function<void()> onDone)
+{
+    auto* sheet = new DecideSheet(std::move(items), std::move(plan), std::move(folders), std::move(onDecide),
+                                  std::move(onDone), parent ? parent->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (!sheet->done_)
+        sheet->QDialog::open();
+    return sheet;
+}
+
+void DecideSheet::build()
+{
+    {
+        VK::Drawing drawing(this);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, VK::raised().resolved());
+        setPalette(palette);
+    }
+    setAutoFillBackground(true);
+    resize(720, 600);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+
+    auto* left = new QWidget(this);
+    left->setFixedWidth(300);
+    left->setAutoFillBackground(true);
+    {
+        VK::Drawing drawing(this);
+        QPalette palette = left->palette();
+        palette.setColor(QPalette::Window, VK::sunken().resolved());
+        left->setPalette(palette);
+    }
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(24, 24, 24, 16);
+    leftColumn->setSpacing(12);
+    picture_ = new QLabel(left);
+    picture_->setFixedHeight(240);
+    picture_->setAlignment(Qt::AlignCenter);
+    leftColumn->addWidget(picture_);
+    auto* facts = new QVBoxLayout;
+    facts->setSpacing(4);
+    metaWhere_ = meta(facts, L::t(QStringLiteral("Where"), QStringLiteral("المكان")));
+    metaAdded_ = meta(facts, L::t(QStringLiteral("Added"), QStringLiteral("أضيف")));
+    metaSize_ = meta(facts, L::t(QStringLiteral("Size"), QStringLiteral("الحجم")));
+    leftColumn->addLayout(facts);
+    auto* open = new VKButton(L::t(QStringLiteral("Open the file"), QStringLiteral("افتح الملف")), VKButton::Kind::quiet,
+                              VKButton::Size::small, QStringLiteral("arrow.up.forward.app"), left);
+    open->setToolTip(L::t(QStringLiteral("Open this file to look at it (a drive's file opens in your browser)"),
+                          QStringLiteral("افتح هذا الملف لتنظر فيه (ملف القرص المرتبط يُفتح في المتصفح)")));
+    open->setAccessibleName(open->text());
+    connect(open, &VKButton::clicked, this, &DecideSheet::openFile);
+    leftColumn->addWidget(open, 0, Qt::AlignLeading);
+    leftColumn->addStretch(1);
+    body->addWidget(left);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(24, 24, 24, 16);
+    right->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    counter_ = VKLabel(QString(), VKType::overline(), VK::text3(), 1);
+    counter_->setWordWrap(false);
+    counter_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    header->addWidget(counter_, 1);
+    pips_ = new QHBoxLayout;
+    pips_->setSpacing(4);
+    header->addLayout(pips_);
+    right->addLayout(header);
+    right->addSpacing(8);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    fileName_ = VKLabel(QString(), VKType::bodyStrong(), VK::text(), 2);
+    fileName_->setTextFormat(Qt::PlainText);
+    sureness_ = VKLabel(QString(), VKType::label(), VK::text2(), 1);
+    nameRow->addWidget(fileName_, 1);
+    nameRow->addWidget(sureness_);
+    right->addLayout(nameRow);
+    summary_ = VKLabel(QString(), VKType::title(), VK::text(), 0, 360);
+    summary_->setTextFormat(Qt::PlainText);
+    right->addWidget(summary_);
+    right->addSpacing(10);
+    right->addWidget(VKLabel(L::t(QStringLiteral("Why"), QStringLiteral("لماذا")).toUpper(), VKType::overline(), VK::text3(), 1));
+    evidence_ = new QVBoxLayout;
+    evidence_->setSpacing(6);
+    right->addLayout(evidence_);
+    right->addSpacing(10);
+    right->addWidget(VKLabel(L::t(QStringLiteral("Put it in"), QStringLiteral("ضعه في")).toUpper(), VKType::overline(), VK::text3(), 1));
+    choices_ = new QVBoxLayout;
+    choices_->setSpacing(2);
+    right->addLayout(choices_);
+    elsewhere_ = new QComboBox(this);
+    elsewhere_->setEditable(true);
+    elsewhere_->setInsertPolicy(QComboBox::NoInsert);
+    elsewhere_->lineEdit()->setPlaceholderText(
+        L::t(QStringLiteral("Somewhere else, such as Meridar"), QStringLiteral("مكان آخر، مثل Meridar")));
+    elsewhere_->setAccessibleName(elsewhere_->lineEdit()->placeholderText());
+    connect(elsewhere_->lineEdit(), &QLineEdit::returnPressed, this, &DecideSheet::typedFolder);
+    right->addWidget(elsewhere_);
+    right->addStretch(1);
+    body->addLayout(right, 1);
+    outer->addLayout(body, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 12, 16, 12);
+    footer->setSpacing(8);
+    auto button = [this](const QString& en, const QString& ar, VKButton::Kind kind, VKButton::Size size,
+                         const QString& symbol, const QString& tipEn, const QString& tipAr) {
+        auto* made = new VKButton(L::t(en, ar), kind, size, symbol, this);
+        made->setToolTip(L::t(tipEn, tipAr));
+        made->setAccessibleName(made->text());
+        return made;
+    };
+    auto* leave = button("Leave it where it is", "اتركه في مكانه", VKButton::Kind::quiet, VKButton::Size::small, {},
+                         "Leave this file where it is; it won't be moved", "اترك هذا الملف في مكانه؛ لن يُنقل");
+    auto* done = button("Done", "تم", VKButton::Kind::quiet, VKButton::Size::regular, {},
+                        "Close and keep the choices you made", "أغلق واحتفظ بالاختيارات التي قمت بها");
+    auto* skip = button("Skip", "تخطَّ", VKButton::Kind::secondary, VKButton::Size::regular, {},
+                        "Decide about this file later", "قرر بشأن هذا الملف لاحقًا");
+    auto* apply = button("Put it there", "ضعه هناك", VKButton::Kind::primary, VKButton::Size::regular,
+                         QStringLiteral("folder"), "Move this file into the folder you chose",
+                         "انقل هذا الملف إلى المجلد الذي اخترته");
+    connect(leave, &VKButton::clicked, this, &DecideSheet::leaveIt);
+    connect(done, &VKButton::clicked, this, &DecideSheet::finish);
+    connect(skip, &VKButton::clicked, this, &DecideSheet::skip);
+    connect(apply, &VKButton::clicked, this, &DecideSheet::applyChoice);
+    footer->addWidget(leave);
+    footer->addStretch(1);
+    footer->addWidget(VKLabel(QStringLiteral("Esc"), VKType::number(11, QFont::Medium), VK::text3(), 1));
+    footer->addSpacing(4 - 8);
+    footer->addWidget(done);
+    footer->addWidget(skip);
+    footer->addWidget(apply);
+    outer->addLayout(footer);
+}
+
+QString DecideSheet::counter() const { return counter_->text(); }
+int DecideSheet::pipCount() const { return pips_->count(); }
+
+void DecideSheet::showFile()
+{
+    if (index_ < 0 || index_ >= int(queue_.size())) {
+        finish();
+        return;
+    }
+    const DariVado& file = queue_[size_t(index_)];
+    const VizeVuzi plan = plan_ ? plan_() : VizeVuzi {};
+    const Reasons::Verdict verdict = Reasons::verdict(file, plan, folders_);
+    const int count = int(queue_.size());
+    counter_->setText(count == 1 ? L::t(QStringLiteral("Check and decide"), QStringLiteral("تحقق وقرر"))
+                                 : L::t(QStringLiteral("Check and decide · File ") + QString::number(index_ + 1) +
+                                            QStringLiteral(" of ") + QString::number(count),
+                                        QStringLiteral("تحقق وقرر — الملف ") + QString::number(index_ + 1) +
+                                            QStringLiteral(" من ") + QString::number(count)));
+    while (QLayoutItem* item = pips_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (count >= 2) {
+        for (int i = 0; i < std::min(count, mostPips); ++i) {
+            auto* pip = new QLabel(this);
+            pip->setFixedSize(i == index_ ? 14 : 6, 4);
+            const VKColor& color = i == index_ ? VK::accent() : i < index_ ? VK::accentSoft() : VK::line2();
+            VK::Drawing drawing(this);
+            pip->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.resolved().name()));
+            pips_->addWidget(pip);
+        }
+    }
+    fileName_->setText(file.name());
+    summary_->setText(verdict.summary);
+    const VKColor& sureColor = verdict.confidence == Reasons::Confidence::high     ? VK::ok()
+                               : verdict.confidence == Reasons::Confidence::medium ? VK::text2()
+                                                                                   : VK::warn();
+    sureness_->setColor(sureColor);
+    sureness_->setText(QStringLiteral("●  ") + Reasons::words(verdict.confidence));
+    while (QLayoutItem* item = evidence_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& line : verdict.evidence) {
+        VKText* label = VKLabel(line, VKType::body(), VK::text2(), 0, 360);
+        label->setTextFormat(Qt::PlainText);
+        evidence_->addWidget(label);
+    }
+    metaWhere_->setText(QFileInfo(QFileInfo(file.url).path()).fileName());
+    const std::optional<QDateTime> added = file.created ? file.created : file.modified;
+    metaAdded_->setText(added ? L::digits(L::locale().toString(added->toLocalTime().date(), QLocale::ShortFormat))
+                              : L::t(QStringLiteral("Not known"), QStringLiteral("غير معروف")));
+    metaSize_->setText(Savings::bytes(file.size));
+    if (const auto symbol = VKSymbol::image(DariVado::isPicture(file.kind) ? QStringLiteral("photo") : QStringLiteral("doc.text"), 64)) {
+        VK::Drawing drawing(this);
+        picture_->setPixmap(symbol->pixmap(VK::text3().resolved(), devicePixelRatioF()));
+    }
+
+    for (VKRow* row : optionRows_)
+        row->deleteLater();
+    optionRows_.clear();
+    const Bucket* bucket = plan.bucket(file.id);
+    std::vector<std::pair<QString, QString>> options;
+    if (bucket)
+        options.emplace_back(bucket->name, L::t(QStringLiteral("The suggestion"), QStringLiteral("الاقتراح")));
+    for (const Reasons::Alternative& other : verdict.alternatives)
+        options.emplace_back(other.folder, other.why);
+    QSet<QString> seen;
+    for (const auto& [name, why] : options) {
+        const QString key = SmartQuestions::key(QString(name).remove(QStringLiteral("Projects / ")));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        if (int(optionRows_.size()) == mostOptions)
+            break;
+        const bool suggestion = bucket && name == bucket->name && optionRows_.empty();
+        const bool toMake = suggestion && !bucket->base && !folders_.contains(name);
+        auto* row = new VKRow(toMake ? QStringLiteral("folder.badge.plus") : QStringLiteral("folder"), shown(name), why,
+                              std::nullopt, std::nullopt, this);
+        row->setObjectName(name);
+        row->setToolTip(why);
+        row->setSelected(suggestion);
+        QPointer<DecideSheet> sheet(this);
+        row->onClick = [sheet, row, name] {
+            if (!sheet)
+                return;
+            for (VKRow* other : sheet->optionRows_)
+                other->setSelected(other == row);
+            sheet->picked_ = Picked {false, name};
+            sheet->elsewhere_->setEditText(QString());
+        };
+        choices_->addWidget(row);
+        optionRows_.push_back(row);
+    }
+    picked_ = bucket ? std::optional<Picked>(Picked {false, bucket->name}) : std::nullopt;
+
+    QStringList names;
+    for (const KnownProjects::Project& project : KnownProjects::all())
+        names << project.name;
+    for (const Bucket& each : plan.buckets)
+        names << each.name;
+    names << folders_;
+    names.removeDuplicates();
+    names.sort();
+    elsewhere_->clear();
+    elsewhere_->addItems(names);
+    elsewhere_->setEditText(QString());
+}
+
+std::optional<QString> DecideSheet::typed() const
+{
+    const QString text = elsewhere_->currentText().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    // A typed folder name may not reach outside the tidied folder.
+    return SmartQuestions::folderName(text);
+}
+
+void DecideSheet::decide(const std::optional<QString>& folder)
+{
+    if (index_ < 0 || index_ >= int(queue_.size()))
+        return;
+    if (onDecide_)
+        onDecide_(queue_[size_t(index_)].id, folder);
+    next();
+}
+
+void DecideSheet::typedFolder()
+{
+    if (const auto name = typed()) {
+        picked_ = Picked {false, *name};
+        decide(*name);
+    }
+}
+
+void DecideSheet::applyChoice()
+{
+    if (index_ < 0 || index_ >= int(queue_.size())) {
+        finish();
+        return;
+    }
+    if (!elsewhere_->currentText().trimmed().isEmpty()) {
+        // Text that cannot name a folder is not a choice: the field keeps it to be mended.
+        if (const auto name = typed())
+            decide(*name);
+        return;
+    }
+    if (picked_) {
+        decide(picked_->leave ? std::nullopt : std::optional<QString>(picked_->folder));
+        return;
+    }
+    const VizeVuzi plan = plan_ ? plan_() : VizeVuzi {};
+    const Bucket* bucket = plan.bucket(queue_[size_t(index_)].id);
+    decide(bucket ? std::optional<QString>(bucket->name) : std::nullopt);
+}
+
+void DecideSheet::leaveIt()
+{
+    picked_ = Picked {true, {}};
+    decide(std::nullopt);
+}
+
+void DecideSheet::skip() { next(); }
+
+void DecideSheet::next()
+{
+    ++index_;
+    showFile();
+}
+
+void DecideSheet::finish()
+{
+    if (done_)
+        return;
+    done_ = true;
+    if (onDone_)
+        onDone_();
+    QDialog::accept();
+}
+
+void DecideSheet::openFile()
+{
+    if (index_ < 0 || index_ >= int(queue_.size()))
+        return;
+    const QString path = queue_[size_t(index_)].url;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(couldRun(path) ? QFileInfo(path).path() : path));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/VizeVuzi.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class VKButton;
+class VKRow;
+class VKText;
+
+// Walks through unsure files one at a time: what is known about each, where
+// the plan sends it and why, up to five folders to choose from and a field for
+// any other. Every decision goes back at once through `onDecide` (no folder:
+// leave it where it is); the sheet never changes the plan itself.
+class DecideSheet : public QDialog {
+    Q_OBJECT
+public:
+    using Decide = std::function<void(const QUuid& id, const std::optional<QString>& folder)>;
+
+    // `plan` is asked afresh whenever the sheet needs the owner's plan.
+    DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> plan, QStringList folders, Decide onDecide,
+                std::function<void()> onDone, QWidget* parent = nullptr);
+    static DecideSheet* open(QWidget* parent, std::vector<DariVado> items, std::function<VizeVuzi()> plan,
+                             QStringList folders, Decide onDecide, std::function<void()> onDone);
+
+    int index() const { return index_; }
+    QString counter() const;
+    int pipCount() const;
+    const std::vector<VKRow*>& rows() const { return optionRows_; }
+    QComboBox* elsewhere() const { return elsewhere_; }
+
+public Q_SLOTS:
+    void leaveIt();
+    void skip();
+    void applyChoice();
+    void finish();
+    void typedFolder();
+    void openFile();
+
+protected:
+    void reject() override { finish(); }
+
+private:
+    struct Picked {
+        bool leave = false;
+        QString folder;
+    };
+    void build();
+    void showFile();
+    void next();
+    void decide(const std::optional<QString>& folder);
+    std::optional<QString> typed() const;
+
+    std::vector<DariVado> queue_;
+    int index_ = 0;
+    std::function<VizeVuzi()> plan_;
+    QStringList folders_;
+    Decide onDecide_;
+    std::function<void()> onDone_;
+    bool done_ = false;
+    std::optional<Picked> picked_;
+    VKText* counter_ = nullptr;
+    QHBoxLayout* pips_ = nullptr;
+    VKText* fileName_ = nullptr;
+    VKText* sureness_ = nullptr;
+    VKText* summary_ = nullptr;
+    QVBoxLayout* evidence_ = nullptr;
+    QVBoxLayout* choices_ = nullptr;
+    QComboBox* elsewhere_ = nullptr;
+    VKText* metaWhere_ = nullptr;
+    VKText* metaAdded_ = nullptr;
+    VKText* metaSize_ = nullptr;
+    QLabel* picture_ = nullptr;
+    std::vector<VKRow*> optionRows_;
+};

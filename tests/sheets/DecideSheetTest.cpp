@@ -1,0 +1,111 @@
+#include "QuestionFixtures.h"
+#include "SheetShots.h"
+
+#include "common/TestSupport.h"
+#include "design/VKLabel.h"
+#include "design/VKRow.h"
+#include "sheets/DecideSheet.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+
+using namespace QuestionFixtures;
+
+namespace {
+
+// Real files in a temporary folder, each planned into "Projects / Acme".
+class DecideSheetTest : public QuestionsTest {
+protected:
+    void make(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString path = folder.filePath(QString("quote %1.pdf").arg(i));
+            ASSERT_TRUE(TestSupport::writeFile(path, "Quote for Acme"));
+            items.emplace_back(path, DariVado::Kind::pdf, 14, std::nullopt, std::nullopt);
+            items.back().text = "Quote for Acme";
+        }
+        plan.buckets = {bucket("Projects / Acme", idsOf(items))};
+    }
+    std::unique_ptr<DecideSheet> sheet()
+    {
+        return std::make_unique<DecideSheet>(
+            items, [this] { return plan; }, QStringList {"Docs"},
+            [this](const QUuid& id, const std::optional<QString>& folder) { decided.emplace_back(id, folder); },
+            [this] { ++done; });
+    }
+
+    QTemporaryDir folder;
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+    std::vector<std::pair<QUuid, std::optional<QString>>> decided;
+    int done = 0;
+};
+
+} // namespace
+
+TEST_F(DecideSheetTest, CounterAndMarks)
+{
+    make(1);
+    auto one = sheet();
+    EXPECT_EQ(one->counter(), "Check and decide");
+    EXPECT_EQ(one->pipCount(), 0);
+
+    items.clear();
+    make(15);
+    auto many = sheet();
+    EXPECT_EQ(many->counter(), "Check and decide · File 1 of 15");
+    for (int i = 0; i < 13; ++i)
+        many->skip();
+    EXPECT_EQ(many->counter(), "Check and decide · File 14 of 15");
+    EXPECT_EQ(many->pipCount(), 12);
+    EXPECT_TRUE(decided.empty());
+}
+
+TEST_F(DecideSheetTest, RowsLeaveItTypedNamesAndDone)
+{
+    make(4);
+    auto asked = sheet();
+    ASSERT_FALSE(asked->rows().empty());
+    EXPECT_EQ(asked->rows().front()->titleLabel()->text(), "Acme");
+    EXPECT_TRUE(asked->rows().front()->isSelected());
+    EXPECT_LE(asked->rows().size(), 5u);
+
+    asked->applyChoice(); // the suggestion
+    asked->elsewhere()->setEditText("  ..  ");
+    asked->applyChoice(); // a name that could leave the folder is no choice
+    asked->elsewhere()->setEditText("Clients/Meridar");
+    asked->applyChoice();
+    asked->elsewhere()->setEditText("Ignored");
+    asked->leaveIt(); // whatever the field holds
+    ASSERT_EQ(decided.size(), 3u);
+    EXPECT_EQ(decided[0].second, "Projects / Acme");
+    EXPECT_EQ(decided[1].second, "Clients-Meridar");
+    EXPECT_EQ(decided[2].second, std::nullopt);
+
+    asked->finish();
+    asked->finish();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(decided.size(), 3u);
+}
+
+TEST_F(DecideSheetTest, LastFileClosesTheSheet)
+{
+    make(1);
+    plan.buckets.clear();
+    auto asked = sheet();
+    // No planned folder: no suggestion, nothing picked.
+    for (VKRow* row : asked->rows())
+        EXPECT_FALSE(row->isSelected());
+    asked->applyChoice();
+    ASSERT_EQ(decided.size(), 1u);
+    EXPECT_EQ(decided[0].second, std::nullopt);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(DecideSheetTest, Screenshots)
+{
+    make(3);
+    SheetShots::everyLook("decide", [&](bool) {
+        return new DecideSheet(items, [this] { return plan; }, {"Docs"}, {}, {});
+    });
+}
