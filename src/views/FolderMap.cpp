@@ -1,0 +1,1179 @@
+#include "views/FolderMap.h"
+
+#include "core/Clock.h"
+#include "core/L.h"
+#include "design/AppWidgets.h"
+#include "design/VK.h"
+#include "design/VKCard.h"
+#include "design/VKMotion.h"
+#include "design/VKOrbLoader.h"
+#include "design/VKType.h"
+#include "reading/Thumbnails.h"
+#include "views/MapOverlay.h"
+#include "views/MapText.h"
+
+#include <QGraphicsPathItem>
+#include <QGuiApplication>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 frameMs = 33; // the loop's 1/30 s
+
+bool dark(const QWidget* widget) { return VK::isDark(widget); }
+
+QColor alpha(QColor color, double a)
+{
+    color.setAlphaF(float(color.alphaF() * a));
+    return color;
+}
+
+// A file dot: a rounded square with the file's picture, or plain.
+class DotItem : public QGraphicsItem {
+public:
+    DotItem() { setCacheMode(NoCache); }
+    double side = 22;
+    QColor fill;
+    QColor border;
+    QImage picture;
+    void resize(double s)
+    {
+        prepareGeometryChange();
+        side = s;
+    }
+    QRectF boundingRect() const override { return {-side / 2, -side / 2, side, side}; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF box = boundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+        const double radius = 0.18 * side;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(border, 1));
+        if (picture.isNull()) {
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box, radius, radius);
+            return;
+        }
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        painter->save();
+        painter->setClipPath(clip);
+        painter->drawImage(box, picture);
+        painter->restore();
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(box, radius, radius);
+    }
+};
+
+// A planned folder's disc with its symbol, glowing softly in its colour.
+class HubDisc : public QGraphicsItem {
+public:
+    double radius = 20;
+    QColor color;
+    QPixmap symbol;
+    void resize(double r)
+    {
+        prepareGeometryChange();
+        radius = r;
+    }
+    QRectF boundingRect() const override
+    {
+        const double r = radius + 14;
+        return {-r, -r, 2 * r, 2 * r};
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        QRadialGradient glow(QPointF(), radius + 14);
+        glow.setColorAt(radius / (radius + 14) * 0.9, alpha(color, 0.45));
+        glow.setColorAt(1, alpha(color, 0));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(glow);
+        painter->drawEllipse(boundingRect());
+        painter->setPen(QPen(color, 1.5));
+        painter->setBrush(alpha(color, 0.22));
+        painter->drawEllipse(QPointF(), radius - 0.75, radius - 0.75);
+        if (!symbol.isNull()) {
+            const QRectF inner(-radius / 2, -radius / 2, radius, radius);
+            painter->drawPixmap(inner, symbol, symbol.rect());
+        }
+    }
+};
+
+} // namespace
+
+struct FolderMap::Node {
+    DotItem* item = nullptr;
+};
+
+struct FolderMap::Hub {
+    explicit Hub(Bucket bucket)
+        : bucket(std::move(bucket))
+    {
+    }
+    Bucket bucket;
+    HubDisc* disc = nullptr;
+    MapText* label = nullptr;
+    MapText* count = nullptr;
+    QGraphicsPathItem* links = nullptr;
+    QPointF position;
+    double radius = 20;
+    int shown = 0;
+    double angle = 0;
+};
+
+FolderMap::FolderMap(QWidget* parent)
+    : QGraphicsView(parent)
+    , scene_(new QGraphicsScene(this))
+{
+    build();
+}
+
+FolderMap::~FolderMap()
+{
+    for (Node* node : std::as_const(nodeItems_))
+        delete node;
+}
+
+void FolderMap::build()
+{
+    // Thousands of dots move every frame: a spatial index would cost more than it saves.
+    scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setScene(scene_);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setRenderHint(QPainter::Antialiasing);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    setMouseTracking(true);
+    setLayoutDirection(Qt::LeftToRight); // a picture, not text: the ring turns the same way in every language
+
+    grid_ = scene_->addPath(QPainterPath());
+    for (int k = 0; k < 3; ++k)
+        rings_.push_back(scene_->addPath(QPainterPath()));
+    progressRing_ = scene_->addPath(QPainterPath());
+    progressRing_->setOpacity(0);
+    spokes_ = scene_->addPath(QPainterPath());
+    sweep_ = scene_->addPath(QPainterPath());
+    sweep_->setFlag(QGraphicsItem::ItemIgnoresTransformations); // its wedge keeps its size at any zoom
+    sweep_->setZValue(-3);
+    sweep_->setOpacity(0);
+    grid_->setZValue(-8);
+    for (QGraphicsPathItem* ring : rings_)
+        ring->setZValue(-7);
+    progressRing_->setZValue(-6);
+    spokes_->setZValue(-4);
+
+    captionBox_ = new QWidget(viewport());
+    auto* glass = new VKGlassView(20, false, captionBox_);
+    glass->lower();
+    subtitle_ = new QLabel(captionBox_);
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setWordWrap(true);
+    subtitle_->setFont(VKType::system(14, QFont::Medium));
+    captionBox_->hide();
+
+    orb_ = new VKOrbLoader(120, VKOrbLoader::Mode::spin, viewport());
+    orb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hud_ = new MapOverlay(viewport());
+
+    zoomButtons_ = new QWidget(viewport());
+    auto* row = new QHBoxLayout(zoomButtons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    struct ZoomButton {
+        const char* symbol;
+        QString tip;
+        void (FolderMap::*action)();
+    };
+    const ZoomButton buttons[] = {
+        {"plus.magnifyingglass", L::t(QStringLiteral("Zoom in (or pinch)"), QStringLiteral("كبّر (أو اقرص)")), &FolderMap::zoomIn},
+        {"minus.magnifyingglass", L::t(QStringLiteral("Zoom out"), QStringLiteral("صغّر")), &FolderMap::zoomOut},
+        {"arrow.up.left.and.down.right.magnifyingglass",
+            L::t(QStringLiteral("See everything (or double-click empty space)"), QStringLiteral("اعرض كل شيء (أو انقر مرتين في مساحة فارغة)")),
+            &FolderMap::fit},
+    };
+    for (const ZoomButton& button : buttons) {
+        auto* pill = new Pill(QString(), QString::fromLatin1(button.symbol), false);
+        pill->setToolTip(button.tip);
+        pill->setAccessibleName(button.tip);
+        connect(pill, &QAbstractButton::clicked, this, button.action);
+        row->addWidget(pill);
+    }
+
+    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { recolour(); });
+    recolour();
+    // The orb starts at the resting energy without the setter's effects.
+    orb_->pause();
+}
+
+MapText* FolderMap::textItem(double size, QFont::Weight weight, const QColor& color)
+{
+    auto* text = new MapText(size, weight, color);
+    scene_->addItem(text);
+    return text;
+}
+
+FolderMapLayout::Frame FolderMap::layoutFrame() const
+{
+    FolderMapLayout::Frame frame;
+    frame.bounds = viewport()->size();
+    frame.rightInset = rightInset_;
+    frame.overlayShown = !hud_->isHidden();
+    frame.overlayRight = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    return frame;
+}
+
+double FolderMap::dotSide() const { return layoutFrame().dotSide(int(hubs_.size()), int(nodeItems_.size()), nodeScale_); }
+
+QRect FolderMap::orbGeometry() const { return orb_->geometry(); }
+
+void FolderMap::recolour()
+{
+    const bool d = dark(this);
+    QPen grid(alpha(VK::accent().resolved(d), 0.07), 1);
+    grid.setDashPattern({2, 6});
+    grid_->setPen(grid);
+    const QColor ringColors[] = {VK::cyan().resolved(d), VK::accent().resolved(d), VK::purple().resolved(d)};
+    const QVector<qreal> dashes[] = {{36, 14, 6, 14}, {3, 7}, {90, 30}};
+    for (int k = 0; k < 3; ++k) {
+        QPen pen(alpha(ringColors[k], 0.55 - 0.12 * k), k == 0 ? 2 : 1);
+        pen.setDashPattern(dashes[k]);
+        rings_[size_t(k)]->setPen(pen);
+    }
+    QPen progress(VK::cyan().resolved(d), 3);
+    progress.setCapStyle(Qt::RoundCap);
+    progressRing_->setPen(progress);
+    spokes_->setPen(QPen(alpha(VK::accent().resolved(d), 0.18), 1));
+    sweep_->setPen(Qt::NoPen);
+    sweep_->setBrush(alpha(VK::cyan().resolved(d), 0.1));
+    QPalette palette = subtitle_->palette();
+    palette.setColor(QPalette::WindowText, VK::text().resolved(d));
+    subtitle_->setPalette(palette);
+    for (auto& [id, hub] : hubs_) {
+        hub->disc->color = VK::accent().resolved(d);
+        hub->disc->update();
+        hub->label->setColor(VK::text().resolved(d));
+        hub->label->setBackdrop(VK::panel().resolved(d), VK::line().resolved(d), VKRadius::control);
+        hub->count->setColor(VK::accent().resolved(d));
+    }
+    if (!plan_.buckets.empty())
+        refresh(plan_, {});
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- layout
+
+void FolderMap::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    relayout();
+}
+
+void FolderMap::relayout()
+{
+    const FolderMapLayout::Frame frame = layoutFrame();
+    const QSizeF size = frame.bounds;
+    const QPointF centre = frame.middle();
+    const double orbSide = frame.orbSide();
+    applyZoom();
+
+    QPainterPath grid;
+    const double r0 = 0.5 * std::min(size.height(), size.width() - rightInset_);
+    for (double f : {0.2, 0.4, 0.6, 0.8, 1.0, 1.2, 1.4})
+        grid.addEllipse(centre, f * r0, f * r0);
+    for (int j = 0; j < 12; ++j) {
+        grid.moveTo(centre);
+        grid.lineTo(centre + size.width() * QPointF(std::cos(j * 2 * M_PI / 12), std::sin(j * 2 * M_PI / 12)));
+    }
+    grid_->setPath(grid);
+    for (int k = 0; k < 3; ++k) {
+        const double d = 2 * (orbSide / 2 + 10 + 9 * k);
+        QPainterPath ring;
+        ring.addEllipse(QPointF(), d / 2, d / 2);
+        rings_[size_t(k)]->setPath(ring);
+        rings_[size_t(k)]->setPos(centre);
+    }
+    setProgress(progress_);
+
+    const bool rtl = frame.overlayRight;
+    hud_->adjustSize();
+    hud_->move(rtl ? int(size.width()) - 16 - hud_->width() : 16, 16);
+    zoomButtons_->adjustSize();
+    zoomButtons_->move(rtl ? int(size.width()) - 16 - zoomButtons_->width() : 16, int(size.height()) - zoomButtons_->height() - 16);
+    placeHubs();
+    if (sweep_->scene())
+        setSweep(sweepOn_);
+    wake();
+}
+
+void FolderMap::applyZoom()
+{
+    const QSizeF size = viewport()->size();
+    // A world point p shows at p × zoom + pan: the visible part of the scene starts at −pan / zoom.
+    setTransform(QTransform::fromScale(zoom_, zoom_));
+    setSceneRect(QRectF(-pan_ / zoom_, size / zoom_));
+    const double side = orbSide() * zoom_;
+    const QPointF at = middle() * zoom_ + pan_;
+    const QRect box = QRectF(at.x() - side / 2, at.y() - side / 2, side, side).toRect();
+    orb_->setFixedSize(box.size());
+    orb_->move(box.topLeft());
+}
+
+void FolderMap::zoomIn()
+{
+    const QPointF centre = middle();
+    const QPointF world = (centre - pan_) / zoom_;
+    zoom_ = std::min(4.0, zoom_ * 1.35);
+    pan_ = centre - world * zoom_;
+    applyZoom();
+    placeLabels();
+}
+
+void FolderMap::zoomOut()
+{
+    const QPointF centre = middle();
+    const QPointF world = (centre - pan_) / zoom_;
+    zoom_ = std::max(0.4, zoom_ / 1.35);
+    pan_ = centre - world * zoom_;
+    applyZoom();
+    placeLabels();
+}
+
+void FolderMap::fit()
+{
+    zoom_ = 1;
+    pan_ = {};
+    applyZoom();
+    placeLabels();
+}
+
+void FolderMap::setRightInset(double inset)
+{
+    rightInset_ = inset;
+    relayout();
+}
+
+void FolderMap::setNodeScale(double scale)
+{
+    nodeScale_ = scale;
+    resizeNodes();
+}
+
+void FolderMap::resizeNodes()
+{
+    const double side = dotSide();
+    for (Node* node : std::as_const(nodeItems_))
+        node->item->resize(side);
+}
+
+void FolderMap::placeHubs()
+{
+    const FolderMapLayout::Frame frame = layoutFrame();
+    std::vector<QUuid> shown;
+    std::vector<QString> families;
+    for (const QUuid& id : hubOrder_)
+        if (hubs_.count(id)) {
+            shown.push_back(id);
+            families.push_back(FolderMapLayout::family(hubs_.at(id)->bucket, plan_));
+        }
+    // Arcs of an earlier plan go with its hubs, also when the new plan has none.
+    for (const Zone& zone : zones_) {
+        delete zone.arc;
+        delete zone.title;
+    }
+    zones_.clear();
+    if (shown.empty() || frame.bounds.width() <= 0) {
+        drawSpokes();
+        return;
+    }
+    std::vector<FolderMapLayout::FamilyRun> runs;
+    const auto places = FolderMapLayout::ring(frame, families, &runs);
+    const bool still = VKMotion::isStill();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        Hub& hub = *hubs_.at(shown[i]);
+        hub.angle = places[i].angle;
+        hub.position = places[i].position;
+        hub.radius = FolderMapLayout::hubRadius(hub.bucket.itemIDs.size());
+        physics_.hubs[shown[i]] = {hub.position, hub.radius, hub.angle};
+        hub.disc->resize(hub.radius);
+        const QPointF from = hub.disc->pos();
+        const QPointF to = hub.position;
+        HubDisc* disc = hub.disc;
+        if (still || from == to) {
+            disc->setPos(to);
+        } else {
+            animate(QStringLiteral("hub:") + shown[i].toString(), 0.6, [disc, from, to](double t) {
+                const double e = t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+                disc->setPos(from + (to - from) * e);
+            });
+        }
+    }
+    const bool d = dark(this);
+    if (runs.size() >= 2) {
+        for (const auto& run : runs) {
+            const QColor colour = VK::accent().resolved(d);
+            const auto points = FolderMapLayout::arcPoints(run, frame);
+            QPainterPath path(points.front());
+            for (size_t i = 1; i < points.size(); ++i)
+                path.lineTo(points[i]);
+            auto* arc = scene_->addPath(path, QPen(alpha(colour, 0.55), 3, Qt::SolidLine, Qt::RoundCap));
+            arc->setZValue(-5);
+            if (zonesToDraw_ && !still) {
+                const double delay = 0.6 + 0.15 * double(zones_.size());
+                QPainterPath full = path;
+                arc->setPath(QPainterPath());
+                animate(QStringLiteral("arc:") + QString::number(zones_.size()), delay + 1.0, [arc, full, delay](double t) {
+                    const double seconds = t * (delay + 1.0);
+                    const double drawn = std::clamp(seconds - delay, 0.0, 1.0);
+                    const double e = drawn < 0.5 ? 2 * drawn * drawn : 1 - std::pow(-2 * drawn + 2, 2) / 2;
+                    QPainterPath part;
+                    const int steps = 64;
+                    for (int i = 0; i <= steps && i <= int(e * steps); ++i) {
+                        const QPointF p = full.pointAtPercent(double(i) / steps);
+                        i == 0 ? part.moveTo(p) : part.lineTo(p);
+                    }
+                    arc->setPath(part);
+                });
+            }
+            MapText* title = textItem(10.5, QFont::Bold, alpha(colour, 0.9));
+            const QString text = FolderMapLayout::runTitle(run);
+            const QColor blended = QColor::fromRgbF(colour.redF() * 0.7 + VK::text().resolved(d).redF() * 0.3,
+                colour.greenF() * 0.7 + VK::text().resolved(d).greenF() * 0.3, colour.blueF() * 0.7 + VK::text().resolved(d).blueF() * 0.3);
+            title->setColor(blended);
+            title->setStyled(text, 1.2);
+            const double width = std::ceil(QFontMetricsF(title->font()).horizontalAdvance(text)) + 16;
+            title->setSize({width, 15});
+            title->setPos(FolderMapLayout::titleCentre(run, frame, width));
+            title->setZValue(-1);
+            zones_.push_back({arc, title});
+        }
+        zonesToDraw_ = false;
+    }
+    placeLabels();
+    drawSpokes();
+}
+
+// ---------------------------------------------------------------- hubs, dots, labels
+
+void FolderMap::show(const CentreState& state)
+{
+    show(state.items ? *state.items : std::vector<DariVado>(), state.plan ? *state.plan : VizeVuzi(), state.away);
+    if (state.score)
+        hud_->setScore(*state.score);
+}
+
+void FolderMap::refresh(const CentreState& state)
+{
+    const VizeVuzi plan = state.plan ? *state.plan : VizeVuzi();
+    bool newFolder = false;
+    for (const Bucket& bucket : plan.buckets)
+        newFolder = newFolder || !hubs_.count(bucket.id);
+    // A plan that adds folders is drawn afresh; small changes keep the hubs in place.
+    if (newFolder || plan.buckets.size() != hubs_.size())
+        show(state);
+    else {
+        refresh(plan, state.away);
+        if (state.score)
+            hud_->setScore(*state.score);
+    }
+}
+
+void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away)
+{
+    items_.clear();
+    for (const DariVado& item : items)
+        items_.insert(item.id, item);
+    plan_ = plan;
+    std::vector<QUuid> shown;
+    QSet<QUuid> keep;
+    for (const DariVado& item : items)
+        if (!away.contains(item.id)) {
+            shown.push_back(item.id);
+            keep.insert(item.id);
+        }
+    for (auto it = nodeItems_.begin(); it != nodeItems_.end();) {
+        if (keep.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value()->item;
+        delete it.value();
+        physics_.dots.remove(it.key());
+        it = nodeItems_.erase(it);
+    }
+    for (const QUuid& id : shown)
+        if (!nodeItems_.contains(id))
+            makeNode(id);
+    physics_.order = shown;
+    rebuildHubs(away);
+    refresh(plan, away);
+    resizeNodes();
+    wake();
+}
+
+void FolderMap::makeNode(const QUuid& id)
+{
+    auto* item = new DotItem;
+    const bool d = dark(this);
+    item->fill = VK::panel2().resolved(d);
+    item->border = VK::line2().resolved(d);
+    scene_->addItem(item);
+    auto* node = new Node {item};
+    nodeItems_.insert(id, node);
+    if (auto file = items_.constFind(id); thumbnails_ && file != items_.cend()) {
+        QPointer<QGraphicsScene> scene(scene_);
+        thumbnails_->load(file->url, file->kind, QSizeF(130, 130), [this, scene, id](const QImage& picture, Thumbnails::Look look) {
+            if (!scene || !nodeItems_.contains(id))
+                return;
+            DotItem* dot = nodeItems_[id]->item;
+            dot->picture = look == Thumbnails::Look::card ? picture : Thumbnails::crop(picture, 1, look == Thumbnails::Look::pageTop);
+            dot->update();
+        });
+    }
+    const double theta = QRandomGenerator::global()->bounded(2 * M_PI);
+    const double speed = 2 + QRandomGenerator::global()->bounded(4.0);
+    MapDot dot;
+    dot.position = middle();
+    dot.velocity = speed * QPointF(std::cos(theta), std::sin(theta));
+    physics_.dots.insert(id, dot);
+    item->setPos(dot.position);
+}
+
+void FolderMap::rebuildHubs(const QSet<QUuid>& away)
+{
+    const bool hadHubs = !hubs_.empty();
+    for (auto& [id, hub] : hubs_) {
+        delete hub->disc;
+        delete hub->label;
+        delete hub->count;
+        delete hub->links;
+    }
+    hubs_.clear();
+    physics_.hubs.clear();
+    hubOrder_ = FolderMapLayout::ringOrder(plan_);
+    const bool d = dark(this);
+    const QColor colour = VK::accent().resolved(d);
+    for (const Bucket& bucket : plan_.buckets) {
+        auto hub = std::make_unique<Hub>(bucket);
+        hub->links = scene_->addPath(QPainterPath(), QPen(alpha(colour, 0.28), 0.8));
+        hub->links->setZValue(-2);
+        hub->disc = new HubDisc;
+        hub->disc->color = colour;
+        if (const auto symbol = VKSymbol::image(bucket.symbol, 30, QFont::DemiBold))
+            hub->disc->symbol = symbol->pixmap(colour, 2.0);
+        hub->disc->setZValue(500);
+        hub->disc->setPos(middle());
+        scene_->addItem(hub->disc);
+        hub->label = textItem(12, QFont::DemiBold, VK::text().resolved(d));
+        hub->label->setBackdrop(VK::panel().resolved(d), VK::line().resolved(d), VKRadius::control);
+        hub->label->setZValue(950);
+        hub->count = textItem(11, QFont::DemiBold, colour);
+        hub->count->setFont(VKType::number(11, QFont::DemiBold));
+        hub->count->setZValue(950);
+        hub->count->setSize({80, 14});
+        int shown = 0;
+        for (const QUuid& id : bucket.itemIDs)
+            shown += away.contains(id) ? 1 : 0;
+        hub->shown = shown;
+        hub->position = middle();
+        hub->label->setPos(middle());
+        hub->count->setPos(middle());
+        hubs_[bucket.id] = std::move(hub);
+    }
+    if (!hadHubs && !hubs_.empty())
+        zonesToDraw_ = true;
+    placeHubs();
+}
+
+void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
+{
+    plan_ = plan;
+    for (const Bucket& bucket : plan.buckets) {
+        auto found = hubs_.find(bucket.id);
+        if (found == hubs_.end())
+            continue;
+        Hub& hub = *found->second;
+        hub.bucket = bucket;
+        int ticked = 0;
+        int landed = 0;
+        for (const QUuid& id : bucket.itemIDs) {
+            if (plan.unticked.contains(id))
+                continue;
+            ++ticked;
+            landed += away.contains(id) ? 1 : 0;
+        }
+        hub.shown = landed;
+        hub.count->setPlain(QString::number(landed > 0 ? landed : ticked));
+        hub.label->setPlain(FolderMapLayout::shortName(bucket, plan.buckets));
+        hub.disc->setOpacity(bucket.isEnabled ? 1.0 : 0.35);
+    }
+    if (viewport()->width() > 0)
+        placeLabels();
+    const bool d = dark(this);
+    for (const QUuid& id : physics_.order) {
+        auto node = physics_.dots.find(id);
+        if (node == physics_.dots.end() || !nodeItems_.contains(id))
+            continue;
+        const Bucket* bucket = plan.bucket(id);
+        const bool unticked = plan.unticked.contains(id);
+        node->hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
+        node->dimmed = unticked || (bucket && !bucket->isEnabled);
+        DotItem* item = nodeItems_[id]->item;
+        item->border = alpha(bucket ? VK::accent().resolved(d) : VK::line2().resolved(d), node->dimmed ? 0.2 : 0.7);
+        item->setOpacity(node->dimmed ? 0.35 : 1.0);
+        item->update();
+    }
+    drawSpokes();
+    wake();
+}
+
+void FolderMap::placeLabels()
+{
+    labelsPlacedAt_ = zoom_;
+    const double k = 1 / std::max(0.1, zoom_);
+    std::vector<QRectF> obstacles;
+    std::vector<Hub*> shown;
+    for (const QUuid& id : hubOrder_)
+        if (auto found = hubs_.find(id); found != hubs_.end())
+            shown.push_back(found->second.get());
+    for (const Hub* hub : shown)
+        obstacles.emplace_back(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius));
+    const double side = orbSide();
+    obstacles.emplace_back(middle() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    for (const Zone& zone : zones_) {
+        const QSizeF size = zone.title->size() * k;
+        obstacles.push_back(QRectF(zone.title->pos() - QPointF(size.width() / 2, size.height() / 2), size).adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
+    }
+    for (Hub* hub : shown) {
+        const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()));
+        hub->label->setWraps(size.wraps);
+        hub->label->setSize({size.width, size.height});
+        hub->count->setSize({80, 14});
+        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles);
+        hub->label->setPos(centre);
+        hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
+    }
+}
+
+void FolderMap::drawSpokes()
+{
+    QPainterPath path;
+    const QPointF centre = middle();
+    for (const auto& [id, hub] : hubs_) {
+        if (!hub->bucket.isEnabled)
+            continue;
+        const QPointF p = hub->position;
+        const QPointF control = (centre + p) / 2 + 0.15 * QPointF(p.y() - centre.y(), -(p.x() - centre.x()));
+        path.moveTo(centre);
+        path.quadTo(control, p);
+    }
+    spokes_->setPath(path);
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void FolderMap::wake()
+{
+    calmFrames_ = 0;
+    wokeAtMs_ = Clock::shared().elapsedMs();
+    if (frameRun_ || !isOnScreen())
+        return;
+    if (nodeItems_.isEmpty() && hubs_.empty())
+        return;
+    const int run = frameRun_ = ++runs_;
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, run, next] {
+        if (run != frameRun_)
+            return;
+        step();
+        if (run == frameRun_)
+            Clock::shared().after(frameMs, this, *next);
+    };
+    Clock::shared().after(frameMs, this, *next);
+}
+
+double FolderMap::frame()
+{
+    MapField field;
+    field.dotSide = dotSide();
+    field.width = viewport()->width();
+    field.height = viewport()->height();
+    field.rightInset = rightInset_;
+    field.middle = middle();
+    field.swirl = swirlSpeed_;
+    const double movement = std::max({physics_.step(field), physics_.step(field), 0.0});
+    render();
+    return movement;
+}
+
+void FolderMap::step()
+{
+    if ((nodeItems_.isEmpty() && hubs_.empty()) || !isOnScreen()) {
+        frameRun_ = 0;
+        return;
+    }
+    const double movement = frame();
+    bool swirls = false;
+    if (swirlSpeed_ > 0)
+        for (const MapDot& dot : std::as_const(physics_.dots))
+            if (!dot.hub) {
+                swirls = true;
+                break;
+            }
+    if (movement < 0.05 && !swirls) {
+        if (++calmFrames_ > 14) {
+            frameRun_ = 0;
+            return;
+        }
+    } else {
+        calmFrames_ = 0;
+    }
+    if (energy_ > 0.5)
+        return;
+    if (Clock::shared().elapsedMs() - wokeAtMs_ > 8000)
+        frameRun_ = 0;
+}
+
+void FolderMap::render()
+{
+    for (auto it = nodeItems_.constBegin(); it != nodeItems_.constEnd(); ++it) {
+        const MapDot& dot = physics_.dots[it.key()];
+        DotItem* item = it.value()->item;
+        item->setPos(dot.position);
+        const bool hovered = hovered_ == it.key();
+        item->setScale(hovered ? 1.5 : 1.0);
+        item->setZValue(hovered ? 900 : 0);
+        double opacity = 1;
+        if (physics_.overflow.contains(it.key()))
+            opacity = 0;
+        else if (dot.dimmed)
+            opacity = 0.35;
+        else if (lit_ && dot.hub != lit_)
+            opacity = 0.15;
+        item->setOpacity(opacity);
+    }
+    drawLinks();
+}
+
+void FolderMap::drawLinks()
+{
+    QHash<QUuid, QPainterPath> paths;
+    for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
+        if (!it->hub || it->dimmed)
+            continue;
+        auto hub = hubs_.find(*it->hub);
+        if (hub == hubs_.end())
+            continue;
+        QPainterPath& path = paths[*it->hub];
+        path.moveTo(hub->second->position);
+        path.lineTo(it->position);
+    }
+    const QColor colour = VK::accent().resolved(dark(this));
+    for (auto& [id, hub] : hubs_) {
+        hub->links->setPath(paths.value(id));
+        const double a = !lit_ ? 0.28 : (*lit_ == id ? 0.75 : 0.05);
+        hub->links->setPen(QPen(alpha(colour, a), 0.8));
+    }
+}
+
+void FolderMap::spotlight(const std::optional<QUuid>& bucketID)
+{
+    if (lit_ == bucketID)
+        return;
+    lit_ = bucketID;
+    render();
+    wake();
+}
+
+// ---------------------------------------------------------------- liveness
+
+bool FolderMap::isOnScreen() const
+{
+    bool shownInWindow = true;
+    for (const QWidget* w = this; w; w = w->parentWidget()) {
+        if (w->isWindow() && w != this)
+            break;
+        if (w->isHidden())
+            shownInWindow = false;
+    }
+    if (onScreenOverride_)
+        return *onScreenOverride_ && shownInWindow;
+    const QWidget* top = window();
+    if (!top || !top->isVisible() || (top->windowState() & Qt::WindowMinimized) || covered_ || !shownInWindow)
+        return false;
+    const QWindow* handle = top->windowHandle();
+    return handle && handle->isExposed();
+}
+
+void FolderMap::setOnScreenOverride(std::optional<bool> value)
+{
+    onScreenOverride_ = value;
+    liveChanged();
+}
+
+void FolderMap::watchWindow()
+{
+    QWidget* top = window();
+    if (top == watchedWindow_)
+        return;
+    if (watchedWindow_) {
+        watchedWindow_->removeEventFilter(this);
+        if (QWindow* handle = watchedWindow_->windowHandle())
+            handle->removeEventFilter(this);
+    }
+    watchedWindow_ = top;
+    covered_ = false;
+    if (top != this)
+        top->installEventFilter(this);
+    if (QWindow* handle = top->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool FolderMap::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+        covered_ = true;
+        liveChanged();
+        break;
+    case QEvent::WindowUnblocked:
+        covered_ = false;
+        liveChanged();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::Expose:
+        liveChanged();
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+void FolderMap::changeEvent(QEvent* event)
+{
+    QGraphicsView::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ParentChange)
+        liveChanged();
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+        covered_ = event->type() == QEvent::WindowBlocked;
+        liveChanged();
+    }
+}
+
+void FolderMap::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    watchWindow();
+    frameRun_ = 0;
+    liveChanged();
+}
+
+void FolderMap::hideEvent(QHideEvent* event)
+{
+    QGraphicsView::hideEvent(event);
+    liveChanged();
+}
+
+void FolderMap::liveChanged()
+{
+    const bool on = isOnScreen();
+    const bool high = energy_ > 0.5;
+    if (on && high)
+        orb_->resume();
+    else
+        orb_->pause();
+    const bool wanted = on && high && !VKMotion::isStill();
+    if (pulseRun_ && !wanted)
+        pulseRun_ = 0;
+    else if (wanted && (!pulseRun_ || std::abs(pulseRunRate_ - pulseRate_) > 0.001))
+        startPulses();
+    if (on) {
+        setDecor(high);
+        wake();
+    } else {
+        setDecor(false);
+        frameRun_ = 0;
+    }
+}
+
+void FolderMap::startPulses()
+{
+    if (VKMotion::isStill())
+        return;
+    const int run = pulseRun_ = ++runs_;
+    pulseRunRate_ = pulseRate_;
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, run, next] {
+        if (run != pulseRun_)
+            return;
+        sendPulse();
+        if (run == pulseRun_)
+            Clock::shared().after(qint64(pulseRunRate_ * 1000), this, *next);
+    };
+    Clock::shared().after(qint64(pulseRunRate_ * 1000), this, *next);
+}
+
+void FolderMap::sendPulse()
+{
+    // The travelling motes belong to the caption's voice; until they fly, a pulse
+    // only checks that the map is still live.
+    if (!isOnScreen())
+        pulseRun_ = 0;
+}
+
+void FolderMap::setEnergy(double energy)
+{
+    energy_ = energy;
+    const bool high = energy > 0.5;
+    pulseRate_ = high ? 0.06 : 0.18;
+    swirlSpeed_ = high ? 1.1 : 0;
+    setSweep(high);
+    liveChanged();
+}
+
+void FolderMap::setDecor(bool running)
+{
+    if (running == decorRunning_)
+        return;
+    decorRunning_ = running;
+    if (!running) {
+        decorRun_ = 0;
+        return;
+    }
+    decorFrom_ = Clock::shared().elapsedMs();
+    const int run = decorRun_ = ++runs_;
+    Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
+}
+
+void FolderMap::decorTick(int run)
+{
+    if (run != decorRun_)
+        return;
+    const qint64 now = Clock::shared().elapsedMs();
+    decorTime_ += (now - decorFrom_) / 1000.0;
+    decorFrom_ = now;
+    if (!VKMotion::isStill()) {
+        const double periods[] = {14, -22, 40};
+        for (int k = 0; k < 3; ++k)
+            rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
+        if (sweepOn_)
+            sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
+        viewport()->update();
+    }
+    Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
+}
+
+bool FolderMap::sweepShown() const { return sweepOn_ && !VKMotion::isStill(); }
+
+void FolderMap::setSweep(bool on)
+{
+    const FolderMapLayout::Frame frame = layoutFrame();
+    const double r = std::max(0.29 * 1.25 * std::min(frame.bounds.height(), frame.usableWidth()), 80.0);
+    QPainterPath wedge(QPointF(0, 0));
+    wedge.arcTo(QRectF(-r, -r, 2 * r, 2 * r), 90, -0.55 * 180 / M_PI);
+    wedge.closeSubpath();
+    sweep_->setPath(wedge);
+    sweep_->setPos(middle());
+    sweepOn_ = on;
+    const double target = sweepShown() ? 1 : 0;
+    const double from = sweep_->opacity();
+    if (from == target)
+        return;
+    if (VKMotion::isStill()) {
+        sweep_->setOpacity(target);
+        return;
+    }
+    animate(QStringLiteral("sweep"), 0.6, [this, from, target](double t) { sweep_->setOpacity(from + (target - from) * t); });
+}
+
+void FolderMap::setProgress(double progress)
+{
+    progress_ = progress;
+    const double span = std::clamp(progress, 0.0, 1.0);
+    const double side = orbSide() / 2 + 4;
+    QPainterPath arc;
+    const QPointF centre = middle();
+    arc.moveTo(centre + QPointF(0, -side));
+    arc.arcTo(QRectF(centre.x() - side, centre.y() - side, 2 * side, 2 * side), 90, -360 * span);
+    progressRing_->setPath(span > 0 ? arc : QPainterPath());
+    progressRing_->setData(0, span);
+    const double target = progress > 0 && progress < 1 ? 1 : 0;
+    const double from = progressRing_->opacity();
+    if (VKMotion::isStill() || from == target) {
+        progressRing_->setOpacity(target);
+        return;
+    }
+    animate(QStringLiteral("progress"), 0.25, [this, from, target](double t) { progressRing_->setOpacity(from + (target - from) * t); });
+}
+
+double FolderMap::progressShown() const { return progressRing_->opacity() > 0 ? progressRing_->data(0).toDouble() : 0; }
+
+void FolderMap::working(const std::optional<QString>& text) { hud_->working(text); }
+
+void FolderMap::animate(const QString& key, double seconds, std::function<void(double)> apply)
+{
+    tweens_[key] = {Clock::shared().elapsedMs(), seconds, std::move(apply)};
+    if (tweenRun_)
+        return;
+    const int run = tweenRun_ = ++runs_;
+    Clock::shared().after(16, this, [this, run] { tweenTick(run); });
+}
+
+void FolderMap::tweenTick(int run)
+{
+    if (run != tweenRun_)
+        return;
+    const qint64 now = Clock::shared().elapsedMs();
+    for (auto it = tweens_.begin(); it != tweens_.end();) {
+        const double t = std::min(1.0, (now - it->second.startMs) / 1000.0 / it->second.seconds);
+        auto apply = it->second.apply;
+        if (t >= 1)
+            it = tweens_.erase(it);
+        else
+            ++it;
+        apply(t);
+    }
+    if (tweens_.empty()) {
+        tweenRun_ = 0;
+        return;
+    }
+    Clock::shared().after(16, this, [this, run] { tweenTick(run); });
+}
+
+void FolderMap::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    const bool d = dark(this);
+    painter->fillRect(rect, VK::background().resolved(d));
+    // Background dust: faint specks that drift while the map is busy.
+    painter->save();
+    painter->resetTransform();
+    painter->setPen(Qt::NoPen);
+    const QSize size = viewport()->size();
+    const QColor speck = alpha(VK::accent().resolved(d), 0.35);
+    for (int i = 0; i < 48; ++i) {
+        const quint32 h = quint32(i) * 2654435761u;
+        const double x = std::fmod((h % 10007) / 10007.0 * size.width() + decorTime_ * (3 + h % 5), size.width());
+        const double y = std::fmod(((h >> 8) % 10009) / 10009.0 * size.height() + decorTime_ * (2 + h % 3), size.height());
+        painter->setBrush(alpha(speck, 0.3 + 0.7 * ((h >> 4) % 100) / 100.0));
+        painter->drawEllipse(QPointF(x, y), 1.2, 1.2);
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- readings
+
+std::optional<qint64> FolderMap::wholeNumber(const QString& text)
+{
+    int start = 0;
+    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
+        start = 1;
+    if (text.size() <= start)
+        return std::nullopt;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.mid(text.startsWith(QLatin1Char('+')) ? 1 : 0).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QHash<QUuid, qint64> FolderMap::shownCounts() const
+{
+    QHash<QUuid, qint64> counts;
+    for (const auto& [id, hub] : hubs_)
+        if (const auto plain = hub->count->plain())
+            if (const auto number = wholeNumber(*plain))
+                counts.insert(id, *number);
+    return counts;
+}
+
+namespace {
+
+// Every text the map draws: its items' texts and the caption.
+QStringList drawnTexts(QGraphicsScene* scene, const QLabel* caption)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : scene->items())
+        if (auto* text = dynamic_cast<MapText*>(item))
+            if (const auto shown = text->text())
+                texts << *shown;
+    if (!caption->text().isEmpty())
+        texts << caption->text();
+    return texts;
+}
+
+} // namespace
+
+std::vector<FolderMap::ShownFolder> FolderMap::shownFolders() const
+{
+    const QStringList texts = drawnTexts(scene_, subtitle_);
+    std::vector<ShownFolder> folders;
+    for (const QUuid& id : hubOrder_) {
+        auto found = hubs_.find(id);
+        if (found == hubs_.end())
+            continue;
+        const Hub& hub = *found->second;
+        ShownFolder folder;
+        folder.id = hub.bucket.id;
+        folder.name = hub.label->plain().value_or(QString());
+        if (const auto plain = hub.count->plain())
+            folder.count = wholeNumber(*plain);
+        folder.nameLayers = int(texts.count(folder.name));
+        folders.push_back(folder);
+    }
+    return folders;
+}
+
+QHash<QString, int> FolderMap::shownCaptions() const
+{
+    QSet<QString> titles;
+    for (const Zone& zone : zones_)
+        if (const auto text = zone.title->text())
+            titles.insert(*text);
+    QHash<QString, int> captions;
+    for (const QString& text : drawnTexts(scene_, subtitle_))
+        if (titles.contains(text))
+            ++captions[text];
+    return captions;
+}
+
+bool FolderMap::canGhost() const
+{
+    // A text that scales with the view would swell and slide while zooming.
+    for (QGraphicsItem* item : scene_->items())
+        if (dynamic_cast<MapText*>(item) && !(item->flags() & QGraphicsItem::ItemIgnoresTransformations))
+            return true;
+    return false;
+}
+
+std::optional<FolderMap::DotLook> FolderMap::dotLook(const QUuid& fileID) const
+{
+    if (!nodeItems_.contains(fileID))
+        return std::nullopt;
+    const DotItem* item = nodeItems_[fileID]->item;
+    const MapDot dot = physics_.dots.value(fileID);
+    return DotLook {item->pos(), item->opacity(), item->side, item->border, dot.hub, dot.dimmed};
+}
+
+std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) const
+{
+    auto found = hubs_.find(bucketID);
+    if (found == hubs_.end())
+        return std::nullopt;
+    const Hub& hub = *found->second;
+    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity()};
+}

@@ -1,0 +1,234 @@
+#include "views/FolderMapLayout.h"
+
+#include "design/VKType.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <cmath>
+#include <limits>
+
+namespace FolderMapLayout {
+
+namespace {
+
+const QString separator = QStringLiteral(" / ");
+
+QString lastPart(const QString& name) { return name.split(separator).constLast(); }
+
+QString lastComponent(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed.section(QLatin1Char('/'), -1);
+}
+
+double area(const QRectF& a, const QRectF& b)
+{
+    const QRectF cut = a.intersected(b);
+    return cut.isValid() ? cut.width() * cut.height() : 0;
+}
+
+} // namespace
+
+QPointF Frame::middle() const
+{
+    const double lead = overlayRight ? 0 : shift();
+    return {lead + (bounds.width() - rightInset - shift()) / 2, bounds.height() / 2 - 10};
+}
+
+double Frame::orbSide() const { return std::clamp(0.16 * std::min(bounds.width(), bounds.height()), 90.0, 150.0); }
+
+double Frame::dotSide(int hubCount, int dotCount, double scale) const
+{
+    double side = 0;
+    if (hubCount > 0) {
+        side = std::clamp(0.29 * 0.11 * std::min(bounds.height(), usableWidth()), 22.0, 38.0);
+    } else {
+        const int n = std::max(1, dotCount);
+        side = std::clamp(240 / std::sqrt(double(n)) + 4, 12.0, 40.0);
+    }
+    return side * scale;
+}
+
+double hubRadius(size_t files) { return std::min(2 * std::sqrt(double(files)) + 18, 30.0); }
+
+std::vector<HubPlace> ring(const Frame& frame, const std::vector<QString>& families, std::vector<FamilyRun>* runs)
+{
+    std::vector<HubPlace> places;
+    if (families.empty() || frame.bounds.width() <= 0)
+        return places;
+    const double radius = frame.ringRadius();
+    const double step = 2 * M_PI / double(families.size());
+    const QPointF middle = frame.middle();
+    double a = -M_PI / 2;
+    for (const QString& name : families) {
+        if (runs) {
+            if (!runs->empty() && runs->back().name == name) {
+                runs->back().end = a + step;
+                ++runs->back().count;
+            } else {
+                runs->push_back({name, a, a + step, 1});
+            }
+        }
+        const double angle = a + step / 2;
+        places.push_back({middle + radius * QPointF(std::cos(angle), std::sin(angle)), angle});
+        a += step;
+    }
+    return places;
+}
+
+std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame)
+{
+    const double margin = std::min(0.1 * (run.end - run.start), 0.05);
+    const double a0 = run.start + margin;
+    const double a1 = run.end - margin;
+    int segments = int(40 * (a1 - a0));
+    if (segments < 9)
+        segments = 8;
+    const double reach = 1.38 * frame.ringRadius();
+    const QPointF middle = frame.middle();
+    std::vector<QPointF> points;
+    for (int i = 0; i <= segments; ++i) {
+        const double t = a0 + i * (a1 - a0) / segments;
+        points.push_back(middle + reach * QPointF(std::cos(t), std::sin(t)));
+    }
+    return points;
+}
+
+QString runTitle(const FamilyRun& run)
+{
+    QString title = run.name.toUpper();
+    if (run.count >= 2)
+        title += QStringLiteral("  ·  ") + QString::number(run.count);
+    return title;
+}
+
+QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width)
+{
+    const double margin = std::min(0.1 * (run.end - run.start), 0.05);
+    const double c = (run.start + margin + run.end - margin) / 2;
+    QPointF at = frame.middle() + 1.5 * frame.ringRadius() * QPointF(std::cos(c), std::sin(c));
+    at.setX(std::min(std::max(at.x(), width / 2 + 10), frame.bounds.width() - frame.rightInset - width / 2 - 10));
+    at.setY(std::min(std::max(at.y(), 20.0), frame.bounds.height() - 20));
+    return at;
+}
+
+bool isProject(const Bucket& bucket)
+{
+    return bucket.name.startsWith(QStringLiteral("Projects / ")) || bucket.reason.startsWith(QStringLiteral("Names share"))
+        || bucket.reason.startsWith(QStringLiteral("Merged: "));
+}
+
+QString family(const Bucket& bucket, const VizeVuzi& plan)
+{
+    if (bucket.base)
+        return QStringLiteral("Inside ") + lastComponent(*bucket.base);
+    if (bucket.reason.startsWith(QStringLiteral("Your rule")))
+        return QStringLiteral("Your rules");
+    if (bucket.name.startsWith(QStringLiteral("Screenshots")))
+        return QStringLiteral("Screenshots");
+    if (isProject(bucket))
+        return QStringLiteral("Projects");
+    for (const Bucket& other : plan.buckets)
+        if (isProject(other) && bucket.name.startsWith(other.name + separator))
+            return QStringLiteral("Projects");
+    if (bucket.name.startsWith(QStringLiteral("Holidays")) || bucket.name.startsWith(QStringLiteral("Photos")))
+        return QStringLiteral("Photos and trips");
+    if (bucket.name == QStringLiteral("Duplicates"))
+        return QStringLiteral("Duplicates");
+    return QStringLiteral("By kind of file");
+}
+
+QString shortName(const Bucket& bucket, const std::vector<Bucket>& among)
+{
+    const QString last = lastPart(bucket.name);
+    if (bucket.base)
+        return lastComponent(*bucket.base) + QStringLiteral(" › ") + last;
+    QStringList parts = bucket.name.split(separator);
+    while (!parts.isEmpty() && parts.first() == QStringLiteral("Projects"))
+        parts.removeFirst();
+    if (parts.size() > 1 && parts.first() != QStringLiteral("Screenshots"))
+        return parts.mid(parts.size() - 2).join(QStringLiteral(" › "));
+    int alike = 0;
+    for (const Bucket& other : among)
+        if (lastPart(other.name) == last)
+            ++alike;
+    if (alike >= 2)
+        return QString(bucket.name).replace(separator, QStringLiteral(" › "));
+    return last;
+}
+
+std::vector<QUuid> ringOrder(const VizeVuzi& plan)
+{
+    QHash<QString, size_t> first;
+    std::vector<std::pair<std::pair<size_t, size_t>, QUuid>> keyed;
+    for (size_t i = 0; i < plan.buckets.size(); ++i) {
+        const QString name = family(plan.buckets[i], plan);
+        if (!first.contains(name))
+            first.insert(name, i);
+        keyed.push_back({{first.value(name), i}, plan.buckets[i].id});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QUuid> ids;
+    for (const auto& entry : keyed)
+        ids.push_back(entry.second);
+    return ids;
+}
+
+QFont labelFont() { return VKType::system(12, QFont::DemiBold); }
+
+LabelSize labelSize(const QString& text)
+{
+    const QFontMetricsF metrics(labelFont());
+    const double width = std::ceil(metrics.horizontalAdvance(text)) + 18;
+    if (width <= labelWidth)
+        return {width, 17, false};
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, 132, 200), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    const int lines = std::max(1, int(std::ceil(box.height() / 15)));
+    return {labelWidth, 17.0 + 15.0 * (lines - 1), true};
+}
+
+QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles)
+{
+    struct Candidate {
+        double reach;
+        double side;
+    };
+    std::vector<Candidate> candidates;
+    for (int j = 0; j <= 8; ++j) {
+        const double reach = radius + (22 + 14 * j) * k;
+        for (double side : {0.0, 1.0, -1.0, 2.0, -2.0})
+            if (std::abs(side) < 2 || j >= 2)
+                candidates.push_back({reach, side});
+    }
+    for (int j = 0; j <= 2; ++j)
+        for (double side : {0.0, 1.0, -1.0})
+            candidates.push_back({-(radius + (22 + 16 * j + size.height / 2) * k), side});
+
+    const QPointF inward(-std::cos(angle), -std::sin(angle));
+    const QPointF along(std::sin(angle), -std::cos(angle));
+    double best = std::numeric_limits<double>::infinity();
+    QPointF chosen;
+    QRectF chosenBox;
+    for (const Candidate& c : candidates) {
+        const QPointF centre = hub + c.reach * inward + c.side * (size.width / 2 + 8) * k * along;
+        const double w = std::max(40.0, size.width) * k;
+        QRectF box(centre.x() - w / 2, centre.y() - size.height * k / 2, w, (size.height + 16) * k);
+        box.adjust(-3 * k, -2 * k, 3 * k, 2 * k);
+        double score = 0;
+        for (const QRectF& obstacle : obstacles)
+            score += area(box, obstacle);
+        if (score < best) {
+            best = score;
+            chosen = centre;
+            chosenBox = box;
+        }
+        if (score == 0)
+            break;
+    }
+    obstacles.push_back(chosenBox);
+    return chosen;
+}
+
+} // namespace FolderMapLayout

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/Bucket.h"
+#include "core/VizeVuzi.h"
+
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+// The folder map's geometry as plain numbers: where the centre is, how big the
+// orb, the ring and the dots are, where each hub sits, how neighbouring hubs of
+// one family are grouped and where a hub's name label goes. Kept free of
+// widgets so the numbers can be checked directly.
+namespace FolderMapLayout {
+
+inline constexpr double overlayWidth = 250;     // the overlay's fixed width
+inline constexpr double overlayShift = 250 + 24; // room the map leaves for it
+inline constexpr double labelWidth = 150;       // a hub name wider than this wraps
+
+struct Frame {
+    QSizeF bounds;
+    double rightInset = 0;   // covered by a side panel
+    bool overlayShown = true;
+    bool overlayRight = false; // right to left: the overlay stands at the right edge
+
+    double shift() const { return overlayShown ? overlayShift : 0; }
+    double usableWidth() const { return bounds.width() - rightInset - shift(); }
+    // The centre of the usable area, a little above the middle.
+    QPointF middle() const;
+    double orbSide() const;
+    double ringRadius() const { return 0.29 * std::min(bounds.height(), usableWidth()); }
+    // The side of a file dot: from the ring with hubs, from the file count without.
+    double dotSide(int hubCount, int dotCount, double scale) const;
+};
+
+double hubRadius(size_t files);
+
+// One maximal run of neighbouring hubs that share a family, in ring angles.
+struct FamilyRun {
+    QString name;
+    double start = 0;
+    double end = 0;
+    int count = 0;
+};
+
+struct HubPlace {
+    QPointF position;
+    double angle = 0;
+};
+
+// Places `families.size()` hubs clockwise from the top and groups neighbours of
+// one family into runs.
+std::vector<HubPlace> ring(const Frame& frame, const std::vector<QString>& families, std::vector<FamilyRun>* runs = nullptr);
+
+// The points of a family's arc, 1.38 ring radii out.
+std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame);
+// The title's text and the centre of a title `width` wide, kept inside the view.
+QString runTitle(const FamilyRun& run);
+QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width);
+
+// A folder the person's projects account for.
+bool isProject(const Bucket& bucket);
+// The family title a planned folder is grouped under on the ring.
+QString family(const Bucket& bucket, const VizeVuzi& plan);
+// The short display name of a planned folder among its neighbours.
+QString shortName(const Bucket& bucket, const std::vector<Bucket>& among);
+// Buckets grouped by family (families in the order they first occur), plan order within.
+std::vector<QUuid> ringOrder(const VizeVuzi& plan);
+
+// A hub's name label: its size in points and whether it wraps.
+struct LabelSize {
+    double width = 0;
+    double height = 17;
+    bool wraps = false;
+};
+QFont labelFont();
+LabelSize labelSize(const QString& text);
+
+// Picks the spot for a hub's label (and its count below it) that covers the
+// least of `obstacles`, and adds the chosen box to them. `k` is 1 / zoom.
+QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles);
+
+} // namespace FolderMapLayout

@@ -1,0 +1,113 @@
+#include "views/FolderMapPhysics.h"
+
+#include <cmath>
+
+namespace {
+
+double squared(QPointF p) { return p.x() * p.x() + p.y() * p.y(); }
+
+struct Group {
+    const MapHubSpot* hub = nullptr;
+    std::vector<MapDot*> dots; // null where an id has no dot; keeps its place
+    std::vector<QUuid> ids;
+};
+
+} // namespace
+
+double FolderMapPhysics::step(const MapField& field)
+{
+    tick += 1.0 / 60;
+    const double s = field.dotSide;
+    const double laneBase = 0.22 * std::min(field.width, field.height);
+    const double reach = 1.3 * s * s;
+    const double margin = 4 + s / 2;
+
+    Group free;
+    QHash<QUuid, Group> groups;
+    bool missing = false;
+    for (const QUuid& id : order) {
+        auto found = dots.find(id);
+        MapDot* dot = found == dots.end() ? nullptr : &found.value();
+        missing = missing || !dot;
+        if (dot && dot->hub) {
+            auto at = groups.find(*dot->hub);
+            if (at == groups.end()) {
+                at = groups.insert(*dot->hub, Group {});
+                auto spot = hubs.constFind(*dot->hub);
+                at->hub = spot == hubs.cend() ? nullptr : &spot.value();
+            }
+            at->dots.push_back(dot);
+            at->ids.push_back(id);
+        } else {
+            free.dots.push_back(dot);
+            free.ids.push_back(id);
+        }
+    }
+
+    QSet<QUuid> hidden;
+    double largest = 0;
+    auto run = [&](Group& group) {
+        const MapHubSpot* hub = group.hub;
+        const int count = int(group.dots.size());
+        for (int i = 0; i < count; ++i) {
+            MapDot* dot = group.dots[size_t(i)];
+            if (!dot)
+                continue;
+            if (hub && i >= fanLimit) {
+                hidden.insert(group.ids[size_t(i)]);
+                dot->position = hub->position;
+                dot->velocity = {};
+                continue;
+            }
+            const QPointF p = dot->position;
+            QPointF a;
+            if (hub) {
+                const int k = std::min(count, fanLimit);
+                const double angle = hub->angle + (i - (k - 1) / 2.0) * std::min(1.6 / k, 0.34);
+                const double distance = hub->radius + 0.95 * s + (i % 2 ? 0.35 * s : 0);
+                const QPointF slot = hub->position + distance * QPointF(std::cos(angle), std::sin(angle));
+                a = 0.012 * (slot - p);
+            } else {
+                const double lane = laneBase + (i % 5) * 0.9 * s;
+                const QPointF d = p - field.middle;
+                const double r = std::max(std::sqrt(squared(d)), 1.0);
+                const QPointF u = d / r;
+                a = -0.01 * (r - lane) * u + field.swirl * QPointF(-u.y(), u.x());
+            }
+            for (int j = std::max(0, i - 6); j <= std::min(count - 1, i + 6); ++j) {
+                if (j == i || (hub && j >= fanLimit))
+                    continue;
+                const MapDot* other = group.dots[size_t(j)];
+                if (!other)
+                    continue;
+                const QPointF delta = p - other->position;
+                const double q = squared(delta);
+                if (q < reach && q > 0.01)
+                    a += delta / q * s * 0.6 * (1 - q / reach);
+            }
+            QPointF v = (dot->velocity + a) * 0.86;
+            if (hub && std::abs(v.x()) < 0.01 && std::abs(v.y()) < 0.01)
+                v = {};
+            const QPointF moved = p + v;
+            QPointF clamped = moved;
+            clamped.setX(std::min(std::max(clamped.x(), margin), field.width - field.rightInset - margin));
+            clamped.setY(std::min(std::max(clamped.y(), margin), field.height - margin));
+            if (clamped.x() != moved.x())
+                v.setX(0);
+            if (clamped.y() != moved.y())
+                v.setY(0);
+            largest = std::max(largest, std::abs(clamped.x() - p.x()) + std::abs(clamped.y() - p.y()));
+            dot->position = clamped;
+            dot->velocity = v;
+        }
+    };
+
+    for (Group& group : groups)
+        run(group);
+    run(free);
+
+    if (missing)
+        std::erase_if(order, [this](const QUuid& id) { return !dots.contains(id); });
+    overflow = std::move(hidden);
+    return largest;
+}

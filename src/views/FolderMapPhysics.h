@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QPointF>
+#include <QSet>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+// One file dot of the folder map as the motion sees it.
+struct MapDot {
+    QPointF position;
+    QPointF velocity;
+    std::optional<QUuid> hub; // none: a free dot that keeps to a lane round the centre
+    bool dimmed = false;
+};
+
+// Where a hub stands, as the motion sees it.
+struct MapHubSpot {
+    QPointF position;
+    double radius = 20;
+    double angle = 0;
+};
+
+// What one step needs to know of the view.
+struct MapField {
+    double dotSide = 22;
+    double width = 0;
+    double height = 0;
+    double rightInset = 0;
+    QPointF middle;
+    double swirl = 0;
+};
+
+// The dots' motion: each dot is pulled to its slot in a small fan round its
+// hub, free dots keep to five lanes round the centre and swirl along them, and
+// close neighbours push apart. Linear in the number of dots: dots only push
+// their near neighbours in the list, and dots beyond a hub's fan are parked.
+class FolderMapPhysics {
+public:
+    static constexpr int fanLimit = 6;
+
+    QHash<QUuid, MapDot> dots;
+    std::vector<QUuid> order;           // the shown files in their given order
+    QHash<QUuid, MapHubSpot> hubs;
+    QSet<QUuid> overflow;               // dots parked on their hub in the last step
+    double tick = 0;
+
+    // Moves every dot once (1/60 s); returns the largest movement of a dot
+    // (|dx| + |dy|), 0 when nothing moved.
+    double step(const MapField& field);
+};

@@ -1,0 +1,86 @@
+#include "views/MapText.h"
+
+#include "design/VKType.h"
+
+#include <QPainter>
+
+MapText::MapText(double size, QFont::Weight weight, QColor color)
+    : font_(VKType::system(size, weight))
+    , color_(std::move(color))
+{
+    // Texts keep their on-screen size whatever the zoom: the view's scale never reaches them.
+    setFlag(ItemIgnoresTransformations);
+    setZValue(600);
+}
+
+void MapText::setPlain(const QString& text)
+{
+    plain_ = text;
+    styled_.reset();
+    font_.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    update();
+}
+
+void MapText::setStyled(const QString& text, double kern)
+{
+    styled_ = text;
+    plain_.reset();
+    font_.setLetterSpacing(QFont::AbsoluteSpacing, kern);
+    update();
+}
+
+void MapText::setFont(const QFont& font)
+{
+    font_ = font;
+    update();
+}
+
+void MapText::setColor(const QColor& color)
+{
+    color_ = color;
+    update();
+}
+
+void MapText::setSize(QSizeF size)
+{
+    prepareGeometryChange();
+    size_ = size;
+}
+
+void MapText::setWraps(bool wraps)
+{
+    wraps_ = wraps;
+    update();
+}
+
+void MapText::setBackdrop(QColor fill, QColor border, double radius)
+{
+    fill_ = std::move(fill);
+    border_ = std::move(border);
+    radius_ = radius;
+    update();
+}
+
+QRectF MapText::boundingRect() const
+{
+    const QSizeF size = size_.isEmpty() ? QSizeF(1, 1) : size_;
+    return {-size.width() / 2 - 1, -size.height() / 2 - 1, size.width() + 2, size.height() + 2};
+}
+
+void MapText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QRectF box(-size_.width() / 2, -size_.height() / 2, size_.width(), size_.height());
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (fill_) {
+        painter->setPen(QPen(border_, 1));
+        painter->setBrush(*fill_);
+        painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+    }
+    const std::optional<QString> shown = text();
+    if (!shown || shown->isEmpty())
+        return;
+    painter->setFont(font_);
+    painter->setPen(color_);
+    const int flags = Qt::AlignCenter | (wraps_ ? Qt::TextWordWrap : 0);
+    painter->drawText(wraps_ ? box.adjusted(9, 1, -9, -1) : box.adjusted(-200, 0, 200, 0), flags, *shown);
+}

@@ -1,0 +1,180 @@
+#include "views/FolderMapLayout.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace FolderMapLayout;
+
+namespace {
+
+Bucket bucket(const QString& name, int files = 1, const QString& reason = QStringLiteral("Kind"), std::optional<QString> base = {})
+{
+    std::vector<QUuid> ids;
+    for (int i = 0; i < files; ++i)
+        ids.push_back(QUuid::createUuid());
+    Bucket made(name, ids, QStringLiteral("folder"), 0, reason);
+    made.base = std::move(base);
+    return made;
+}
+
+Frame frame(double w, double h, bool overlay = true, double inset = 0)
+{
+    Frame f;
+    f.bounds = {w, h};
+    f.overlayShown = overlay;
+    f.rightInset = inset;
+    return f;
+}
+
+} // namespace
+
+TEST(FolderMapLayout, SizesFollowTheViewAndTheFileCount)
+{
+    const Frame f = frame(1000, 700);
+    EXPECT_DOUBLE_EQ(f.usableWidth(), 726);
+    EXPECT_DOUBLE_EQ(f.ringRadius(), 203);
+    EXPECT_EQ(f.middle(), QPointF(274 + 363, 340));
+    EXPECT_DOUBLE_EQ(f.orbSide(), 112);
+    EXPECT_NEAR(f.dotSide(3, 50, 1), 22.33, 0.001);
+    EXPECT_NEAR(f.dotSide(3, 50, 1.5), 33.495, 0.001);
+
+    EXPECT_DOUBLE_EQ(frame(400, 300).orbSide(), 90);    // raised to the smallest orb
+    EXPECT_DOUBLE_EQ(frame(2000, 1400).orbSide(), 150); // cut to the largest
+    EXPECT_EQ(frame(1000, 700, false, 200).middle(), QPointF(400, 340));
+
+    struct Case {
+        int files;
+        double side;
+    } cases[] = {{0, 40}, {1, 40}, {100, 28}, {10000, 12}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(f.dotSide(0, c.files, 1), c.side) << c.files << " files, no hubs";
+    EXPECT_DOUBLE_EQ(frame(4000, 3000).dotSide(2, 10, 1), 38); // held at the largest hub dot
+
+    EXPECT_DOUBLE_EQ(hubRadius(36), 30);
+    EXPECT_DOUBLE_EQ(hubRadius(4), 22);
+    EXPECT_DOUBLE_EQ(hubRadius(400), 30);
+}
+
+TEST(FolderMapLayout, HubsStandOnTheRingClockwiseFromTheTop)
+{
+    const Frame f = frame(1000, 700);
+    const QPointF middle = f.middle();
+    const double r = f.ringRadius();
+
+    const auto one = ring(f, {QStringLiteral("A")});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_DOUBLE_EQ(one[0].angle, M_PI / 2);
+    EXPECT_NEAR(one[0].position.x(), middle.x(), 1e-9);
+    EXPECT_NEAR(one[0].position.y(), middle.y() + r, 1e-9); // straight below the centre
+
+    const auto two = ring(f, {QStringLiteral("A"), QStringLiteral("B")});
+    EXPECT_NEAR(two[0].angle, 0, 1e-12);
+    EXPECT_NEAR(two[1].angle, M_PI, 1e-12);
+    EXPECT_NEAR(two[0].position.x(), middle.x() + r, 1e-9);
+    EXPECT_NEAR(two[1].position.x(), middle.x() - r, 1e-9);
+
+    EXPECT_TRUE(ring(frame(0, 700), {QStringLiteral("A")}).empty()); // a view of no width places nothing
+}
+
+TEST(FolderMapLayout, NeighboursOfOneFamilyShareAnArc)
+{
+    const Frame f = frame(1000, 700);
+    std::vector<FamilyRun> runs;
+    ring(f, {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B")}, &runs);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].count, 2);
+    EXPECT_NEAR(runs[0].end - runs[0].start, M_PI, 1e-12);
+    const auto points = arcPoints(runs[0], f);
+    const QPointF first = points.front() - f.middle();
+    EXPECT_NEAR(std::atan2(first.y(), first.x()), -M_PI / 2 + 0.05, 1e-9); // less 0.05 at each end
+    EXPECT_NEAR(std::hypot(first.x(), first.y()), 1.38 * f.ringRadius(), 1e-9);
+
+    runs.clear();
+    ring(f, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}, &runs);
+    EXPECT_EQ(runs.size(), 3u); // only neighbours merge
+
+    EXPECT_EQ(runTitle({QStringLiteral("Photos and trips"), 0, 1, 1}), QStringLiteral("PHOTOS AND TRIPS"));
+    EXPECT_EQ(runTitle({QStringLiteral("Projects"), 0, 1, 3}), QStringLiteral("PROJECTS  ·  3"));
+
+    // Titles stay inside the view.
+    const QPointF clamped = titleCentre({QStringLiteral("A"), M_PI - 0.2, M_PI + 0.2, 1}, frame(600, 400, false), 200);
+    EXPECT_GE(clamped.x(), 110);
+}
+
+TEST(FolderMapLayout, FamiliesAndShortNames)
+{
+    VizeVuzi plan;
+    plan.buckets.push_back(bucket(QStringLiteral("Projects / Acme")));
+    const Bucket acmeInvoices = bucket(QStringLiteral("Projects / Acme / Invoices"), 1, QStringLiteral("Project files"));
+    const Bucket nested = bucket(QStringLiteral("Acme / Drafts"));
+    plan.buckets.push_back(acmeInvoices);
+
+    struct FamilyCase {
+        Bucket bucket;
+        QString family;
+    } families[] = {
+        {acmeInvoices, QStringLiteral("Projects")},
+        {bucket(QStringLiteral("Photos 2023")), QStringLiteral("Photos and trips")},
+        {bucket(QStringLiteral("Holidays / Rome")), QStringLiteral("Photos and trips")},
+        {bucket(QStringLiteral("Invoices"), 1, QStringLiteral("Kind"), QStringLiteral("/home/u/Downloads")), QStringLiteral("Inside Downloads")},
+        {bucket(QStringLiteral("Receipts"), 1, QStringLiteral("Your rule: receipts")), QStringLiteral("Your rules")},
+        {bucket(QStringLiteral("Screenshots / Code")), QStringLiteral("Screenshots")},
+        {bucket(QStringLiteral("Clients"), 1, QStringLiteral("Names share Acme")), QStringLiteral("Projects")},
+        {bucket(QStringLiteral("Duplicates")), QStringLiteral("Duplicates")},
+        {bucket(QStringLiteral("PDFs")), QStringLiteral("By kind of file")},
+        {nested, QStringLiteral("By kind of file")},
+    };
+    for (const FamilyCase& c : families)
+        EXPECT_EQ(family(c.bucket, plan), c.family) << c.bucket.name.toStdString();
+
+    const Bucket code = bucket(QStringLiteral("Screenshots / Code"));
+    const Bucket otherCode = bucket(QStringLiteral("Code"));
+    struct NameCase {
+        Bucket bucket;
+        std::vector<Bucket> among;
+        QString name;
+    } names[] = {
+        {acmeInvoices, {}, QStringLiteral("Acme › Invoices")},
+        {bucket(QStringLiteral("Documents / 2024 / Tax / Forms")), {}, QStringLiteral("Tax › Forms")},
+        {code, {code}, QStringLiteral("Code")},
+        {code, {code, otherCode}, QStringLiteral("Screenshots › Code")},
+        {bucket(QStringLiteral("Invoices"), 1, QStringLiteral("Kind"), QStringLiteral("/home/u/Work")), {}, QStringLiteral("Work › Invoices")},
+    };
+    for (const NameCase& c : names)
+        EXPECT_EQ(shortName(c.bucket, c.among), c.name) << c.bucket.name.toStdString();
+}
+
+TEST(FolderMapLayout, RingOrderKeepsFamiliesTogetherInPlanOrder)
+{
+    VizeVuzi plan;
+    plan.buckets = {bucket(QStringLiteral("PDFs")), bucket(QStringLiteral("Photos 2023")), bucket(QStringLiteral("Videos")),
+        bucket(QStringLiteral("Holidays / Rome"))};
+    const auto order = ringOrder(plan);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], plan.buckets[0].id);
+    EXPECT_EQ(order[1], plan.buckets[2].id); // the second kind folder joins the first
+    EXPECT_EQ(order[2], plan.buckets[1].id);
+    EXPECT_EQ(order[3], plan.buckets[3].id);
+}
+
+TEST(FolderMapLayout, LabelsTakeTheFirstFreeSpotOrTheLeastCovered)
+{
+    const LabelSize size {60, 17, false};
+    const QPointF hub(500, 100);
+    const double angle = -M_PI / 2; // the hub stands above the middle: inward is down
+    std::vector<QRectF> obstacles;
+    const QPointF first = placeLabel(hub, 20, angle, size, 1, obstacles);
+    EXPECT_NEAR(first.x(), 500, 1e-9);
+    EXPECT_NEAR(first.y(), 100 + 20 + 22, 1e-9); // ring 0, no side shift: just inside the hub
+    ASSERT_EQ(obstacles.size(), 1u);
+
+    // A second label at the same hub avoids the first one's box.
+    const QPointF second = placeLabel(hub, 20, angle, size, 1, obstacles);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(obstacles[0].intersects(obstacles[1]));
+
+    // Covered everywhere: the smallest overlap wins, the earliest among equals.
+    std::vector<QRectF> wall {QRectF(-10000, -10000, 20000, 20000)};
+    const QPointF covered = placeLabel(hub, 20, angle, size, 1, wall);
+    EXPECT_NEAR(covered.y(), 142, 1e-9);
+}

@@ -1,0 +1,99 @@
+#include "views/FolderMapPhysics.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+MapField field()
+{
+    MapField f;
+    f.dotSide = 20;
+    f.width = 1000;
+    f.height = 700;
+    f.middle = {500, 340};
+    return f;
+}
+
+// A hub at `at` with `count` dots placed near it.
+QUuid addHub(FolderMapPhysics& physics, QPointF at, int count, std::vector<QUuid>* dots = nullptr)
+{
+    const QUuid hub = QUuid::createUuid();
+    physics.hubs.insert(hub, {at, 20, 0});
+    for (int i = 0; i < count; ++i) {
+        const QUuid id = QUuid::createUuid();
+        physics.dots.insert(id, {at + QPointF(40 + i * 3, i * 3), {}, hub, false});
+        physics.order.push_back(id);
+        if (dots)
+            dots->push_back(id);
+    }
+    return hub;
+}
+
+} // namespace
+
+TEST(FolderMapPhysics, TheSeventhDotOfAHubIsParkedAtItsCentre)
+{
+    FolderMapPhysics physics;
+    std::vector<QUuid> dots;
+    addHub(physics, {600, 300}, 7, &dots);
+    physics.step(field());
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6]}));
+    EXPECT_EQ(physics.dots[dots[6]].position, QPointF(600, 300));
+    EXPECT_EQ(physics.dots[dots[6]].velocity, QPointF());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(physics.overflow.contains(dots[size_t(i)]));
+    EXPECT_NEAR(physics.tick, 1.0 / 60, 1e-12);
+}
+
+TEST(FolderMapPhysics, ALoneDotSettlesInItsSlotAndStops)
+{
+    FolderMapPhysics physics;
+    std::vector<QUuid> dots;
+    addHub(physics, {600, 300}, 1, &dots);
+    double moved = 1;
+    for (int i = 0; i < 3000 && moved > 0; ++i)
+        moved = physics.step(field());
+    EXPECT_EQ(moved, 0);
+    const MapDot& dot = physics.dots[dots[0]];
+    EXPECT_EQ(dot.velocity, QPointF());
+    EXPECT_NEAR(dot.position.x(), 600 + 20 + 0.95 * 20, 1.0); // at the hub's angle, 0.95 s beyond the rim
+    EXPECT_NEAR(dot.position.y(), 300, 1.0);
+}
+
+TEST(FolderMapPhysics, FreeDotsSwirlOrSettleOnTheirLanes)
+{
+    FolderMapPhysics physics;
+    const QUuid id = QUuid::createUuid();
+    physics.dots.insert(id, {{500 + 150, 340}, {}, std::nullopt, false});
+    physics.order.push_back(id);
+    MapField still = field();
+    for (int i = 0; i < 4000; ++i)
+        physics.step(still);
+    const QPointF d = physics.dots[id].position - still.middle;
+    EXPECT_NEAR(std::hypot(d.x(), d.y()), 0.22 * 700, 0.5); // lane 0
+
+    MapField swirling = field();
+    swirling.swirl = 1.1;
+    EXPECT_GT(physics.step(swirling), 0.05); // never calm while it swirls
+}
+
+TEST(FolderMapPhysics, EdgeCasesOfTheStep)
+{
+    FolderMapPhysics physics;
+    const QUuid hub = QUuid::createUuid();
+    physics.hubs.insert(hub, {{500, 300}, 20, 0});
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid gone = QUuid::createUuid();
+    const QUuid outside = QUuid::createUuid();
+    physics.dots.insert(a, {{539, 300}, {}, hub, false});
+    physics.dots.insert(b, {{539, 300}, {}, hub, false});
+    physics.dots.insert(outside, {{5000, -50}, {3, -3}, std::nullopt, false});
+    physics.order = {a, gone, b, outside};
+    physics.step(field());
+    EXPECT_EQ(physics.order, (std::vector<QUuid> {a, b, outside})); // an id without a dot is dropped
+    const MapDot& out = physics.dots[outside];
+    EXPECT_EQ(out.position, QPointF(1000 - 14, 14)); // back inside the border at once
+    EXPECT_EQ(out.velocity, QPointF());
+}

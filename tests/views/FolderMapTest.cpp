@@ -1,0 +1,291 @@
+#include "MapFixture.h"
+
+#include "views/FolderMap.h"
+#include "views/MapOverlay.h"
+#include "views/MapText.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGraphicsScene>
+
+namespace {
+
+// Five files: three photos in a trip folder (one unticked), one PDF in an
+// unticked folder, one file in no folder; and a second family.
+struct Fixture {
+    Fixture()
+    {
+        for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "bill.pdf", "notes.txt", "clip.mp4"})
+            items.emplace_back(QStringLiteral("/home/u/Downloads/") + QLatin1String(name), DariVado::kindOf(QLatin1String(name)), 10, std::nullopt,
+                std::nullopt);
+        plan.buckets.push_back(Bucket(QStringLiteral("Holidays / Rome"), {items[0].id, items[1].id, items[2].id}, QStringLiteral("photo"), 0,
+            QStringLiteral("Taken in Rome")));
+        Bucket pdfs(QStringLiteral("PDFs"), {items[3].id}, QStringLiteral("doc"), 0, QStringLiteral("Kind"));
+        pdfs.isEnabled = false;
+        plan.buckets.push_back(pdfs);
+        plan.buckets.push_back(Bucket(QStringLiteral("Videos"), {items[5].id}, QStringLiteral("film"), 0, QStringLiteral("Kind")));
+        plan.unticked.insert(items[2].id);
+    }
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+};
+
+struct Map {
+    Map()
+    {
+        map.resize(1000, 700);
+        map.show();
+        waitExposed(&map);
+    }
+    FolderMap map;
+};
+
+} // namespace
+
+TEST(FolderMap, ReadingsShowTheFoldersCountsAndCaptionsOfThePlan)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+
+    const auto folders = map.shownFolders();
+    ASSERT_EQ(folders.size(), 3u);
+    // Ring order: the two kind folders stand together after the trip.
+    EXPECT_EQ(folders[0].name, QStringLiteral("Holidays › Rome"));
+    EXPECT_EQ(folders[0].count, 2); // two of three ticked
+    EXPECT_EQ(folders[1].name, QStringLiteral("PDFs"));
+    EXPECT_EQ(folders[2].name, QStringLiteral("Videos"));
+    for (const auto& folder : folders)
+        EXPECT_EQ(folder.nameLayers, 1);
+    EXPECT_EQ(map.shownCounts().value(fixture.plan.buckets[2].id), 1);
+
+    const auto captions = map.shownCaptions();
+    EXPECT_EQ(captions.value(QStringLiteral("PHOTOS AND TRIPS")), 1);
+    EXPECT_EQ(captions.value(QStringLiteral("BY KIND OF FILE  ·  2")), 1);
+    EXPECT_EQ(map.arcCount(), 2);
+    EXPECT_FALSE(map.canGhost());
+
+    // Moved files count on their hub; a refresh keeps the hubs.
+    map.refresh(fixture.plan, {fixture.items[0].id});
+    EXPECT_EQ(map.shownFolders()[0].count, 1);
+}
+
+TEST(FolderMap, FilesAndFoldersThatStayAreDimmed)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    map.frame();
+
+    const auto ticked = map.dotLook(fixture.items[0].id);
+    const auto unticked = map.dotLook(fixture.items[2].id);
+    const auto offFolder = map.dotLook(fixture.items[3].id);
+    const auto loose = map.dotLook(fixture.items[4].id);
+    ASSERT_TRUE(ticked && unticked && offFolder && loose);
+    EXPECT_EQ(ticked->hub, fixture.plan.buckets[0].id);
+    EXPECT_DOUBLE_EQ(ticked->opacity, 1);
+    EXPECT_FALSE(unticked->hub);
+    EXPECT_TRUE(unticked->dimmed);
+    EXPECT_DOUBLE_EQ(unticked->opacity, 0.35);
+    EXPECT_FALSE(offFolder->hub);
+    EXPECT_TRUE(offFolder->dimmed);
+    EXPECT_NEAR(offFolder->border.alphaF(), 0.2, 0.01);
+    EXPECT_FALSE(loose->dimmed);
+    EXPECT_DOUBLE_EQ(loose->opacity, 1);
+    EXPECT_DOUBLE_EQ(map.hubLook(fixture.plan.buckets[1].id)->opacity, 0.35);
+
+    // A spotlight fades every dot off the lit hub.
+    map.spotlight(fixture.plan.buckets[2].id);
+    EXPECT_DOUBLE_EQ(map.dotLook(fixture.items[0].id)->opacity, 0.15);
+    EXPECT_DOUBLE_EQ(map.dotLook(fixture.items[5].id)->opacity, 1);
+}
+
+TEST(FolderMap, HubsOfOneAndTwoFoldersAndTheirDots)
+{
+    MapClock time(true);
+    Map view;
+    FolderMap& map = view.map;
+    std::vector<DariVado> items;
+    for (int i = 0; i < 100; ++i)
+        items.emplace_back(QStringLiteral("/f/%1.txt").arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
+    map.show(items, VizeVuzi(), {});
+    EXPECT_DOUBLE_EQ(map.dotLook(items[0].id)->side, 28); // no hubs: sized by the count
+    EXPECT_TRUE(map.hubOrder().empty());
+
+    VizeVuzi plan;
+    plan.buckets.push_back(Bucket(QStringLiteral("Texts"), {items[0].id}, QString(), 0, QStringLiteral("Kind")));
+    map.show(items, plan, {});
+    const auto frame = map.layoutFrame();
+    const auto one = map.hubLook(plan.buckets[0].id);
+    EXPECT_NEAR(one->position.x(), frame.middle().x(), 1e-6);
+    EXPECT_NEAR(one->position.y(), frame.middle().y() + frame.ringRadius(), 1e-6);
+    EXPECT_DOUBLE_EQ(one->radius, 20);
+    EXPECT_NEAR(map.dotLook(items[0].id)->side, 22.33, 0.01);
+
+    plan.buckets.push_back(Bucket(QStringLiteral("Photos"), {items[1].id}, QString(), 0, QStringLiteral("Kind")));
+    map.show(items, plan, {});
+    EXPECT_NEAR(map.hubLook(plan.buckets[0].id)->angle, 0, 1e-9);
+    EXPECT_NEAR(map.hubLook(plan.buckets[1].id)->angle, M_PI, 1e-9);
+    EXPECT_EQ(map.arcCount(), 2);
+
+    // Going home: the arcs and titles of the earlier plan go with its hubs.
+    map.show({}, VizeVuzi(), {});
+    EXPECT_EQ(map.arcCount(), 0);
+    EXPECT_TRUE(map.shownCaptions().isEmpty());
+    int texts = 0;
+    for (QGraphicsItem* item : map.mapScene()->items())
+        texts += dynamic_cast<MapText*>(item) ? 1 : 0;
+    EXPECT_EQ(texts, 0);
+}
+
+TEST(FolderMap, TheFrameLoopRunsOnlyWhileSomethingMovesAndCanBeSeen)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.setEnergy(0.3);
+    EXPECT_FALSE(map.isAnimating()); // nothing shown: no loop
+
+    map.show(fixture.items, fixture.plan, {});
+    EXPECT_TRUE(map.isAnimating());
+    time.clock.advance(60'000); // at rest energy the dots calm down and the loop ends
+    EXPECT_FALSE(map.isAnimating());
+
+    map.wake();
+    EXPECT_TRUE(map.isAnimating());
+    map.hide();
+    time.clock.advance(40);
+    EXPECT_FALSE(map.isAnimating()); // hidden: stopped
+
+    map.show();
+    waitExposed(&map);
+    map.wake();
+    EXPECT_TRUE(map.isAnimating());
+    map.setOnScreenOverride(false);
+    EXPECT_FALSE(map.isAnimating());
+    map.wake();
+    EXPECT_FALSE(map.isAnimating());
+    map.setOnScreenOverride(std::nullopt);
+
+    // A sheet over the window stops the loop and the decoration; closing it resumes them.
+    map.setEnergy(0.9);
+    EXPECT_TRUE(map.isAnimating());
+    EXPECT_TRUE(map.decorRunning());
+    QDialog sheet(&map);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(map.isOnScreen());
+    EXPECT_FALSE(map.isAnimating());
+    EXPECT_FALSE(map.isPulsing());
+    EXPECT_FALSE(map.decorRunning());
+    sheet.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(map.isAnimating());
+    EXPECT_TRUE(map.decorRunning());
+}
+
+TEST(FolderMap, FreeDotsThatNeverCalmStillStopTheLoopEightSecondsAfterTheLastWake)
+{
+    MapClock time;
+    Map view;
+    FolderMap& map = view.map;
+    std::vector<DariVado> items;
+    for (int i = 0; i < 5; ++i)
+        items.emplace_back(QStringLiteral("/f/%1.txt").arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
+    map.show(items, VizeVuzi(), {}); // swirl 0.25 until the energy is first set
+    time.clock.advance(7'900);
+    EXPECT_TRUE(map.isAnimating());
+    time.clock.advance(200);
+    EXPECT_FALSE(map.isAnimating());
+
+    // At high energy the loop keeps running.
+    map.setEnergy(0.9);
+    time.clock.advance(20'000);
+    EXPECT_TRUE(map.isAnimating());
+}
+
+TEST(FolderMap, EnergyDrivesPulsesSwirlAndSweep)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    EXPECT_DOUBLE_EQ(map.pulseRate(), 0.18);
+    EXPECT_DOUBLE_EQ(map.swirlSpeed(), 0.25);
+    EXPECT_FALSE(map.decorRunning()); // paused from the first look at rest energy
+
+    struct Case {
+        double energy;
+        bool pulsing;
+        double rate;
+        double swirl;
+        bool sweep;
+    } cases[] = {{0.9, true, 0.06, 1.1, true}, {0.7, true, 0.06, 1.1, true}, {0.5, false, 0.18, 0, false}, {0.25, false, 0.18, 0, false}};
+    for (const Case& c : cases) {
+        map.setEnergy(c.energy);
+        EXPECT_EQ(map.isPulsing(), c.pulsing) << c.energy;
+        EXPECT_DOUBLE_EQ(map.pulseRate(), c.rate) << c.energy;
+        EXPECT_DOUBLE_EQ(map.swirlSpeed(), c.swirl) << c.energy;
+        EXPECT_EQ(map.sweepShown(), c.sweep) << c.energy;
+        EXPECT_EQ(map.decorRunning(), c.sweep) << c.energy;
+    }
+
+    // Reduced motion: no pulses, no sweep.
+    time.defaults.set(QStringLiteral("reduceMotion"), true);
+    map.setEnergy(0.9);
+    EXPECT_FALSE(map.isPulsing());
+    EXPECT_FALSE(map.sweepShown());
+}
+
+TEST(FolderMap, TheProgressRingShowsOnlyBetweenTheEnds)
+{
+    MapClock time(true);
+    Map view;
+    FolderMap& map = view.map;
+    struct Case {
+        double progress;
+        double shown;
+    } cases[] = {{0, 0}, {0.4, 0.4}, {1, 0}, {-0.2, 0}, {1.7, 0}};
+    for (const Case& c : cases) {
+        map.setProgress(c.progress);
+        EXPECT_DOUBLE_EQ(map.progressShown(), c.shown) << c.progress;
+    }
+}
+
+TEST(FolderMap, ReadsTheWholeNumbersOfCountLabelsOnly)
+{
+    struct Case {
+        const char* text;
+        std::optional<qint64> number;
+    } cases[] = {{"12", 12}, {"+7", 7}, {"-3", -3}, {"", std::nullopt}, {" 12", std::nullopt}, {"12 files", std::nullopt},
+        {"1,200", std::nullopt}, {"+", std::nullopt}, {"99999999999999999999", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderMap::wholeNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+}
+
+TEST(FolderMap, ZoomButtonsStepAndFitBack)
+{
+    MapClock time(true);
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    for (int i = 0; i < 10; ++i)
+        map.zoomIn();
+    EXPECT_DOUBLE_EQ(map.zoom(), 4);
+    map.fit();
+    EXPECT_DOUBLE_EQ(map.zoom(), 1);
+    EXPECT_EQ(map.pan(), QPointF());
+    map.zoomOut();
+    EXPECT_NEAR(map.zoom(), 1 / 1.35, 1e-12);
+    // The orb follows the camera.
+    EXPECT_NEAR(map.orbGeometry().width(), map.orbSide() / 1.35, 1.0);
+    EXPECT_FALSE(map.canGhost());
+}
