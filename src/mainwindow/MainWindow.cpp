@@ -18,6 +18,7 @@
 #include "reading/FileNamer.h"
 #include "views/BucketRow.h"
 #include "views/FileListView.h"
+#include "views/FolderMap.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -73,6 +74,8 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     setAcceptDrops(true);
     VKWindow::style(this);
     build();
+    // The folder map is the default view; the other modes show the plain list until theirs arrive.
+    setCentreView(ViewMode::graph, std::make_unique<FolderMap>());
     restoreFrame();
     observeRun();
     applyViewMode();

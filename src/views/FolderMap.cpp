@@ -388,6 +388,7 @@ void FolderMap::placeHubs()
             families.push_back(FolderMapLayout::family(hubs_.at(id)->bucket, plan_));
         }
     // Arcs of an earlier plan go with its hubs, also when the new plan has none.
+    dropTweens(QStringLiteral("arc:"));
     for (const Zone& zone : zones_) {
         delete zone.arc;
         delete zone.title;
@@ -553,6 +554,7 @@ void FolderMap::makeNode(const QUuid& id)
 void FolderMap::rebuildHubs(const QSet<QUuid>& away)
 {
     const bool hadHubs = !hubs_.empty();
+    dropTweens(QStringLiteral("hub:"));
     for (auto& [id, hub] : hubs_) {
         delete hub->disc;
         delete hub->label;
@@ -1031,6 +1033,11 @@ void FolderMap::animate(const QString& key, double seconds, std::function<void(d
         return;
     const int run = tweenRun_ = ++runs_;
     Clock::shared().after(16, this, [this, run] { tweenTick(run); });
+}
+
+void FolderMap::dropTweens(const QString& prefix)
+{
+    std::erase_if(tweens_, [&](const auto& entry) { return entry.first.startsWith(prefix); });
 }
 
 void FolderMap::tweenTick(int run)

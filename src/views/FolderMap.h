@@ -160,6 +160,8 @@ private:
     // Short glides of hubs and arcs, on the clock.
     void animate(const QString& key, double seconds, std::function<void(double)> apply);
     void tweenTick(int run);
+    // Glides of items about to be deleted must not outlive them.
+    void dropTweens(const QString& prefix);
 
     QGraphicsScene* scene_;
     FolderMapPhysics physics_;

@@ -289,3 +289,20 @@ TEST(FolderMap, ZoomButtonsStepAndFitBack)
     EXPECT_NEAR(map.orbGeometry().width(), map.orbSide() / 1.35, 1.0);
     EXPECT_FALSE(map.canGhost());
 }
+
+TEST(FolderMap, ANewPlanWhileHubsGlideAndArcsDrawIn)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    time.clock.advance(100);
+    VizeVuzi other = fixture.plan;
+    other.buckets.pop_back();
+    map.show(fixture.items, other, {}); // the old hubs and arcs are gone mid-glide
+    time.clock.advance(3000);
+    EXPECT_EQ(map.shownFolders().size(), 2u);
+    const auto hub = map.hubLook(other.buckets[0].id);
+    EXPECT_EQ(map.mapScene()->itemAt(hub->position, QTransform()) != nullptr, true); // the disc arrived
+}
