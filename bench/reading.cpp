@@ -1,10 +1,12 @@
 // Reads the sample folder end to end with 1, 2 and 4 reading threads and
-// reports files per second. Text recognition dominates: every picture is read
-// for words, and the recognition gate lets one request at a time use its first lane.
+// reports files per second and the process's peak memory. Text recognition
+// dominates: every picture is read for words. The text engine is started
+// before the first file, as a run does.
 #include "demo/DemoFolder.h"
 #include "reading/Analyzer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -29,9 +31,21 @@ std::vector<DariVado> sampleFiles()
     return files;
 }
 
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 void readSampleFolder(benchmark::State& state)
 {
     const std::vector<DariVado> files = sampleFiles();
+    Analyzer::startTextEngine();
     QThreadPool pool;
     pool.setMaxThreadCount(int(state.range(0)));
     for (auto _ : state) {
@@ -42,6 +56,7 @@ void readSampleFolder(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(files.size()));
     state.counters["files"] = double(files.size());
+    state.counters["peak_MB"] = peakMegabytes();
     state.counters["files_per_second"] = benchmark::Counter(double(state.iterations()) * double(files.size()), benchmark::Counter::kIsRate);
 }
 

@@ -406,6 +406,13 @@ void TidyRun::readAll()
     reading->lastResultMs = Clock::shared().elapsedMs();
     const QPointer<TidyRun> self(this);
     const auto live = live_;
+    // The text engine takes a moment to start: it starts once, ahead of the
+    // first picture, and is shared by every reading thread after that.
+    const bool seesPictures = std::any_of(reading->unread.begin(), reading->unread.end(), [](const DariVado& file) {
+        return DariVado::isPicture(file.kind) || file.kind == DariVado::Kind::video;
+    });
+    if (seesPictures)
+        readers_.start([] { Analyzer::startTextEngine(); });
     for (const DariVado& file : reading->unread) {
         const auto reader = analyse;
         readers_.start([self, live, reading, file, reader] {
