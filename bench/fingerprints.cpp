@@ -3,7 +3,7 @@
 // VARNOK_BENCH_TREE names the tree (bench/fingerprints_vs_jdupes.sh makes one);
 // VARNOK_BENCH_GROUPS, when set, receives the groups of copies found, one group
 // a line, paths sorted and separated by tabs, for comparison with other tools.
-#include "reading/Fingerprints.h"
+#include "reading/Analyzer.h"
 #include "run/WorkPools.h"
 
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "planning/Duplicates.h"
 
-#include "reading/Fingerprints.h"
+#include "reading/Analyzer.h"
 
 #include <QHash>
 #include <QRegularExpression>

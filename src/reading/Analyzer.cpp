@@ -1,7 +1,6 @@
 #include "reading/Analyzer.h"
 
 #include "platform/Unicode.h"
-#include "reading/MediaReader.h"
 #include "reading/People.h"
 #include "reading/PictureLooks.h"
 

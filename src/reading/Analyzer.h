@@ -10,9 +10,15 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
+
+class QThreadPool;
 
 // The reader of the program: turns one found file into the same record filled
 // with what the file says about itself (text, dates, camera, position, hash,
@@ -109,12 +115,71 @@ const QSet<QString>& foodWords();
 std::optional<QImage> thumbnail(const QString& path, int maxPixels);
 std::optional<quint64> differenceHash(const QImage& picture);
 
-// ---- Readers that land later ------------------------------------------
-// Video and audio, faces and picture looks, each read by its own part.
+// ---- Faces and picture looks, each read by its own part ------------------
 
-void analyseVideo(DariVado& file);
-void analyseAudio(DariVado& file);
 std::vector<DariVado::Face> faces(const QImage& picture);
 std::optional<QByteArray> look(const QImage& picture);
+
+// ---- Video and audio ---------------------------------------------------
+// Reading of videos and audio files: when, where and with what camera from the
+// file's own metadata; what three frames of a video show; and what is said in
+// the first minute of an audio file, heard on this machine only.
+
+// Where frames are taken, as fractions of the duration.
+constexpr std::array<double, 3> videoFrames {0.12, 0.5, 0.88};
+constexpr int videoFrameSide = 1400;
+constexpr double videoFrameTolerance = 1.0; // seconds either side of the asked time
+constexpr int mostVideoLabels = 3;
+constexpr int mostVideoFaces = 8;
+// Seconds of sound listened to, and the longest the recognition may work.
+constexpr int audioListen = 60;
+constexpr double listenLimitSeconds = 90;
+
+// The dispatcher's video and audio paths; they call the full readers.
+void analyseVideo(DariVado& file);
+void analyseAudio(DariVado& file);
+void readVideo(DariVado& file);
+void readAudio(DariVado& file);
+
+// The times (seconds) frames are taken at for a movie of this length.
+std::vector<double> videoFrameTimes(double duration);
+// Folds what the frames show into the record: the hash of the first frame, the
+// distinct lines of text, the three labels with most votes, the distinct faces.
+void readFrames(const std::vector<QImage>& frames, DariVado& file);
+// Sets photoDate (when absent), latitude and longitude, cameraMake (when absent)
+// from the container's metadata items, in their order.
+void readMovieMetadata(const std::vector<std::pair<QString, QString>>& items, DariVado& file);
+// The leading "+48.8584+002.2945" of an ISO 6709 text, in range; none otherwise.
+std::optional<std::pair<double, double>> parseISO6709(const QString& text);
+// The sound of the first minute, 16 kHz mono, decoded in memory (no clip file).
+std::optional<std::vector<qint16>> firstMinute(const QString& path);
+// Recognition runs on this machine only and needs no permission here: nothing to ask.
+void askToListen();
+
+// ---- File fingerprints -------------------------------------------------
+// Exact copies are found by the SHA-256 of file contents. Only files that share
+// their size with another are looked at, and a cheap quick print (size, first and
+// last 64 KiB) weeds out most of those before whole files are read.
+
+constexpr qint64 quickPrintSpan = 65536;
+constexpr qint64 digestChunk = 1048576;
+
+// SHA-256 of the size as decimal text, the first 64 KiB and, for files above
+// 128 KiB, the last 64 KiB. None when the file cannot be opened.
+std::optional<QString> quickPrint(const QString& path);
+// SHA-256 of the whole file as 64 lower-case hex digits. None when the file
+// cannot be opened or a read fails midway: a digest of part of a file must
+// never stand for the file.
+std::optional<QString> sha256(const QString& path);
+// Sets sha256 on the candidates (size above 0, not cloud-only) that need it to
+// tell copies apart, reading on the given pool and on the calling thread.
+// Blocks until done; onEach gets a record's id after its quick print, on any
+// of those threads, in no fixed order.
+void fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& pool,
+                          const std::function<void(const QUuid&)>& onEach = {});
+// How many candidates share their size with at least one other candidate.
+int sameSizeCount(const std::vector<DariVado>& files);
+// Number of differing bits of two picture hashes (0 to 64).
+int distance(quint64 a, quint64 b);
 
 } // namespace Analyzer

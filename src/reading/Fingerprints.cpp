@@ -1,5 +1,6 @@
-#include "reading/Fingerprints.h"
+#include "reading/Analyzer.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Sha256.h"
 
 #include <QFile>
@@ -39,8 +40,9 @@ void parallelFor(QThreadPool& pool, const std::vector<int>& items, const std::fu
 
 std::optional<QString> Analyzer::quickPrint(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const RegularFile opened(path);
+    QFile file;
+    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return std::nullopt;
     qint64 size = file.size();
     if (size < 0)
@@ -56,8 +58,9 @@ std::optional<QString> Analyzer::quickPrint(const QString& path)
 
 std::optional<QString> Analyzer::sha256(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const RegularFile opened(path);
+    QFile file;
+    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return std::nullopt;
     Sha256 hasher;
     QByteArray chunk(int(digestChunk), Qt::Uninitialized);

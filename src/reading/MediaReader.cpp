@@ -1,4 +1,3 @@
-#include "reading/MediaReader.h"
 
 #include "platform/MediaFile.h"
 #include "platform/SpeechRecognizer.h"

@@ -13,7 +13,6 @@
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "reading/FileNamer.h"
-#include "reading/Fingerprints.h"
 #include "reading/PlaceNamer.h"
 #include "run/WorkPools.h"
 

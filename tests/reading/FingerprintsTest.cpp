@@ -1,4 +1,4 @@
-#include "reading/Fingerprints.h"
+#include "reading/Analyzer.h"
 
 #include "common/TestSupport.h"
 

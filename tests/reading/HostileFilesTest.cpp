@@ -61,13 +61,15 @@ int readHostileFiles()
         report.write("file " + name.toHex() + "\n");
         const auto started = std::chrono::steady_clock::now();
         const DariVado read = Analyzer::analyse(DariVado(path, DariVado::kindOf(path), 0, std::nullopt, std::nullopt));
+        // The copy finder reads files too.
+        const bool printed = Analyzer::quickPrint(path).has_value() && Analyzer::sha256(path).has_value();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         rusage workers {};
         getrusage(RUSAGE_CHILDREN, &workers);
         QString text = read.text.left(200);
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         report.write("done " + QByteArray::number(seconds, 'f', 2) + ' ' + QByteArray::number(qlonglong(std::max(peakKilobytes(), long(workers.ru_maxrss))))
-                     + ' ' + QByteArray(read.dHash ? "hash" : "nohash") + ' ' + text.toUtf8() + "\n");
+                     + ' ' + QByteArray(read.dHash ? "hash" : "nohash") + ' ' + QByteArray(printed ? "print" : "noprint") + ' ' + text.toUtf8() + "\n");
     }
     return 0;
 }
@@ -431,6 +433,9 @@ TEST_F(HostileFiles, EveryReaderFinishesInTimeAndMemoryAndStillReadsOddNames)
                 }
                 if (hostile.expectHash) {
                     EXPECT_TRUE(outcome.report.contains(QStringLiteral(" hash "))) << outcome.report.toStdString();
+                }
+                if (hostile.group == "names") {
+                    EXPECT_TRUE(outcome.report.contains(QStringLiteral(" print "))) << outcome.report.toStdString();
                 }
                 std::printf("  %-8s %-18s %5.2f s %7ld KB\n", group.constData(), name.c_str(), outcome.seconds, outcome.kilobytes);
             }

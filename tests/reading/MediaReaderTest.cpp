@@ -1,4 +1,3 @@
-#include "reading/MediaReader.h"
 
 #include "common/FaceFixtures.h"
 #include "MediaFixtures.h"
