@@ -125,7 +125,7 @@ void setPeopleNames(PeopleNames names)
     peopleSlot() = std::move(names);
 }
 
-std::vector<Match> matches(const DariVado& item)
+std::vector<KnownProjects::Match> matches(const DariVado& item)
 {
     Matcher matcher;
     {
@@ -134,10 +134,7 @@ std::vector<Match> matches(const DariVado& item)
     }
     if (matcher)
         return matcher(item);
-    std::vector<Match> found;
-    for (const KnownProjects::Match& match : KnownProjects::matches(item))
-        found.push_back({match.project.name, match.project.aliases, match.score});
-    return found;
+    return KnownProjects::matches(item);
 }
 
 QStringList peopleNames(const DariVado& item)
@@ -191,7 +188,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
 {
     using K = DariVado::Kind;
     const Bucket* bucket = plan.bucket(item.id);
-    const std::vector<Match> found = matches(item);
+    const std::vector<KnownProjects::Match> found = matches(item);
     Verdict result;
     QString projectName;
     QString role;
@@ -208,8 +205,8 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
 
     // Project evidence: the name, then the text, of the best known project.
     if (!found.empty()) {
-        const Match& best = found.front();
-        const QStringList names = QStringList {best.project} + best.aliases;
+        const KnownProjects::Match& best = found.front();
+        const QStringList names = QStringList {best.project.name} + best.project.aliases;
         QString stem = item.stem();
         stem.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
         bool nameHit = false;
@@ -224,16 +221,16 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         for (const QString& name : names)
             mentions += count(name, body);
         if (mentions == 1) {
-            say(QStringLiteral("Mentions ") + best.project + QStringLiteral(" inside"),
-                QStringLiteral("يذكر ") + best.project + QStringLiteral(" في داخله"));
+            say(QStringLiteral("Mentions ") + best.project.name + QStringLiteral(" inside"),
+                QStringLiteral("يذكر ") + best.project.name + QStringLiteral(" في داخله"));
             result.confidence = nameHit ? Confidence::high : Confidence::medium;
         } else if (mentions > 1) {
             const QString times = QString::number(mentions);
-            say(QStringLiteral("Mentions %1 %2 times inside").arg(best.project, times),
-                QStringLiteral("يذكر %1 %2 مرات في داخله").arg(best.project, times));
+            say(QStringLiteral("Mentions %1 %2 times inside").arg(best.project.name, times),
+                QStringLiteral("يذكر %1 %2 مرات في داخله").arg(best.project.name, times));
             result.confidence = Confidence::high;
         }
-        projectName = best.project;
+        projectName = best.project.name;
     } else if (bucket && isProjectBucket(*bucket)) {
         const QStringList pieces = bucket->name.split(QStringLiteral(" / "));
         const QString word = bucket->name.startsWith(projectsPrefix) ? pieces.value(1, bucket->name) : pieces.value(0, bucket->name);
@@ -287,8 +284,8 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         QString spaced = *host;
         spaced.replace(QLatin1Char('.'), QLatin1Char(' '));
         bool named = false;
-        for (const Match& match : found) {
-            for (const QString& name : QStringList {match.project} + match.aliases)
+        for (const KnownProjects::Match& match : found) {
+            for (const QString& name : QStringList {match.project.name} + match.project.aliases)
                 if (TextMatch::mentions(spaced, name)) {
                     named = true;
                     break;
@@ -348,8 +345,8 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     }
 
     for (size_t i = 1; i < found.size() && i < 3; ++i)
-        offer(projectsPrefix + found[i].project,
-              L::t(QStringLiteral("Also mentions ") + found[i].project, QStringLiteral("يذكر أيضًا ") + found[i].project));
+        offer(projectsPrefix + found[i].project.name,
+              L::t(QStringLiteral("Also mentions ") + found[i].project.name, QStringLiteral("يذكر أيضًا ") + found[i].project.name));
 
     if (found.empty() && (item.kind == K::photo || item.kind == K::image)) {
         static const QSet<QString> personal {"personal", "family", "home", "private", "me"};
@@ -371,7 +368,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
 
 bool isTorn(const DariVado& item)
 {
-    const std::vector<Match> found = matches(item);
+    const std::vector<KnownProjects::Match> found = matches(item);
     return found.size() >= 2 && found[0].score - found[1].score < 5;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DariVado.h"
 #include "core/VizeVuzi.h"
+#include "planning/KnownProjects.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,21 +33,15 @@ struct Verdict {
     std::vector<Alternative> alternatives; // no two with the same folder key
 };
 
-// One known project an item matches, with its whole-number score.
-struct Match {
-    QString project;
-    QStringList aliases;
-    int score = 0;
-};
 // The known projects an item matches with a score of at least 1, best first.
-using Matcher = std::function<std::vector<Match>(const DariVado&)>;
+using Matcher = std::function<std::vector<KnownProjects::Match>(const DariVado&)>;
 // The names of the known people whose faces were recognised in an item.
 using PeopleNames = std::function<QStringList(const DariVado&)>;
 // Replacements for the stores behind the verdicts (tests, scripted runs); an
 // empty function goes back to the known projects and the named faces.
 void setMatcher(Matcher matcher);
 void setPeopleNames(PeopleNames names);
-std::vector<Match> matches(const DariVado& item);
+std::vector<KnownProjects::Match> matches(const DariVado& item);
 QStringList peopleNames(const DariVado& item);
 
 // Role folders and the lower-case words that give a document that role.

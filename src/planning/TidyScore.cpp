@@ -66,9 +66,9 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
     if (!projectFolders.empty()) {
         std::map<QString, std::vector<QUuid>> strays;
         for (const DariVado& item : items) {
-            const std::vector<Reasons::Match> found = Reasons::matches(item);
-            if (!found.empty() && projectFolders.count(found.front().project))
-                strays[found.front().project].push_back(item.id);
+            const std::vector<KnownProjects::Match> found = Reasons::matches(item);
+            if (!found.empty() && projectFolders.count(found.front().project.name))
+                strays[found.front().project.name].push_back(item.id);
         }
         int made = 0;
         for (const auto& [project, folder] : projectFolders) { // std::map: ascending by name

@@ -38,12 +38,12 @@ std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& it
         if (!planned.contains(item.id) || plan.unticked.contains(item.id))
             continue;
         // One scoring serves both the torn test and the group's projects.
-        const std::vector<Reasons::Match> found = Reasons::matches(item);
+        const std::vector<KnownProjects::Match> found = Reasons::matches(item);
         if (found.size() < 2 || found[0].score - found[1].score >= 5)
             continue;
         QStringList projects;
         for (size_t i = 0; i < std::min<size_t>(3, found.size()); ++i)
-            projects << found[i].project;
+            projects << found[i].project.name;
         projects.sort(Qt::CaseSensitive);
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.projects == projects; });
         if (group == groups.end())

@@ -32,7 +32,7 @@ protected:
         Reasons::setPeopleNames({});
         VKLanguage::fixLanguageForRun(false);
     }
-    void matching(std::vector<Reasons::Match> found)
+    void matching(std::vector<KnownProjects::Match> found)
     {
         Reasons::setMatcher([found](const DariVado&) { return found; });
     }

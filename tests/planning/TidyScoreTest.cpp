@@ -104,7 +104,7 @@ TEST(TidyScore, ProjectStraysAtMostThreeProjects)
 {
     Reasons::setMatcher([](const DariVado& item) {
         const QString project = item.url.section('/', 2, 2); // "/f/<project>/..."
-        return std::vector<Reasons::Match> {{project, {}, 10}};
+        return std::vector<KnownProjects::Match> {{project, {}, 10}};
     });
     std::vector<DariVado> files;
     auto add = [&](const QString& project, int count) {
@@ -138,7 +138,7 @@ TEST(TidyScore, ProjectStraysAtMostThreeProjects)
 TEST(TidyScore, ScoreNeverBelowZeroAndFindingsByCost)
 {
     Reasons::setMatcher([](const DariVado& item) {
-        return std::vector<Reasons::Match> {{QStringLiteral("P%1").arg(item.url.mid(3).toInt() % 3), {}, 10}};
+        return std::vector<KnownProjects::Match> {{QStringLiteral("P%1").arg(item.url.mid(3).toInt() % 3), {}, 10}};
     });
     VizeVuzi plan;
     const auto files = items(300, DariVado::Kind::screenshot, now.addDays(-200));

@@ -14,14 +14,14 @@ protected:
         QuestionsTest::SetUp();
         Reasons::setMatcher([this](const DariVado& item) { return scores.value(item.id); });
     }
-    void torn(const DariVado& item, std::vector<Reasons::Match> matches) { scores.insert(item.id, std::move(matches)); }
+    void torn(const DariVado& item, std::vector<KnownProjects::Match> matches) { scores.insert(item.id, std::move(matches)); }
 
-    QHash<QUuid, std::vector<Reasons::Match>> scores;
+    QHash<QUuid, std::vector<KnownProjects::Match>> scores;
 };
 
-std::vector<Reasons::Match> between(int first, int second, const char* third = nullptr)
+std::vector<KnownProjects::Match> between(int first, int second, const char* third = nullptr)
 {
-    std::vector<Reasons::Match> matches {{"Orbis", {}, first}, {"Halden", {}, second}};
+    std::vector<KnownProjects::Match> matches {{"Orbis", {}, first}, {"Halden", {}, second}};
     if (third)
         matches.push_back({third, {}, 1});
     return matches;
