@@ -174,7 +174,7 @@ void FolderMap::build()
     progressRing_->setZValue(-6);
     spokes_->setZValue(-4);
 
-    captionBox_ = new QWidget(viewport());
+    captionBox_ = new QWidget(this);
     auto* glass = new VKGlassView(20, false, captionBox_);
     glass->lower();
     subtitle_ = new QLabel(captionBox_);
@@ -183,11 +183,11 @@ void FolderMap::build()
     subtitle_->setFont(VKType::system(14, QFont::Medium));
     captionBox_->hide();
 
-    orb_ = new VKOrbLoader(120, VKOrbLoader::Mode::spin, viewport());
+    orb_ = new VKOrbLoader(120, VKOrbLoader::Mode::spin, this);
     orb_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hud_ = new MapOverlay(viewport());
+    hud_ = new MapOverlay(this);
 
-    zoomButtons_ = new QWidget(viewport());
+    zoomButtons_ = new QWidget(this);
     auto* row = new QHBoxLayout(zoomButtons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

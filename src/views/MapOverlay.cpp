@@ -7,10 +7,12 @@
 #include "design/VKMotion.h"
 #include "design/VKOrbLoader.h"
 #include "design/VKScoreRing.h"
+#include "design/VKLabel.h"
 #include "design/VKType.h"
 #include "moves/Savings.h"
 #include "planning/TidyScore.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,14 +20,11 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color)
+// A plain-text label whose colour follows the appearance.
+QLabel* plainLabel(const QString& text, const QFont& font, const VKColor& color)
 {
-    auto* label = new QLabel(text);
+    auto* label = new VKText(text, font, color);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 
@@ -34,7 +33,7 @@ QLabel* overline(const QString& text)
     const VKType::Styled styled = VKType::overlineText(text, VK::text3());
     QFont font = styled.font;
     font.setLetterSpacing(QFont::AbsoluteSpacing, styled.kern);
-    return plainLabel(styled.text, font, styled.color);
+    return plainLabel(styled.text, font, VK::text3());
 }
 
 // Cubic ease in and out.
@@ -92,6 +91,14 @@ void MapOverlay::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     glass_->setGeometry(rect());
+}
+
+void MapOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Colours resolve for the appearance of the window the overlay ended up in.
+    for (VKText* text : findChildren<VKText*>())
+        text->setColor(text->color());
 }
 
 QString MapOverlay::word() const { return word_->text(); }
@@ -220,6 +227,8 @@ QWidget* MapOverlay::chip(const QString& text, const QColor& color)
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(QColor(VK::accent()).name()));
     auto* label = plainLabel(text, VKType::label(), VK::text());
     label->setWordWrap(true);
+    // A short find stays on one line; a long one wraps at the chip's widest.
+    label->setMinimumWidth(std::min(186, QFontMetrics(label->font()).horizontalAdvance(text) + 2));
     label->setMaximumWidth(186);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     row->addWidget(label, 1);

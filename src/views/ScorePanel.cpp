@@ -7,6 +7,7 @@
 #include "design/VKCard.h"
 #include "design/VKMotion.h"
 #include "design/VKScoreRing.h"
+#include "design/VKLabel.h"
 #include "design/VKType.h"
 
 #include <QGraphicsOpacityEffect>
@@ -18,19 +19,16 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wraps = false)
+// A plain-text label whose colour follows the appearance.
+QLabel* plainLabel(const QString& text, const QFont& font, const VKColor& color, bool wraps = false)
 {
-    auto* label = new QLabel(text);
+    auto* label = new VKText(text, font, color);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
     label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 
-QColor costColor(int cost)
+const VKColor& costColor(int cost)
 {
     if (cost >= 10)
         return VK::danger();

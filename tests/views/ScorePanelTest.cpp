@@ -1,6 +1,7 @@
 #include "MapFixture.h"
 
 #include "design/VKButton.h"
+#include "design/VKLabel.h"
 #include "design/VKScoreRing.h"
 #include "views/ScorePanel.h"
 
@@ -41,13 +42,13 @@ TEST(ScorePanel, ShowsTheFirstSixFindingsWithTheirCostsAndButtons)
     ASSERT_EQ(cards.size(), 6);
     struct Cost {
         QString text;
-        QColor color;
+        VKColor color;
     } costs[] = {{QStringLiteral("\u221212"), VK::danger()}, {QStringLiteral("\u22129"), VK::warn()}, {QStringLiteral("\u22125"), VK::warn()},
         {QStringLiteral("\u22124"), VK::text3()}, {QStringLiteral("\u22121"), VK::text3()}, {QString(), VK::text3()}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(ScorePanel::titleOf(cards[i])->text(), given[size_t(i)].title);
         EXPECT_EQ(ScorePanel::costOf(cards[i])->text(), costs[i].text) << i;
-        EXPECT_EQ(ScorePanel::costOf(cards[i])->palette().color(QPalette::WindowText), costs[i].color) << i;
+        EXPECT_EQ(static_cast<VKText*>(ScorePanel::costOf(cards[i]))->color().light, costs[i].color.light) << i;
         VKButton* button = ScorePanel::buttonOf(cards[i]);
         EXPECT_EQ(button->toolTip(), given[size_t(i)].button);
         EXPECT_FALSE(button->accessibleName().isEmpty());
