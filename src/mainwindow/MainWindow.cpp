@@ -731,7 +731,7 @@ QString MainWindow::statusText() const
     return parts.join(QStringLiteral(" · "));
 }
 
-QString MainWindow::sortLabel() const
+QString MainWindow::sortLabel(const std::vector<DariVado>& present) const
 {
     const qint64 total = qint64(run_.items().size());
     switch (run_.phase()) {
@@ -750,7 +750,7 @@ QString MainWindow::sortLabel() const
     case TidyRun::Phase::ready:
         break;
     }
-    const auto counts = run_.plan().movingCount(run_.presentFiles(), run_.folder().value_or(QStringLiteral("/")));
+    const auto counts = run_.plan().movingCount(present, run_.folder().value_or(QStringLiteral("/")));
     const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
     if (counts.files > 0) {
         QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
@@ -775,6 +775,7 @@ void MainWindow::refreshChrome()
     const bool busy = phase == TidyRun::Phase::reading || phase == TidyRun::Phase::planning;
     const VizeVuzi& plan = run_.plan();
     const int tab = sideTabs_->selectedSegment();
+    const std::vector<DariVado> present = run_.presentFiles();
 
     // 1. Home or folder.
     emptyState_->setVisible(!hasFolder);
@@ -818,10 +819,10 @@ void MainWindow::refreshChrome()
     planTitle_->setVisible(hasFolder);
 
     // 15. Zuro.
-    sortButton_->setLabel(sortLabel());
+    sortButton_->setLabel(sortLabel(present));
     bool sortable = false;
     if (phase == TidyRun::Phase::empty || phase == TidyRun::Phase::ready) {
-        const auto counts = plan.movingCount(run_.presentFiles(), run_.folder().value_or(QStringLiteral("/")));
+        const auto counts = plan.movingCount(present, run_.folder().value_or(QStringLiteral("/")));
         const qint64 moves = run_.remoteAccount() ? 0 : qint64(plan.folderMoves.size());
         sortable = counts.files > 0 || moves > 0;
     }
@@ -836,7 +837,7 @@ void MainWindow::refreshChrome()
 
     // 17. Duplicates among the read files still here.
     std::vector<DariVado> read;
-    for (const DariVado& file : run_.presentFiles())
+    for (const DariVado& file : present)
         if (file.analysed)
             read.push_back(file);
     qint64 extras = 0;
@@ -854,7 +855,7 @@ void MainWindow::refreshChrome()
     qint64 unclear = 0;
     for (auto it = plan.newNames.cbegin(); it != plan.newNames.cend(); ++it)
         unclear += !run_.movedAway().contains(it.key());
-    const qint64 renamed = plan.newNames.isEmpty() ? 0 : plan.renameCount(run_.presentFiles());
+    const qint64 renamed = plan.newNames.isEmpty() ? 0 : plan.renameCount(present);
     renameSwitch_->setVisible(unclear > 0 && phase != TidyRun::Phase::sorted);
     const qint64 shown = plan.renames ? renamed : unclear;
     renameSwitch_->setText(L::t(QStringLiteral("  Give ") + n(shown) + QStringLiteral(" unclear file names a clear name"),

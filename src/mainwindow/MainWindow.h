@@ -112,7 +112,7 @@ private:
     void say(const TidyRun::Line& line);
     void saveFrame();
     void restoreFrame();
-    QString sortLabel() const;
+    QString sortLabel(const std::vector<DariVado>& present) const;
     QString statusText() const;
 
     TidyRun& run_;

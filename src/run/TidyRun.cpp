@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -48,6 +49,15 @@ void deliver(const QPointer<TidyRun>& run, std::function<void()> work)
 QString n(qint64 number) { return L::n(number); }
 
 } // namespace
+
+// Readings that came back and wait for the main thread. Readers add to it and
+// post one drain when it was empty, so thousands of quick readings cost a few
+// turns of the event loop instead of one queued call each.
+struct TidyRun::Inbox {
+    std::mutex mutex;
+    std::deque<std::pair<std::shared_ptr<Reading>, DariVado>> results;
+    bool drainPosted = false;
+};
 
 // The state one readAll() shares with its results, its watchdog and its finish.
 struct TidyRun::Reading {
@@ -82,6 +92,7 @@ TidyRun::TidyRun(WorkPools& pools, QObject* parent)
     , readers_(pools.pool(WorkPools::Pool::reading))
     , background_(pools.pool(WorkPools::Pool::listing))
     , live_(std::make_shared<std::atomic<quint64>>(0))
+    , inbox_(std::make_shared<Inbox>())
 {
     // Each reading may hold a big picture and a text recogniser: more than four
     // at once only costs memory, and small machines keep a core for the window.
@@ -412,16 +423,51 @@ void TidyRun::readAll()
     });
     if (seesPictures)
         readers_.start([] { Analyzer::startTextEngine(); });
+    const auto inbox = inbox_;
+    const auto reader = analyse;
     for (const DariVado& file : reading->unread) {
-        const auto reader = analyse;
-        readers_.start([self, live, reading, file, reader] {
+        readers_.start([self, live, inbox, reading, file, reader] {
             if (live->load() != reading->generation)
                 return; // the run was left before this file's turn came
             DariVado result = reader(file);
-            deliver(self, [self, reading, result = std::move(result)]() mutable { self->handleResult(reading, std::move(result)); });
+            bool post = false;
+            {
+                const std::lock_guard<std::mutex> lock(inbox->mutex);
+                inbox->results.emplace_back(reading, std::move(result));
+                post = !std::exchange(inbox->drainPosted, true);
+            }
+            if (post)
+                deliver(self, [self] { self->drainInbox(); });
         });
     }
     Clock::shared().after(watchdogMs, this, [this, reading] { watchdog(reading); });
+}
+
+void TidyRun::drainInbox()
+{
+    // A slice of at most a few milliseconds, so the window keeps answering;
+    // what is left waits for the next turn.
+    constexpr qint64 sliceMs = 8;
+    QElapsedTimer slice;
+    slice.start();
+    while (true) {
+        std::optional<std::pair<std::shared_ptr<Reading>, DariVado>> next;
+        {
+            const std::lock_guard<std::mutex> lock(inbox_->mutex);
+            if (inbox_->results.empty()) {
+                inbox_->drainPosted = false;
+                return;
+            }
+            if (slice.elapsed() >= sliceMs) {
+                const QPointer<TidyRun> self(this);
+                deliver(self, [self] { self->drainInbox(); });
+                return;
+            }
+            next.emplace(std::move(inbox_->results.front()));
+            inbox_->results.pop_front();
+        }
+        handleResult(next->first, std::move(next->second));
+    }
 }
 
 void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result)
@@ -559,7 +605,12 @@ void TidyRun::findCopies(quint64 generation)
             if (generation != self->generation_)
                 return;
             for (DariVado& file : self->items_) {
-                file.sha256 = prints->value(file.id);
+                const std::optional<QString> print = prints->value(file.id);
+                // Memory and cache already hold every unchanged record; writing
+                // them again would only cost the window time on big folders.
+                if (file.sha256 == print)
+                    continue;
+                file.sha256 = print;
                 self->remember(file);
             }
             qint64 extras = 0;

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,6 +130,8 @@ Q_SIGNALS:
 private:
     struct Reading;
     struct Listed;
+    struct Inbox;
+    void drainInbox();
     void say(const QString& english, const QString& arabic, const QString& symbol, Tone tone, bool notable = true);
     void list(const QString& folder, const QSet<QString>& ticked);
     void openAccount(const RemoteAccount& account, const QString& folder);
@@ -170,4 +174,5 @@ private:
     QHash<QString, DariVado> memory_;
     std::vector<Line> lines_;
     std::shared_ptr<Reading> reading_;
+    std::shared_ptr<Inbox> inbox_;
 };

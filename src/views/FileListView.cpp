@@ -67,12 +67,19 @@ public:
     void fill(const CentreState& state)
     {
         std::vector<Row> next;
+        // Each file's folder looked up once, not by a search per file.
+        QHash<QUuid, const Bucket*> folders;
+        if (state.plan)
+            for (const Bucket& bucket : state.plan->buckets)
+                for (const QUuid& id : bucket.itemIDs)
+                    if (!folders.contains(id)) // the first folder holding a file wins, as in the plan
+                        folders.insert(id, &bucket);
         if (state.items) {
             next.reserve(state.items->size());
             for (const DariVado& file : *state.items) {
                 Row row {file.id, file.name(), {}, true, state.away.contains(file.id)};
                 if (state.plan) {
-                    const Bucket* bucket = state.plan->bucket(file.id);
+                    const Bucket* bucket = folders.value(file.id);
                     if (bucket && bucket->isEnabled)
                         row.folder = bucket->displayName();
                     row.ticked = !state.plan->unticked.contains(file.id) && (!bucket || bucket->isEnabled);

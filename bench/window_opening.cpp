@@ -1,0 +1,119 @@
+// Opening a folder of 10,000 files in the main window, with nothing in the
+// analysis cache: how soon the first listing is on screen (goal: within 1 s),
+// how soon the window is ready to sort, the longest stall of the main thread
+// while it happens (goal: under 50 ms) and the peak memory; then the same
+// folder opened a second time. Run bench_window_opening; the figures are its counters.
+#include "core/AppConfig.h"
+#include "core/Defaults.h"
+#include "mainwindow/MainWindow.h"
+#include "reading/AnalysisCache.h"
+#include "run/TidyRun.h"
+#include "run/WorkPools.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int fileCount = 10000;
+
+// The longest gap between turns of the event loop, from a timer that asks for every 5 ms.
+struct StallMeter {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    StallMeter()
+    {
+        timer.setInterval(5);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last - 5);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_OpenTenThousandFiles(benchmark::State& state)
+{
+    QTemporaryDir support;
+    QTemporaryDir folder;
+    AppConfig::setSupportFolderOverride(support.path());
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    const char* extensions[] = {"txt", "zip", "csv", "md", "dmg", "mp3", "json", "log"};
+    for (int i = 0; i < fileCount; ++i) {
+        QFile file(folder.path() + QStringLiteral("/file %1.%2").arg(i).arg(QLatin1String(extensions[i % 8])));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::number(i));
+    }
+    AnalysisCache::reset();
+    AnalysisCache::clear();
+    WorkPools pools;
+    TidyRun run(pools);
+    MainWindow window(run);
+    window.show();
+    QApplication::processEvents();
+
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            StallMeter meter;
+            QElapsedTimer clock;
+            clock.start();
+            qint64 listed = -1;
+            const quint64 before = run.generation();
+            QObject::connect(&run, &TidyRun::presented, &window, [&] {
+                if (listed < 0)
+                    listed = clock.elapsed();
+            });
+            window.open(folder.path());
+            waitFor([&] { return run.generation() > before && run.phase() == TidyRun::Phase::ready; });
+            const qint64 ready = clock.elapsed();
+            QObject::disconnect(&run, &TidyRun::presented, &window, nullptr);
+            const QString prefix = pass == 0 ? QStringLiteral("first_") : QStringLiteral("second_");
+            state.counters[(prefix + QStringLiteral("listed_ms")).toStdString()] = double(listed);
+            state.counters[(prefix + QStringLiteral("ready_ms")).toStdString()] = double(ready);
+            state.counters[(prefix + QStringLiteral("longest_stall_ms")).toStdString()] = double(meter.longest);
+        }
+        state.counters["peak_MB"] = peakMegabytes();
+    }
+    Defaults::replaceStandard(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenTenThousandFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
