@@ -45,7 +45,7 @@ VKButton::Metrics VKButton::metrics(Size size)
 }
 
 VKButton::VKButton(const QString& title, Kind kind, Size size, const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent)
+    : VKPressable({0.97, true, false}, parent)
     , kind_(kind)
     , size_(size)
 {
@@ -96,21 +96,21 @@ void VKButton::paint()
     switch (kind_) {
     case Kind::primary:
         ink_ = VK::onAccent();
-        fill_ = hovering_ ? VK::accentHover() : VK::accent();
+        fill_ = isHovering() ? VK::accentHover() : VK::accent();
         break;
     case Kind::secondary:
         ink_ = VK::text();
-        fill_ = hovering_ ? VK::press() : VK::fill();
+        fill_ = isHovering() ? VK::press() : VK::fill();
         break;
     case Kind::quiet:
-        ink_ = hovering_ ? VK::text() : VK::text2();
-        fill_ = hovering_ ? VK::hover().resolved() : QColor(Qt::transparent);
+        ink_ = isHovering() ? VK::text() : VK::text2();
+        fill_ = isHovering() ? VK::hover().resolved() : QColor(Qt::transparent);
         break;
     case Kind::danger: {
         ink_ = VK::danger();
         QColor wash = VK::danger();
         wash.setAlphaF(0.12f);
-        fill_ = hovering_ ? wash : QColor(Qt::transparent);
+        fill_ = isHovering() ? wash : QColor(Qt::transparent);
         break;
     }
     }
@@ -139,7 +139,7 @@ void VKButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(alphaValue());
-    p.fillPath(rounded(rect(), m.radius), VKLayer::presentedColor(this, hoverKey, fill_));
+    p.fillPath(rounded(rect(), m.radius), presentedFill(fill_));
 
     const bool showsText = !imageOnly_ && !text().isEmpty();
     const int content = naturalContentWidth();
@@ -164,41 +164,9 @@ void VKButton::paintEvent(QPaintEvent*)
         vkPaintFocusRing(this, p, m.radius);
 }
 
-void VKButton::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    if (!isEnabled())
-        return;
-    // The hover look comes in over a short moment; it leaves at once.
-    const QColor before = VKLayer::presentedColor(this, hoverKey, fill_);
-    hovering_ = true;
-    paint();
-    VKLayer::tweenColor(this, hoverKey, before, fill_, VKMotion::isStill() ? 0 : VKMotion::fast);
-}
 
-void VKButton::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    hovering_ = false;
-    paint();
-    if (VKLayer::existing(this))
-        VKLayer::existing(this)->remove(hoverKey);
-}
 
-void VKButton::mousePressEvent(QMouseEvent* event)
-{
-    if (!isEnabled())
-        return;
-    VKMotion::scale(this, 0.97);
-    QAbstractButton::mousePressEvent(event);
-}
 
-void VKButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    QAbstractButton::mouseReleaseEvent(event);
-    if (isEnabled())
-        VKMotion::scale(this, 1.0);
-}
 
 void VKButton::changeEvent(QEvent* event)
 {
@@ -214,7 +182,7 @@ void VKButton::focusInEvent(QFocusEvent* event)
 }
 
 VKIconButton::VKIconButton(const QString& symbol, const QString& label, qreal diameter, QWidget* parent)
-    : QAbstractButton(parent)
+    : VKPressable({0.94, false, false}, parent)
     , diameter_(diameter)
     , tint_(VK::text2())
 {
@@ -248,8 +216,8 @@ void VKIconButton::setLit(bool lit)
 void VKIconButton::paint()
 {
     VK::Drawing drawing(this);
-    symbolColor_ = lit_ ? VK::accentText().resolved() : hovering_ ? VK::text().resolved() : tint_.resolved();
-    fill_ = lit_ ? VK::accentSoft().resolved() : hovering_ ? VK::hover().resolved() : QColor(Qt::transparent);
+    symbolColor_ = lit_ ? VK::accentText().resolved() : isHovering() ? VK::text().resolved() : tint_.resolved();
+    fill_ = lit_ ? VK::accentSoft().resolved() : isHovering() ? VK::hover().resolved() : QColor(Qt::transparent);
     update();
 }
 
@@ -269,36 +237,9 @@ void VKIconButton::paintEvent(QPaintEvent*)
         vkPaintFocusRing(this, p, cornerRadius());
 }
 
-void VKIconButton::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    if (!isEnabled())
-        return;
-    hovering_ = true;
-    paint();
-}
 
-void VKIconButton::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    hovering_ = false;
-    paint();
-}
 
-void VKIconButton::mousePressEvent(QMouseEvent* event)
-{
-    if (!isEnabled())
-        return;
-    VKMotion::scale(this, 0.94);
-    QAbstractButton::mousePressEvent(event);
-}
 
-void VKIconButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    QAbstractButton::mouseReleaseEvent(event);
-    if (isEnabled())
-        VKMotion::scale(this, 1.0);
-}
 
 void VKIconButton::changeEvent(QEvent* event)
 {

@@ -3,14 +3,15 @@
 #include "design/VK.h"
 #include "design/VKType.h"
 
-#include <QAbstractButton>
+#include "design/VKPressable.h"
+
 #include <optional>
 
 // The title button of every window, in four kinds and three sizes, with an
 // optional leading symbol. It paints itself from the tokens, follows the
 // pointer with a hover look, shrinks a little while pressed and dims when
 // disabled. Clicks arrive through QAbstractButton::clicked.
-class VKButton : public QAbstractButton {
+class VKButton : public VKPressable {
     Q_OBJECT
 public:
     enum class Kind { primary, secondary, quiet, danger };
@@ -37,9 +38,8 @@ public:
     void setSymbol(const std::optional<VKSymbol::Image>& symbol);
     void setImageOnly(bool imageOnly);
 
-    virtual void paint();
-    bool isHovering() const { return hovering_; }
-    QColor fillColor() const { return fill_; }
+    void paint() override;
+    QColor fillColor() const override { return fill_; }
     QColor inkColor() const { return ink_; }
     qreal alphaValue() const { return isEnabled() ? 1.0 : 0.4; }
     // Title and symbol side by side, without the side padding.
@@ -50,17 +50,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
     Kind kind_;
     Size size_;
-    bool hovering_ = false;
     bool imageOnly_ = false;
     bool keyboardFocus_ = false;
     std::optional<VKSymbol::Image> symbol_;
@@ -69,7 +64,7 @@ private:
 };
 
 // The square symbol-only button with a tooltip and a lit (switched-on) state.
-class VKIconButton : public QAbstractButton {
+class VKIconButton : public VKPressable {
     Q_OBJECT
 public:
     explicit VKIconButton(const QString& symbol, const QString& label, qreal diameter = 28, QWidget* parent = nullptr);
@@ -82,25 +77,19 @@ public:
     bool isLit() const { return lit_; }
     void setLit(bool lit);
 
-    virtual void paint();
-    bool isHovering() const { return hovering_; }
-    QColor fillColor() const { return fill_; }
+    void paint() override;
+    QColor fillColor() const override { return fill_; }
     QColor symbolColor() const { return symbolColor_; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void nextCheckState() override {} // the owner decides the lit state
 
 private:
     qreal diameter_;
-    bool hovering_ = false;
     bool lit_ = false;
     VKColor tint_;
     std::optional<VKSymbol::Image> symbol_;

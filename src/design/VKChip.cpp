@@ -10,7 +10,7 @@ constexpr int symbolGap = 4;
 }
 
 VKChip::VKChip(const QString& title, const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent)
+    : VKPressable({0.96, false, true}, parent)
 {
     setText(title);
     setAccessibleName(title);
@@ -36,8 +36,8 @@ void VKChip::setOn(bool on)
 void VKChip::paint()
 {
     VK::Drawing drawing(this);
-    ink_ = on_ ? VK::accentText() : hovering_ ? VK::text() : VK::text2();
-    fill_ = on_ ? VK::accentSoft() : hovering_ ? VK::hover() : VK::fill();
+    ink_ = on_ ? VK::accentText() : isHovering() ? VK::text() : VK::text2();
+    fill_ = on_ ? VK::accentSoft() : isHovering() ? VK::hover() : VK::fill();
     update();
 }
 
@@ -63,28 +63,6 @@ void VKChip::paintEvent(QPaintEvent*)
         layoutDirection() == Qt::RightToLeft, devicePixelRatioF());
 }
 
-void VKChip::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    hovering_ = true;
-    paint();
-}
 
-void VKChip::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    hovering_ = false;
-    paint();
-}
 
-void VKChip::mousePressEvent(QMouseEvent* event)
-{
-    VKMotion::scale(this, 0.96);
-    QAbstractButton::mousePressEvent(event);
-}
 
-void VKChip::mouseReleaseEvent(QMouseEvent* event)
-{
-    QAbstractButton::mouseReleaseEvent(event);
-    VKMotion::scale(this, 1.0);
-}

@@ -3,11 +3,11 @@
 #include "design/VK.h"
 #include "design/VKType.h"
 
-#include <QAbstractButton>
+#include "design/VKPressable.h"
 
 // A small rounded toggle with an optional leading symbol. A click only emits
 // clicked(); the owner decides whether the chip is on.
-class VKChip : public QAbstractButton {
+class VKChip : public VKPressable {
     Q_OBJECT
 public:
     explicit VKChip(const QString& title, const QString& symbol = {}, QWidget* parent = nullptr);
@@ -16,9 +16,8 @@ public:
     void setOn(bool on);
     bool hasSymbol() const { return symbol_.has_value(); }
 
-    virtual void paint();
-    bool isHovering() const { return hovering_; }
-    QColor fillColor() const { return fill_; }
+    void paint() override;
+    QColor fillColor() const override { return fill_; }
     QColor inkColor() const { return ink_; }
     int naturalContentWidth() const;
 
@@ -27,15 +26,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void nextCheckState() override {}
 
 private:
     bool on_ = false;
-    bool hovering_ = false;
     std::optional<VKSymbol::Image> symbol_;
     QColor fill_;
     QColor ink_;

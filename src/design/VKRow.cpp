@@ -20,7 +20,7 @@ const QString hoverKey = QStringLiteral("vk.hoverFill");
 
 VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const std::optional<QString>& detail,
     const std::optional<QString>& trailing, const std::optional<QPixmap>& image, QWidget* parent)
-    : QWidget(parent)
+    : VKPressable({1.0, true, true}, parent)
     , symbol_(symbol)
     , image_(image)
     , symbolView_(new QLabel(this))
@@ -28,7 +28,12 @@ VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const s
     , detailLabel_(new VKText(detail.value_or(QString()), VKType::small(), VK::text3(), this))
     , trailingLabel_(new VKText(L::digits(trailing.value_or(QString())), VKType::number(11, QFont::Medium), VK::text3(), this))
 {
-    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        VKMotion::press(this);
+        if (onClick)
+            onClick();
+    });
     // An image wins over a symbol.
     side_ = image ? 22 : 18;
     if (!image && symbol && !VKSymbol::image(*symbol))
@@ -77,7 +82,7 @@ QColor VKRow::titleColor() const { return titleLabel_->resolvedColor(); }
 void VKRow::paint()
 {
     VK::Drawing drawing(this);
-    fill_ = selected_ ? VK::accentSoft().resolved() : hovering_ ? VK::hover().resolved() : QColor(Qt::transparent);
+    fill_ = selected_ ? VK::accentSoft().resolved() : isHovering() ? VK::hover().resolved() : QColor(Qt::transparent);
     titleLabel_->setColor(selected_ ? VK::accentText() : VK::text());
     const QColor tint = selected_ ? VK::accentText() : VK::text2();
     if (image_)
@@ -94,40 +99,12 @@ void VKRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, VKLayer::presentedColor(this, hoverKey, fill_));
+    p.fillPath(path, presentedFill(fill_));
 }
 
-void VKRow::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    // The hover look comes in over a short moment; it leaves at once.
-    const QColor before = VKLayer::presentedColor(this, hoverKey, fill_);
-    hovering_ = true;
-    paint();
-    VKLayer::tweenColor(this, hoverKey, before, fill_, VKMotion::isStill() ? 0 : VKMotion::fast);
-}
 
-void VKRow::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    hovering_ = false;
-    paint();
-    if (VKLayer::existing(this))
-        VKLayer::existing(this)->remove(hoverKey);
-}
 
-void VKRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
-void VKRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    // A release outside the row cancels the click.
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
-    VKMotion::press(this);
-    if (onClick)
-        onClick();
-    Q_EMIT clicked();
-}
 
 VKAppHeader::VKAppHeader(const QString& name, const std::optional<QIcon>& icon, qreal size, QWidget* parent)
     : QWidget(parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/VK.h"
+#include "design/VKPressable.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -13,7 +14,8 @@ class VKText;
 // The selectable list row of sidebars and option lists: a leading symbol or
 // image, a title with an optional detail line and an optional trailing figure.
 // A click calls onClick, then emits clicked(); the owner selects rows.
-class VKRow : public QWidget {
+// Presses do not shrink the row; a click gives it a small bump instead.
+class VKRow : public VKPressable {
     Q_OBJECT
 public:
     VKRow(const std::optional<QString>& symbol, const QString& title, const std::optional<QString>& detail,
@@ -24,28 +26,19 @@ public:
     std::function<void()> onClick;
     int tag = 0;
 
-    virtual void paint();
-    bool isHovering() const { return hovering_; }
-    QColor fillColor() const { return fill_; }
+    void paint() override;
+    QColor fillColor() const override { return fill_; }
     QColor titleColor() const;
     int pictureSide() const { return side_; }
     VKText* titleLabel() const { return titleLabel_; }
     VKText* detailLabel() const { return detailLabel_; }
     VKText* trailingLabel() const { return trailingLabel_; }
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool selected_ = false;
-    bool hovering_ = false;
     int side_ = 18;
     std::optional<QString> symbol_;
     std::optional<QPixmap> image_;

@@ -8,12 +8,14 @@
 #include "design/VKStatusLine.h"
 #include "design/VKLabel.h"
 #include "design/VKTintedView.h"
+#include "design/VarnokOrb.h"
 #include "core/VKLanguage.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QWindow>
 #include <cmath>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace DesignTest;
@@ -280,4 +282,66 @@ TEST(KeyCap, WritesAndSpeaksShortcutsTheDesktopsWay)
     EXPECT_EQ(cap.accessibleName(), QStringLiteral("Control-Shift-K"));
     EXPECT_EQ(cap.toolTip(), QStringLiteral("Control-Shift-K"));
     EXPECT_TRUE(cap.borderColor().has_value());
+}
+
+TEST(BrandOrb, PaintsIdenticalBytesForTheSameSizeAndTime)
+{
+    const QImage first = VarnokOrb::image(96, 3.7);
+    const QImage second = VarnokOrb::image(96, 3.7);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, VarnokOrb::image(96, 5.0)) << "it turns with time";
+    // Round: the corners stay clear, the middle is painted.
+    EXPECT_EQ(first.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(first.pixelColor(48, 48).alpha(), 255);
+    EXPECT_TRUE(VarnokOrb::image(0).isNull());
+    EXPECT_TRUE(VarnokOrb::image(-4).isNull());
+}
+
+TEST(BrandOrb, NodeCountsFollowTheSizeAndLinksArePairedOnce)
+{
+    const std::pair<double, int> sizes[] = {{60, 18}, {71.9, 18}, {72, 34}, {179, 34}, {180, 68}};
+    for (const auto& [width, nodes] : sizes)
+        EXPECT_EQ(VarnokOrb::nodeCount(width), nodes) << width;
+    for (const int nodes : {18, 34, 68}) {
+        const auto& net = VarnokOrb::network(nodes);
+        EXPECT_EQ(net.points.size(), size_t(nodes));
+        EXPECT_EQ(&net, &VarnokOrb::network(nodes)) << "built once";
+        std::set<std::pair<int, int>> seen;
+        for (const auto& [a, b] : net.edges)
+            EXPECT_TRUE(seen.insert({std::min(a, b), std::max(a, b)}).second);
+        EXPECT_GE(net.edges.size(), size_t(nodes)) << "every node has neighbours";
+        double mean = 0;
+        for (const auto& p : net.points)
+            mean += p.x / nodes;
+        EXPECT_NEAR(mean, 0, 1e-9);
+    }
+    // mulberry32 from seed 1, as any implementation gives it.
+    auto next = VarnokOrb::generator(1);
+    EXPECT_NEAR(next(), 0.6270739405881613, 1e-12);
+    EXPECT_EQ(VarnokOrb::hue(0).rgb(), QColor(84, 214, 230).rgb());
+    EXPECT_EQ(VarnokOrb::hue(2).rgb(), VarnokOrb::hue(0.9999).rgb());
+}
+
+TEST(BrandOrb, AnimatesOnlyWhileLiveShownAndMotionIsOn)
+{
+    MotionScope motion;
+    QWidget window;
+    auto* orb = new LiveOrbView(60, &window);
+    orb->setLive(true);
+    EXPECT_FALSE(orb->isAnimating()) << "no window on screen yet";
+    window.show();
+    ASSERT_TRUE(exposed(&window));
+    EXPECT_TRUE(orb->isAnimating());
+    orb->setLive(true);
+    EXPECT_TRUE(orb->isAnimating());
+    EXPECT_NEAR(orb->time(), 2.4, 1e-9);
+    motion.clock.advance(1000);
+    EXPECT_NEAR(orb->time(), 3.4, 1e-9);
+    orb->setLive(false);
+    EXPECT_FALSE(orb->isAnimating());
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    orb->setLive(true);
+    EXPECT_FALSE(orb->isAnimating());
 }
