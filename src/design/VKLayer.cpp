@@ -133,10 +133,29 @@ VKLayer* VKLayer::of(QWidget* widget)
         return nullptr;
     if (VKLayer* layer = existing(widget))
         return layer;
-    auto* layer = new VKLayer(widget);
-    if (!widget->isWindow())
-        widget->setGraphicsEffect(new VKLayerEffect(layer));
-    return layer;
+    return new VKLayer(widget);
+}
+
+bool VKLayer::isPlain() const
+{
+    const auto border = presentationBorder();
+    return presentationTransform().isIdentity() && presentationOpacity() >= 1 && !presentationBackground()
+        && !(border && (borderWidth > 0 || border != borderColor)) && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
+}
+
+void VKLayer::syncEffect()
+{
+    if (!widget_ || widget_->isWindow())
+        return;
+    // An effect renders the widget offscreen on every paint, so it is there only
+    // while something animates or the widget shows more than itself.
+    QGraphicsEffect* effect = widget_->graphicsEffect();
+    const bool ours = qobject_cast<VKLayerEffect*>(effect) != nullptr;
+    const bool needed = !running_.empty() || !isPlain();
+    if (needed && !effect)
+        widget_->setGraphicsEffect(new VKLayerEffect(this));
+    else if (!needed && ours)
+        widget_->setGraphicsEffect(nullptr);
 }
 
 void VKLayer::changed()
@@ -147,6 +166,7 @@ void VKLayer::changed()
         widget_->setWindowOpacity(presentationOpacity());
         return;
     }
+    syncEffect();
     if (QGraphicsEffect* effect = widget_->graphicsEffect())
         effect->update();
     widget_->update();

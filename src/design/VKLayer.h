@@ -56,8 +56,9 @@ struct VKAnimation {
 // The animatable state the motion kit keeps for one widget: model values and the
 // animations running over them. At most one animation runs per key, so a new one
 // replaces the old. Everything is timed by Clock::shared(), and a paint effect
-// draws the widget with the values of the moment: the motion kit owns the
-// graphics effect of every widget it animates.
+// draws the widget with the values of the moment. The effect is installed only
+// while an animation runs or the widget shows more than itself (a transform,
+// translucency, a background, a border or a shadow), and removed after.
 class VKLayer : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +84,8 @@ public:
         double radius = 0;
     } shadow;
     void changed(); // repaint after a model change
+    // Nothing to draw but the widget itself.
+    bool isPlain() const;
 
     void add(const QString& key, VKAnimation animation);
     void remove(const QString& key);
@@ -126,6 +129,7 @@ private:
     const Running* top(const QString& property, qint64 now, std::vector<double>* value) const;
     void tick();
     void schedule();
+    void syncEffect();
 
     QPointer<QWidget> widget_;
     std::vector<Running> running_;

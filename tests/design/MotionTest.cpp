@@ -326,3 +326,27 @@ TEST(Motion, TheLayerDrawsTheViewWithItsTransformAndAlpha)
     VKMotion::fade(card, 0);
     EXPECT_TRUE(near(probe(&stage, {100, 100}), background)) << "faded out";
 }
+
+TEST(Layer, HoldsAPaintEffectOnlyWhileSomethingShows)
+{
+    MotionScope motion;
+    QWidget root;
+    QWidget* view = sized(&root);
+    VKLayer* layer = VKLayer::of(view);
+    EXPECT_EQ(view->graphicsEffect(), nullptr) << "a layer alone draws nothing extra";
+
+    VKMotion::pulse(view, true);
+    EXPECT_NE(view->graphicsEffect(), nullptr);
+    VKMotion::pulse(view, false);
+    EXPECT_EQ(view->graphicsEffect(), nullptr) << "gone with the animation";
+
+    VKMotion::press(view);
+    EXPECT_NE(view->graphicsEffect(), nullptr);
+    motion.clock.advance(3000);
+    EXPECT_TRUE(layer->isPlain());
+    EXPECT_EQ(view->graphicsEffect(), nullptr) << "the spring settled back";
+
+    // A still, lasting look (a shadow) keeps the effect.
+    VKMotion::floatView(view);
+    EXPECT_NE(view->graphicsEffect(), nullptr);
+}
