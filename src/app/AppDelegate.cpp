@@ -11,7 +11,7 @@
 #include "demo/DemoFolder.h"
 #include "demo/DemoScript.h"
 #include "design/AppAppearance.h"
-#include "design/Motion.h"
+#include "design/VKMotion.h"
 #include "core/AppConfig.h"
 #include "core/L.h"
 #include "moves/Mover.h"
@@ -54,7 +54,7 @@ void AppDelegate::launch()
     Relaunch::setBusyCheck([] { return Mover::isBusy(); });
     Brand::registerFonts();
     AppAppearance::apply();
-    Motion::watchWindows();
+    VKMotion::watchWindows();
     // Batches in a linked drive's mirror folder belong to the drive's mover.
     LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
     // Undoing a Desktop line-up puts the icons back where they were.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "design/Ink.h"
 #include "design/VK.h"
 
 #include <QFont>
@@ -37,7 +36,7 @@ void registerFonts();
 QFont display(const QString& text, qreal size);
 QFont numberFont(qreal size, QFont::Weight weight = QFont::DemiBold);
 // A one-line, non-editable label in the display font.
-QLabel* displayLabel(const QString& text, qreal size, const VKColor& color = Ink::primary());
+QLabel* displayLabel(const QString& text, qreal size, const VKColor& color = VK::text());
 // Shows the whole text on as many lines as it needs: at word boundaries, or
 // anywhere (inside words) when `anywhere` is true.
 void wrapsAll(QLabel* label, bool anywhere = false);

@@ -9,7 +9,7 @@ namespace Glass {
 
 QColor solid(const QColor& color, qreal fraction, const std::optional<QColor>& base)
 {
-    const QColor under = base ? *base : Ink::panel2().resolved();
+    const QColor under = base ? *base : VK::raised().resolved();
     if (!color.isValid() || !under.isValid())
         return color;
     const qreal f = std::clamp(fraction, 0.0, 1.0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "design/Ink.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
 #include "design/VKType.h"
@@ -12,7 +11,7 @@ namespace Glass {
 inline constexpr qreal radius = VKRadius::card;
 inline const QFont& sectionFont() { return VKType::overline(); }
 // `base` blended with `fraction` (0 to 1) of `color`; the base defaults to
-// Ink::panel2 as the application resolves it now.
+// VK::raised as the application resolves it now.
 QColor solid(const QColor& color, qreal fraction, const std::optional<QColor>& base = std::nullopt);
 } // namespace Glass
 

@@ -104,21 +104,11 @@ VK_TOKEN(shadow, pair(0x111318, 0x000000, 0.16, 0.55))
 
 #undef VK_TOKEN
 
-const VKColor& cyan() { return accent(); }
-const VKColor& purple() { return accent(); }
-const VKColor& onCyan() { return onAccent(); }
-const VKColor& cyanText() { return accentText(); }
-const VKColor& purpleText() { return accentText(); }
-const VKColor& surface() { return panel(); }
-const VKColor& panel2() { return raised(); }
-const VKColor& selection() { return accentSoft(); }
-const VKColor& glassTint() { return raised(); }
-const VKColor& glassRim() { return line2(); }
 
 const std::vector<std::pair<const VKColor*, const VKColor*>>& art()
 {
     static const std::vector<std::pair<const VKColor*, const VKColor*>> pairs {
-        {&panel2(), &panel()}, {&accentSoft(), &panel()}, {&panel2(), &sunken()}, {&hover(), &panel()}};
+        {&raised(), &panel()}, {&accentSoft(), &panel()}, {&raised(), &sunken()}, {&hover(), &panel()}};
     return pairs;
 }
 

@@ -45,8 +45,9 @@ public:
 // The colour vocabulary of the design system and the appearance it resolves in.
 namespace VK {
 
-// Tokens: each is made once and the same object is returned on every read; an
-// alias returns the very object of the token it names.
+// Tokens: each is made once and the same object is returned on every read. One
+// name per colour: the glass tint is `raised`, its rim `line2`, selection
+// `accentSoft`; the brand's cyan and purple are the accent.
 const VKColor& accent();
 // Every planned folder wears the accent as the appearance resolves it now.
 QColor bucketColor(const Bucket& bucket);
@@ -57,23 +58,15 @@ const VKColor& accentSoft();
 const VKColor& accentText();
 const VKColor& onAccent();
 const VKColor& deep();
-const VKColor& cyan();
-const VKColor& purple();
-const VKColor& onCyan();
-const VKColor& cyanText();
-const VKColor& purpleText();
 const VKColor& background();
 const VKColor& panel();
-const VKColor& surface();
 const VKColor& raised();
-const VKColor& panel2();
 const VKColor& sunken();
 const VKColor& line();
 const VKColor& line2();
 const VKColor& fill();
 const VKColor& hover();
 const VKColor& press();
-const VKColor& selection();
 const VKColor& text();
 const VKColor& text2();
 const VKColor& text3();
@@ -84,8 +77,6 @@ const VKColor& record();
 const VKColor& okText();
 const VKColor& warnText();
 const VKColor& dangerText();
-const VKColor& glassTint();
-const VKColor& glassRim();
 const VKColor& glassSheen();
 const VKColor& shadow();
 

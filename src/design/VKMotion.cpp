@@ -1,11 +1,16 @@
 #include "design/VKMotion.h"
 
+#include "design/ButtonLife.h"
+
 #include "design/VKLayer.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "platform/DesktopAppearance.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -488,6 +493,78 @@ void success(QWidget* view, double size)
     out.holdAtEnd = true;
     layer->add(QStringLiteral("out"), std::move(out));
     Clock::shared().after(1500, mark, removal);
+}
+
+} // namespace VKMotion
+
+namespace VKMotion {
+
+
+void fadeBackground(QWidget* view, const std::optional<QColor>& color, double duration)
+{
+    VKLayer* layer = VKLayer::of(view);
+    if (!layer)
+        return;
+    VKAnimation a;
+    a.property = QStringLiteral("backgroundColor");
+    a.values = {VKLayer::values(layer->presentationBackground()), VKLayer::values(color)};
+    // A colour fading from or to none keeps its hue while its alpha moves.
+    if (!layer->presentationBackground() && color)
+        a.values.front() = {color->redF(), color->greenF(), color->blueF(), 0};
+    if (layer->presentationBackground() && !color) {
+        const QColor from = *layer->presentationBackground();
+        a.values.back() = {from.redF(), from.greenF(), from.blueF(), 0};
+    }
+    a.duration = isStill() ? 0 : duration;
+    layer->backgroundColor = color;
+    if (a.duration <= 0) {
+        layer->remove(QStringLiteral("vk.fadeBackground"));
+        layer->changed();
+        return;
+    }
+    layer->add(QStringLiteral("vk.fadeBackground"), std::move(a));
+}
+
+void flash(QWidget* view, const QColor& color)
+{
+    if (isStill())
+        return;
+    VKLayer* layer = VKLayer::existing(view);
+    if (!layer)
+        return;
+    VKAnimation a;
+    a.property = QStringLiteral("borderColor");
+    const auto own = layer->borderColor;
+    a.values = {VKLayer::values(color), own ? VKLayer::values(own)
+                                            : std::vector<double> {color.redF(), color.greenF(), color.blueF(), 0}};
+    a.duration = 1.1;
+    layer->add(QStringLiteral("vk.flash"), std::move(a));
+}
+
+void enlivenButtons(QWidget* root)
+{
+    if (!root)
+        return;
+    // Plain push buttons only: the kit's own buttons paint their hover themselves.
+    if (auto* button = qobject_cast<QPushButton*>(root); button && !button->isFlat())
+        ButtonLife::attach(button);
+    for (QObject* child : root->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            enlivenButtons(widget);
+}
+
+void watchWindows()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* window) {
+        if (!window)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window)
+                enlivenButtons(top);
+    });
 }
 
 } // namespace VKMotion

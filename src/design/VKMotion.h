@@ -48,6 +48,15 @@ void pulse(QWidget* view, bool on);
 void countUp(QLabel* field, double target, std::function<QString(double)> format, double duration = 0.7);
 void shake(QWidget* view);
 
+// Fades the view's background to `color` (none clears it), from what is on screen.
+void fadeBackground(QWidget* view, const std::optional<QColor>& color, double duration = 0.18);
+// The border flashes `color` and settles back on its own colour over 1.1 s.
+void flash(QWidget* view, const QColor& color);
+// Gives every plain push button under `root` a hover background, once.
+void enlivenButtons(QWidget* root);
+// Enlivens the buttons of every window that becomes active, for the whole run.
+void watchWindows();
+
 // Traces the view's rounded outline (`times` rounds, forever when negative)
 // until stopWorking; earlier outlines are replaced.
 void working(QWidget* view, int times = -1, std::optional<double> radius = std::nullopt);

@@ -2,7 +2,6 @@
 
 #include "core/L.h"
 #include "design/AppAppearance.h"
-#include "design/Ink.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "moves/ActivityHistory.h"
@@ -19,13 +18,13 @@ const VKColor& colorOf(Tint tint)
 {
     switch (tint) {
     case Tint::tertiary:
-        return Ink::tertiary();
+        return VK::text3();
     case Tint::ok:
-        return Ink::ok();
+        return VK::ok();
     case Tint::warn:
         return VK::warn();
     }
-    return Ink::tertiary();
+    return VK::text3();
 }
 
 // The rounded square that carries the card's symbol.
@@ -145,7 +144,7 @@ QWidget* ActivityBatchCard::header(const Batch& batch, bool open)
     words->setSpacing(2);
     VKText* title = VKLabel(batch.title, VKType::bodyStrong(), VK::text(), 2, 360);
     words->addWidget(title);
-    words->addWidget(new VKText(L::digits(card.detail), VKType::number(11, QFont::Normal), Ink::tertiary(), row));
+    words->addWidget(new VKText(L::digits(card.detail), VKType::number(11, QFont::Normal), VK::text3(), row));
     line->addLayout(words, 1);
 
     status_ = new VKText(card.status, VKType::label(), card.tint == Tint::tertiary ? VK::text3() : tint, row);
@@ -176,9 +175,9 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
     line->setSpacing(8);
     line->setContentsMargins(44, 0, 0, 0);
 
-    auto* source = new VKText(file.source, VKType::system(VKType::sizeOf(VKType::label())), file.done ? Ink::secondary() : Ink::tertiary(), row);
+    auto* source = new VKText(file.source, VKType::system(VKType::sizeOf(VKType::label())), file.done ? VK::text2() : VK::text3(), row);
     Brand::wrapsAll(source, true);
-    auto* destination = new VKText(file.destination, VKType::label(), file.done ? VK::text() : Ink::tertiary(), row);
+    auto* destination = new VKText(file.destination, VKType::label(), file.done ? VK::text() : VK::text3(), row);
     Brand::wrapsAll(destination, true);
     line->addWidget(source, 1);
     line->addWidget(new SymbolView(QStringLiteral("arrow.right"), 11, VK::text3(), row), 0, Qt::AlignVCenter);

@@ -3,7 +3,6 @@
 #include "core/AppConfig.h"
 #include "core/L.h"
 #include "design/AppWidgets.h"
-#include "design/Ink.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
@@ -85,7 +84,7 @@ void ActivityWindow::build()
     body->setSpacing(6);
     body->setContentsMargins(int(VKSpace::xl), int(VKSpace::xl), int(VKSpace::xl), 0);
     body->addWidget(new VKText(L::t(QStringLiteral("Activity"), QStringLiteral("النشاط")), VKType::page(), VK::text()));
-    summary_ = VKLabel(QString(), VKType::body(), Ink::secondary());
+    summary_ = VKLabel(QString(), VKType::body(), VK::text2());
     body->addWidget(summary_);
     body->addSpacing(18 - 6);
 

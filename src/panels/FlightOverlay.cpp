@@ -1,7 +1,7 @@
 #include "panels/FlightOverlay.h"
 
 #include "core/Clock.h"
-#include "design/Motion.h"
+#include "design/VKMotion.h"
 #include "design/VK.h"
 #include "design/VKType.h"
 #include "moves/Flight.h"
@@ -134,7 +134,7 @@ std::shared_ptr<FlightStream> FlightOverlay::fly(std::vector<Flight::Trip> trips
             done();
         return nullptr;
     }
-    if (Motion::isStill()) {
+    if (VKMotion::isStill()) {
         for (const Flight::Trip& trip : trips)
             if (trip.onArrive)
                 trip.onArrive();
@@ -196,7 +196,7 @@ std::shared_ptr<FlightStream> FlightOverlay::narrate(int count, std::function<qi
             done();
         return nullptr;
     }
-    if (Motion::isStill()) {
+    if (VKMotion::isStill()) {
         if (onTakeOff)
             onTakeOff(count - 1, count, count);
         if (done)

@@ -1,9 +1,9 @@
 #include "DesignTestSupport.h"
 #include "design/AppWidgets.h"
-#include "design/Motion.h"
+#include "design/ButtonLife.h"
+#include "design/VKMotion.h"
 #include "design/VKCard.h"
 #include "design/VKLayer.h"
-#include "design/VKMotion.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -108,10 +108,10 @@ TEST(Motion, ReducedMotionEndsEverythingAtOnceAndStillCompletes)
     VKMotion::countUp(&field, 40, [](double v) { return QString::number(qRound(v)); });
     EXPECT_EQ(field.text(), QStringLiteral("40"));
 
-    Motion::fade(view, QColor(Qt::red), 0.18);
+    VKMotion::fadeBackground(view, QColor(Qt::red), 0.18);
     EXPECT_EQ(layer->presentationBackground(), QColor(Qt::red));
-    Motion::flash(view, Qt::blue);
-    EXPECT_FALSE(layer->has(QStringLiteral("motion.flash")));
+    VKMotion::flash(view, Qt::blue);
+    EXPECT_FALSE(layer->has(QStringLiteral("vk.flash")));
 }
 
 TEST(Motion, StaggerStartsEachViewAStepAfterTheOneBefore)
@@ -229,17 +229,17 @@ TEST(MotionWrappers, BackgroundFadeFlashAndButtonLife)
     MotionScope motion;
     QWidget root;
     QWidget* view = sized(&root);
-    Motion::fade(view, std::nullopt);
+    VKMotion::fadeBackground(view, std::nullopt);
     motion.clock.advance(300);
     EXPECT_FALSE(VKLayer::existing(view)->presentationBackground()) << "none to none leaves no background";
 
     QWidget bare;
-    Motion::flash(&bare, Qt::green);
+    VKMotion::flash(&bare, Qt::green);
     EXPECT_FALSE(VKLayer::existing(&bare)) << "a flash makes no layer";
     VKLayer* layer = VKLayer::of(view);
     layer->borderColor = QColor(Qt::black);
     layer->borderWidth = 1;
-    Motion::flash(view, Qt::green);
+    VKMotion::flash(view, Qt::green);
     EXPECT_EQ(layer->presentationBorder(), QColor(Qt::green));
     motion.clock.advance(1200);
     EXPECT_EQ(layer->presentationBorder(), QColor(Qt::black));
@@ -249,8 +249,8 @@ TEST(MotionWrappers, BackgroundFadeFlashAndButtonLife)
     auto* plain = new QPushButton(QStringLiteral("OK"), nested);
     auto* flat = new QPushButton(QStringLiteral("Flat"), &root);
     flat->setFlat(true);
-    Motion::enlivenButtons(&root);
-    Motion::enlivenButtons(&root);
+    VKMotion::enlivenButtons(&root);
+    VKMotion::enlivenButtons(&root);
     EXPECT_EQ(plain->findChildren<ButtonLife*>().size(), 1);
     EXPECT_FALSE(ButtonLife::of(flat));
     ButtonLife::attach(flat);

@@ -1,6 +1,5 @@
 #include "DesignTestSupport.h"
 #include "design/AppAppearance.h"
-#include "design/Ink.h"
 #include "design/VK.h"
 #include "design/VKTone.h"
 #include "design/VKType.h"
@@ -70,20 +69,8 @@ TEST(Tokens, ResolveToTheirLightAndDarkValues)
     }
 }
 
-TEST(Tokens, AliasesAreTheSameObjectAndStaticColoursDoNotChange)
+TEST(Tokens, StaticColoursDoNotChange)
 {
-    EXPECT_EQ(&VK::cyan(), &VK::accent());
-    EXPECT_EQ(&VK::purple(), &VK::accent());
-    EXPECT_EQ(&VK::panel2(), &VK::raised());
-    EXPECT_EQ(&VK::glassTint(), &VK::raised());
-    EXPECT_EQ(&VK::glassRim(), &VK::line2());
-    EXPECT_EQ(&VK::selection(), &VK::accentSoft());
-    EXPECT_EQ(&VK::surface(), &VK::panel());
-    EXPECT_EQ(&VK::onCyan(), &VK::onAccent());
-    EXPECT_EQ(&VK::cyanText(), &VK::accentText());
-    EXPECT_EQ(&VK::purpleText(), &VK::accentText());
-    EXPECT_EQ(&Ink::secondary(), &VK::text2());
-    EXPECT_EQ(&Ink::panel2(), &VK::raised());
     for (const VKColor* fixed : {&VK::onAccent(), &VK::record(), &VK::glassSheen()})
         EXPECT_FALSE(fixed->dynamic);
     EXPECT_EQ(VK::glassSheen().resolved().alpha(), 0);
