@@ -2,7 +2,9 @@
 
 #include "core/AppConfig.h"
 #include "core/L.h"
-#include "design/AppWidgets.h"
+#include "design/Card.h"
+#include "design/FlatArea.h"
+#include "design/FlippedView.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"

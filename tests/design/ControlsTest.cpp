@@ -1,5 +1,6 @@
 #include "DesignTestSupport.h"
-#include "design/AppWidgets.h"
+#include "design/Card.h"
+#include "design/Backdrop.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
 #include "design/VKChip.h"

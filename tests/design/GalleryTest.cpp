@@ -1,7 +1,13 @@
 // Renders every control of the design system in light and dark, left-to-right
 // and right-to-left, into PNG files a person can look at.
 #include "DesignTestSupport.h"
-#include "design/AppWidgets.h"
+#include "design/Card.h"
+#include "design/Backdrop.h"
+#include "design/Pill.h"
+#include "design/TabSwitch.h"
+#include "design/FlatArea.h"
+#include "design/TickView.h"
+#include "design/ProgressLine.h"
 #include "design/Glass.h"
 #include "design/VKButton.h"
 #include "design/VKChip.h"

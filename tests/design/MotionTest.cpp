@@ -1,5 +1,5 @@
 #include "DesignTestSupport.h"
-#include "design/AppWidgets.h"
+#include "design/Backdrop.h"
 #include "design/ButtonLife.h"
 #include "design/VKMotion.h"
 #include "design/VKCard.h"

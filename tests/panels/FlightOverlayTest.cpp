@@ -2,7 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
-#include "design/AppWidgets.h"
+#include "design/Backdrop.h"
+#include "design/VKType.h"
 #include "design/VK.h"
 #include "moves/Mover.h"
 #include "panels/FlightOverlay.h"

@@ -1,0 +1,6 @@
+#include "design/Card.h"
+
+Card::Card(qreal radius, QWidget* parent)
+    : VKCard(radius, parent)
+{
+}
