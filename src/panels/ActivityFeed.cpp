@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "design/AppAppearance.h"
-#include "design/Motion.h"
+#include "design/VKMotion.h"
 #include "design/VKLabel.h"
 #include "design/VKLayer.h"
 #include "design/VKOrbLoader.h"
@@ -24,7 +24,7 @@ public:
         : QWidget(parent)
     {
         // The secondary ink reads as plain text; any other colour marks the whole line.
-        const bool plain = sameColor(color, Ink::secondary());
+        const bool plain = sameColor(color, VK::text2());
         iconColor_ = plain ? VK::text2() : color;
         textColor_ = plain ? VK::text() : color;
         QString name = symbol;
@@ -135,7 +135,7 @@ void ActivityFeed::next()
         delete oldest;
     }
     refade();
-    if (!Motion::isStill()) {
+    if (!VKMotion::isStill()) {
         if (VKLayer* layer = VKLayer::of(row)) {
             VKAnimation fade;
             fade.property = QStringLiteral("opacity");

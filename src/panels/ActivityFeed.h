@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/Ink.h"
+#include "design/VK.h"
 #include "design/VK.h"
 #include "moves/FeedQueue.h"
 
@@ -25,7 +25,7 @@ public:
 
     // Queues a line; on an idle feed it shows at once. `notable` lines report
     // something learned and outlast plain ones when the queue overflows.
-    void say(const QString& text, const QString& symbol, const VKColor& color = Ink::secondary(), bool notable = true);
+    void say(const QString& text, const QString& symbol, const VKColor& color = VK::text2(), bool notable = true);
     // The headline, the step line and, while files are read, the fraction read.
     void status(const QString& headline, const QString& step, std::optional<double> progress = std::nullopt);
     // Empties the queue and the column; the pace stops at its next tick.

@@ -1,7 +1,7 @@
 #include "panels/NowDoingLine.h"
 
 #include "core/Clock.h"
-#include "design/Motion.h"
+#include "design/VKMotion.h"
 #include "design/VK.h"
 #include "design/VKLabel.h"
 #include "design/VKOrbLoader.h"
@@ -141,7 +141,7 @@ void NowDoingLine::setShown(qint64 value)
 void NowDoingLine::countTo(qint64 target)
 {
     const quint64 easing = ++easing_;
-    if (!NowDoing::CounterEase::eases(shown_, target, Motion::isStill())) {
+    if (!NowDoing::CounterEase::eases(shown_, target, VKMotion::isStill())) {
         setShown(target);
         return;
     }

@@ -8,7 +8,7 @@
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "design/Glass.h"
-#include "design/AppWidgets.h"
+#include "design/TabSwitch.h"
 #include "design/VK.h"
 #include "design/VKToast.h"
 #include "reading/AnalysisCache.h"

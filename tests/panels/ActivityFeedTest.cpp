@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "core/L.h"
-#include "design/AppWidgets.h"
+#include "design/Backdrop.h"
 #include "design/VKLabel.h"
 #include "design/VKOrbLoader.h"
 #include "panels/ActivityFeed.h"
@@ -36,10 +36,10 @@ protected:
 TEST_F(FeedTest, LinesComeOutOnePerTickAndABurstIsCutBack)
 {
     ActivityFeed feed;
-    feed.say(QStringLiteral("line 1"), QStringLiteral("doc.text.fill"), Ink::secondary(), false);
+    feed.say(QStringLiteral("line 1"), QStringLiteral("doc.text.fill"), VK::text2(), false);
     ASSERT_EQ(feed.rowCount(), 1); // shown before say returns
     for (int i = 2; i <= 20; ++i)
-        feed.say(QStringLiteral("line %1").arg(i), QStringLiteral("doc.text"), Ink::secondary(), false);
+        feed.say(QStringLiteral("line %1").arg(i), QStringLiteral("doc.text"), VK::text2(), false);
     // At the 16th line 14 plain lines waited: all of them went, 17 to 20 wait.
     EXPECT_EQ(feed.waiting(), 4);
     clock.advance(159);
