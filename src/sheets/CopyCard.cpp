@@ -65,7 +65,7 @@ void CopyCard::paintEvent(QPaintEvent*)
     const qreal border = kept_ ? 1.5 : 1;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     painter.setPen(QPen(kept_ ? VK::accent().resolved() : VK::line().resolved(), border));
-    painter.setBrush(kept_ ? VK::accentSoft().resolved() : VK::panel2().resolved());
+    painter.setBrush(kept_ ? VK::accentSoft().resolved() : VK::raised().resolved());
     painter.drawRoundedRect(box, VKRadius::small, VKRadius::small);
 }
 
