@@ -161,7 +161,7 @@ QWidget* PeopleSheet::faces(const People::Group& group, int count)
         {
             VK::Drawing drawing(this);
             QImage blank(44, 44, QImage::Format_ARGB32_Premultiplied);
-            blank.fill(VK::panel2().resolved());
+            blank.fill(VK::raised().resolved());
             face->setPixmap(round(blank, 44, devicePixelRatioF()));
         }
         row->addWidget(face);
@@ -312,7 +312,7 @@ void PeopleSheet::showPhotos(const QString& name)
         stack->setSpacing(4);
         auto* picture = new QLabel(photo);
         picture->setFixedSize(122, 122);
-        picture->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(VK::panel2().resolved().name()));
+        picture->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(VK::raised().resolved().name()));
         stack->addWidget(picture);
         auto* notThem = button(L::t(QStringLiteral("Not ") + name, QStringLiteral("ليس ") + name), VKButton::Kind::quiet,
                                L::t(QStringLiteral("This photo isn't of ") + name, QStringLiteral("هذه الصورة ليست لـ") + name),

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/L.h"
-#include "design/AppWidgets.h"
+#include "design/Pill.h"
 #include "design/VK.h"
 #include "design/VKCard.h"
 #include "design/VKMotion.h"
@@ -244,19 +244,19 @@ void FolderMap::recolour()
     QPen grid(alpha(VK::accent().resolved(d), 0.07), 1);
     grid.setDashPattern({2, 6});
     grid_->setPen(grid);
-    const QColor ringColors[] = {VK::cyan().resolved(d), VK::accent().resolved(d), VK::purple().resolved(d)};
+    const QColor ringColors[] = {VK::accent().resolved(d), VK::accent().resolved(d), VK::accent().resolved(d)};
     const QVector<qreal> dashes[] = {{36, 14, 6, 14}, {3, 7}, {90, 30}};
     for (int k = 0; k < 3; ++k) {
         QPen pen(alpha(ringColors[k], 0.55 - 0.12 * k), k == 0 ? 2 : 1);
         pen.setDashPattern(dashes[k]);
         rings_[size_t(k)]->setPen(pen);
     }
-    QPen progress(VK::cyan().resolved(d), 3);
+    QPen progress(VK::accent().resolved(d), 3);
     progress.setCapStyle(Qt::RoundCap);
     progressRing_->setPen(progress);
     spokes_->setPen(QPen(alpha(VK::accent().resolved(d), 0.18), 1));
     sweep_->setPen(Qt::NoPen);
-    sweep_->setBrush(alpha(VK::cyan().resolved(d), 0.1));
+    sweep_->setBrush(alpha(VK::accent().resolved(d), 0.1));
     QPalette palette = subtitle_->palette();
     palette.setColor(QPalette::WindowText, VK::text().resolved(d));
     subtitle_->setPalette(palette);
@@ -527,7 +527,7 @@ void FolderMap::makeNode(const QUuid& id)
 {
     auto* item = new DotItem;
     const bool d = dark(this);
-    item->fill = VK::panel2().resolved(d);
+    item->fill = VK::raised().resolved(d);
     item->border = VK::line2().resolved(d);
     scene_->addItem(item);
     auto* node = new Node {item};
