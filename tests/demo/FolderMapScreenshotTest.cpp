@@ -4,7 +4,7 @@
 #include "core/Defaults.h"
 #include "core/VKLanguage.h"
 #include "demo/DemoFolder.h"
-#include "design/AppWidgets.h"
+#include "design/Backdrop.h"
 #include "design/VK.h"
 #include "planning/Planner.h"
 #include "planning/Scanner.h"
