@@ -18,7 +18,8 @@ const std::vector<ExtensionList>& extensionLists()
         {{"doc", "docx", "pages", "rtf", "rtfd", "odt"}, Kind::document},
         {{"xls", "xlsx", "numbers", "csv", "tsv", "ods"}, Kind::spreadsheet},
         {{"ppt", "pptx", "key", "odp"}, Kind::presentation},
-        {{"dmg", "pkg", "mpkg", "iso"}, Kind::installer},
+        // Linux's own package and bundle formats stand beside the disk images.
+        {{"dmg", "pkg", "mpkg", "iso", "deb", "rpm", "appimage", "snap", "flatpak", "flatpakref"}, Kind::installer},
         {{"md", "markdown", "txt", "text"}, Kind::text},
         {{"json", "swift", "py", "js", "ts", "tsx", "jsx", "html", "css", "c", "h", "cpp", "m", "rb", "go", "rs",
              "java", "kt", "sh", "yml", "yaml", "xml", "sql"},

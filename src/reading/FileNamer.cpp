@@ -162,6 +162,10 @@ QHash<QUuid, QString> suggestions(const std::vector<DariVado>& files)
 
 std::optional<QString> suggestion(const DariVado& file)
 {
+    // Package managers and unpackers read these names ("foo_1%3a2.0_amd64.deb"
+    // carries an epoch), so any new name, even a tidier one, can break them.
+    if (file.kind == DariVado::Kind::archive || file.kind == DariVado::Kind::installer)
+        return std::nullopt;
     const QString stem = file.stem();
     if (FileContent::isInvoice(file)) {
         if (const auto invoice = invoiceName(file)) {

@@ -24,6 +24,9 @@ TEST(Records, KindsFromNames)
         {"font.otf", Kind::font}, {"Font.TTF", Kind::font}, {"installer.dmg", Kind::installer},
         {"README", Kind::other}, {"thing.zzqq", Kind::other}, {"archive.zip", Kind::archive},
         {"server.log", Kind::text}, {"main.cpp", Kind::code}, {"lib.hpp", Kind::code},
+        {"bash_5.2.15-2+b2_amd64.deb", Kind::installer}, {"tool-1.0-1.x86_64.rpm", Kind::installer},
+        {"Editor-2.1-x86_64.AppImage", Kind::installer}, {"app_12.snap", Kind::installer},
+        {"org.gnome.Maps.flatpak", Kind::installer}, {"org.gnome.Maps.flatpakref", Kind::installer},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(DariVado::rawValue(DariVado::kindOf(QString("/x/") + name)), DariVado::rawValue(kind)) << name;

@@ -255,6 +255,18 @@ TEST(FileNamer, SuggestionsCoverEveryFileWithAProposal)
     EXPECT_EQ(FileNamer::fileName(QStringLiteral("Notes"), file(QStringLiteral("README"), Kind::text)), QStringLiteral("Notes"));
 }
 
+TEST(FileNamer, PackagesAndArchivesKeepTheirNames)
+{
+    // Names as apt's cache and browsers leave them: escapes and doubled
+    // extensions that would be tidied on any other file.
+    for (const char* name : {"automake_1%3a1.16.5-1.3_all.deb", "IMG_2041.deb", "Editor%20Setup.AppImage",
+             "tool-1.0.rpm.rpm", "backup%20copy.tar.gz", "download.zip.zip", "org.gnome.Maps.flatpakref"}) {
+        const DariVado package = file(u(name), DariVado::kindOf(u(name)));
+        EXPECT_EQ(FileNamer::suggestion(package), std::nullopt) << name;
+    }
+    EXPECT_EQ(DariVado::kindOf(QStringLiteral("automake_1%3a1.16.5-1.3_all.deb")), Kind::installer);
+}
+
 TEST(FileNamer, SwitchIsOnUnlessFalseIsStored)
 {
     Defaults memory;
