@@ -43,6 +43,7 @@ public:
             entry.countryCode = QString::fromUtf8(geonames_city_get_country_code(city));
             entry.latitude = geonames_city_get_latitude(city);
             entry.longitude = geonames_city_get_longitude(city);
+            entry.population = geonames_city_get_population(city);
             geonames_city_free(city);
             cities_.push_back(std::move(entry));
         }
@@ -63,6 +64,15 @@ public:
         if (best < 0)
             return std::nullopt;
         return cities_[size_t(nodes_[size_t(best)].city)];
+    }
+
+    // Every city within the chord distance of the point, in no order.
+    std::vector<GeoNames::City> within(double latitude, double longitude, double chord) const
+    {
+        std::vector<GeoNames::City> found;
+        if (!nodes_.empty())
+            collect(0, int(nodes_.size()), 0, onSphere(latitude, longitude), chord * chord, found);
+        return found;
     }
 
 private:
@@ -107,16 +117,73 @@ private:
         }
     }
 
+    void collect(int begin, int end, int axis, const Point& target, double squaredChord, std::vector<GeoNames::City>& found) const
+    {
+        if (begin >= end)
+            return;
+        const int middle = (begin + end) / 2;
+        const Node& node = nodes_[size_t(middle)];
+        if (squaredDistance(node.point, target) <= squaredChord)
+            found.push_back(cities_[size_t(node.city)]);
+        const double offset = target[size_t(axis)] - node.point[size_t(axis)];
+        const int next = (axis + 1) % 3;
+        if (offset < 0 || offset * offset <= squaredChord)
+            collect(begin, middle, next, target, squaredChord, found);
+        if (offset >= 0 || offset * offset <= squaredChord)
+            collect(middle + 1, end, next, target, squaredChord, found);
+    }
+
     std::vector<GeoNames::City> cities_;
     std::vector<Node> nodes_;
 };
+
+constexpr double earthRadiusKm = 6371.0;
+// No city's reach goes further: the table's largest cities reach about 30 km.
+constexpr double farthestReachKm = 40.0;
+
+bool isCoordinate(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::abs(latitude) <= 90 && std::abs(longitude) <= 180;
+}
+
+const CityIndex& cityIndex()
+{
+    static const CityIndex index; // built once, on first use; thread-safe static
+    return index;
+}
+
+double kilometresBetween(double latitude, double longitude, const GeoNames::City& city)
+{
+    const double chord = std::sqrt(squaredDistance(onSphere(latitude, longitude), onSphere(city.latitude, city.longitude)));
+    return 2.0 * earthRadiusKm * std::asin(std::min(1.0, chord / 2.0));
+}
 
 } // namespace
 
 std::optional<GeoNames::City> GeoNames::nearestCity(double latitude, double longitude)
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 || std::abs(longitude) > 180)
+    if (!isCoordinate(latitude, longitude))
         return std::nullopt;
-    static const CityIndex index; // built once, on first use; thread-safe static
-    return index.nearest(latitude, longitude);
+    return cityIndex().nearest(latitude, longitude);
+}
+
+double GeoNames::reachKm(quint32 population)
+{
+    // Paris (2.1 million) reaches about 9 km, a town of 20,000 under 1 km.
+    return 0.006 * std::sqrt(double(population));
+}
+
+std::optional<GeoNames::City> GeoNames::cityAt(double latitude, double longitude)
+{
+    if (!isCoordinate(latitude, longitude))
+        return std::nullopt;
+    const double chord = 2.0 * std::sin(farthestReachKm / (2.0 * earthRadiusKm));
+    std::optional<City> best;
+    for (City& city : cityIndex().within(latitude, longitude, chord)) {
+        if (kilometresBetween(latitude, longitude, city) > reachKm(city.population))
+            continue;
+        if (!best || city.population > best->population)
+            best = std::move(city);
+    }
+    return best ? best : cityIndex().nearest(latitude, longitude);
 }

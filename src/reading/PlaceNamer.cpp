@@ -69,7 +69,7 @@ QString PlaceNamer::key(double latitude, double longitude)
 
 std::optional<DariVado::Place> PlaceNamer::tableLookUp(double latitude, double longitude)
 {
-    const std::optional<GeoNames::City> city = GeoNames::nearestCity(latitude, longitude);
+    const std::optional<GeoNames::City> city = GeoNames::cityAt(latitude, longitude);
     if (!city || city->country.isEmpty())
         return std::nullopt;
     DariVado::Place place;

@@ -12,7 +12,7 @@
 // Names the place of a photo's GPS point (city, country, country code). Answers
 // come from a cache of one place per cell of 0.1 by 0.1 degrees, kept in
 // places.json in the support folder; a cell not yet known is looked up offline
-// in the world city table, at the cell's centre.
+// in the world city table (the city that holds the cell's centre).
 class PlaceNamer {
 public:
     using LookUp = std::function<std::optional<DariVado::Place>(double latitude, double longitude)>;
@@ -28,7 +28,7 @@ public:
     static QString enabledKey() { return QStringLiteral("namePlaces"); }
     // "%.1f,%.1f" of the point, with a dot whatever the locale.
     static QString key(double latitude, double longitude);
-    // The nearest city of the offline table; none without a country.
+    // The city of the offline table that most plausibly holds the point; none without a country.
     static std::optional<DariVado::Place> tableLookUp(double latitude, double longitude);
 
     // The place of the point, from the cache or a lookup (only while the switch

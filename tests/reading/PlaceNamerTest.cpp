@@ -156,4 +156,30 @@ TEST(CityTable, KnownPointsNameTheirCity)
     EXPECT_FALSE(GeoNames::nearestCity(95, 0));
 }
 
+// Suburbs and districts are listed as cities of their own: the nearest entry to
+// the Eiffel Tower is Clichy, to the Sagrada Família Sant Martí.
+TEST_F(PlaceNamerTest, PhotosAreNamedAfterTheCityThatHoldsThem)
+{
+    struct Case {
+        double lat, lon;
+        const char* city;
+        const char* code;
+    };
+    PlaceNamer namer;
+    for (const Case c : {Case {48.8584, 2.2945, "Paris", "FR"}, Case {41.4036, 2.1744, "Barcelona", "ES"},
+                         Case {35.6595, 139.7005, "Tokyo", "JP"}}) {
+        const std::optional<DariVado::Place> place = namer.place(c.lat, c.lon);
+        ASSERT_TRUE(place) << c.city;
+        EXPECT_EQ(place->city, QString::fromUtf8(c.city));
+        EXPECT_EQ(place->countryCode, QString::fromUtf8(c.code));
+    }
+    // A village in the Bourbonnais with no city near: the nearest town, as before.
+    const std::optional<DariVado::Place> village = namer.place(46.52, 2.93);
+    ASSERT_TRUE(village);
+    const std::optional<GeoNames::City> nearest = GeoNames::nearestCity(46.5, 2.9);
+    ASSERT_TRUE(nearest);
+    EXPECT_EQ(village->city, nearest->name);
+    EXPECT_EQ(village->country, QStringLiteral("France"));
+}
+
 } // namespace
