@@ -119,6 +119,8 @@ void Analyzer::analyseInCloud(DariVado& file)
     if (spotlight || nameSaysScreenshot(file.name()) || (isPNG && lines.size() >= needed)) {
         file.kind = DariVado::Kind::screenshot;
         file.screenshotGroup = screenshotGroup(file.text);
+        if (const std::optional<QDateTime> taken = nameDate(file.name()))
+            file.photoDate = taken;
         return;
     }
     file.labels = sceneLabels(*preview);

@@ -58,9 +58,15 @@ std::optional<QDateTime> exifDate(const QString& text);
 // The lines of the thumbnail, or of the larger picture once text recognition
 // had to fall back to its fast level.
 QStringList readWords(const QImage& thumbnail, bool careful, const std::function<std::optional<QImage>()>& larger);
-// Linux keeps no screen-capture mark beside a file, so only the picture and its name decide.
+// The screen-capture mark: the "Software" text a Linux screenshot tool writes
+// into its PNG (gnome-screenshot, Spectacle, Flameshot, Shutter, ...).
 bool spotlightSaysScreenshot(const QString& path);
+bool softwareIsScreenshotTool(const QString& software);
 bool nameSaysScreenshot(const QString& name);
+// The capture time a screenshot tool writes into its file names
+// ("Screenshot from 2025-10-02 14-03-11", "Screenshot_20251002_140311"), read
+// in this machine's time zone, as UTC; none when the name holds no date.
+std::optional<QDateTime> nameDate(const QString& name);
 bool isScreenshot(const QString& name, bool metadataSaysScreenshot, const std::optional<QString>& cameraMake,
                   bool hasPhotoDate, bool isPNG, int textLines);
 

@@ -94,7 +94,8 @@ std::optional<QString> rawName(const DariVado& file)
         const auto cleaned = FileNamer::cleaned(*subject);
         if (!cleaned || !FileNamer::reads(*cleaned))
             return std::nullopt;
-        if (const auto date = FileNamer::dateName(file.created))
+        // The capture date its name held, else when this copy was made.
+        if (const auto date = FileNamer::dateName(file.photoDate ? file.photoDate : file.created))
             return *cleaned + enDash + *date;
         return cleaned;
     }

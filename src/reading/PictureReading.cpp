@@ -1,5 +1,8 @@
 #include "reading/Analyzer.h"
 
+#include "platform/PngText.h"
+
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace {
@@ -27,7 +30,44 @@ bool Analyzer::nameSaysScreenshot(const QString& name)
     return false;
 }
 
-bool Analyzer::spotlightSaysScreenshot(const QString&) { return false; }
+bool Analyzer::softwareIsScreenshotTool(const QString& software)
+{
+    // Whole words, so a camera's "ShutterSpeed" tool or a "Spectacles" app is no match.
+    static const QRegularExpression tools(
+        QStringLiteral("\\b(gnome-screenshot|gnome shell|gnome-shell|spectacle|ksnapshot|flameshot|shutter|"
+                       "xfce4-screenshooter|ksnip|scrot|maim|grim|deepin-screenshot|deepin-screen-recorder|"
+                       "mate-screenshot|screengrab|kazam|screenshot|screenshooter)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return tools.match(software).hasMatch();
+}
+
+bool Analyzer::spotlightSaysScreenshot(const QString& path)
+{
+    const std::optional<QString> software = PngText::value(path, QStringLiteral("Software"));
+    return software && softwareIsScreenshotTool(*software);
+}
+
+std::optional<QDateTime> Analyzer::nameDate(const QString& name)
+{
+    // "2025-10-02 14-03-11", "2025-10-02_14.03.11", "2025-10-02" and the packed "20251002_140311".
+    static const QRegularExpression separated(QStringLiteral(
+        "(?<!\\d)(\\d{4})-(\\d{2})-(\\d{2})(?:[ _T]+(\\d{2})[-:._](\\d{2})(?:[-:._](\\d{2}))?)?(?!\\d)"));
+    static const QRegularExpression packed(
+        QStringLiteral("(?<!\\d)(\\d{4})(\\d{2})(\\d{2})(?:[_-](\\d{2})(\\d{2})(\\d{2}))?(?!\\d)"));
+    for (const QRegularExpression* pattern : {&separated, &packed}) {
+        const QRegularExpressionMatch match = pattern->match(name);
+        if (!match.hasMatch())
+            continue;
+        const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        const QTime time = match.captured(4).isEmpty()
+            ? QTime(0, 0)
+            : QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+        if (!day.isValid() || !time.isValid() || day.year() < 1990 || day.year() > 2100)
+            continue;
+        return QDateTime(day, time, QTimeZone::systemTimeZone()).toUTC();
+    }
+    return std::nullopt;
+}
 
 bool Analyzer::isScreenshot(const QString& name, bool metadataSaysScreenshot, const std::optional<QString>& cameraMake,
                             bool hasPhotoDate, bool isPNG, int textLines)
@@ -126,6 +166,10 @@ void Analyzer::analysePicture(DariVado& file)
     if (isScreenshot(file.name(), metadataSays, file.cameraMake, file.photoDate.has_value(), isPNG, int(lines.size()))) {
         file.kind = DariVado::Kind::screenshot;
         file.screenshotGroup = screenshotGroup(file.text);
+        // A copied or downloaded screenshot carries the copy's file times; the
+        // tool's own name keeps when it was taken.
+        if (const std::optional<QDateTime> taken = nameDate(file.name()))
+            file.photoDate = taken;
         return;
     }
 

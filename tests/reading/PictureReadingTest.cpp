@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +140,68 @@ TEST(PictureReading, KindsFromRealFiles)
     EXPECT_TRUE(unread.analysed);
     EXPECT_EQ(unread.kind, Kind::image);
     EXPECT_EQ(unread.dHash, std::nullopt);
+}
+
+TEST(PictureReading, ScreenshotDatesFromToolNames)
+{
+    const auto local = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::systemTimeZone()).toUTC();
+    };
+    const std::pair<const char*, std::optional<QDateTime>> cases[] = {
+        {"Screenshot from 2025-10-02 14-03-11.png", local(2025, 10, 2, 14, 3, 11)},
+        {"Screenshot From 2025-10-02 14-03-11.png", local(2025, 10, 2, 14, 3, 11)},
+        {"Screenshot_20251002_140311.png", local(2025, 10, 2, 14, 3, 11)},
+        {"Screenshot_2025-10-02_14-03-11.png", local(2025, 10, 2, 14, 3, 11)},
+        {"Capture d\u2019\u00e9cran du 2025-10-02 14-03-11.png", local(2025, 10, 2, 14, 3, 11)},
+        {"Bildschirmfoto vom 2025-10-02 14-03-11.png", local(2025, 10, 2, 14, 3, 11)},
+        {"flameshot 2025-10-02.png", local(2025, 10, 2, 0, 0, 0)},
+        {"Screenshot_20251302_140311.png", std::nullopt}, // no thirteenth month
+        {"Screenshot 12345678901.png", std::nullopt},
+        {"Screenshot.png", std::nullopt},
+    };
+    for (const auto& [name, date] : cases)
+        EXPECT_EQ(Analyzer::nameDate(QString::fromUtf8(name)), date) << name;
+}
+
+// Real PNGs as Linux tools save them: a mark in the "Software" text chunk, or
+// only the tool's file name; the copies' file times are today.
+TEST(PictureReading, LinuxScreenshotsByMarkAndByName)
+{
+    Analyzer::resetVisionFlags();
+    QTemporaryDir dir;
+    const QImage scene = QImage(QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/dogs.jpg")).scaledToWidth(320);
+    ASSERT_FALSE(scene.isNull());
+    auto save = [&](const QString& name, const QString& software) {
+        QImage image = scene;
+        if (!software.isEmpty())
+            image.setText(QStringLiteral("Software"), software);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    };
+    for (const char* tool : {"gnome-screenshot", "Spectacle", "flameshot", "Shutter 0.99.2", "xfce4-screenshooter"}) {
+        const QString path = save(QStringLiteral("capture.png"), QString::fromLatin1(tool));
+        EXPECT_TRUE(Analyzer::spotlightSaysScreenshot(path)) << tool;
+        EXPECT_EQ(Analyzer::analyse(record(path)).kind, Kind::screenshot) << tool;
+    }
+    // Editors and cameras write the chunk too.
+    for (const char* other : {"GIMP 2.10.34", "Adobe ImageReady", "ShutterSpeedPro"}) {
+        const QString path = save(QStringLiteral("picture.png"), QString::fromLatin1(other));
+        EXPECT_FALSE(Analyzer::spotlightSaysScreenshot(path)) << other;
+        EXPECT_EQ(Analyzer::analyse(record(path)).kind, Kind::image) << other;
+    }
+    EXPECT_FALSE(Analyzer::spotlightSaysScreenshot(dir.filePath(QStringLiteral("missing.png"))));
+
+    for (const char* name : {"Screenshot from 2025-10-02 14-03-11.png", "Screenshot_20251002_140311.png",
+             "Bildschirmfoto vom 2025-10-02 14-03-11.png"}) {
+        const QString path = save(QString::fromUtf8(name), {});
+        const QDateTime copied = QFileInfo(path).lastModified().toUTC();
+        const DariVado read = Analyzer::analyse(DariVado(path, Kind::image, QFileInfo(path).size(), copied, copied));
+        EXPECT_EQ(read.kind, Kind::screenshot) << name;
+        EXPECT_EQ(read.photoDate, Analyzer::nameDate(QString::fromUtf8(name))) << name;
+        ASSERT_TRUE(read.bestDate()) << name;
+        EXPECT_EQ(read.bestDate()->date().year(), 2025) << name;
+    }
 }
 
 // An accurate engine that cannot start, so the run falls back to the fast level.
