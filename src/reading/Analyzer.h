@@ -119,6 +119,9 @@ const QSet<QString>& foodWords();
 
 // The picture upright, its longer side at most maxPixels, made from the full picture.
 std::optional<QImage> thumbnail(const QString& path, int maxPixels);
+// 64 bits: whether each of 9 by 8 grey cells is brighter than its right-hand
+// neighbour, transparency shown over neutral grey. None for a near-uniform
+// picture, whose bits would be noise: it never joins a look-alike group.
 std::optional<quint64> differenceHash(const QImage& picture);
 
 // ---- Faces and picture looks, each read by its own part ------------------

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <cstdlib>
 
 std::optional<QImage> Analyzer::thumbnail(const QString& path, int maxPixels)
 {
@@ -42,19 +44,35 @@ std::optional<quint64> Analyzer::differenceHash(const QImage& picture)
 {
     if (picture.isNull())
         return std::nullopt;
-    // Drawn over black, as on an opaque grey canvas: transparent parts count as dark.
-    const QImage small = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                             .scaled(9, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Drawn on a neutral grey canvas: over black, every dark icon on a transparent
+    // background loses its shape and hashes to nearly nothing.
+    QImage canvas(picture.size(), QImage::Format_RGB32);
+    canvas.fill(QColor(128, 128, 128));
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, picture);
+    }
+    const QImage small = canvas.scaled(9, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (small.width() != 9 || small.height() != 8)
         return std::nullopt;
+    // A bit decided by a step smaller than this is noise, not the picture.
+    constexpr int clearStep = 3;
+    // Fewer clear bits than this and the hash says nothing: such near-uniform
+    // pictures (blank, dark, a flat colour) would all look alike to each other.
+    constexpr int fewestClearBits = 8;
     quint64 hash = 0;
+    int clearBits = 0;
     for (int y = 0; y < 8; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(small.constScanLine(y));
         int grey[9];
         for (int x = 0; x < 9; ++x)
             grey[x] = qGray(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
-        for (int x = 0; x < 8; ++x)
+        for (int x = 0; x < 8; ++x) {
             hash = (hash << 1) | (grey[x] > grey[x + 1] ? 1u : 0u);
+            clearBits += std::abs(grey[x] - grey[x + 1]) >= clearStep;
+        }
     }
+    if (clearBits < fewestClearBits)
+        return std::nullopt;
     return hash;
 }

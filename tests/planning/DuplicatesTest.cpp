@@ -1,5 +1,12 @@
 #include "PlanningRecords.h"
 #include "planning/Duplicates.h"
+#include "reading/Analyzer.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +125,74 @@ TEST(Duplicates, ExactCopiesLeaveLookAlikesAndBigGroupsComeFirst)
     EXPECT_EQ(groups[0].itemIDs, (std::vector<QUuid> {files[2].id, files[3].id, files[4].id}));
     EXPECT_EQ(groups[1].itemIDs, (std::vector<QUuid> {files[0].id, files[1].id}));
     EXPECT_EQ(groups[2].itemIDs, (std::vector<QUuid> {files[5].id, files[6].id})); // screenshots as exact copies
+}
+
+namespace {
+
+// Every tenth symbolic icon of the theme: dark shapes on a transparent ground,
+// as a Downloads folder of saved icons holds them.
+QStringList themeIcons()
+{
+    QStringList all;
+    QDirIterator it(QStringLiteral("/usr/share/icons/Adwaita/48x48"), {QStringLiteral("*-symbolic.symbolic.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << it.next();
+    all.sort();
+    QStringList picked;
+    for (qsizetype i = 0; i < all.size(); i += 10)
+        picked << all.at(i);
+    return picked;
+}
+
+} // namespace
+
+TEST(Duplicates, IconsAndNearUniformPicturesAreNoLookAlikes)
+{
+    Analyzer::resetVisionFlags();
+    QTemporaryDir dir;
+    std::vector<DariVado> files;
+    auto read = [&](const QString& path) {
+        files.push_back(Analyzer::analyse(DariVado(path, DariVado::kindOf(path), QFileInfo(path).size(), std::nullopt, std::nullopt)));
+        return files.back();
+    };
+    const QStringList icons = themeIcons();
+    ASSERT_GE(icons.size(), 40);
+    for (const QString& icon : icons) {
+        const QString path = dir.filePath(QFileInfo(icon).fileName());
+        ASSERT_TRUE(QFile::copy(icon, path));
+        EXPECT_TRUE(read(path).dHash) << qPrintable(icon) << ": shapes over grey carry a look";
+    }
+    // A photo, a copy at another size (a true look-alike), and the photo nearly
+    // black, as a dark screenshot or an unlit shot is.
+    const QImage photo(QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/dogs.jpg"));
+    ASSERT_FALSE(photo.isNull());
+    ASSERT_TRUE(photo.save(dir.filePath(QStringLiteral("dogs.jpg"))));
+    ASSERT_TRUE(photo.scaledToWidth(200, Qt::SmoothTransformation).save(dir.filePath(QStringLiteral("dogs small.jpg"))));
+    QImage dark = photo.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < dark.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(dark.scanLine(y));
+        for (int x = 0; x < dark.width(); ++x)
+            row[x] = qRgb(qRed(row[x]) / 40, qGreen(row[x]) / 40, qBlue(row[x]) / 40);
+    }
+    ASSERT_TRUE(dark.save(dir.filePath(QStringLiteral("dark.png"))));
+    QImage blank(215, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    ASSERT_TRUE(blank.save(dir.filePath(QStringLiteral("blank.png"))));
+    const QUuid dogs = read(dir.filePath(QStringLiteral("dogs.jpg"))).id;
+    const QUuid small = read(dir.filePath(QStringLiteral("dogs small.jpg"))).id;
+    EXPECT_FALSE(read(dir.filePath(QStringLiteral("dark.png"))).dHash);
+    EXPECT_FALSE(read(dir.filePath(QStringLiteral("blank.png"))).dHash);
+
+    size_t largest = 0;
+    bool photoPair = false;
+    for (const DuplicateGroup& group : Duplicates::find(files)) {
+        if (group.kind != DuplicateGroup::Kind::lookAlike)
+            continue;
+        largest = std::max(largest, group.itemIDs.size());
+        photoPair |= group.itemIDs == std::vector<QUuid> {dogs, small};
+    }
+    // A few icons of one shape (folders) may look alike; never the whole set.
+    EXPECT_LE(largest, 4u);
+    EXPECT_TRUE(photoPair);
 }

@@ -19,9 +19,13 @@ namespace {
 QImage timedFrame(double seconds)
 {
     QImage picture(320, 240, QImage::Format_RGB32);
-    picture.fill(Qt::white);
     const int grey = 30 + int(std::lround(seconds * 20));
     QPainter painter(&picture);
+    // A scene above the time band, so the frame has a look to hash.
+    QLinearGradient scene(0, 0, 320, 0);
+    scene.setColorAt(0, Qt::black);
+    scene.setColorAt(1, Qt::white);
+    painter.fillRect(0, 0, 320, 200, scene);
     painter.fillRect(0, 200, 320, 40, QColor(grey, grey, grey));
     return picture;
 }

@@ -97,7 +97,9 @@ TEST(PictureReading, KindsFromRealFiles)
     QTemporaryDir dir;
     auto picture = [&](const QString& name, const PictureMetadata::Properties& properties) {
         QImage image(160, 120, QImage::Format_RGB32);
-        image.fill(QColor(90, 140, 60));
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, qRgb(90 + x / 2, 140, 60 + y / 2));
         const QString path = dir.filePath(name);
         EXPECT_TRUE(image.save(path));
         if (properties.exif || properties.tiff || properties.gps) {

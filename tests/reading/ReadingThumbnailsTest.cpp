@@ -20,7 +20,7 @@ TEST_F(ReadingThumbnailsTest, HashBitsFollowBrightnessAlongEachRow)
 {
     QImage flat(90, 80, QImage::Format_RGB32);
     flat.fill(QColor(120, 60, 200));
-    EXPECT_EQ(Analyzer::differenceHash(flat), quint64(0));
+    EXPECT_EQ(Analyzer::differenceHash(flat), std::nullopt) << "a flat colour carries no look";
 
     QImage falling(90, 80, QImage::Format_RGB32);
     for (int x = 0; x < 90; ++x)
@@ -93,7 +93,11 @@ TEST_F(ReadingThumbnailsTest, HostilePicturesGiveWhatCanBeReadAndNeverHang)
 {
     // 60,000 pixels wide: read bounded to 1400.
     QImage strip(60000, 2, QImage::Format_Grayscale8);
-    strip.fill(200);
+    for (int x = 0; x < strip.width(); ++x) {
+        const int level = x * 255 / strip.width();
+        for (int y = 0; y < 2; ++y)
+            strip.setPixel(x, y, qRgb(level, level, level));
+    }
     ASSERT_TRUE(strip.save(path(QStringLiteral("strip.png")), "PNG"));
     const auto thumb = Analyzer::thumbnail(path(QStringLiteral("strip.png")), 1400);
     ASSERT_TRUE(thumb);
