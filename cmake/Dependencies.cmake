@@ -22,6 +22,11 @@ add_library(dep_opencv INTERFACE)
 target_include_directories(dep_opencv SYSTEM INTERFACE /usr/include/opencv4)
 target_link_libraries(dep_opencv INTERFACE opencv_objdetect opencv_imgproc opencv_core)
 
+# dlib's pkg-config file hands its BLAS and LAPACK over as link options, which
+# land before our static libraries; named as libraries they follow them.
+add_library(dep_dlib INTERFACE)
+target_link_libraries(dep_dlib INTERFACE dlib blas lapack)
+
 # pocketsphinx's pkg-config file names a missing include folder.
 add_library(dep_pocketsphinx INTERFACE)
 target_include_directories(dep_pocketsphinx SYSTEM INTERFACE /usr/include/pocketsphinx /usr/include/sphinxbase)

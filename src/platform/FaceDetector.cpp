@@ -1,31 +1,74 @@
 #include "platform/FaceDetector.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <array>
 #include <cmath>
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_transforms.h>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
+
+Q_LOGGING_CATEGORY(faceLog, "com.varnok.tresk.faces")
 
 namespace {
 
-const char* const cascadePaths[] = {
-    "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml",
-    "/usr/share/opencv/haarcascades/haarcascade_frontalface_default.xml",
+using GreyImage = dlib::array2d<unsigned char>;
+
+const char* const landmarkModelPaths[] = {
+    "/usr/share/dlib/shape_predictor_68_face_landmarks.dat",
 };
 
-// A cascade keeps scratch state while it runs, so each thread gets its own.
-cv::CascadeClassifier* cascade()
+// The detector keeps scratch space while it scans, so each thread has its own;
+// it is built from data compiled into the library, never read from disk.
+dlib::frontal_face_detector& detector()
 {
-    thread_local cv::CascadeClassifier classifier;
-    thread_local bool tried = false;
-    if (!tried) {
-        tried = true;
-        for (const char* path : cascadePaths)
-            if (QFile::exists(QString::fromLatin1(path)) && classifier.load(path))
-                break;
-    }
-    return classifier.empty() ? nullptr : &classifier;
+    thread_local dlib::frontal_face_detector own = dlib::get_frontal_face_detector();
+    return own;
+}
+
+// The landmark model is large (about 100 MB) and only read while fitting, so
+// every thread shares the one copy, loaded on first use.
+const dlib::shape_predictor* landmarkModel()
+{
+    static std::once_flag once;
+    static dlib::shape_predictor model;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        for (const char* path : landmarkModelPaths) {
+            if (!QFile::exists(QString::fromLatin1(path)))
+                continue;
+            try {
+                dlib::deserialize(path) >> model;
+                loaded = true;
+                return;
+            } catch (const std::exception& error) {
+                qCWarning(faceLog) << "cannot read the face landmark model" << path << error.what();
+            }
+        }
+        qCWarning(faceLog) << "no face landmark model: face prints are made without alignment";
+    });
+    return loaded ? &model : nullptr;
+}
+
+GreyImage toDlib(const QImage& picture)
+{
+    const QImage eight = picture.convertToFormat(QImage::Format_Grayscale8);
+    GreyImage image(eight.height(), eight.width());
+    for (int y = 0; y < eight.height(); ++y)
+        std::memcpy(&image[y][0], eight.constScanLine(y), size_t(eight.width()));
+    return image;
+}
+
+cv::Mat toCv(const GreyImage& image)
+{
+    cv::Mat out(int(image.nr()), int(image.nc()), CV_8UC1);
+    for (long y = 0; y < image.nr(); ++y)
+        std::memcpy(out.ptr(int(y)), &image[y][0], size_t(image.nc()));
+    return out;
 }
 
 cv::Mat grey(const QImage& picture)
@@ -59,42 +102,36 @@ constexpr int faceSide = 64;
 constexpr double faceShare = 1.0 / 1.5;
 constexpr int gridCells = 4;
 constexpr int bins = 59;
+// The detector finds faces from about 80 pixels up; pictures are enlarged so
+// faces of 48 pixels reach that, up to this many pixels on the longer side.
+constexpr double largestEnlargement = 80.0 / 48.0;
+constexpr int largestScannedSide = 2000;
 
-} // namespace
-
-std::vector<FaceDetector::Detection> FaceDetector::detect(const QImage& picture)
+// The face alone, eyes level and at fixed places: the same face turned or tilted
+// a little then gives nearly the same picture. None without the landmark model.
+std::optional<cv::Mat> aligned(const GreyImage& cutOut, const dlib::rectangle& face)
 {
-    std::vector<Detection> found;
-    cv::CascadeClassifier* classifier = cascade();
-    if (!classifier || picture.isNull())
-        return found;
-    cv::Mat image = grey(picture);
-    cv::equalizeHist(image, image);
-    std::vector<cv::Rect> faces;
-    std::vector<int> levels;
-    std::vector<double> weights;
-    classifier->detectMultiScale(image, faces, levels, weights, 1.1, 3, 0, cv::Size(24, 24), cv::Size(), true);
-    for (size_t i = 0; i < faces.size(); ++i) {
-        const cv::Rect& r = faces[i];
-        const double weight = i < weights.size() ? weights[i] : 0.0;
-        // The final stage's sum: a face the cascade passes easily scores high.
-        const double confidence = 1.0 / (1.0 + std::exp(-weight));
-        found.push_back({QRectF(double(r.x) / image.cols, double(r.y) / image.rows, double(r.width) / image.cols,
-                                double(r.height) / image.rows),
-                         confidence});
-    }
-    return found;
+    const dlib::shape_predictor* model = landmarkModel();
+    if (!model)
+        return std::nullopt;
+    const dlib::full_object_detection shape = (*model)(cutOut, face);
+    if (shape.num_parts() != 68)
+        return std::nullopt;
+    GreyImage chip;
+    dlib::extract_image_chip(cutOut, dlib::get_face_chip_details(shape, faceSide + 2, 0.0), chip);
+    return toCv(chip);
 }
 
-std::vector<float> FaceDetector::print(const QImage& face)
+cv::Mat unaligned(const cv::Mat& cutOut)
 {
-    if (face.isNull())
-        return {};
-    cv::Mat image = grey(face);
-    // Only the face itself: the room around it shows hair, collars and background.
-    const int marginX = int(image.cols * (1.0 - faceShare) / 2), marginY = int(image.rows * (1.0 - faceShare) / 2);
-    image = image(cv::Rect(marginX, marginY, image.cols - 2 * marginX, image.rows - 2 * marginY)).clone();
-    cv::resize(image, image, cv::Size(faceSide + 2, faceSide + 2), 0, 0, cv::INTER_AREA);
+    const int marginX = int(cutOut.cols * (1.0 - faceShare) / 2), marginY = int(cutOut.rows * (1.0 - faceShare) / 2);
+    cv::Mat face = cutOut(cv::Rect(marginX, marginY, cutOut.cols - 2 * marginX, cutOut.rows - 2 * marginY)).clone();
+    cv::resize(face, face, cv::Size(faceSide + 2, faceSide + 2), 0, 0, cv::INTER_AREA);
+    return face;
+}
+
+std::vector<float> patternHistogram(cv::Mat image)
+{
     cv::equalizeHist(image, image);
     std::vector<float> histogram(size_t(gridCells * gridCells * bins), 0.0f);
     const std::array<int, 256>& table = uniformBins();
@@ -121,4 +158,57 @@ std::vector<float> FaceDetector::print(const QImage& face)
         for (float& value : histogram)
             value = float(value / std::sqrt(sum));
     return histogram;
+}
+
+// The detector's scores run from its threshold 0 upwards; as confidences they
+// start at 0.6, the least a kept face needs to beat, and approach 1.
+double confidenceOf(double score) { return 1.0 - 0.4 * std::exp(-score); }
+
+} // namespace
+
+
+std::vector<FaceDetector::Detection> FaceDetector::detect(const QImage& picture)
+{
+    std::vector<Detection> found;
+    if (picture.isNull())
+        return found;
+    const int longer = std::max(picture.width(), picture.height());
+    const double scale = std::clamp(double(largestScannedSide) / longer, 1.0, largestEnlargement);
+    const QImage scanned = scale > 1.0
+        ? picture.scaled(int(picture.width() * scale), int(picture.height() * scale), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : picture;
+    const GreyImage image = toDlib(scanned);
+    std::vector<dlib::rect_detection> faces;
+    try {
+        detector()(image, faces, 0.0);
+    } catch (const std::exception& error) {
+        qCWarning(faceLog) << "face detection failed" << error.what();
+        return found;
+    }
+    const double W = double(image.nc()), H = double(image.nr());
+    for (const dlib::rect_detection& face : faces) {
+        // Boxes may reach past the picture's edge; a face is only what it shows.
+        const dlib::rectangle r = face.rect.intersect(dlib::rectangle(0, 0, image.nc() - 1, image.nr() - 1));
+        if (r.is_empty())
+            continue;
+        found.push_back({QRectF(r.left() / W, r.top() / H, double(r.width()) / W, double(r.height()) / H),
+                         confidenceOf(face.detection_confidence)});
+    }
+    return found;
+}
+
+std::vector<float> FaceDetector::print(const QImage& face)
+{
+    if (face.isNull() || face.width() < 8 || face.height() < 8)
+        return {};
+    const GreyImage cutOut = toDlib(face);
+    const long marginX = long(face.width() * (1.0 - faceShare) / 2), marginY = long(face.height() * (1.0 - faceShare) / 2);
+    const dlib::rectangle box(marginX, marginY, face.width() - 1 - marginX, face.height() - 1 - marginY);
+    std::optional<cv::Mat> chip;
+    try {
+        chip = aligned(cutOut, box);
+    } catch (const std::exception& error) {
+        qCWarning(faceLog) << "face alignment failed" << error.what();
+    }
+    return patternHistogram(chip ? *chip : unaligned(grey(face)));
 }

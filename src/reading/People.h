@@ -43,10 +43,12 @@ namespace People {
 
 using Vector = std::vector<float>;
 
-// Two prints closer than this show the same person. Calibrated for our local
-// binary pattern print on drawn faces: one face drawn at other sizes, places and
-// light stays within 0.28, clearly different faces lie 0.35 and more away.
-constexpr float sameness = 0.32f;
+// Two prints closer than this show the same person. Calibrated on aligned real
+// portraits (five men, eleven photos each): prints of different men never came
+// closer than 0.45, while about a third of the pairs of one man's photos lie
+// under it (the closest half within 0.47). Below the closest stranger, so a face
+// is rather left in a group of its own than put with someone else.
+constexpr float sameness = 0.44f;
 // Two faces of one video closer than this are one face. Frames of a compressed
 // movie move the print of one face as far as a new photo does, so the bar is
 // the same as for photos.

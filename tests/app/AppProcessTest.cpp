@@ -169,10 +169,10 @@ TEST(AppProcess, FacesGroupsNamesAndCrops)
     Home home;
     const QString folder = home.dir.filePath("Faces");
     QDir().mkpath(folder);
-    for (int who : {0, 3})
-        for (int shot = 0; shot < 2; ++shot)
-            FaceFixtures::picture(FaceFixtures::identity(who), QSize(640, 480), QPointF(320 - 120 * shot, 240 + 20 * shot), 300 - 80 * shot)
-                .save(folder + QString("/person%1-%2.png").arg(who).arg(shot));
+    // Two photos each of two men.
+    for (const auto& [who, shots] : {std::pair {0, std::pair {0, 2}}, std::pair {4, std::pair {1, 2}}})
+        for (int shot : {shots.first, shots.second})
+            ASSERT_TRUE(QFile::copy(FaceFixtures::portrait(who, shot), folder + QString("/person%1-%2.jpg").arg(who).arg(shot)));
     const QString output = home.dir.filePath("out/crops");
     const QStringList lines = run(home, {"--faces", folder, output, "--name", "1=Alice", "=Bob", "x=Carol", "7=Dan"})
                                   .out.split('\n', Qt::SkipEmptyParts);

@@ -1,30 +1,21 @@
 #pragma once
 
-#include <QImage>
-#include <QPointF>
+#include <QString>
+#include <QStringList>
 
-// Drawn faces that the frontal-face cascade takes for faces: one identity is a
-// set of proportions and colours, drawn at any size and place.
+// Real photos that Debian packages ship, for everything that finds or compares
+// faces: dlib's example portraits (five men called John, eleven photos each, and
+// group photos) and scikit-image's sample pictures, most of which show no one.
 namespace FaceFixtures {
 
-struct Identity {
-    double faceWidth = 0.3;    // half-width of the head, as a fraction of the face's box
-    double eyeSpacing = 0.12;  // from the centre line to each eye
-    double eyeHeight = 0.43;
-    double mouthWidth = 0.09;
-    double browTilt = 0;       // fraction of the box the brows' inner ends drop
-    double noseLength = 0.025;
-    int skin = 0;              // 0 light ... 3 dark
-    int hair = 0;              // 0 dark, 1 fair, 2 bald
-    bool glasses = false;
-};
-
-Identity identity(int which); // a few clearly different people
-
-// Draws the face centred at `centre` in a box of `side` pixels; `light` scales
-// the brightness of the whole face (1 = as drawn).
-void draw(QImage& picture, const Identity& who, QPointF centre, double side, double light = 1.0);
-// A grey picture of the given size with the face drawn on it.
-QImage picture(const Identity& who, QSize size, QPointF centre, double side, double light = 1.0);
+// A portrait of one of the Johns: `person` 0 to 4, `shot` 0 to 10.
+QString portrait(int person, int shot);
+// Portraits with exactly one face each: the Johns, an astronaut and an actor.
+QStringList portraits();
+// A group photo of two dozen men in hats, every face large and frontal.
+QString crowd();
+// Real photos and scans that show nobody: animals, cars, textures, landscapes
+// of the sky, food, coins, text pages, a microscope slide and more.
+QStringList nonFaces();
 
 } // namespace FaceFixtures

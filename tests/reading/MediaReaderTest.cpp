@@ -162,8 +162,13 @@ TEST(VideoFaces, APersonSeenInEveryFrameGivesOneFace)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("person.mov"));
     // The same person, moving slowly across the picture.
-    ASSERT_TRUE(MediaFixtures::writeMovie(path, 10, 10, QSize(480, 360), [](double t) {
-        return FaceFixtures::picture(FaceFixtures::identity(0), QSize(480, 360), QPointF(200 + 4 * t, 180), 220);
+    const QImage portrait = QImage(FaceFixtures::portrait(4, 1)).scaledToWidth(220, Qt::SmoothTransformation);
+    ASSERT_FALSE(portrait.isNull());
+    ASSERT_TRUE(MediaFixtures::writeMovie(path, 10, 10, QSize(480, 360), [&portrait](double t) {
+        QImage frame(480, 360, QImage::Format_RGB32);
+        frame.fill(QColor(128, 128, 128));
+        QPainter(&frame).drawImage(QPointF(90 + 4 * t, 70), portrait);
+        return frame;
     }));
     DariVado file(path, DariVado::Kind::video, 1, std::nullopt, std::nullopt);
     Analyzer::readVideo(file);

@@ -2,6 +2,10 @@
 
 #include "common/FaceFixtures.h"
 #include "core/Defaults.h"
+#include "platform/FaceDetector.h"
+#include "reading/Analyzer.h"
+
+#include <QPainter>
 
 #include <QTemporaryDir>
 #include <set>
@@ -178,32 +182,32 @@ TEST_F(PeopleTest, MemoryStoreLeavesTheDefaultsAlone)
     People::setMemoryStore(std::nullopt);
 }
 
-// Drawn faces stand in for photos of people: the same identity drawn at other
-// sizes, places and light must group together, and other identities apart.
-TEST_F(PeopleTest, GeneratedFacesAreFoundAndGroupedByPerson)
+QImage read(const QString& path)
+{
+    const std::optional<QImage> picture = Analyzer::thumbnail(path, 1400);
+    return picture.value_or(QImage());
+}
+
+// Three photos each of two men, taken years apart, in the order a folder lists them.
+TEST_F(PeopleTest, RealPortraitsAreFoundAndGroupedByPerson)
 {
     struct Shot {
         int who;
-        QSize size;
-        QPointF centre;
-        double side;
-        double light;
+        int shot;
     };
-    const Shot shots[] = {
-        {0, {640, 480}, {320, 240}, 300, 1.0}, {3, {640, 480}, {320, 240}, 300, 1.0}, {0, {640, 480}, {200, 260}, 220, 0.85},
-        {3, {640, 480}, {200, 260}, 220, 0.85}, {0, {400, 400}, {200, 200}, 160, 0.95}, {3, {800, 600}, {500, 280}, 360, 1.1},
-    };
+    const Shot shots[] = {{0, 0}, {4, 1}, {0, 2}, {4, 2}, {0, 8}, {4, 3}};
     std::vector<DariVado> files;
     for (const Shot& shot : shots) {
-        const QImage picture = FaceFixtures::picture(FaceFixtures::identity(shot.who), shot.size, shot.centre, shot.side, shot.light);
-        DariVado file(QStringLiteral("/p/%1.png").arg(files.size()), DariVado::Kind::photo, 1, std::nullopt, std::nullopt);
+        const QImage picture = read(FaceFixtures::portrait(shot.who, shot.shot));
+        ASSERT_FALSE(picture.isNull()) << shot.who << "/" << shot.shot;
+        DariVado file(QStringLiteral("/p/%1.jpg").arg(files.size()), DariVado::Kind::photo, 1, std::nullopt, std::nullopt);
         file.faces = People::faces(picture);
         ASSERT_EQ(file.faces.size(), 1u) << files.size();
         const DariVado::Face& found = file.faces[0];
         ASSERT_EQ(found.box.size(), 4u);
-        // The box holds the drawn face's centre, measured from the lower left.
-        EXPECT_NEAR(found.box[0] + found.box[2] / 2, shot.centre.x() / shot.size.width(), 0.05);
-        EXPECT_NEAR(found.box[1] + found.box[3] / 2, 1.0 - shot.centre.y() / shot.size.height(), 0.08);
+        // The portraits are cut around the face: the box sits in the middle.
+        EXPECT_NEAR(found.box[0] + found.box[2] / 2, 0.5, 0.1);
+        EXPECT_NEAR(found.box[1] + found.box[3] / 2, 0.5, 0.15);
         double length = 0;
         for (float value : People::vector(found.print))
             length += double(value) * value;
@@ -212,9 +216,8 @@ TEST_F(PeopleTest, GeneratedFacesAreFoundAndGroupedByPerson)
     }
     std::vector<People::Group> groups = People::groups(files, {});
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0].photoIDs().size(), 3);
-    EXPECT_EQ(groups[1].photoIDs().size(), 3);
     for (const People::Group& group : groups) {
+        EXPECT_EQ(group.photoIDs().size(), 3);
         std::set<int> identities;
         for (const People::Group::Member& member : group.members)
             for (size_t i = 0; i < files.size(); ++i)
@@ -233,15 +236,45 @@ TEST_F(PeopleTest, GeneratedFacesAreFoundAndGroupedByPerson)
     EXPECT_TRUE(People::names(files[1]).isEmpty());
 }
 
+// Every portrait shows its one face, and no picture of animals, cars,
+// textures, the sky or a page shows anyone.
+TEST(FaceDetection, RealPortraitsHaveTheirFaceAndOtherPicturesNone)
+{
+    const QStringList portraits = FaceFixtures::portraits();
+    ASSERT_GE(portraits.size(), 50);
+    for (const QString& path : portraits) {
+        const QImage picture = read(path);
+        ASSERT_FALSE(picture.isNull()) << qPrintable(path);
+        EXPECT_EQ(People::faces(picture).size(), 1u) << qPrintable(path);
+    }
+    for (const QString& path : FaceFixtures::nonFaces()) {
+        const QImage picture = read(path);
+        ASSERT_FALSE(picture.isNull()) << qPrintable(path);
+        EXPECT_TRUE(People::faces(picture).empty()) << qPrintable(path);
+    }
+    // Two dozen men: the first eight faces are kept.
+    EXPECT_EQ(People::faces(read(FaceFixtures::crowd())).size(), size_t(People::facesPerPicture));
+}
+
 TEST(FaceDetection, PicturesWithoutFacesOrTooSmallGiveNone)
 {
     QImage blank(400, 300, QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_TRUE(People::faces(blank).empty());
     EXPECT_TRUE(People::faces(QImage()).empty());
-    // A face about 40 pixels wide is below the smallest face that counts.
-    const QImage tiny = FaceFixtures::picture(FaceFixtures::identity(0), {400, 300}, {200, 150}, 56);
-    EXPECT_TRUE(People::faces(tiny).empty());
+    // A real face about 40 pixels wide is found, but is below the smallest face that counts.
+    const QImage portrait = read(FaceFixtures::portrait(0, 0));
+    const std::vector<FaceDetector::Detection> full = FaceDetector::detect(portrait);
+    ASSERT_EQ(full.size(), 1u);
+    const double faceWidth = full[0].box.width() * portrait.width();
+    const QImage small = portrait.scaledToWidth(int(portrait.width() * 40 / faceWidth), Qt::SmoothTransformation);
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(128, 128, 128));
+    QPainter(&picture).drawImage(150, 100, small);
+    const std::vector<FaceDetector::Detection> found = FaceDetector::detect(picture);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(found[0].box.width() * picture.width(), People::smallestFacePixels);
+    EXPECT_TRUE(People::faces(picture).empty());
 }
 
 } // namespace
