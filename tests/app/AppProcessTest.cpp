@@ -174,7 +174,9 @@ TEST(AppProcess, FacesGroupsNamesAndCrops)
         for (int shot : {shots.first, shots.second})
             ASSERT_TRUE(QFile::copy(FaceFixtures::portrait(who, shot), folder + QString("/person%1-%2.jpg").arg(who).arg(shot)));
     const QString output = home.dir.filePath("out/crops");
-    const QStringList lines = run(home, {"--faces", folder, output, "--name", "1=Alice", "=Bob", "x=Carol", "7=Dan"})
+    // Each run reads the 100 MB face landmark model first: slow on a busy machine.
+    constexpr int facesTimeoutMs = 60000;
+    const QStringList lines = run(home, {"--faces", folder, output, "--name", "1=Alice", "=Bob", "x=Carol", "7=Dan"}, facesTimeoutMs)
                                   .out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "named group 1 Alice");
@@ -182,7 +184,7 @@ TEST(AppProcess, FacesGroupsNamesAndCrops)
     EXPECT_TRUE(lines[2].startsWith("GROUP 2: no name · 2 photos: person")) << lines[2].toStdString();
     EXPECT_TRUE(QFile::exists(output + "/face-1-1.png"));
     // The name given now shows from the next run on.
-    const QString again = run(home, {"--faces", folder, output}).out;
+    const QString again = run(home, {"--faces", folder, output}, facesTimeoutMs).out;
     EXPECT_TRUE(again.contains("GROUP 1: Alice · 2 photos")) << again.toStdString();
 }
 

@@ -253,7 +253,8 @@ protected:
             buffer.open(QIODevice::WriteOnly);
             strip.save(&buffer, "PNG");
             return bytes;
-        }(), {}, true);
+        }()); // read to the end, but a blank strip has no look to hash
+
 
         group = "pdfs";
         // PDFs whose few kilobytes unpack into millions of operators.
