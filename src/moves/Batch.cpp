@@ -160,6 +160,8 @@ std::string movesText(const std::vector<Batch::Move>& moves)
         out += move.done ? "true" : "false";
         out += ",\n      \"from\": ";
         appendQuoted(out, toText(move.from));
+        if (move.partial)
+            out += ",\n      \"partial\": true";
         out += ",\n      \"to\": ";
         appendQuoted(out, toText(move.to));
         out += "\n    }";
@@ -279,7 +281,8 @@ std::optional<Batch> Batch::fromJsonText(const QByteArray& text)
     for (const json& move : object["moves"]) {
         if (!move.is_object() || !has(move, "from", T::string) || !has(move, "to", T::string) || !has(move, "done", T::boolean))
             return std::nullopt;
-        batch.moves.push_back({fromText(move["from"].get<std::string>()), fromText(move["to"].get<std::string>()), move["done"].get<bool>()});
+        const bool partial = move.contains("partial") && move["partial"].is_boolean() && move["partial"].get<bool>();
+        batch.moves.push_back({fromText(move["from"].get<std::string>()), fromText(move["to"].get<std::string>()), move["done"].get<bool>(), partial});
     }
     for (const json& folder : object["createdFolders"]) {
         if (!folder.is_string())

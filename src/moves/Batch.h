@@ -19,6 +19,9 @@ struct Batch {
         QString from; // absolute path before the move
         QString to;   // absolute path chosen for it
         bool done = false; // true while the file is at `to`
+        // A folder moved across file systems whose source kept what changed
+        // after the copy; written only when true.
+        bool partial = false;
 
         bool operator==(const Move&) const = default;
     };

@@ -11,6 +11,10 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcJournal, "com.varnok.tresk.journal")
 
@@ -40,14 +44,92 @@ std::optional<QDateTime> modifiedDate(const QString& path)
     return info.lastModified().toUTC();
 }
 
-// Marks the moves a crashed run made after its last checkpoint.
-void reconcile(Batch& batch)
+// What a companion log says about its run.
+struct Log {
+    qint64 pid = 0;
+    std::vector<size_t> done;
+    std::vector<size_t> partial;
+    std::vector<size_t> placed;
+    QStringList folders;
+    std::vector<std::pair<size_t, QString>> temporaries;
+};
+
+QString pathFromLog(const QByteArray& text) { return Path::decode(QByteArray::fromPercentEncoding(text)); }
+
+std::optional<Log> readLog(const QUuid& id)
 {
+    QFile file(markerOf(id));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Log log;
+    // A line cut short by a kill has no newline and is left out.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0)
+            continue;
+        const QByteArray kind = line.left(space);
+        const QByteArray value = line.mid(space + 1);
+        bool ok = false;
+        if (kind == "pid")
+            log.pid = value.toLongLong();
+        else if (kind == "done" || kind == "partial" || kind == "placed") {
+            const qulonglong index = value.toULongLong(&ok);
+            if (ok)
+                (kind == "done" ? log.done : kind == "partial" ? log.partial : log.placed).push_back(size_t(index));
+        } else if (kind == "folder") {
+            log.folders.append(pathFromLog(value));
+        } else if (kind == "temporary") {
+            const qsizetype at = value.indexOf(' ');
+            const qulonglong index = value.left(at).toULongLong(&ok);
+            if (at > 0 && ok)
+                log.temporaries.emplace_back(size_t(index), pathFromLog(value.mid(at + 1)));
+        }
+    }
+    return log;
+}
+
+// Marks what a run that ended without its final save really did: the
+// moves and folders its log names, then every move whose source is gone and
+// whose target is there (one may have landed just before the kill, its line
+// not yet written).
+void reconcile(Batch& batch, const Log& log)
+{
+    for (const size_t index : log.done) {
+        if (index < batch.moves.size())
+            batch.moves[index].done = true;
+    }
+    for (const size_t index : log.partial) {
+        if (index < batch.moves.size())
+            batch.moves[index].partial = true;
+    }
+    // A copy across file systems that took its real name is the move,
+    // whatever the source still holds: undo reconciles the two.
+    std::vector<size_t> placed = log.placed;
+    // A kill can land between the copy's rename and its log line: the copy
+    // is then at `to` under its real name while its temporary name is gone.
+    for (const auto& [index, temporary] : log.temporaries) {
+        if (index < batch.moves.size() && !FileSystem::exists(temporary) && FileSystem::exists(batch.moves[index].to))
+            placed.push_back(index);
+    }
+    for (const size_t index : placed) {
+        if (index < batch.moves.size() && !batch.moves[index].done) {
+            batch.moves[index].done = true;
+            batch.moves[index].partial = true;
+        }
+    }
+    for (const QString& folder : log.folders) {
+        if (!batch.createdFolders.contains(folder) && FileSystem::isFolder(folder))
+            batch.createdFolders.append(folder);
+    }
     for (Batch::Move& move : batch.moves) {
         if (!move.done && FileSystem::exists(move.to) && !FileSystem::exists(move.from))
             move.done = true;
     }
 }
+
+bool processIsGone(qint64 pid) { return pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
 
 std::optional<Batch> readFile(const QString& path)
 {
@@ -55,9 +137,19 @@ std::optional<Batch> readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     auto batch = Batch::fromJsonText(file.readAll());
-    if (batch && QFile::exists(markerOf(batch->id)))
-        reconcile(*batch);
+    if (batch) {
+        if (const auto log = readLog(batch->id))
+            reconcile(*batch, *log);
+    }
     return batch;
+}
+
+// The journal names every file the user has: only they may read it.
+void makeFolder()
+{
+    const QString path = folder();
+    (void)FileSystem::makePath(path);
+    ::chmod(Path::encode(path).constData(), 0700);
 }
 
 bool keepsDemo() { return AppConfig::supportFolderOverride().has_value(); }
@@ -98,7 +190,7 @@ QString fileOf(const QUuid& id) { return folder() + QLatin1Char('/') + idText(id
 
 bool save(const Batch& batch)
 {
-    FileSystem::makePath(folder());
+    makeFolder();
     const QByteArray text = batch.toJsonText();
     bool ok = false;
     if (!text.isEmpty()) {
@@ -106,7 +198,7 @@ bool save(const Batch& batch)
         // one; the folder is flushed after, so the rename itself is durable.
         QSaveFile file(fileOf(batch.id));
         ok = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-        ok = ok && FileSystem::syncFolder(folder());
+        ok = ok && bool(FileSystem::syncFolder(folder()));
     }
     if (!ok)
         qCWarning(lcJournal) << "could not write the journal file of batch" << idText(batch.id);
@@ -146,14 +238,74 @@ std::optional<Batch> batch(const QUuid& id) { return readFile(fileOf(id)); }
 
 bool isDemo(const Batch& batch) { return batch.demo; }
 
-bool beginRun(const QUuid& id)
+std::optional<Run> Run::begin(const QUuid& id)
 {
-    FileSystem::makePath(folder());
-    QFile marker(markerOf(id));
-    if (!marker.open(QIODevice::WriteOnly))
-        return false;
-    marker.close();
-    return FileSystem::syncFile(markerOf(id)) && FileSystem::syncFolder(folder());
+    makeFolder();
+    const QByteArray path = Path::encode(markerOf(id));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    Run run(id, fd);
+    run.append("pid " + QByteArray::number(qint64(::getpid())) + '\n');
+    if (::fsync(fd) != 0 || !FileSystem::syncFolder(Journal::folder()))
+        return std::nullopt; // the destructor closes it; the caller ends the run
+    return run;
+}
+
+Run::Run(QUuid id, int fd)
+    : id_(id)
+    , fd_(fd)
+{
+}
+
+Run::Run(Run&& other) noexcept
+    : id_(other.id_)
+    , fd_(std::exchange(other.fd_, -1))
+{
+}
+
+Run::~Run()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void Run::append(const QByteArray& line)
+{
+    if (fd_ < 0)
+        return;
+    // One write per line: a kill cuts at most the line being written.
+    qsizetype written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd_, line.constData() + written, size_t(line.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            qCWarning(lcJournal) << "could not append to the run log of" << idText(id_);
+            return;
+        }
+        written += n;
+    }
+}
+
+void Run::folder(const QString& path) { append("folder " + Path::encode(path).toPercentEncoding("/") + '\n'); }
+
+void Run::temporary(size_t index, const QString& path)
+{
+    append("temporary " + QByteArray::number(qulonglong(index)) + ' ' + Path::encode(path).toPercentEncoding("/") + '\n');
+}
+
+void Run::placed(size_t index) { append("placed " + QByteArray::number(qulonglong(index)) + '\n'); }
+
+void Run::done(size_t index) { append("done " + QByteArray::number(qulonglong(index)) + '\n'); }
+
+void Run::partial(size_t index) { append("partial " + QByteArray::number(qulonglong(index)) + '\n'); }
+
+void Run::end()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    endRun(id_);
 }
 
 void endRun(const QUuid& id)
@@ -163,5 +315,34 @@ void endRun(const QUuid& id)
 }
 
 bool isRunning(const QUuid& id) { return QFile::exists(markerOf(id)); }
+
+std::optional<Batch> recover(const QUuid& id)
+{
+    const auto log = readLog(id);
+    if (!log || (!processIsGone(log->pid) && log->pid != qint64(::getpid())))
+        return std::nullopt;
+    auto batch = readFile(fileOf(id));
+    for (const auto& [index, temporary] : log->temporaries) {
+        if (FileSystem::exists(temporary) && FileSystem::removeTree(temporary))
+            qCInfo(lcJournal) << "removed an unfinished copy" << temporary;
+    }
+    if (!batch) {
+        endRun(id); // a log without its batch: nothing moved before the first save
+        return std::nullopt;
+    }
+    if (save(*batch))
+        endRun(id);
+    return batch;
+}
+
+void recoverAll()
+{
+    const QStringList markers = QDir(folder()).entryList({QStringLiteral("*.running")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : markers) {
+        const QUuid id = QUuid::fromString(name.chopped(int(qstrlen(".running"))));
+        if (!id.isNull())
+            recover(id);
+    }
+}
 
 } // namespace Journal

@@ -8,13 +8,16 @@
 #include <vector>
 
 // Every batch as one JSON file in <support folder>/Journal/, named by its id in
-// upper case. The journal only grows: files are replaced, never deleted.
+// upper case. The journal only grows: files are replaced, never deleted. The
+// folder is private to the user: it holds the full path of every moved file.
 //
 // A batch whose run has begun but not reached its final save carries a
-// "<ID>.running" marker beside its file. The mover writes the journal only at
-// checkpoints, so after a crash the moves made since the last one are on disk
-// but not marked; reading such a batch marks every move whose source is gone
-// and whose target is there as done, so undo can still put them back.
+// "<ID>.running" companion log beside its file: the running process's id,
+// then one line per folder about to be made, per temporary copy begun and per
+// move done. The JSON is rewritten only at the start, at a few checkpoints
+// and at the end; reading a batch that has a log applies the log, and then
+// marks every other move whose source is gone and whose target is there as
+// done, so undo can put back whatever really moved even after a crash.
 namespace Journal {
 
 QString folder(); // not created here
@@ -37,9 +40,41 @@ std::optional<Batch> batch(const QUuid& id);
 
 bool isDemo(const Batch& batch);
 
-// The run marker described above.
-bool beginRun(const QUuid& id); // false when the marker could not be made durable
-void endRun(const QUuid& id);
+// The companion log described above, written by the one thread that runs
+// the batch. Lines are appended unbuffered, so a killed process loses none.
+class Run {
+public:
+    // Makes the log durable before anything else happens; none when it cannot.
+    static std::optional<Run> begin(const QUuid& id);
+    Run(Run&& other) noexcept;
+    Run& operator=(Run&&) = delete;
+    Run(const Run&) = delete;
+    ~Run(); // closes the log and leaves it in place: only end() removes it
+
+    void folder(const QString& path); // about to be made
+    void temporary(size_t index, const QString& path); // a copy grows here until it is complete
+    void placed(size_t index); // the complete copy took the real name; the source is next
+    void done(size_t index);
+    void partial(size_t index);
+    // The final save landed: the log is no longer needed.
+    void end();
+
+private:
+    explicit Run(QUuid id, int fd);
+    void append(const QByteArray& line);
+    QUuid id_;
+    int fd_ = -1;
+};
+
 bool isRunning(const QUuid& id);
+void endRun(const QUuid& id);
+
+// Settles a batch whose run ended without its final save (its process is
+// gone, or it is this process and the caller holds the batch): applies the
+// log, removes temporary copies left behind, saves the batch and removes the
+// log. Returns the settled batch, or none when there is nothing to settle.
+std::optional<Batch> recover(const QUuid& id);
+// recover() for every batch whose process is gone; run once per launch.
+void recoverAll();
 
 } // namespace Journal

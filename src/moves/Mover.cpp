@@ -7,6 +7,7 @@
 #include "moves/DesktopIconRestore.h"
 #include "moves/Journal.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -47,53 +48,54 @@ std::shared_ptr<std::mutex> lockFor(const QUuid& id)
     return lock;
 }
 
-QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-QString parentOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString joined(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-// The path as the kernel would walk it: links, "." and ".." resolved in
-// order; the part that does not exist yet is appended as written.
-QString resolved(const QString& path)
-{
-    if (const auto real = FileSystem::realPath(path))
-        return *real;
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    if (trimmed.isEmpty() || trimmed == QStringLiteral("/"))
-        return QStringLiteral("/");
-    const QString base = resolved(parentOf(trimmed));
-    const QString name = lastComponent(trimmed);
-    if (name.isEmpty() || name == QStringLiteral("."))
-        return base;
-    if (name == QStringLiteral(".."))
-        return parentOf(base);
-    return joined(base, name);
-}
-
-bool below(const QString& p, const QString& q)
-{
-    if (p == q)
-        return true;
-    return p.startsWith(q.endsWith(QLatin1Char('/')) ? q : q + QLatin1Char('/'));
-}
+QString lastComponent(const QString& path) { return Path::lastComponent(path); }
+QString parentOf(const QString& path) { return Path::parentOf(path); }
+QString joined(const QString& folder, const QString& name) { return Path::joined(folder, name); }
+QString resolved(const QString& path) { return Path::resolved(path); }
+bool below(const QString& p, const QString& q) { return Path::isBelow(p, q); }
 
 // The path a move works on: the caller's, tidied, unless tidying it would
 // name another place (a ".." after a link), then the resolved one.
 QString workingPath(const QString& path, const QString& place)
 {
-    const QString clean = QDir::cleanPath(path);
+    const QString clean = Path::clean(path);
     return clean == place || resolved(clean) == place ? clean : place;
 }
+
+// The folders moves go through, open for the whole run so the kernel does
+// not walk every path twice per file. Each is checked against the root when
+// it is used: a folder replaced by a link during the run is opened again,
+// and refused when it now leads outside the root.
+class OpenFolders {
+public:
+    explicit OpenFolders(QString resolvedRoot)
+        : root_(std::move(resolvedRoot))
+    {
+    }
+
+    const FileSystem::Folder* at(const QString& path)
+    {
+        auto it = open_.find(path);
+        if (it != open_.end() && it->second.stillAtPath())
+            return &it->second;
+        if (it != open_.end())
+            open_.erase(it);
+        auto folder = FileSystem::Folder::open(path);
+        if (!folder || !below(folder->realPath(), root_)) {
+            if (folder)
+                qCWarning(lcMover) << "refused a folder that now leads outside the root:" << path;
+            return nullptr;
+        }
+        if (open_.size() >= maxOpen)
+            open_.clear(); // descriptors are few; a busy run reopens what it needs
+        return &open_.emplace(path, std::move(*folder)).first->second;
+    }
+
+private:
+    static constexpr size_t maxOpen = 256;
+    QString root_;
+    std::map<QString, FileSystem::Folder> open_;
+};
 
 QString journalProblem()
 {
@@ -125,9 +127,9 @@ int checkpointEvery(size_t moves) { return int(std::max<size_t>(25, moves / 4));
 
 constexpr qsizetype nameMax = 255; // bytes in one name on Linux file systems
 
-// Tries the folders from the topmost missing one down to `folder`, never the
-// root itself or anything outside it; returns those it made.
-QStringList prepareFolder(const QString& folder, const QString& resolvedFolder, const QString& resolvedRoot)
+// The folders to make for `folder`, from the topmost missing one down to it,
+// never the root itself or anything outside it.
+QStringList missingFolders(const QString& folder, const QString& resolvedFolder, const QString& resolvedRoot)
 {
     QStringList missing;
     QString path = folder;
@@ -137,12 +139,7 @@ QStringList prepareFolder(const QString& folder, const QString& resolvedFolder, 
         path = parentOf(path);
         place = parentOf(place);
     }
-    QStringList made;
-    for (const QString& missingFolder : missing) {
-        if (FileSystem::makeFolder(missingFolder))
-            made.append(missingFolder);
-    }
-    return made;
+    return missing;
 }
 
 } // namespace
@@ -151,7 +148,7 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
               const OnMoved& onMoved, std::optional<Problem>* problem)
 {
     BusyScope busy;
-    Batch batch = Batch::make(title, QDir::cleanPath(root));
+    Batch batch = Batch::make(title, Path::clean(root));
     batch.demo = AppConfig::supportFolderOverride().has_value();
     if (LinkedDrives::holds(root)) {
         // No cloud mover can be signed in yet; a mirror folder is never moved
@@ -166,6 +163,7 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
     std::map<QString, QString> folderPlaces; // caller's folder path → resolved
     std::map<QString, QString> workingFolders;
     std::set<QString> prepared;
+    QStringList toMake; // made only once the batch is journaled
     std::set<QString> taken;
     auto placeOfFolder = [&](const QString& folder) -> const QString& {
         auto it = folderPlaces.find(folder);
@@ -194,45 +192,107 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
         if (working == workingFolders.end())
             working = workingFolders.emplace(pair.folder, workingPath(pair.folder, folderPlace)).first;
         const QString& folder = working->second;
-        if (prepared.insert(folder).second && !FileSystem::exists(folder))
-            batch.createdFolders += prepareFolder(folder, folderPlace, resolvedRoot);
+        if (prepared.insert(folder).second && !FileSystem::exists(folder)) {
+            for (const QString& missing : missingFolders(folder, folderPlace, resolvedRoot)) {
+                if (!toMake.contains(missing))
+                    toMake.append(missing);
+            }
+        }
         const QString name = wanted == names.end() ? current : chosenName(wanted->second, current);
         const QString target = freeName(name, folder, taken);
         taken.insert(target);
         batch.moves.push_back({workingPath(file, filePlace), target, false});
     }
 
-    if (!Journal::beginRun(batch.id) || !Journal::save(batch)) {
-        // Nothing may move without its record: take back the folders made
-        // while planning and tell the caller.
-        for (auto it = batch.createdFolders.crbegin(); it != batch.createdFolders.crend(); ++it)
-            removeIfEmpty(*it);
-        batch.createdFolders.clear();
-        Journal::endRun(batch.id);
+    // The batch and its log exist before the first folder is made, so a
+    // kill at any point leaves nothing that undo does not know of.
+    std::optional<Journal::Run> run = Journal::Run::begin(batch.id);
+    if (!run || !Journal::save(batch)) {
+        if (run)
+            run->end();
+        else
+            Journal::endRun(batch.id);
         qCWarning(lcMover) << "journal not writable; batch" << batch.id << "not started";
         if (problem)
             *problem = Problem{journalProblem()};
         return batch;
     }
+    for (const QString& folder : toMake) {
+        run->folder(folder);
+        if (FileSystem::makeFolder(folder))
+            batch.createdFolders.append(folder);
+    }
 
+    OpenFolders folders(resolvedRoot);
     const int every = checkpointEvery(batch.moves.size());
     for (size_t i = 0; i < batch.moves.size(); ++i) {
         Batch::Move& move = batch.moves[i];
-        if (FileSystem::moveNoReplace(move.from, move.to)) {
+        const FileSystem::Folder* from = folders.at(parentOf(move.from));
+        const FileSystem::Folder* to = from ? folders.at(parentOf(move.to)) : nullptr;
+        if (!from || !to)
+            continue;
+        const FileSystem::CopySteps steps {[&](const QString& temporary) { run->temporary(i, temporary); }, [&] { run->placed(i); }};
+        const FileSystem::Result moved = FileSystem::moveNoReplace(*from, lastComponent(move.from), *to, lastComponent(move.to), steps);
+        if (moved) {
             move.done = true;
+            move.partial = moved.partial;
+            run->done(i);
+            if (moved.partial)
+                run->partial(i);
             if (onMoved)
                 onMoved(int(i), move.to);
-        } else if (FileSystem::exists(move.to)) {
+        } else if (moved.error == EEXIST) {
             continue; // taken meanwhile: never overwritten, and no checkpoint for it
         }
         if (int(i) % every == every - 1)
             Journal::save(batch);
     }
-    // Until this save lands, the run marker lets a reader find the moves.
+    // Until this save lands, the log lets a reader find the moves.
     if (Journal::save(batch))
-        Journal::endRun(batch.id);
+        run->end();
     return batch;
 }
+
+namespace {
+
+// A folder that went across file systems and whose source still exists: the
+// copy goes back over what is left, keeping every byte that differs.
+bool isSplitFolderMove(const Batch::Move& move)
+{
+    if (!FileSystem::isFolder(move.to) || !FileSystem::isFolder(move.from))
+        return false;
+    return move.partial || !FileSystem::sameFileSystem(move.to, parentOf(move.from));
+}
+
+// Puts one done move back; the place it went to, or none.
+std::optional<QString> putBack(const Batch::Move& move, OpenFolders& folders)
+{
+    const QString parent = parentOf(move.from);
+    const FileSystem::Folder* back = folders.at(parent);
+    if (!back && FileSystem::makePath(parent)) // a folder removed since is made again
+        back = folders.at(parent);
+    if (!back)
+        return std::nullopt;
+    // Rename first: the common case costs one call.
+    const FileSystem::Result moved = FileSystem::moveNoReplace(move.to, *back, lastComponent(move.from));
+    if (moved)
+        return move.from;
+    if (moved.error != EEXIST)
+        return std::nullopt;
+    if (isSplitFolderMove(move)) {
+        const auto freePlace = [](const QString& taken) { return freeName(lastComponent(taken), parentOf(taken)); };
+        if (FileSystem::mergeBack(move.to, move.from, freePlace))
+            return move.from;
+        return std::nullopt;
+    }
+    // The user's newer item at the old place is never overwritten.
+    const QString destination = freeName(lastComponent(move.from), parent);
+    if (FileSystem::moveNoReplace(move.to, destination))
+        return destination;
+    return std::nullopt;
+}
+
+} // namespace
 
 UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
 {
@@ -240,7 +300,10 @@ UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
     const auto lock = lockFor(given.id);
     std::lock_guard locker(*lock);
     // The caller's copy may be stale: another undo or a crashed run since.
-    Batch batch = Journal::batch(given.id).value_or(given);
+    std::optional<Batch> fresh = Journal::recover(given.id);
+    if (!fresh)
+        fresh = Journal::batch(given.id);
+    Batch batch = fresh.value_or(given);
     UndoResult result;
     if (batch.undone)
         return result;
@@ -255,41 +318,39 @@ UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
     }
 
     const QString resolvedRoot = resolved(batch.root);
+    const QString cleanRoot = Path::clean(batch.root);
     std::map<QString, QString> places; // folder → resolved, as most moves share a few folders
-    auto inRoot = [&](const QString& path) {
+    // Files go back only to places really inside the root.
+    auto returnsInside = [&](const QString& path) {
         const QString parent = parentOf(path);
         auto it = places.find(parent);
         if (it == places.end())
             it = places.emplace(parent, resolved(parent)).first;
-        const QString name = lastComponent(path);
-        return name != QStringLiteral("..") && name != QStringLiteral(".") && below(joined(it->second, name), resolvedRoot);
+        return Path::isPlainName(lastComponent(path)) && below(joined(it->second, lastComponent(path)), resolvedRoot);
     };
+    // They are taken from where the journal says they went, even when a
+    // folder on the way was replaced by a link since; a journal edited by
+    // hand still names only places below the root.
+    auto wentInside = [&](const QString& path) {
+        return Path::isPlainName(lastComponent(path)) && Path::clean(path) == path && below(path, cleanRoot);
+    };
+    OpenFolders folders(resolvedRoot);
     for (int i = int(batch.moves.size()) - 1; i >= 0; --i) {
         Batch::Move& move = batch.moves[size_t(i)];
         if (!move.done || (only && !only->contains(i)))
             continue;
-        // A journal file edited by hand never moves anything outside its root.
-        if (!inRoot(move.to) || !inRoot(move.from)) {
+        if (!wentInside(move.to) || !returnsInside(move.from)) {
             result.missing.append(move.to);
             continue;
         }
-        if (!FileSystem::exists(move.to)) {
-            if (FileSystem::exists(move.from)) {
-                // Already back: an earlier undo moved it but could not record it.
-                move.done = false;
-                result.restored.emplace_back(move.to, move.from);
-            } else {
-                result.missing.append(move.to);
-            }
-            continue;
-        }
-        QString destination = move.from;
-        if (FileSystem::exists(destination))
-            destination = freeName(lastComponent(move.from), parentOf(move.from));
-        FileSystem::makePath(parentOf(destination));
-        if (FileSystem::moveNoReplace(move.to, destination)) {
+        if (const auto place = putBack(move, folders)) {
             move.done = false;
-            result.restored.emplace_back(move.to, destination);
+            move.partial = false;
+            result.restored.emplace_back(move.to, *place);
+        } else if (!FileSystem::exists(move.to) && FileSystem::exists(move.from)) {
+            // Already back: an earlier undo moved it but could not record it.
+            move.done = false;
+            result.restored.emplace_back(move.to, move.from);
         } else {
             result.missing.append(move.to);
         }
@@ -307,12 +368,12 @@ UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
 Batch makeFolder(const QString& parent, const QString& root, const QString& named)
 {
     BusyScope busy;
-    Batch batch = Batch::make(QStringLiteral("New folder in ") + lastComponent(QDir::cleanPath(parent)), QDir::cleanPath(root));
+    Batch batch = Batch::make(QStringLiteral("New folder in ") + lastComponent(Path::clean(parent)), Path::clean(root));
     batch.demo = AppConfig::supportFolderOverride().has_value();
     QString name = SafeName::withoutControls(named).replace(QLatin1Char('/'), QLatin1Char('-'));
     if (!SafeName::isSafeComponent(name))
         name = QStringLiteral("untitled folder");
-    const QString target = freeName(name, QDir::cleanPath(parent));
+    const QString target = freeName(name, Path::clean(parent));
     if (isInside(target, root) && FileSystem::makeFolder(target))
         batch.createdFolders.append(target);
     if (!Journal::save(batch) && !batch.createdFolders.isEmpty()) {
@@ -355,8 +416,8 @@ void removeIfEmpty(const QString& folder)
             return;
     }
     if (!names->isEmpty())
-        FileSystem::removeFile(joined(folder, QStringLiteral(".DS_Store")));
-    FileSystem::removeFolder(folder);
+        (void)FileSystem::removeFile(joined(folder, QStringLiteral(".DS_Store")));
+    (void)FileSystem::removeFolder(folder);
 }
 
 bool isBusy() { return running.load() > 0; }

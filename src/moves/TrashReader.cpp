@@ -119,8 +119,8 @@ Batch emptySafely(const std::vector<Item>& items, const QString& trash, const QD
     const QString root = Mover::isInside(holding, base) ? base : QStringLiteral("/");
 
     // Made before the moves, so undo never takes the holding folder away.
-    FileSystem::makePath(heldFiles);
-    FileSystem::makePath(heldInfo);
+    (void)FileSystem::makePath(heldFiles);
+    (void)FileSystem::makePath(heldInfo);
 
     std::vector<Mover::Pair> pairs;
     Mover::Names names;
@@ -149,7 +149,7 @@ qint64 empty(const std::vector<Item>& items, const QString& trash)
         if (!isStrictlyInside(item.url, trash) || !DiskUsage::removeAll(item.url))
             continue;
         total += item.bytes;
-        FileSystem::removeFile(infoFile(item.url));
+        (void)FileSystem::removeFile(infoFile(item.url));
     }
     return total;
 }

@@ -1,70 +1,45 @@
 #include "platform/FileSystem.h"
 
 #include <QCryptographicHash>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcFileSystem, "com.varnok.tresk.file")
+
 namespace FileSystem {
 
 namespace {
 
-void appendUtf8(QByteArray& out, char32_t cp)
+// Taken places and vanished files are everyday answers, not faults.
+Result failed(const char* what, const QByteArray& path, int error)
 {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    if (error == EEXIST || error == ENOENT)
+        qCDebug(lcFileSystem) << what << path << std::strerror(error);
+    else
+        qCInfo(lcFileSystem) << what << path << std::strerror(error);
+    return Result::failure(error);
 }
 
-// Length of the valid UTF-8 sequence at p (and its code point), 0 if invalid.
-int utf8Sequence(const unsigned char* p, qsizetype left, char32_t& cp)
+Result checked(bool ok, const char* what, const QByteArray& path)
 {
-    const unsigned c = p[0];
-    int length = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (length > left)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-        return 0;
-    if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-        return 0;
-    return length;
+    return ok ? Result {} : failed(what, path, errno);
 }
 
 bool lstatOf(const QByteArray& path, struct stat& st) { return ::lstat(path.constData(), &st) == 0; }
+
+QByteArray parentBytes(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
 
 bool writeAll(int fd, const char* data, qsizetype size)
 {
@@ -113,8 +88,8 @@ void setTimes(const QByteArray& path, const struct stat& st)
     ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// Removes what a failed or finished copy leaves behind; never follows links.
-bool removeTree(const QByteArray& path)
+// Never follows links: a link inside the tree is removed, not its target.
+bool removeTreeBytes(const QByteArray& path)
 {
     struct stat st;
     if (!lstatOf(path, st))
@@ -122,31 +97,65 @@ bool removeTree(const QByteArray& path)
     if (!S_ISDIR(st.st_mode))
         return ::unlink(path.constData()) == 0;
     bool ok = true;
-    if (DIR* dir = ::opendir(path.constData())) {
-        QList<QByteArray> names;
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            QList<QByteArray> names;
+            while (const dirent* entry = ::readdir(dir)) {
+                const QByteArray name(entry->d_name);
+                if (name != "." && name != "..")
+                    names.append(name);
+            }
+            ::closedir(dir);
+            for (const QByteArray& name : names)
+                ok = removeTreeBytes(path + '/' + name) && ok;
+        } else {
+            ::close(fd);
         }
-        ::closedir(dir);
-        for (const QByteArray& name : names)
-            ok = removeTree(path + '/' + name) && ok;
     }
     return ::rmdir(path.constData()) == 0 && ok;
 }
 
-bool copyFile(const QByteArray& from, const QByteArray& to, const struct stat& st)
+// One item of a copied tree, as its source was when it was read, so the
+// source is removed only where nothing changed after the copy.
+struct Copied {
+    QByteArray relative; // below the tree's top ("" for the top itself)
+    bool isFolder = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+};
+
+Copied copiedFrom(const QByteArray& relative, const struct stat& st)
+{
+    return Copied {relative, S_ISDIR(st.st_mode), st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool unchanged(const QByteArray& path, const Copied& item)
+{
+    struct stat now;
+    return lstatOf(path, now) && now.st_dev == item.device && now.st_ino == item.inode && now.st_size == item.size
+        && now.st_mtim.tv_sec == item.modified.tv_sec && now.st_mtim.tv_nsec == item.modified.tv_nsec;
+}
+
+bool copyFile(const QByteArray& from, const QByteArray& to, const QByteArray& relative, std::vector<Copied>& copied)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
         return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
     // O_EXCL: the copy never replaces what is already there.
     const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;
     }
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     qint64 total = 0;
@@ -178,16 +187,18 @@ bool copyFile(const QByteArray& from, const QByteArray& to, const struct stat& s
     }
     if (!ok)
         ::unlink(to.constData());
+    else
+        copied.push_back(copiedFrom(relative, st));
     return ok;
 }
 
-bool copyTree(const QByteArray& from, const QByteArray& to)
+bool copyTree(const QByteArray& from, const QByteArray& to, const QByteArray& relative, std::vector<Copied>& copied)
 {
     struct stat st;
     if (!lstatOf(from, st))
         return false;
     if (S_ISREG(st.st_mode))
-        return copyFile(from, to, st);
+        return copyFile(from, to, relative, copied);
     if (S_ISLNK(st.st_mode)) {
         QByteArray target(qsizetype(st.st_size) + 1, Qt::Uninitialized);
         const ssize_t length = ::readlink(from.constData(), target.data(), size_t(target.size()));
@@ -197,22 +208,29 @@ bool copyTree(const QByteArray& from, const QByteArray& to)
         if (::symlink(target.constData(), to.constData()) != 0)
             return false;
         setTimes(to, st);
+        copied.push_back(copiedFrom(relative, st));
         return true;
     }
-    if (!S_ISDIR(st.st_mode))
+    if (!S_ISDIR(st.st_mode)) {
+        errno = EPERM;
         return false; // devices, pipes and sockets are not ours to copy
+    }
     if (::mkdir(to.constData(), 0700) != 0)
         return false;
+    copied.push_back(copiedFrom(relative, st));
     bool ok = true;
-    DIR* dir = ::opendir(from.constData());
+    const int fd = ::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         ok = false;
     } else {
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
-            if (!copyTree(from + '/' + name, to + '/' + name)) {
+            if (!copyTree(from + '/' + name, to + '/' + name, relative + '/' + name, copied)) {
                 ok = false;
                 break;
             }
@@ -222,173 +240,342 @@ bool copyTree(const QByteArray& from, const QByteArray& to)
     ok = ok && ::chmod(to.constData(), st.st_mode & 07777) == 0;
     if (ok) {
         setTimes(to, st);
-        ok = syncFolder(decodeName(to));
+        ok = bool(syncFolder(Path::decode(to)));
     }
-    if (!ok)
-        removeTree(to);
     return ok;
+}
+
+// A name no one else uses, beside `to`: where a copy grows until it is complete.
+QByteArray temporaryBeside(const QByteArray& to)
+{
+    const quint64 tag = QRandomGenerator::global()->generate64();
+    return parentBytes(to) + "/.varnok-copy-" + QByteArray::number(tag, 16);
+}
+
+// Removes from the source what was copied and is still as it was copied.
+// Whatever changed since keeps its place at the source, and its stale copy
+// leaves the target, so each file is in exactly one place. Returns whether
+// something stayed behind.
+bool removeCopiedSource(const QByteArray& source, const QByteArray& target, const std::vector<Copied>& copied)
+{
+    bool left = false;
+    for (auto it = copied.crbegin(); it != copied.crend(); ++it) {
+        const QByteArray path = source + it->relative;
+        if (it->isFolder) {
+            // Empty unless something stayed or arrived meanwhile.
+            if (::rmdir(path.constData()) != 0 && errno != ENOENT)
+                left = true;
+            continue;
+        }
+        if (unchanged(path, *it)) {
+            ::unlink(path.constData());
+        } else if (FileSystem::exists(Path::decode(path))) {
+            left = true;
+            ::unlink((target + it->relative).constData());
+        }
+    }
+    return left;
 }
 
 } // namespace
 
-QByteArray encodeName(const QString& path)
-{
-    QByteArray out;
-    out.reserve(path.size() * 3 / 2);
-    const qsizetype n = path.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = path.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
-            appendUtf8(out, QChar::surrogateToUcs4(u, path.at(i + 1).unicode()));
-            ++i;
-        } else if (u >= 0xDC80 && u <= 0xDCFF) {
-            out += char(u - 0xDC00); // a raw byte carried through decodeName
-        } else if (QChar::isSurrogate(u)) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, u);
-        }
-    }
-    return out;
-}
-
-QString decodeName(const QByteArray& bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            out += QChar(p[i++]);
-            continue;
-        }
-        char32_t cp = 0;
-        const int length = utf8Sequence(p + i, n - i, cp);
-        if (length == 0) {
-            out += QChar(char16_t(0xDC00 + p[i++]));
-            continue;
-        }
-        if (cp >= 0x10000) {
-            out += QChar(QChar::highSurrogate(cp));
-            out += QChar(QChar::lowSurrogate(cp));
-        } else {
-            out += QChar(char16_t(cp));
-        }
-        i += length;
-    }
-    return out;
-}
+QString Result::reason() const { return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error)); }
 
 bool exists(const QString& path)
 {
     struct stat st;
-    return lstatOf(encodeName(path), st);
+    return lstatOf(Path::encode(path), st);
 }
 
 bool isFolder(const QString& path)
 {
     struct stat st;
-    return lstatOf(encodeName(path), st) && S_ISDIR(st.st_mode);
+    return lstatOf(Path::encode(path), st) && S_ISDIR(st.st_mode);
 }
 
 std::optional<QString> realPath(const QString& path)
 {
-    char* resolved = ::realpath(encodeName(path).constData(), nullptr);
+    char* resolved = ::realpath(Path::encode(path).constData(), nullptr);
     if (!resolved)
         return std::nullopt;
-    const QString result = decodeName(QByteArray(resolved));
+    const QString result = Path::decode(QByteArray(resolved));
     std::free(resolved);
     return result;
 }
 
-bool makeFolder(const QString& path) { return ::mkdir(encodeName(path).constData(), 0777) == 0; }
-
-bool makePath(const QString& path)
+Result makeFolder(const QString& path)
 {
-    if (isFolder(path))
-        return true;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makePath(path.left(slash)))
-        return false;
-    return makeFolder(path) || isFolder(path);
+    const QByteArray bytes = Path::encode(path);
+    return checked(::mkdir(bytes.constData(), 0777) == 0, "mkdir", bytes);
 }
 
-bool removeFolder(const QString& path) { return ::rmdir(encodeName(path).constData()) == 0; }
+Result makePath(const QString& path)
+{
+    if (isFolder(path))
+        return {};
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        if (Result parent = makePath(path.left(slash)); !parent)
+            return parent;
+    }
+    Result made = makeFolder(path);
+    return made || isFolder(path) ? Result {} : made;
+}
 
-bool removeFile(const QString& path) { return ::unlink(encodeName(path).constData()) == 0; }
+Result removeFolder(const QString& path)
+{
+    const QByteArray bytes = Path::encode(path);
+    return checked(::rmdir(bytes.constData()) == 0, "rmdir", bytes);
+}
+
+Result removeFile(const QString& path)
+{
+    const QByteArray bytes = Path::encode(path);
+    return checked(::unlink(bytes.constData()) == 0, "unlink", bytes);
+}
+
+Result removeTree(const QString& path)
+{
+    const QByteArray bytes = Path::encode(path);
+    return checked(removeTreeBytes(bytes), "remove tree", bytes);
+}
 
 std::optional<QStringList> entries(const QString& folder)
 {
-    DIR* dir = ::opendir(encodeName(folder).constData());
+    DIR* dir = ::opendir(Path::encode(folder).constData());
     if (!dir)
         return std::nullopt;
     QStringList names;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
-            names.append(decodeName(name));
+            names.append(Path::decode(name));
     }
     ::closedir(dir);
     return names;
 }
 
-bool moveNoReplace(const QString& from, const QString& to)
+namespace {
+
+Result renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to, const QString& fromPath,
+                       const QString& toPath, const OnTemporary& onTemporary)
 {
-    const QByteArray source = encodeName(from);
-    const QByteArray target = encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return {};
     const int error = errno;
     if (error == EXDEV)
-        return moveByCopy(from, to);
+        return moveByCopy(fromPath, toPath, onTemporary);
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
-        return false;
+        return failed("rename", Path::encode(fromPath), error);
     // A file system without RENAME_NOREPLACE: a hard link is just as exclusive.
     struct stat st;
-    if (!lstatOf(source, st) || S_ISDIR(st.st_mode))
-        return false;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno == EXDEV ? moveByCopy(from, to) : false;
-    if (::unlink(source.constData()) == 0)
-        return true;
-    ::unlink(target.constData());
-    return false;
+    if (::fstatat(fromDir, from.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        return failed("rename", Path::encode(fromPath), error);
+    if (::linkat(fromDir, from.constData(), toDir, to.constData(), 0) != 0)
+        return errno == EXDEV ? moveByCopy(fromPath, toPath, onTemporary) : failed("link", Path::encode(toPath), errno);
+    if (::unlinkat(fromDir, from.constData(), 0) == 0)
+        return {};
+    const int unlinkError = errno;
+    ::unlinkat(toDir, to.constData(), 0);
+    return failed("unlink", Path::encode(fromPath), unlinkError);
 }
 
-bool moveByCopy(const QString& from, const QString& to)
+} // namespace
+
+Result moveNoReplace(const QString& from, const QString& to, const OnTemporary& onTemporary)
 {
-    const QByteArray source = encodeName(from);
-    if (!copyTree(source, encodeName(to)))
-        return false;
-    const qsizetype slash = to.lastIndexOf(QLatin1Char('/'));
-    syncFolder(slash > 0 ? to.left(slash) : QStringLiteral("/"));
-    // The copy is complete and checked: losing the rest of the source now
-    // loses nothing.
-    removeTree(source);
-    return true;
+    return renameNoReplace(AT_FDCWD, Path::encode(from), AT_FDCWD, Path::encode(to), from, to, onTemporary);
 }
 
-bool syncFile(const QString& path)
+Result moveByCopy(const QString& from, const QString& to, const OnTemporary& onTemporary)
 {
-    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray source = Path::encode(from);
+    const QByteArray target = Path::encode(to);
+    struct stat st;
+    if (!lstatOf(source, st))
+        return failed("copy from", source, errno);
+    if (lstatOf(target, st))
+        return failed("copy to", target, EEXIST);
+    const QByteArray temporary = temporaryBeside(target);
+    if (onTemporary.begun)
+        onTemporary.begun(Path::decode(temporary));
+    std::vector<Copied> copied;
+    if (!copyTree(source, temporary, QByteArray(), copied)) {
+        const int error = errno;
+        removeTreeBytes(temporary);
+        return failed("copy", source, error);
+    }
+    const QByteArray folder = parentBytes(target);
+    // Only a complete, checked copy ever carries the real name.
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        removeTreeBytes(temporary);
+        return failed("rename copy", target, error);
+    }
+    if (onTemporary.placed)
+        onTemporary.placed();
+    (void)syncFolder(Path::decode(folder));
+    Result result;
+    if (copied.size() == 1 && !copied.front().isFolder) {
+        // One file: if it changed while it was copied, the copy is stale.
+        if (!unchanged(source, copied.front())) {
+            ::unlink(target.constData());
+            return failed("copy of a changing file", source, EBUSY);
+        }
+        ::unlink(source.constData());
+        return result;
+    }
+    result.partial = removeCopiedSource(source, target, copied);
+    if (result.partial)
+        qCInfo(lcFileSystem) << "moved a folder in part; newer items stay at" << source;
+    return result;
+}
+
+bool sameBytes(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    const QByteArray one = Path::encode(a);
+    const QByteArray two = Path::encode(b);
+    if (!lstatOf(one, first) || !lstatOf(two, second) || !S_ISREG(first.st_mode) || !S_ISREG(second.st_mode)
+        || first.st_size != second.st_size)
+        return false;
+    const auto digestOne = digestOf(one);
+    const auto digestTwo = digestOf(two);
+    return digestOne && digestTwo && *digestOne == *digestTwo;
+}
+
+bool sameFileSystem(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return lstatOf(Path::encode(a), first) && lstatOf(Path::encode(b), second) && first.st_dev == second.st_dev;
+}
+
+Result mergeBack(const QString& copy, const QString& source, const std::function<QString(const QString&)>& freePlace)
+{
+    struct stat copyStat;
+    struct stat sourceStat;
+    const QByteArray copyBytes = Path::encode(copy);
+    if (!lstatOf(copyBytes, copyStat))
+        return failed("merge from", copyBytes, errno);
+    if (!lstatOf(Path::encode(source), sourceStat))
+        return moveNoReplace(copy, source);
+    if (S_ISDIR(copyStat.st_mode) && S_ISDIR(sourceStat.st_mode)) {
+        Result result;
+        for (const QString& name : entries(copy).value_or(QStringList())) {
+            Result one = mergeBack(Path::joined(copy, name), Path::joined(source, name), freePlace);
+            if (!one)
+                result = one;
+        }
+        if (result)
+            result = removeFolder(copy);
+        return result;
+    }
+    // Only bytes known to be at the source already are ever let go.
+    if (sameBytes(copy, source))
+        return removeFile(copy);
+    return moveNoReplace(copy, freePlace(source));
+}
+
+Result syncFile(const QString& path)
+{
+    const QByteArray bytes = Path::encode(path);
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return failed("open", bytes, errno);
     const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
-    return ok;
+    return ok ? Result {} : failed("fsync", bytes, error);
 }
 
-bool syncFolder(const QString& path)
+Result syncFolder(const QString& path)
 {
-    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray bytes = Path::encode(path);
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return failed("open folder", bytes, errno);
     const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
-    return ok;
+    return ok ? Result {} : failed("fsync folder", bytes, error);
 }
 
 bool isCloudOnly(const QString& path) { return path.endsWith(QLatin1String(".icloud")); }
+
+std::optional<Folder> Folder::open(const QString& path)
+{
+    const QByteArray bytes = Path::encode(path);
+    const int fd = ::open(bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        (void)failed("open folder", bytes, errno);
+        return std::nullopt;
+    }
+    struct stat st;
+    char real[4096];
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(self.constData(), real, sizeof real);
+    if (::fstat(fd, &st) != 0 || length <= 0 || size_t(length) >= sizeof real) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Folder folder;
+    folder.fd_ = fd;
+    folder.path_ = path;
+    folder.real_ = Path::decode(QByteArray(real, length));
+    folder.device_ = st.st_dev;
+    folder.inode_ = st.st_ino;
+    return folder;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+    , path_(std::move(other.path_))
+    , real_(std::move(other.real_))
+    , device_(other.device_)
+    , inode_(other.inode_)
+{
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        real_ = std::move(other.real_);
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+Folder::~Folder()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool Folder::stillAtPath() const
+{
+    // Followed like the open was: a link put in its place leads elsewhere.
+    struct stat st;
+    return ::stat(Path::encode(path_).constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+}
+
+Result moveNoReplace(const QString& from, const Folder& toFolder, const QString& toName, const OnTemporary& onTemporary)
+{
+    return renameNoReplace(AT_FDCWD, Path::encode(from), toFolder.descriptor(), Path::encode(toName), from,
+                           Path::joined(toFolder.path(), toName), onTemporary);
+}
+
+Result moveNoReplace(const Folder& fromFolder, const QString& fromName, const Folder& toFolder, const QString& toName,
+                     const OnTemporary& onTemporary)
+{
+    return renameNoReplace(fromFolder.descriptor(), Path::encode(fromName), toFolder.descriptor(), Path::encode(toName),
+                           Path::joined(fromFolder.path(), fromName), Path::joined(toFolder.path(), toName), onTemporary);
+}
 
 } // namespace FileSystem

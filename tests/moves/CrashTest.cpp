@@ -33,6 +33,25 @@ int killedMidBatch()
 
 const bool registered = TestSupport::registerChildMode("moves-killed-mid-batch", killedMidBatch);
 
+// Child process: moves every entry of <root>/in into <root>/VARNOK_TARGET, or
+// each into a folder of its own below it with VARNOK_SPREAD; the test kills it.
+int movesUntilKilled()
+{
+    AppConfig::setSupportFolderOverride(qEnvironmentVariable("VARNOK_CRASH_SUPPORT"));
+    const QString root = qEnvironmentVariable("VARNOK_CRASH_ROOT");
+    const QString target = root + QLatin1Char('/') + qEnvironmentVariable("VARNOK_TARGET");
+    const bool spread = qEnvironmentVariableIsSet("VARNOK_SPREAD");
+    QStringList names = FileSystem::entries(root + QStringLiteral("/in")).value_or(QStringList());
+    names.sort();
+    std::vector<Mover::Pair> pairs;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        pairs.push_back({root + QStringLiteral("/in/") + names[i], spread ? target + QStringLiteral("/%1").arg(i) : target});
+    Mover::perform(pairs, QStringLiteral("Killed"), root);
+    return 0;
+}
+
+const bool registeredUntilKilled = TestSupport::registerChildMode("moves-until-killed", movesUntilKilled);
+
 } // namespace
 
 using CrashTest = MovesTest;
@@ -74,5 +93,112 @@ TEST_F(CrashTest, UndoInAFreshProcessRestoresEveryFileOfAKilledBatch)
     EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/out")));
     EXPECT_FALSE(Journal::lastUndoable());
     EXPECT_FALSE(Journal::isRunning(batch->id));
+    AppConfig::setSupportFolderOverride(std::nullopt);
+}
+
+namespace {
+
+QString support(const QTemporaryDir& temp) { return temp.path() + QStringLiteral("/support"); }
+
+std::map<QString, QString> childVariables(const QTemporaryDir& temp, const QString& root, const QString& target)
+{
+    return {{QStringLiteral("VARNOK_CRASH_SUPPORT"), support(temp)}, {QStringLiteral("VARNOK_CRASH_ROOT"), root},
+            {QStringLiteral("VARNOK_TARGET"), target}};
+}
+
+// Every folder below `path`, deepest last.
+QStringList foldersBelow(const QString& path)
+{
+    QStringList found;
+    for (const QString& name : FileSystem::entries(path).value_or(QStringList())) {
+        const QString child = path + QLatin1Char('/') + name;
+        if (FileSystem::isFolder(child))
+            found << child << foldersBelow(child);
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(CrashTest, AKillWhileFoldersAreMadeLeavesEveryFolderInTheJournal)
+{
+    ASSERT_TRUE(registeredUntilKilled);
+    for (int i = 0; i < 3000; ++i)
+        file(QStringLiteral("in/f%1").arg(i, 4, 10, QLatin1Char('0')), "x");
+    QProcess child;
+    auto variables = childVariables(temp, root, QStringLiteral("out"));
+    variables[QStringLiteral("VARNOK_SPREAD")] = QStringLiteral("1");
+    startChild(child, "moves-until-killed", variables);
+    ASSERT_TRUE(killWhen(child, [&] { return FileSystem::exists(root + QStringLiteral("/out")); }))
+        << "the batch finished before it could be killed";
+
+    AppConfig::setSupportFolderOverride(support(temp));
+    const QStringList made = foldersBelow(root + QStringLiteral("/out"));
+    ASSERT_FALSE(made.isEmpty());
+    const auto batch = Journal::lastUndoable();
+    ASSERT_TRUE(batch) << "folders were made that no batch knows of";
+    for (const QString& folder : made)
+        EXPECT_TRUE(batch->createdFolders.contains(folder)) << qPrintable(folder);
+    const auto result = Mover::undo(*batch);
+    EXPECT_TRUE(result.missing.isEmpty());
+    EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/out")));
+    EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in")).value_or(QStringList()).size(), 3000);
+    EXPECT_FALSE(Journal::isRunning(batch->id));
+    AppConfig::setSupportFolderOverride(std::nullopt);
+}
+
+TEST_F(CrashTest, AKillDuringACopyAcrossFileSystemsLeavesNoCutFile)
+{
+    const auto other = mountTmpfs(QStringLiteral("other"));
+    if (!other)
+        GTEST_SKIP() << "this machine does not let the test mount a tmpfs inside the root";
+    QByteArray bytes(48 * 1024 * 1024, Qt::Uninitialized);
+    char* data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        data[i] = char(i * 7 + i / 4093);
+    const QString big = file(QStringLiteral("in/big.bin"), bytes);
+    const QString out = *other + QStringLiteral("/out");
+    ASSERT_TRUE(FileSystem::makeFolder(out));
+    QProcess child;
+    startChild(child, "moves-until-killed", childVariables(temp, root, QStringLiteral("other/out")));
+    ASSERT_TRUE(killWhen(child, [&] { return !FileSystem::entries(out).value_or(QStringList()).isEmpty(); }))
+        << "the copy finished before it could be killed";
+
+    const QString landed = out + QStringLiteral("/big.bin");
+    if (FileSystem::exists(landed)) {
+        EXPECT_EQ(readRaw(landed).size(), bytes.size()) << "a cut copy carries the file's real name";
+    }
+    AppConfig::setSupportFolderOverride(support(temp));
+    Journal::recoverAll();
+    const auto batch = Journal::lastUndoable();
+    if (batch)
+        Mover::undo(*batch);
+    EXPECT_TRUE(FileSystem::entries(out).value_or(QStringList()).isEmpty()) << "the unfinished copy was left behind";
+    EXPECT_EQ(readRaw(big), bytes);
+    AppConfig::setSupportFolderOverride(std::nullopt);
+}
+
+TEST_F(CrashTest, UndoReconcilesAFolderMoveKilledWhileItsSourceWasRemoved)
+{
+    const auto other = mountTmpfs(QStringLiteral("other"));
+    if (!other)
+        GTEST_SKIP() << "this machine does not let the test mount a tmpfs inside the root";
+    for (int i = 0; i < 4000; ++i)
+        file(QStringLiteral("in/album/%1.txt").arg(i), QByteArray::number(i * 31));
+    QProcess child;
+    startChild(child, "moves-until-killed", childVariables(temp, root, QStringLiteral("other/out")));
+    const QString copied = *other + QStringLiteral("/out/album");
+    ASSERT_TRUE(killWhen(child, [&] { return FileSystem::exists(copied); })) << "the move finished before it could be killed";
+
+    AppConfig::setSupportFolderOverride(support(temp));
+    const auto batch = Journal::lastUndoable();
+    ASSERT_TRUE(batch) << "undo has nothing to do although files are in two places";
+    const auto result = Mover::undo(*batch);
+    EXPECT_TRUE(result.missing.isEmpty());
+    EXPECT_FALSE(FileSystem::exists(copied)) << FileSystem::entries(copied).value_or(QStringList()).mid(0, 5).join(QLatin1Char(' ')).toStdString()
+        << " partial " << batch->moves[0].partial << " restored " << result.restored.size();
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(readRaw(root + QStringLiteral("/in/album/%1.txt").arg(i)), QByteArray::number(i * 31)) << i;
+    EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in/album")).value_or(QStringList()).size(), 4000);
     AppConfig::setSupportFolderOverride(std::nullopt);
 }

@@ -78,5 +78,54 @@ TEST_F(FileSystemTest, MovesAcrossFileSystems)
     EXPECT_EQ(readRaw(to), "across");
     EXPECT_EQ(statOf(to).st_mtim.tv_sec, 1700000000);
     EXPECT_FALSE(FileSystem::exists(from));
-    FileSystem::removeFile(to);
+    (void)FileSystem::removeFile(to);
+}
+
+TEST_F(FileSystemTest, AFolderMovedAcrossFileSystemsLeavesWhatChangedDuringItsCopy)
+{
+    const QString other = QStringLiteral("/dev/shm");
+    if (!FileSystem::isFolder(other) || statOf(other).st_dev == statOf(root).st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    file(QStringLiteral("album/kept.txt"), "kept");
+    const QString log = file(QStringLiteral("album/log.txt"), "line 1\n");
+    file(QStringLiteral("album/sub/deep.txt"), "deep");
+    const QString from = root + QStringLiteral("/album");
+    const QString to = other + QStringLiteral("/varnok-album-%1").arg(::getpid());
+    QString temporary;
+    FileSystem::CopySteps steps;
+    steps.begun = [&](const QString& path) { temporary = path; };
+    // The person keeps working while the copy is made: a line appended and a file saved.
+    steps.placed = [&] {
+        ASSERT_TRUE(writeRaw(log, "line 1\nline 2\n"));
+        ASSERT_TRUE(writeRaw(from + QStringLiteral("/sub/new.txt"), "new"));
+    };
+
+    const FileSystem::Result moved = FileSystem::moveByCopy(from, to, steps);
+    ASSERT_TRUE(moved) << moved.reason().toStdString();
+    EXPECT_TRUE(moved.partial);
+    EXPECT_TRUE(temporary.startsWith(other + QLatin1Char('/')));
+    EXPECT_FALSE(FileSystem::exists(temporary));
+    EXPECT_EQ(readRaw(to + QStringLiteral("/kept.txt")), "kept");
+    EXPECT_EQ(readRaw(to + QStringLiteral("/sub/deep.txt")), "deep");
+    EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/album/kept.txt")));
+    // What changed stays at the source, whole, and only there.
+    EXPECT_EQ(readRaw(log), "line 1\nline 2\n");
+    EXPECT_EQ(readRaw(from + QStringLiteral("/sub/new.txt")), "new");
+    EXPECT_FALSE(FileSystem::exists(to + QStringLiteral("/log.txt")));
+    (void)FileSystem::removeTree(to);
+}
+
+TEST_F(FileSystemTest, AFileChangedDuringItsCopyStaysWhereItWas)
+{
+    const QString other = QStringLiteral("/dev/shm");
+    if (!FileSystem::isFolder(other) || statOf(other).st_dev == statOf(root).st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    const QString from = file(QStringLiteral("notes.txt"), "draft");
+    const QString to = other + QStringLiteral("/varnok-notes-%1.txt").arg(::getpid());
+    FileSystem::CopySteps steps;
+    steps.placed = [&] { ASSERT_TRUE(writeRaw(from, "draft, then more")); };
+    const FileSystem::Result moved = FileSystem::moveByCopy(from, to, steps);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(readRaw(from), "draft, then more");
+    EXPECT_FALSE(FileSystem::exists(to));
 }

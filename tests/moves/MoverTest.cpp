@@ -265,7 +265,7 @@ TEST_F(MoverTest, HostileNamesMoveAndComeBack)
     // Undo works from the journal's copy, so the raw bytes must survive the file.
     const QByteArray text = TestSupport::readFile(Journal::fileOf(batch.id));
     EXPECT_TRUE(text.contains("caf\\udce9 \\udcff\\udcfe.txt")) << text.toStdString();
-    FileSystem::removeFile(under(root, QStringLiteral("Sorted/")) + names[3]);
+    (void)FileSystem::removeFile(under(root, QStringLiteral("Sorted/")) + names[3]);
 
     const auto result = Mover::undo(batch);
     EXPECT_EQ(result.restored.size(), names.size());
@@ -358,4 +358,42 @@ TEST_F(MoverTest, TwoUndosOfOneBatchPutEachFileBackOnce)
     EXPECT_EQ(a.restored.size() + b.restored.size(), 200u);
     EXPECT_TRUE(a.restored.empty() || b.restored.empty());
     EXPECT_TRUE(a.missing.isEmpty() && b.missing.isEmpty());
+}
+
+TEST_F(MoverTest, AFolderSwappedForALinkMidBatchSendsNothingOutsideTheRoot)
+{
+    const QString outside = temp.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString a = file(QStringLiteral("a.txt"), "a");
+    const QString b = file(QStringLiteral("b.txt"), "b");
+    const QString target = under(root, QStringLiteral("Sorted"));
+    ASSERT_TRUE(FileSystem::makeFolder(target));
+    const Batch batch = Mover::perform({{a, target}, {b, target}}, QStringLiteral("Swapped"), root, {}, [&](int index, const QString&) {
+        if (index != 0)
+            return;
+        ASSERT_TRUE(FileSystem::moveNoReplace(target, under(root, QStringLiteral("Was sorted"))));
+        ASSERT_EQ(::symlink(FileSystem::encodeName(outside).constData(), FileSystem::encodeName(target).constData()), 0);
+    });
+    EXPECT_EQ(batch.movedCount(), 1);
+    EXPECT_TRUE(FileSystem::entries(outside).value_or(QStringList()).isEmpty());
+    EXPECT_EQ(readRaw(b), "b");
+    EXPECT_EQ(readRaw(under(root, QStringLiteral("Was sorted/a.txt"))), "a");
+}
+
+TEST_F(MoverTest, UndoBringsBackAFileWhoseFolderWasSwappedForALink)
+{
+    const QString outside = temp.path() + QStringLiteral("/outside");
+    const QString a = file(QStringLiteral("a.txt"), "a");
+    const QString target = under(root, QStringLiteral("Sorted"));
+    const Batch batch = Mover::perform({{a, target}}, QStringLiteral("Moved"), root);
+    ASSERT_EQ(batch.movedCount(), 1);
+    // The folder now lives outside the root, a link in its place.
+    ASSERT_EQ(::rename(FileSystem::encodeName(target).constData(), FileSystem::encodeName(outside).constData()), 0);
+    ASSERT_EQ(::symlink(FileSystem::encodeName(outside).constData(), FileSystem::encodeName(target).constData()), 0);
+
+    const Mover::UndoResult result = Mover::undo(batch);
+    EXPECT_EQ(result.restored.size(), 1u);
+    EXPECT_TRUE(result.missing.isEmpty());
+    EXPECT_EQ(readRaw(a), "a");
+    EXPECT_FALSE(FileSystem::exists(outside + QStringLiteral("/a.txt")));
 }
