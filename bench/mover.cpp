@@ -1,6 +1,7 @@
-// Moves 10,000 small files into 20 folders as one journaled batch, and puts
-// them back. bench/mover_vs_mv.sh runs this beside plain `mv` on the same disk
-// and prints the ratio. VARNOK_BENCH_DIR picks the disk (default: the temp folder).
+// Moves 10,000 small files (VARNOK_BENCH_FILES) into 20 folders as one
+// journaled batch, and puts them back. bench/mover_vs_mv.sh runs this beside
+// plain `mv` on the same disk and prints the ratio. VARNOK_BENCH_DIR picks the
+// disk (default: the temp folder).
 #include "core/AppConfig.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int fileCount = 10000;
+const int fileCount = qEnvironmentVariableIntValue("VARNOK_BENCH_FILES") > 0 ? qEnvironmentVariableIntValue("VARNOK_BENCH_FILES") : 10000;
 constexpr int folderCount = 20;
 
 struct Scene {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times plain `mv` moving 10,000 small files into 20 folders and back, then
-# runs bench_mover on the same kind of files on the same disk, and prints the
-# mover's time as a ratio of mv's (goal: at most 1.5 for the batch and the undo).
-# Usage: bench/mover_vs_mv.sh [folder on the disk to measure]
+# Times plain `mv -n` moving 10,000 small files (FILES) into 20 folders and
+# back, then runs bench_mover on the same kind of files on the same disk, and
+# prints the mover's time as a ratio of mv's (goal: at most 1.0 for the batch
+# and the undo).
+# Usage: [FILES=100000] bench/mover_vs_mv.sh [folder on the disk to measure]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VARNOK_BUILD_DIR:-$root/build}
@@ -10,7 +11,7 @@ disk=${1:-${TMPDIR:-/tmp}}
 work=$(mktemp -d "$disk/varnok-mv-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-files=10000
+files=${FILES:-10000}
 folders=20
 mkdir -p "$work/in"
 for ((g = 0; g < folders; g++)); do mkdir -p "$work/out/folder$g"; done
@@ -30,7 +31,7 @@ end=$(now)
 mv_move_ms=$(( (mid - start) / 1000000 ))
 mv_back_ms=$(( (end - mid) / 1000000 ))
 
-json=$(VARNOK_BENCH_DIR="$disk" "$build/bench/bench_mover" --benchmark_format=json 2>/dev/null)
+json=$(VARNOK_BENCH_FILES="$files" VARNOK_BENCH_DIR="$disk" "$build/bench/bench_mover" --benchmark_filter='BM_(MoveBatch|UndoBatch)' --benchmark_format=json 2>/dev/null)
 python3 - "$mv_move_ms" "$mv_back_ms" "$json" <<'PY'
 import json, sys
 mv_move, mv_back = max(float(sys.argv[1]), 1.0), max(float(sys.argv[2]), 1.0)
@@ -38,5 +39,5 @@ times = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(sys.argv[3]
 batch, undo = times["BM_MoveBatch"], times["BM_UndoBatch"]
 print(f"mv:    move {mv_move:.0f} ms, back {mv_back:.0f} ms")
 print(f"mover: batch {batch:.0f} ms, undo {undo:.0f} ms")
-print(f"ratio: batch {batch / mv_move:.2f}x, undo {undo / mv_back:.2f}x (goal 1.5x)")
+print(f"ratio: batch {batch / mv_move:.2f}x, undo {undo / mv_back:.2f}x (goal 1.0x)")
 PY

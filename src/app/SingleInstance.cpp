@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <nlohmann/json.hpp>
 
@@ -60,19 +61,37 @@ bool SingleInstance::handOff(const QStringList& requests, int timeoutMs)
     return answered;
 }
 
-bool SingleInstance::listen()
+QStringList SingleInstance::resolvedRequests(const QStringList& requests, const QString& folder)
 {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    QStringList resolved;
+    for (const QString& request : requests) {
+        if (request.startsWith(QLatin1Char('/')) || scheme.match(request).hasMatch())
+            resolved << request;
+        else
+            resolved << QDir::cleanPath(QDir(folder).absoluteFilePath(request));
+    }
+    return resolved;
+}
+
+SingleInstance::Listening SingleInstance::listen()
+{
+    // The lock tells a live first instance from a socket a crash left behind;
+    // only a lock whose process is gone counts as stale.
+    lock_ = std::make_unique<QLockFile>(socketPath() + QStringLiteral(".lock"));
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        const bool held = lock_->error() == QLockFile::LockFailedError;
+        lock_.reset();
+        return held ? Listening::anotherRuns : Listening::failed;
+    }
     // The socket lives in the user's own runtime folder, so only this user can connect.
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (server_.listen(socketPath()))
-        return true;
-    // A socket left behind by a crashed run answers nobody: take its place.
-    QLocalSocket probe;
-    probe.connectToServer(socketPath());
-    if (probe.waitForConnected(500))
-        return false;
+        return Listening::yes;
+    // We hold the lock, so whatever socket is there belongs to no live instance.
     QLocalServer::removeServer(socketPath());
-    return server_.listen(socketPath());
+    return server_.listen(socketPath()) ? Listening::yes : Listening::failed;
 }
 
 void SingleInstance::accept()

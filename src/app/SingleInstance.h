@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLockFile>
+#include <memory>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -19,12 +21,21 @@ public:
     // program answers (this launch is then the first).
     static bool handOff(const QStringList& requests, int timeoutMs = 2000);
 
-    // The first launch: starts listening; false when the socket cannot be made.
-    bool listen();
+    // Paths among the requests made absolute against `folder` (the folder
+    // this launch was started in), so the running program, which has its own
+    // working folder, opens what the person named. Links stay as they are.
+    static QStringList resolvedRequests(const QStringList& requests, const QString& folder);
+
+    enum class Listening { yes, anotherRuns, failed };
+    // The first launch: holds the lock beside the socket for as long as it
+    // runs and starts listening. A socket whose lock a live process holds is
+    // never taken over, however slowly that process answers.
+    Listening listen();
 
     std::function<void(const QStringList& requests)> onRequests;
 
 private:
     void accept();
     QLocalServer server_;
+    std::unique_ptr<QLockFile> lock_;
 };

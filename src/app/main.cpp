@@ -8,6 +8,7 @@
 #include "run/WorkPools.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -18,7 +19,7 @@ namespace {
 QStringList openRequests(const QStringList& arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--open"));
-    return at < 0 ? QStringList() : arguments.mid(at + 1);
+    return at < 0 ? QStringList() : SingleInstance::resolvedRequests(arguments.mid(at + 1), QDir::currentPath());
 }
 
 void printUsage()
@@ -61,15 +62,20 @@ int main(int argc, char* argv[])
     if (!scripted && SingleInstance::handOff(requests))
         return 0;
 
+    SingleInstance instance;
+    if (!scripted && instance.listen() == SingleInstance::Listening::anotherRuns) {
+        // The running program is busy: wait for it rather than run twice.
+        if (!SingleInstance::handOff(requests, 15000))
+            std::fprintf(stderr, "%s is running but did not answer.\n", qPrintable(AppConfig::appName()));
+        return 0;
+    }
+
     // Declared first so it is destroyed last: every window and service is gone
     // before the threads that served them stop.
     WorkPools pools;
     AppDelegate delegate(mode, pools);
-    SingleInstance instance;
-    if (!scripted) {
+    if (!scripted)
         instance.onRequests = [&delegate](const QStringList& handed) { delegate.openRequests(handed); };
-        instance.listen();
-    }
     for (const QString& request : requests)
         delegate.openRequests({request});
 

@@ -2,6 +2,8 @@
 
 #include "core/Defaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <mutex>
 
@@ -71,6 +73,14 @@ QString supportFolder()
     if (supportOverride)
         return *supportOverride;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + dataFolderName();
+}
+
+bool makeSupportFolder()
+{
+    const QString folder = supportFolder();
+    if (!QDir().mkpath(folder))
+        return false;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace AppConfig

@@ -30,6 +30,9 @@ std::optional<QString> supportFolderOverride();
 void setSupportFolderOverride(const std::optional<QString>& folder);
 // The folder every store keeps its files in; not created here.
 QString supportFolder();
+// Makes the support folder (and its parents) if needed and keeps it private
+// to the user (0700): its files name every file the program moved or read.
+bool makeSupportFolder();
 
 } // namespace AppConfig
 

@@ -5,7 +5,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+#include "core/L.h"
+#include "core/StoredJson.h"
+
+Q_LOGGING_CATEGORY(lcDefaults, "com.varnok.tresk.defaults")
 
 namespace {
 
@@ -13,16 +19,30 @@ Defaults* standardOverride = nullptr;
 Defaults* sharedOverride = nullptr;
 bool sharedAbsent = false;
 
-nlohmann::json readObject(const QString& path)
+// The domain's object; none when the file is there but is not one (a stray
+// byte, cut short, nested absurdly deep, another type at the top).
+std::optional<nlohmann::json> readObject(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nlohmann::json::object();
-    const QByteArray bytes = file.readAll();
-    auto parsed = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return nlohmann::json::object();
+        return file.exists() ? std::nullopt : std::optional<nlohmann::json>(nlohmann::json::object());
+    std::optional<nlohmann::json> parsed = StoredJson::parse(file.readAll());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
     return parsed;
+}
+
+// Moves a damaged domain out of the way, never over an older damaged copy,
+// so the person's settings can still be mended by hand.
+bool setAside(const QString& path)
+{
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-%1").arg(n);
+    if (!QFile::rename(path, aside))
+        return false;
+    qCWarning(lcDefaults) << "settings file" << path << "did not read; kept it as" << aside << "and run on defaults";
+    return true;
 }
 
 } // namespace
@@ -86,9 +106,34 @@ void Defaults::reloadIfChanged() const
     const qint64 size = info.exists() ? info.size() : -2;
     if (stamp == stamp_ && size == size_)
         return;
-    values_ = readObject(path_);
     stamp_ = stamp;
     size_ = size;
+    if (std::optional<nlohmann::json> object = readObject(path_)) {
+        values_ = std::move(*object);
+        return;
+    }
+    // Never written back: the damaged file is kept aside, the run goes on
+    // with defaults, and the person hears of it once.
+    values_ = nlohmann::json::object();
+    if (!damagedAside_) {
+        damagedAside_ = true;
+        damageNoticePending_ = true;
+    }
+    if (!setAside(path_))
+        unwritable_ = true; // it could not be moved: leave it exactly as it is
+    stamp_ = -2;
+    size_ = -2;
+}
+
+std::optional<QString> Defaults::takeDamageNotice()
+{
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    if (!damageNoticePending_)
+        return std::nullopt;
+    damageNoticePending_ = false;
+    return L::t(QStringLiteral("Your settings file was damaged, so it was kept aside as a .damaged copy and the program uses its defaults."),
+                QStringLiteral("كان ملف الإعدادات تالفًا، فحُفظت منه نسخة جانبية بامتداد ‎.damaged‎ ويعمل البرنامج بإعداداته الافتراضية."));
 }
 
 nlohmann::json Defaults::value(const QString& key) const
@@ -182,7 +227,7 @@ bool Defaults::write(const std::function<void(nlohmann::json&)>& change)
     stamp_ = -1;
     reloadIfChanged();
     change(values_);
-    if (!locked)
+    if (!locked || unwritable_)
         return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))

@@ -51,6 +51,10 @@ public:
 
     nlohmann::json snapshot() const;
 
+    // Once after a damaged file was set aside: the sentence that tells the
+    // person so. None otherwise.
+    std::optional<QString> takeDamageNotice();
+
 private:
     void reloadIfChanged() const;
     bool write(const std::function<void(nlohmann::json&)>& change);
@@ -60,4 +64,8 @@ private:
     mutable nlohmann::json values_ = nlohmann::json::object();
     mutable qint64 stamp_ = -1;
     mutable qint64 size_ = -1;
+    mutable bool damagedAside_ = false;
+    mutable bool damageNoticePending_ = false;
+    mutable bool unwritable_ = false; // damaged and could not be set aside
+
 };

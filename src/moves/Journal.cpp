@@ -147,6 +147,7 @@ std::optional<Batch> readFile(const QString& path)
 // The journal names every file the user has: only they may read it.
 void makeFolder()
 {
+    AppConfig::makeSupportFolder();
     const QString path = folder();
     (void)FileSystem::makePath(path);
     ::chmod(Path::encode(path).constData(), 0700);

@@ -4,11 +4,13 @@
 #include "core/Bucket.h"
 #include "core/EventHub.h"
 #include "core/SafeName.h"
+#include "core/StoredJson.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace RuleStore {
 
@@ -24,30 +26,35 @@ std::optional<Memory> memory;
 
 std::optional<nlohmann::json> readArray(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_array())
+    std::optional<nlohmann::json> json = StoredJson::read(path);
+    if (!json || !json->is_array())
         return std::nullopt;
     return json;
 }
 
-// A file that does not read as a list at all is kept beside the new one the
-// first time it is replaced, so whatever the user had can still be recovered.
+bool isWholeElement(const QString& path, const nlohmann::json& element)
+{
+    return path == rulesPath() ? Rule::fromJson(element).has_value() : element.is_string();
+}
+
+// A file that does not read whole (not a list, or an entry that does not
+// decode) is kept beside the new one before it is replaced, so whatever the
+// user had can still be recovered.
 void keepDamaged(const QString& path)
 {
-    if (!QFile::exists(path) || readArray(path))
+    if (!QFile::exists(path))
         return;
-    const QString copy = path + QStringLiteral(".damaged");
-    QFile::remove(copy);
-    if (QFile::copy(path, copy))
-        qCWarning(logRules) << "kept the unreadable" << path << "as" << copy;
+    const std::optional<nlohmann::json> list = readArray(path);
+    const bool whole = list && std::all_of(list->begin(), list->end(), [&](const nlohmann::json& element) {
+        return isWholeElement(path, element);
+    });
+    if (!whole)
+        StoredJson::keepDamaged(path);
 }
 
 void write(const QString& path, const nlohmann::ordered_json& list)
 {
-    QDir().mkpath(AppConfig::supportFolder());
+    AppConfig::makeSupportFolder();
     std::string text;
     try {
         text = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -1,5 +1,7 @@
 #include "platform/PrivateFolder.h"
 
+#include "platform/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -44,10 +46,16 @@ std::optional<QString> make(const QString& name, bool fresh)
         || name == QLatin1String("."))
         return std::nullopt;
     const QString path = *root + QLatin1Char('/') + name;
-    if (fresh)
-        QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return QDir(path).exists() ? std::optional<QString>(path) : std::nullopt;
+    struct stat info {};
+    const bool present = lstat(QFile::encodeName(path).constData(), &info) == 0;
+    // Only a real folder of this user is ever emptied: never a link's target.
+    if (present && !(S_ISDIR(info.st_mode) && info.st_uid == geteuid()))
+        return std::nullopt;
+    if (present && fresh && !FileSystem::removeTree(path))
+        return std::nullopt;
+    if (present && !fresh)
+        chmod(QFile::encodeName(path).constData(), 0700);
+    return ensurePrivate(path);
 }
 
 } // namespace PrivateFolder

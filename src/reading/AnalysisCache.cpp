@@ -1,6 +1,7 @@
 #include "reading/AnalysisCache.h"
 
 #include "core/AppConfig.h"
+#include "core/StoredJson.h"
 #include "core/Clock.h"
 #include "platform/Unicode.h"
 #include "reading/Analyzer.h"
@@ -85,19 +86,29 @@ State& state()
 
 QString cachePath() { return AppConfig::supportFolder() + QStringLiteral("/read-files.json"); }
 
-// A damaged entry is skipped; it never costs the rest of the cache.
+// A damaged entry is skipped; it never costs the rest of the cache. A file
+// that did not read whole is kept as read-files.json.damaged before the next
+// write replaces it.
 std::map<QString, AnalysisCache::Entry> loadFile()
 {
     std::map<QString, AnalysisCache::Entry> entries;
     QFile file(cachePath());
     if (!file.open(QIODevice::ReadOnly))
         return entries;
-    const nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!json.is_object())
+    const std::optional<nlohmann::json> json = StoredJson::parse(file.readAll());
+    if (!json || !json->is_object()) {
+        StoredJson::keepDamaged(cachePath());
         return entries;
-    for (const auto& [key, value] : json.items())
+    }
+    bool damaged = false;
+    for (const auto& [key, value] : json->items()) {
         if (std::optional<AnalysisCache::Entry> entry = AnalysisCache::Entry::fromJson(value))
             entries.emplace(QString::fromStdString(key), std::move(*entry));
+        else
+            damaged = true;
+    }
+    if (damaged)
+        StoredJson::keepDamaged(cachePath());
     return entries;
 }
 
@@ -118,7 +129,7 @@ QString pathPart(const QString& key)
 
 Outcome writeFile(const std::map<QString, AnalysisCache::Entry>& entries)
 {
-    if (!QDir().mkpath(AppConfig::supportFolder()))
+    if (!AppConfig::makeSupportFolder())
         return Outcome::failed(QStringLiteral("cannot make the support folder ") + AppConfig::supportFolder());
     std::string bytes;
     try {

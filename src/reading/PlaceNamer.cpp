@@ -126,7 +126,7 @@ void PlaceNamer::setLookUp(LookUp lookUp)
 
 Outcome PlaceNamer::write(const QHash<QString, DariVado::Place>& places) const
 {
-    if (!QDir().mkpath(AppConfig::supportFolder()))
+    if (!AppConfig::makeSupportFolder())
         return Outcome::failed(QStringLiteral("cannot make the support folder ") + AppConfig::supportFolder());
     nlohmann::json json = nlohmann::json::object();
     for (auto it = places.constBegin(); it != places.constEnd(); ++it)

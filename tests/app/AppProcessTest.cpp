@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -230,6 +231,37 @@ TEST(AppProcess, ASecondLaunchHandsItsFolderToTheFirst)
     EXPECT_TRUE(waitFor([&] {
         log += first.readAll();
         return log.contains(QFile::encodeName(folder));
+    })) << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST(AppProcess, ABusyFirstInstanceKeepsItsPlaceAndGetsTheRelativeFolder)
+{
+    Home home;
+    QProcess first;
+    first.setProcessEnvironment(home.env);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(program(), QStringList {});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(home.dir.filePath("run/varnok-dossa.socket")); }));
+    QDir().mkpath(home.dir.filePath("Downloads"));
+
+    // The first instance stops answering for a while, as a busy one would.
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    QProcess second;
+    second.setProcessEnvironment(home.env);
+    second.setWorkingDirectory(home.dir.path());
+    second.start(program(), {"--open", "Downloads"});
+    EXPECT_FALSE(second.waitForFinished(3000)) << "the second launch gave up on a live instance";
+    ::kill(pid_t(first.processId()), SIGCONT);
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second launch runs as a second instance";
+    EXPECT_EQ(second.exitCode(), 0);
+
+    QByteArray log;
+    EXPECT_TRUE(waitFor([&] {
+        log += first.readAll();
+        return log.contains(QFile::encodeName(home.dir.filePath("Downloads")));
     })) << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();

@@ -28,14 +28,22 @@ TEST(Settings, DomainFileRoundTripAndOtherWriters)
     EXPECT_TRUE(first.isOn("unset switch"));
 }
 
-TEST(Settings, DamagedFileReadsEmpty)
+TEST(Settings, ADamagedDomainIsKeptAsideAndNeverWrittenBack)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bad.json");
-    ASSERT_TRUE(TestSupport::writeFile(path, "{not json"));
-    Defaults domain(path);
-    EXPECT_FALSE(domain.contains("anything"));
-    EXPECT_TRUE(domain.stringList("list").isEmpty());
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QByteArray deepInside = "{\"a\": " + QByteArray(200, '{') + QByteArray(200, '}') + "}";
+    for (const QByteArray& damaged : {QByteArray("{\"name\": \"Sam\", \x01}"), QByteArray("{\"name\": \"Sa"), QByteArray("[1, 2]"), deep, deepInside}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bad.json");
+        ASSERT_TRUE(TestSupport::writeFile(path, damaged));
+        Defaults domain(path);
+        EXPECT_FALSE(domain.contains("name"));
+        EXPECT_TRUE(domain.takeDamageNotice().has_value()) << damaged.left(20).toStdString();
+        EXPECT_FALSE(domain.takeDamageNotice().has_value()) << "said once";
+        EXPECT_TRUE(domain.set("k", 1));
+        EXPECT_EQ(TestSupport::readFile(path + ".damaged"), damaged);
+        EXPECT_EQ(Defaults(path).number("k"), 1.0);
+    }
 }
 
 TEST(Settings, UnwritableFileReportsFailureButKeepsTheValue)

@@ -4,6 +4,7 @@
 #include "core/EventHub.h"
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace {
 
@@ -202,5 +203,18 @@ TEST_F(JournalTest, SaveReportsAJournalThatCannotBeWritten)
     EXPECT_FALSE(Journal::save(sample()));
     EXPECT_EQ(saved.count, 1);
     EXPECT_TRUE(Journal::all().empty());
+    AppConfig::setSupportFolderOverride(std::nullopt);
+}
+
+TEST_F(JournalTest, TheSupportFolderAndJournalArePrivateToTheUser)
+{
+    const QString support = temp.path() + QStringLiteral("/private support");
+    AppConfig::setSupportFolderOverride(support);
+    ASSERT_TRUE(Journal::save(Batch::make(QStringLiteral("Private"), root)));
+    for (const QString& folder : {support, Journal::folder()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(FileSystem::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << qPrintable(folder);
+    }
     AppConfig::setSupportFolderOverride(std::nullopt);
 }

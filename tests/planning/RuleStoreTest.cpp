@@ -109,10 +109,14 @@ TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
               R"({"id":"1f8fad5b-d9cb-469f-a165-70867728950e","pattern":"b","folder":"B"},)"
               R"({"id":"2f8fad5b-d9cb-469f-a165-70867728950e","pattern":"c","folder":"C","isEnabled":"yes"},)"
               R"({"id":"not-a-uuid","pattern":"d","folder":"D","isEnabled":true}])");
+    const QByteArray partlyDamaged = readFile(RuleStore::rulesPath());
     const std::vector<Rule> kept = RuleStore::rules();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].pattern, "a");
     EXPECT_EQ(kept[0].id, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    // Saving drops the rules that did not decode, but never their only copy.
+    RuleStore::setRules(kept);
+    EXPECT_EQ(readFile(RuleStore::rulesPath() + ".damaged"), partlyDamaged);
 
     const QByteArray garbage = "[{\"id\": tru";
     writeFile(RuleStore::rulesPath(), garbage);

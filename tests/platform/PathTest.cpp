@@ -1,4 +1,5 @@
 #include "platform/Path.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,4 +43,26 @@ TEST(Path, NamesKeepTheirExactBytes)
 {
     for (const QByteArray& bytes : {QByteArray("caf\xc3\xa9 \xf0\x9f\x93\x84.pdf"), QByteArray("bad \xff\xfe end"), QByteArray("cut \xe2\x82")})
         EXPECT_EQ(Path::encode(Path::decode(bytes)), bytes);
+}
+
+TEST(PrivateFolder, AFreshFolderThatIsALinkIsRefusedAndItsTargetKept)
+{
+    const auto base = PrivateFolder::base();
+    ASSERT_TRUE(base);
+    QTemporaryDir victim;
+    ASSERT_TRUE(QFile(victim.filePath("keep.txt")).open(QIODevice::WriteOnly));
+    const QString name = QStringLiteral("linked-%1").arg(::getpid());
+    const QString link = *base + QLatin1Char('/') + name;
+    ASSERT_EQ(::symlink(QFile::encodeName(victim.path()).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_FALSE(PrivateFolder::make(name, true));
+    EXPECT_TRUE(QFile::exists(victim.filePath("keep.txt")));
+    ::unlink(QFile::encodeName(link).constData());
+
+    // A real folder of ours is emptied and made again, private.
+    const auto fresh = PrivateFolder::make(name, true);
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(QFile(*fresh + QStringLiteral("/old.txt")).open(QIODevice::WriteOnly));
+    EXPECT_EQ(PrivateFolder::make(name, true), fresh);
+    EXPECT_FALSE(QFile::exists(*fresh + QStringLiteral("/old.txt")));
+    QDir(*fresh).removeRecursively();
 }

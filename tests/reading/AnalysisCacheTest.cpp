@@ -154,6 +154,11 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
     ASSERT_TRUE(cachedVideo);
     EXPECT_EQ(cachedVideo->kind, DariVado::Kind::video);
     EXPECT_FALSE(AnalysisCache::recall(broken));
+    // The damaged entry is dropped at the next save, never without a copy.
+    const QByteArray before = TestSupport::readFile(cacheFile());
+    AnalysisCache::remember(photo, saving);
+    (void)AnalysisCache::save();
+    EXPECT_EQ(TestSupport::readFile(cacheFile() + QStringLiteral(".damaged")), before);
 }
 
 TEST_F(AnalysisCacheTest, TextIsCutToWholeCharacters)
