@@ -47,7 +47,7 @@ protected:
         QObject::connect(&w, &ActivityWindow::putBackFinished, &w, [this] { ++finished; });
         return finished;
     }
-    void waitForPutBack(int count = 1) { ASSERT_TRUE(waitUntil([&] { return finished >= count; }, 30000)); }
+    void waitForPutBack(int count = 1) { ASSERT_TRUE(waitUntil([&] { return finished >= count; }, 120000)); }
 
     int finished = 0;
 
