@@ -108,13 +108,23 @@ QStringList VKSheet::buttonTitles() const
     return titles;
 }
 
+void VKSheet::dress(QDialog* dialog, const QString& title)
+{
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::NonModal);
+    VK::Drawing drawing(dialog);
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, VK::raised().resolved());
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+}
+
 void VKSheet::present(QWidget* parentWindow, std::function<void(bool)> done)
 {
     QWidget* parent = parentWindow ? parentWindow->window() : nullptr;
     auto* dialog = new SheetDialog(parent, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(titleLabel_->text());
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    dress(dialog, titleLabel_->text());
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     setParent(dialog);
@@ -126,13 +136,6 @@ void VKSheet::present(QWidget* parentWindow, std::function<void(bool)> done)
     const int limit = screen ? int(screen->availableGeometry().height() * 0.7) : 630;
     adjustSize();
     dialog->resize(width_, std::min(heightForWidth(width_) > 0 ? heightForWidth(width_) : sizeHint().height(), limit));
-    {
-        VK::Drawing drawing(this);
-        QPalette palette = dialog->palette();
-        palette.setColor(QPalette::Window, VK::raised().resolved());
-        dialog->setPalette(palette);
-    }
-
     sheetWindow_ = dialog;
     answer_ = std::move(done);
     dialog->open();

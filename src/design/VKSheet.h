@@ -14,6 +14,8 @@ class VKText;
 // A sheet layout: a title, optional help and content, and a footer of buttons.
 // It is shown in a window-modal dialog on a parent window (or on its own) and
 // answers true or false exactly once per showing.
+class QDialog;
+
 class VKSheet : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,10 @@ public:
 
     static std::optional<QString> defaultCancel();
     static int clampWidth(int width);
+    // Gives a dialog the look and manners of a sheet: its title, window-modal
+    // on its parent window (a sheet without one blocks nothing), and the raised
+    // surface as its background.
+    static void dress(QDialog* dialog, const QString& title);
 
     void present(QWidget* parentWindow, std::function<void(bool)> done);
     QStringList buttonTitles() const;

@@ -1,6 +1,7 @@
 #include "sheets/DecideSheet.h"
 
 #include "core/L.h"
+#include "design/VKSheet.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
@@ -64,8 +65,7 @@ DecideSheet::DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> 
     , onDecide_(std::move(onDecide))
     , onDone_(std::move(onDone))
 {
-    setWindowTitle(L::t(QStringLiteral("Check and decide"), QStringLiteral("تحقق وقرر")));
-    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    VKSheet::dress(this, L::t(QStringLiteral("Check and decide"), QStringLiteral("تحقق وقرر")));
     build();
     showFile();
 }
@@ -83,13 +83,6 @@ DecideSheet* DecideSheet::open(QWidget* parent, std::vector<DariVado> items, std
 
 void DecideSheet::build()
 {
-    {
-        VK::Drawing drawing(this);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, VK::raised().resolved());
-        setPalette(palette);
-    }
-    setAutoFillBackground(true);
     resize(720, 600);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "sheets/DuplicatesSheet.h"
 
 #include "core/L.h"
+#include "design/VKSheet.h"
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKLabel.h"
@@ -22,15 +23,7 @@ DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::
 {
     for (const DariVado& item : items)
         items_.insert(item.id, item);
-    setWindowTitle(L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة")));
-    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
-    {
-        VK::Drawing drawing(this);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, VK::raised().resolved());
-        setPalette(palette);
-    }
-    setAutoFillBackground(true);
+    VKSheet::dress(this, L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة")));
     resize(720, 560);
 
     auto* main = new QVBoxLayout(this);

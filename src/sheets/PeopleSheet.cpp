@@ -1,6 +1,7 @@
 #include "sheets/PeopleSheet.h"
 
 #include "core/L.h"
+#include "design/VKSheet.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
@@ -71,15 +72,7 @@ PeopleSheet::PeopleSheet(std::vector<DariVado> items, Folder onFolder, std::func
     , onDone_(std::move(onDone))
     , pool_(pool)
 {
-    setWindowTitle(L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")));
-    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
-    {
-        VK::Drawing drawing(this);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, VK::raised().resolved());
-        setPalette(palette);
-    }
-    setAutoFillBackground(true);
+    VKSheet::dress(this, L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")));
     resize(720, 600);
     setMinimumSize(620, 420);
     auto* column = new QVBoxLayout(this);

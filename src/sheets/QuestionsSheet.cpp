@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/L.h"
+#include "design/VKSheet.h"
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
@@ -67,8 +68,7 @@ QuestionsSheet::QuestionsSheet(VizeVuzi plan, std::vector<DariVado> items, QStri
     , run_(std::move(plan), std::move(items), std::move(folders), foldersCanMerge)
     , onDone_(std::move(onDone))
 {
-    setWindowTitle(L::t(QStringLiteral("Questions"), QStringLiteral("أسئلة")));
-    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    VKSheet::dress(this, L::t(QStringLiteral("Questions"), QStringLiteral("أسئلة")));
     build();
     next();
 }
@@ -101,13 +101,6 @@ bool QuestionsSheet::hasQuestions(const VizeVuzi& plan, const std::vector<DariVa
 
 void QuestionsSheet::build()
 {
-    {
-        VK::Drawing drawing(this);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, VK::raised().resolved());
-        setPalette(palette);
-    }
-    setAutoFillBackground(true);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(30, 26, 30, 24);

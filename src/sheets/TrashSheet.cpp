@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/L.h"
+#include "design/VKSheet.h"
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
@@ -69,15 +70,7 @@ TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, QString trash, QWid
     , pool_(pool)
     , trash_(std::move(trash))
 {
-    setWindowTitle(L::t(QStringLiteral("Your Trash"), QStringLiteral("سلة المهملات")));
-    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
-    {
-        VK::Drawing drawing(this);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, VK::raised().resolved());
-        setPalette(palette);
-    }
-    setAutoFillBackground(true);
+    VKSheet::dress(this, L::t(QStringLiteral("Your Trash"), QStringLiteral("سلة المهملات")));
     resize(640, 580);
 
     auto* stack = new QVBoxLayout(this);
