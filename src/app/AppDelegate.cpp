@@ -13,7 +13,9 @@
 #include "design/AppAppearance.h"
 #include "design/VKMotion.h"
 #include "core/AppConfig.h"
+#include "core/Defaults.h"
 #include "core/L.h"
+#include "design/VKToast.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
 #include "planning/DesktopIcons.h"
@@ -60,6 +62,7 @@ void AppDelegate::launch()
     // Undoing a Desktop line-up puts the icons back where they were.
     DesktopIcons::installRestore();
     showMainWindow();
+    tellOfDamagedSettings();
     // The watcher lists and moves on its own worker, never on this thread.
     FolderWatcher::shared().setPasses(&pools_.pool(WorkPools::Pool::watcher));
     FolderWatcher::shared().start();
@@ -69,6 +72,18 @@ void AppDelegate::launch()
     DemoScript::runIfAsked(mode_, main_);
     if (waiting_)
         openInMainWindow(*waiting_);
+}
+
+// A settings file that could not be read was set aside and the program runs on
+// defaults: the person hears it once, at the launch that found it.
+void AppDelegate::tellOfDamagedSettings()
+{
+    for (Defaults* domain : {&Defaults::standard(), Defaults::shared()}) {
+        if (!domain)
+            continue;
+        if (const std::optional<QString> notice = domain->takeDamageNotice())
+            VKToast::showOver(*notice, QStringLiteral("exclamationmark.triangle.fill"), VK::warn(), main_, 6.0);
+    }
 }
 
 void AppDelegate::showMainWindow()

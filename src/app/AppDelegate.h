@@ -45,6 +45,7 @@ public:
 
 private:
     void showMainWindow();
+    void tellOfDamagedSettings();
     void openInMainWindow(const QString& folder);
 
     RunMode mode_;
