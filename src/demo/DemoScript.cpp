@@ -1,6 +1,7 @@
 #include "demo/DemoScript.h"
 
 #include "demo/RunMode.h"
+#include "demo/ScriptedWindow.h"
 #include "demo/SelfChecks.h"
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
@@ -109,12 +110,29 @@ void isolate(const RunMode& run)
     SmartQuestions::isolateMemories();
 }
 
-void runIfAsked(const RunMode& run, QWidget* mainWindow)
+void runIfAsked(const RunMode& run, MainWindow* mainWindow)
 {
-    Q_UNUSED(run);
-    // The self-checks run before the launch (SelfChecks::run); the
-    // window-based runs arrive with the main window.
-    Q_UNUSED(mainWindow);
+    if (!mainWindow)
+        return;
+    // A folder named on the command line is a path like any other: taken as
+    // the person typed it, from where they typed it, and checked by the window
+    // as every folder it opens.
+    const auto folderAfter = [&run](const char* name) {
+        return QDir::cleanPath(QFileInfo(values(run.arguments, QLatin1String(name))->front()).absoluteFilePath());
+    };
+    switch (run.mode) {
+    case Mode::tryOut:
+        tryOut(*new ScriptedWindow(*mainWindow), folderAfter("--try"), run.arguments);
+        return;
+    case Mode::look:
+        look(*new ScriptedWindow(*mainWindow), folderAfter("--look"), run.arguments);
+        return;
+    case Mode::demo:
+        demo(*new ScriptedWindow(*mainWindow), run.arguments);
+        return;
+    default:
+        return;
+    }
 }
 
 std::map<QString, QString> fingerprint(const QString& folder)

@@ -6,7 +6,8 @@
 #include <map>
 #include <optional>
 
-class QWidget;
+class MainWindow;
+class ScriptedWindow;
 struct RunMode;
 
 // Scripted runs chosen by command-line switches: demonstrations on made-up data
@@ -31,9 +32,17 @@ Mode chosenMode(const QStringList& args);
 // fresh private support folder and empty in-memory memories.
 void isolate(const RunMode& run);
 
-// Starts the run's mode. Self-checks run to completion here and quit the
-// application.
-void runIfAsked(const RunMode& run, QWidget* mainWindow);
+// Starts the window-based run the switches ask for and returns once its first
+// steps are scheduled. (The self-checks never get here: they run without a
+// window, before the launch.)
+void runIfAsked(const RunMode& run, MainWindow* mainWindow);
+
+// The runs through the real window. Each prints "window: " and its verdict
+// lines on standard output, and "SHOT " lines with pictures when "--shots"
+// names a folder.
+void demo(ScriptedWindow& window, const QStringList& args);
+void tryOut(ScriptedWindow& window, const QString& folder, const QStringList& args);
+void look(ScriptedWindow& window, const QString& folder, const QStringList& args);
 
 // Path inside the folder (beginning with "/") → SHA-256 of the file's bytes,
 // for every regular file below the folder, hidden ones included.
