@@ -240,7 +240,7 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
             if (moved.partial)
                 run->partial(i);
             if (onMoved)
-                onMoved(int(i), move.to);
+                onMoved(int(i), move.from, move.to);
         } else if (moved.error == EEXIST) {
             continue; // taken meanwhile: never overwritten, and no checkpoint for it
         }

@@ -29,8 +29,9 @@ struct Pair {
 
 // Wanted names by the exact `file` path of a pair (last component, with extension).
 using Names = std::map<QString, QString>;
-// Called on the mover's thread after each successful move: (move index, new path).
-using OnMoved = std::function<void(int index, const QString& newPath)>;
+// Called on the mover's thread after each successful move: (index in the
+// batch's moves, the path it left as journaled, its new path).
+using OnMoved = std::function<void(int index, const QString& from, const QString& newPath)>;
 
 // Why a whole batch or undo could not be trusted, in the interface language.
 struct Problem {

@@ -229,6 +229,9 @@ bool TidyRun::goHome()
     movedToDuplicates_.clear();
     readCount_ = 0;
     unsureCount_ = 0;
+    duplicateExtras_ = 0;
+    ++unsureTicket_;
+    ++copiesTicket_;
     lines_.clear();
     reading_.reset();
     setPhase(Phase::empty);
@@ -299,6 +302,9 @@ void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet
     remembered_ = int(std::count_if(items_.begin(), items_.end(), [](const DariVado& f) { return f.analysed; }));
     readCount_ = remembered_;
     movedToDuplicates_.clear();
+    duplicateExtras_ = 0;
+    ++unsureTicket_;
+    ++copiesTicket_;
     verdicts_ = verdicts;
     lines_.clear();
     Q_EMIT presented();
@@ -601,7 +607,11 @@ void TidyRun::findCopies(quint64 generation)
         auto prints = std::make_shared<QHash<QUuid, std::optional<QString>>>();
         for (const DariVado& file : files)
             prints->insert(file.id, file.sha256);
-        deliver(self, [self, generation, prints] {
+        // Counted here, on the worker: finding copies walks every file.
+        auto found = std::make_shared<qint64>(0);
+        for (const DuplicateGroup& group : Duplicates::find(files))
+            *found += qint64(group.extras().size());
+        deliver(self, [self, generation, prints, found] {
             if (generation != self->generation_)
                 return;
             for (DariVado& file : self->items_) {
@@ -613,9 +623,8 @@ void TidyRun::findCopies(quint64 generation)
                 file.sha256 = print;
                 self->remember(file);
             }
-            qint64 extras = 0;
-            for (const DuplicateGroup& group : Duplicates::find(self->items_))
-                extras += qint64(group.extras().size());
+            const qint64 extras = *found;
+            self->countDuplicates();
             Q_EMIT self->itemsChanged();
             if (extras >= 1)
                 self->say(QStringLiteral("Found ") + L::duplicates(extras) + QStringLiteral(" you may not need"),
@@ -748,7 +757,7 @@ const DariVado* TidyRun::item(const QUuid& id) const
 void TidyRun::show(VizeVuzi plan)
 {
     plan_ = std::move(plan);
-    unsureCount_ = int(Reasons::unsure(presentFiles(), plan_).size());
+    countUnsure();
     Q_EMIT planChanged();
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 #include "cloud/RemoteAccounts.h"
+#include "moves/NowDoing.h"
+#include "planning/TidyScore.h"
 #include "core/DariVado.h"
 #include "core/VizeVuzi.h"
+#include "moves/Batch.h"
+#include "moves/Mover.h"
+#include "planning/Duplicates.h"
 #include "planning/FolderVerdict.h"
 #include "planning/Scanner.h"
 
@@ -17,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class MoveCounter;
 class QThreadPool;
 class WorkPools;
 
@@ -112,6 +118,77 @@ public:
     void setKeepName(const QUuid& fileID, bool keep);
     // What Zuro would move, without any pair whose destination leaves the open folder.
     std::vector<VizeVuzi::Move> movesInside() const;
+    // The folders already inside the open one (not those of included subfolders).
+    QStringList existingFolders() const;
+    // Every file the plan is unsure about, among the present ones.
+    std::vector<DariVado> unsureFiles() const;
+    // Copies among the present files that were read (the chrome's count).
+    int duplicateExtras() const { return duplicateExtras_; }
+
+    // ---- The score ------------------------------------------------------------
+    // Scores the open folder as it is now and keeps the result in lastScore().
+    TidyScore::Assessment assessScore();
+    int lastScore() const { return lastScore_; }
+
+    // ---- Moving: Zuro, copies into "Duplicates" and undo ------------------------
+    // One moving of files as the window shows it. Made on the main thread when
+    // it starts; `counter` says how many files have really moved so far, so
+    // flights never run ahead of the disk.
+    struct Motion {
+        enum class Kind { sort, duplicates, undo };
+        Kind kind = Kind::sort;
+        std::vector<QUuid> ids;                       // files in the order they move
+        QHash<QUuid, QUuid> bucketFor;                // file -> its planned folder
+        QHash<QUuid, std::pair<QString, QString>> captions; // renamed files: old and new name
+        std::shared_ptr<MoveCounter> counter;         // none for an undo: it has finished already
+        int total = 0;                                // files and folders moving
+    };
+    // Shows a motion and calls `done` exactly once when it has nothing more to
+    // show (at once when it shows nothing). Unset: every motion ends at once.
+    std::function<void(const Motion& motion, std::function<void()> done)> animate;
+
+    struct SortResult {
+        Batch batch;
+        std::vector<QUuid> moved;  // what the sort meant to move, in move order
+        QSet<QUuid> away;          // what really moved
+        std::vector<QUuid> failed; // moved minus away, in move order
+        QHash<QUuid, int> counts;  // per planned folder, files that arrived
+        int folderCount = 0;       // distinct destination folders of the done moves
+        int before = 0;            // the score before and after
+        int after = 0;
+        int movedFolders = 0;      // folders moved to their family
+        QString detail;            // the done card's sentence
+        QString spoken;            // "All tidy. …"
+    };
+    // Zuro: carries out the plan on screen as one journaled batch on the moving
+    // pool. False (and nothing changes) unless ready with something to move.
+    bool sort();
+    const std::optional<Batch>& lastBatch() const { return lastBatch_; }
+
+    // Moves every copy but the kept one of each group into "Duplicates", only
+    // while ready or sorted. False when nothing was started.
+    bool moveDuplicates(const std::vector<DuplicateGroup>& groups);
+
+    // The batch Undo puts back now: this window's last one while the journal
+    // still has it not undone, else the journal's newest undoable batch.
+    std::optional<Batch> undoableBatch() const;
+    struct UndoQuestion {
+        QString message;
+        QString detail;
+    };
+    std::optional<UndoQuestion> undoQuestion() const;
+    struct UndoResult {
+        Batch batch;
+        std::vector<QUuid> returned; // files of this run that came back, in the mover's order
+        QString summary;             // the toast
+        bool ours = false;           // shown file by file in the open folder
+    };
+    // Puts the chosen batch back on the moving pool. False when moving already or none.
+    bool undo();
+    // The now-doing sentence of a file going back (empty for an unknown one).
+    std::vector<NowDoing::Piece> backWords(const QUuid& id) const;
+    // The sentence of a file leaving for its planned folder.
+    std::vector<NowDoing::Piece> sortWords(const QUuid& id) const;
 
 Q_SIGNALS:
     void phaseChanged(TidyRun::Phase phase);
@@ -126,6 +203,21 @@ Q_SIGNALS:
     void working(const QString& text);         // the map's working line
     void progressChanged(double progress);
     void planReady();                 // the ready steps ran
+
+    // Moving. Every signal comes on the main thread. fileMoved comes once per
+    // file that really landed (from: where it was; to: where it is now), in
+    // the mover's order, a few at a time while the batch runs; folders moved
+    // by a plan's merges and folder moves are not files and give none.
+    // fileReturned comes once per file of this run put back by an undo, when
+    // the put-back has finished, before undoFinished.
+    void motionStarted(const TidyRun::Motion& motion);
+    void fileMoved(const QUuid& id, const QString& from, const QString& to);
+    void fileReturned(const QUuid& id, const QString& from, const QString& to);
+    void sortFinished(const TidyRun::SortResult& result);
+    void duplicatesMoved(int moved, const std::vector<QUuid>& failed);
+    void undoStarted(qint64 total);
+    void undoFinished(const TidyRun::UndoResult& result);
+    void scoreChanged(int score);
 
 private:
     struct Reading;
@@ -151,6 +243,15 @@ private:
     void bumpGeneration();
     // A callable that runs `work` on the main thread while this run still exists.
     void post(std::function<void()> work);
+    struct Landing;
+    std::shared_ptr<Landing> startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids);
+    void drainLanding(const std::shared_ptr<Landing>& landing);
+    void finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders);
+    void finishDuplicates(const Batch& batch, const std::vector<QUuid>& extras);
+    void finishUndo(const Batch& batch, const Mover::UndoResult& result, bool ours);
+    void runMotion(const Motion& motion, std::function<void()> done);
+    void countDuplicates();
+    void countUnsure();
 
     WorkPools& pools_;
     QThreadPool& readers_;
@@ -175,4 +276,9 @@ private:
     std::vector<Line> lines_;
     std::shared_ptr<Reading> reading_;
     std::shared_ptr<Inbox> inbox_;
+    std::optional<Batch> lastBatch_;
+    int lastScore_ = 0;
+    int duplicateExtras_ = 0;
+    quint64 unsureTicket_ = 0;
+    quint64 copiesTicket_ = 0;
 };

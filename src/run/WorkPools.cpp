@@ -25,6 +25,7 @@ int sizeOf(WorkPools::Pool pool)
     case P::cache:
     case P::names:
     case P::watcher:
+    case P::moves:
     case P::housekeeping:
         return 1;
     }
@@ -34,7 +35,7 @@ int sizeOf(WorkPools::Pool pool)
 const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
-        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "watcher", "housekeeping"};
+        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "watcher", "moves", "housekeeping"};
     return names[size_t(pool)];
 }
 

@@ -19,6 +19,7 @@ public:
         names,        // clearer folder names from the language model
         listing,      // listing and sorting a folder's entries
         watcher,      // the folder watcher's passes, one at a time
+        moves,        // carrying out and putting back batches, one at a time
         housekeeping, // tidying the program's own leftovers at launch
     };
     static constexpr int poolCount = int(Pool::housekeeping) + 1;

@@ -12,7 +12,7 @@ using Pool = WorkPools::Pool;
 TEST(WorkPools, WorkThatWritesOneFileOrTalksToOneServiceRunsOneAtATime)
 {
     WorkPools pools;
-    for (Pool single : {Pool::cache, Pool::names, Pool::watcher, Pool::housekeeping})
+    for (Pool single : {Pool::cache, Pool::names, Pool::watcher, Pool::moves, Pool::housekeeping})
         EXPECT_EQ(pools.pool(single).maxThreadCount(), 1);
     EXPECT_GE(pools.pool(Pool::reading).maxThreadCount(), 2);
     EXPECT_NE(&pools.pool(Pool::reading), &pools.pool(Pool::thumbnails));

@@ -1,0 +1,676 @@
+// The moving half of a tidy run: Zuro, copies into "Duplicates", undo, and
+// the score that follows them. Everything here runs on the main thread except
+// the mover itself, which runs on the moving pool.
+#include "run/TidyRun.h"
+
+#include "core/Clock.h"
+#include "core/L.h"
+#include "core/SafeName.h"
+#include "moves/Journal.h"
+#include "moves/PutBack.h"
+#include "moves/Savings.h"
+#include "planning/DesktopIcons.h"
+#include "planning/FolderWatcher.h"
+#include "planning/KnownProjects.h"
+#include "planning/Reasons.h"
+#include "planning/Scanner.h"
+#include "run/WorkPools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+// Above this many files the counts that walk every file are made on a worker,
+// so a big folder never holds the window; below it they are quick enough to
+// be exact at once, which keeps every step of a small run deterministic.
+constexpr size_t walkOnWorkerFrom = 1500;
+
+void deliverTo(const QPointer<TidyRun>& run, std::function<void()> work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [run, work = std::move(work)] { if (run) work(); }, Qt::QueuedConnection);
+}
+
+QString folderName(const QString& folder) { return QFileInfo(folder).fileName(); }
+
+// A planned folder whose name differs only in capitals (or accents) from one
+// already on disk goes into that folder instead of making a twin beside it.
+// Walks the levels below `root`; levels that do not exist stay as planned.
+class ExistingSpelling {
+public:
+    explicit ExistingSpelling(QString root)
+        : root_(std::move(root))
+    {
+    }
+
+    QString of(const QString& folder)
+    {
+        const auto known = cache_.constFind(folder);
+        if (known != cache_.constEnd())
+            return *known;
+        QString spelled = folder;
+        if (folder.startsWith(root_ + QLatin1Char('/'))) {
+            QString at = root_;
+            const QStringList levels = folder.mid(root_.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            bool onDisk = true;
+            for (const QString& level : levels) {
+                QString next = at + QLatin1Char('/') + level;
+                if (onDisk && !QFileInfo::exists(next)) {
+                    const QString twin = twinIn(at, level);
+                    if (twin.isEmpty())
+                        onDisk = false;
+                    else
+                        next = at + QLatin1Char('/') + twin;
+                }
+                at = next;
+            }
+            spelled = at;
+        }
+        cache_.insert(folder, spelled);
+        return spelled;
+    }
+
+private:
+    QString twinIn(const QString& parent, const QString& name)
+    {
+        const QString wanted = name.toCaseFolded();
+        for (const QString& entry : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (entry.toCaseFolded() == wanted)
+                return entry;
+        return {};
+    }
+
+    QString root_;
+    QHash<QString, QString> cache_;
+};
+
+bool insideRoot(const QString& path, const QString& root) { return Mover::isInside(path, root) && Scanner::resolved(path) != Scanner::resolved(root); }
+
+} // namespace
+
+// The files the mover has landed and the window has not heard of yet. The
+// mover adds from its thread and posts one drain when the list was empty.
+struct TidyRun::Landing {
+    std::mutex mutex;
+    std::vector<std::pair<QString, QString>> pending; // (from, to) as the mover journaled them
+    bool drainPosted = false;
+    QHash<QString, QUuid> files; // the run's file at each path that may move
+};
+
+// The two halves of one moving: the shown motion and the batch. Whichever
+// arrives second runs the finish, so it runs exactly once.
+namespace {
+struct Join {
+    bool shown = false;
+    std::optional<Batch> batch;
+    bool finished = false;
+    std::function<void(const Batch&)> finish;
+    void arrive()
+    {
+        if (finished || !shown || !batch)
+            return;
+        finished = true;
+        finish(*batch);
+    }
+};
+} // namespace
+
+std::shared_ptr<TidyRun::Landing> TidyRun::startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids)
+{
+    auto landing = std::make_shared<Landing>();
+    for (size_t i = 0; i < ids.size() && i < pairs.size(); ++i)
+        landing->files.insert(pairs[i].first, ids[i]);
+    return landing;
+}
+
+void TidyRun::drainLanding(const std::shared_ptr<Landing>& landing)
+{
+    std::vector<std::pair<QString, QString>> landed;
+    {
+        const std::lock_guard lock(landing->mutex);
+        landed.swap(landing->pending);
+        landing->drainPosted = false;
+    }
+    for (const auto& [from, to] : landed) {
+        const auto file = landing->files.constFind(from);
+        if (file != landing->files.constEnd())
+            Q_EMIT fileMoved(*file, from, to);
+    }
+}
+
+void TidyRun::runMotion(const Motion& motion, std::function<void()> done)
+{
+    Q_EMIT motionStarted(motion);
+    if (animate)
+        animate(motion, std::move(done));
+    else
+        done();
+}
+
+// ---- Zuro -------------------------------------------------------------------
+
+bool TidyRun::sort()
+{
+    if (phase_ != Phase::ready || !folder_)
+        return false;
+    const QString root = *folder_;
+    const bool local = !account_;
+    const std::vector<VizeVuzi::Move> moves = movesInside();
+    if (moves.empty() && (!local || plan_.folderMoves.empty()))
+        return false;
+
+    ExistingSpelling spelling(root);
+    Motion motion;
+    motion.kind = Motion::Kind::sort;
+    std::vector<std::pair<QString, QString>> pairs;
+    Mover::Names names;
+    for (const VizeVuzi::Move& move : moves) {
+        const QString folder = local ? spelling.of(move.folder) : move.folder;
+        pairs.emplace_back(move.item.url, folder);
+        motion.ids.push_back(move.item.id);
+        if (const Bucket* bucket = plan_.bucket(move.item.id))
+            motion.bucketFor.insert(move.item.id, bucket->id);
+        if (move.name != move.item.name()) {
+            names[move.item.url] = move.name;
+            motion.captions.insert(move.item.id, {move.item.name(), move.name});
+        }
+    }
+
+    QStringList mergedFrom;
+    int movedFolders = 0;
+    if (local) {
+        for (const VizeVuzi::FolderMerge& merge : plan_.folderMerges) {
+            const QString source = QDir::cleanPath(root + QLatin1Char('/') + merge.from);
+            const QString target = spelling.of(merge.destination(root));
+            // Merges come from the person's answers: neither end may leave the folder.
+            if (!insideRoot(source, root) || !Mover::isInside(target, root))
+                continue;
+            const QDir listing(source);
+            for (const QString& entry : listing.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+                if (entry == QStringLiteral(".DS_Store"))
+                    continue;
+                pairs.emplace_back(listing.filePath(entry), target);
+            }
+            mergedFrom << source;
+        }
+        for (const VizeVuzi::FolderMove& folderMove : plan_.folderMoves) {
+            const QString source = QDir::cleanPath(root + QLatin1Char('/') + folderMove.from);
+            if (!QFileInfo::exists(source) || !insideRoot(source, root))
+                continue;
+            const QString target = spelling.of(folderMove.destination(root));
+            if (!Mover::isInside(target, root))
+                continue;
+            pairs.emplace_back(source, target);
+            const QString name = folderMove.safeName();
+            if (name != QFileInfo(source).fileName())
+                names[source] = name;
+            ++movedFolders;
+        }
+    }
+    motion.total = int(pairs.size());
+    motion.counter = std::make_shared<MoveCounter>();
+
+    setPhase(Phase::sorting);
+    const QString title = L::t(QStringLiteral("Sorted ") + folderName(root), QStringLiteral("رُتّب ") + folderName(root));
+    auto landing = startLanding(pairs, motion.ids);
+    auto join = std::make_shared<Join>();
+    const QPointer<TidyRun> self(this);
+    const std::vector<QUuid> moved = motion.ids;
+    join->finish = [self, moved, movedFolders](const Batch& batch) {
+        if (self)
+            self->finishSort(batch, moved, movedFolders);
+    };
+    runMotion(motion, [self, join] {
+        if (!self)
+            return;
+        join->shown = true;
+        join->arrive();
+    });
+
+    std::vector<Mover::Pair> work;
+    work.reserve(pairs.size());
+    for (const auto& [file, folder] : pairs)
+        work.push_back({file, folder});
+    auto counter = motion.counter;
+    pools_.pool(WorkPools::Pool::moves).start([self, work, title, root, names, mergedFrom, counter, landing, join] {
+        const Batch batch = Mover::perform(work, title, root, names, [self, counter, landing](int, const QString& from, const QString& to) {
+            counter->add();
+            const std::lock_guard lock(landing->mutex);
+            landing->pending.emplace_back(from, to);
+            if (!landing->drainPosted) {
+                landing->drainPosted = true;
+                deliverTo(self, [self, landing] { self->drainLanding(landing); });
+            }
+        });
+        for (const QString& folder : mergedFrom)
+            Mover::removeIfEmpty(folder);
+        counter->finish();
+        deliverTo(self, [self, batch, join, landing] {
+            self->drainLanding(landing); // every fileMoved before the finish
+            join->batch = batch;
+            join->arrive();
+        });
+    });
+    return true;
+}
+
+void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders)
+{
+    lastBatch_ = batch;
+    SortResult result;
+    result.batch = batch;
+    result.moved = moved;
+    result.movedFolders = movedFolders;
+
+    QHash<QString, int> byPath;
+    byPath.reserve(qsizetype(items_.size()));
+    for (int i = int(items_.size()) - 1; i >= 0; --i)
+        byPath.insert(items_[size_t(i)].url, i);
+    QSet<QString> destinations;
+    for (const Batch::Move& move : batch.moves) {
+        if (!move.done)
+            continue;
+        destinations.insert(QFileInfo(move.to).path());
+        const auto at = byPath.constFind(move.from);
+        if (at == byPath.constEnd())
+            continue;
+        DariVado& file = items_[size_t(*at)];
+        file.url = move.to;
+        result.away.insert(file.id);
+        byPath.erase(at);
+    }
+    movedAway_ += result.away;
+    for (const QUuid& id : moved)
+        if (!result.away.contains(id))
+            result.failed.push_back(id);
+    for (const Bucket& bucket : plan_.buckets) {
+        int count = 0;
+        for (const QUuid& id : bucket.itemIDs)
+            count += result.away.contains(id);
+        result.counts.insert(bucket.id, count);
+    }
+    result.folderCount = int(destinations.size());
+
+    const qint64 files = result.away.size();
+    const qint64 folders = result.folderCount;
+    const QString saved = Savings::time(Savings::seconds(batch));
+    result.detail = L::t((files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files")) + QStringLiteral(" moved into ")
+            + (folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders")) + QStringLiteral(", saving you ")
+            + saved + QStringLiteral(". Nothing was deleted, and Undo puts everything back."),
+        QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders) + QStringLiteral("، ووفّر عليك ") + saved
+            + QStringLiteral(". لم يُحذف شيء، و«تراجع» يعيد كل شيء."));
+    result.spoken = L::t(QStringLiteral("All tidy. ") + (files == 1 ? QStringLiteral("1 file is") : QString::number(files) + QStringLiteral(" files are"))
+            + QStringLiteral(" in ") + L::folders(folders) + QStringLiteral(", and nothing was deleted."),
+        QStringLiteral("كل شيء مرتب. ") + L::files(files) + QStringLiteral(" في ") + L::folders(folders) + QStringLiteral("، ولم يُحذف شيء."));
+
+    if (folder_ && !account_ && DesktopIcons::isDesktop(*folder_) && DesktopIcons::isEnabled())
+        Clock::shared().after(800, QCoreApplication::instance(), [] { DesktopIcons::lineUp(); });
+
+    result.before = lastScore_;
+    result.after = assessScore().score;
+    if (result.after > result.before)
+        say(QStringLiteral("Score up from ") + QString::number(result.before) + QStringLiteral(" to ") + QString::number(result.after),
+            QStringLiteral("ارتفعت النتيجة من ") + L::n(result.before) + QStringLiteral(" إلى ") + L::n(result.after),
+            QStringLiteral("chart.line.uptrend.xyaxis"), Tone::ok);
+    countDuplicates();
+    setPhase(Phase::sorted);
+    Q_EMIT sortFinished(result);
+    if (movedFolders > 0)
+        say(QStringLiteral("Put ") + L::folders(movedFolders) + QStringLiteral(" with ")
+                + (movedFolders == 1 ? QStringLiteral("its") : QStringLiteral("their"))
+                + QStringLiteral(" family. To tidy inside one, tick it in Inside."),
+            QStringLiteral("وُضع ") + L::folders(movedFolders) + QStringLiteral(" مع عائلتها. لترتيب ما بداخل أحدها، حدّده في «في الداخل»."),
+            QStringLiteral("folder.fill.badge.plus"), Tone::ok);
+}
+
+std::vector<NowDoing::Piece> TidyRun::sortWords(const QUuid& id) const
+{
+    const DariVado* file = item(id);
+    if (!file)
+        return {};
+    const Bucket* bucket = plan_.bucket(id);
+    const QString name = plan_.finalName(*file);
+    return NowDoing::words(file->name(), bucket ? bucket->name : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")),
+        name != file->name() ? std::optional<QString>(name) : std::nullopt, false);
+}
+
+// ---- Duplicates ---------------------------------------------------------------
+
+bool TidyRun::moveDuplicates(const std::vector<DuplicateGroup>& groups)
+{
+    // Copies never move while a batch runs: the two would fight over the same files.
+    if (!folder_ || (phase_ != Phase::ready && phase_ != Phase::sorted))
+        return false;
+    const QString root = *folder_;
+    const QString target = root + QStringLiteral("/Duplicates");
+    Motion motion;
+    motion.kind = Motion::Kind::duplicates;
+    std::vector<Mover::Pair> work;
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const DuplicateGroup& group : groups)
+        for (const QUuid& id : group.extras()) {
+            const DariVado* file = item(id);
+            if (!file || movedAway_.contains(id))
+                continue;
+            work.push_back({file->url, target});
+            pairs.emplace_back(file->url, target);
+            motion.ids.push_back(id);
+        }
+    if (work.empty())
+        return false;
+    motion.total = int(work.size());
+    motion.counter = std::make_shared<MoveCounter>();
+    const Phase was = phase_;
+    setPhase(Phase::sorting);
+    const QString title = L::t(QStringLiteral("Duplicates in ") + folderName(root), QStringLiteral("التكرارات في ") + folderName(root));
+    auto landing = startLanding(pairs, motion.ids);
+    auto join = std::make_shared<Join>();
+    const QPointer<TidyRun> self(this);
+    const std::vector<QUuid> extras = motion.ids;
+    join->finish = [self, extras, was](const Batch& batch) {
+        if (!self)
+            return;
+        self->finishDuplicates(batch, extras);
+        // A sorted folder stays sorted: its done card and counts still hold.
+        if (was == Phase::sorted && self->phase_ == Phase::ready)
+            self->setPhase(Phase::sorted);
+    };
+    runMotion(motion, [self, join] {
+        if (!self)
+            return;
+        join->shown = true;
+        join->arrive();
+    });
+    auto counter = motion.counter;
+    pools_.pool(WorkPools::Pool::moves).start([self, work, title, root, counter, landing, join] {
+        const Batch batch = Mover::perform(work, title, root, {}, [self, counter, landing](int, const QString& from, const QString& to) {
+            counter->add();
+            const std::lock_guard lock(landing->mutex);
+            landing->pending.emplace_back(from, to);
+            if (!landing->drainPosted) {
+                landing->drainPosted = true;
+                deliverTo(self, [self, landing] { self->drainLanding(landing); });
+            }
+        });
+        counter->finish();
+        deliverTo(self, [self, batch, join, landing] {
+            self->drainLanding(landing);
+            join->batch = batch;
+            join->arrive();
+        });
+    });
+    return true;
+}
+
+void TidyRun::finishDuplicates(const Batch& batch, const std::vector<QUuid>& extras)
+{
+    lastBatch_ = batch;
+    QHash<QString, int> byPath;
+    for (int i = int(items_.size()) - 1; i >= 0; --i)
+        byPath.insert(items_[size_t(i)].url, i);
+    QSet<QUuid> moved;
+    for (const Batch::Move& move : batch.moves) {
+        if (!move.done)
+            continue;
+        const auto at = byPath.constFind(move.from);
+        if (at == byPath.constEnd())
+            continue;
+        items_[size_t(*at)].url = move.to;
+        moved.insert(items_[size_t(*at)].id);
+        byPath.erase(at);
+    }
+    movedAway_ += moved;
+    movedToDuplicates_ += moved;
+    std::vector<QUuid> failed;
+    for (const QUuid& id : extras)
+        if (!moved.contains(id))
+            failed.push_back(id);
+    countDuplicates();
+    setPhase(Phase::ready);
+    const qint64 count = moved.size();
+    if (count > 0)
+        Q_EMIT notice(L::t(QStringLiteral("Moved ") + L::copies(count) + QStringLiteral(" to the Duplicates folder. Nothing was deleted."),
+                          QStringLiteral("نُقلت ") + L::copies(count) + QStringLiteral(" إلى مجلد التكرارات. لم يُحذف شيء.")),
+            QStringLiteral("checkmark.circle.fill"));
+    else
+        Q_EMIT refused(L::t(QStringLiteral("No copy could be moved to the Duplicates folder. Every file stayed where it was."),
+            QStringLiteral("تعذّر نقل أي نسخة إلى مجلد التكرارات. بقي كل ملف في مكانه.")));
+    Q_EMIT duplicatesMoved(int(count), failed);
+}
+
+// ---- Undo ---------------------------------------------------------------------
+
+std::optional<Batch> TidyRun::undoableBatch() const
+{
+    // The journal's copy decides: a batch put back from the activity window or
+    // the tray since is never put back twice.
+    if (lastBatch_)
+        if (const auto current = Journal::batch(lastBatch_->id); current && !current->undone && !current->purged.value_or(false))
+            return current;
+    return Journal::lastUndoable();
+}
+
+std::optional<TidyRun::UndoQuestion> TidyRun::undoQuestion() const
+{
+    if (isMoving())
+        return std::nullopt;
+    const auto batch = undoableBatch();
+    if (!batch)
+        return std::nullopt;
+    UndoQuestion question;
+    question.message = L::t(QStringLiteral("Undo “") + batch->title + QStringLiteral("”?"), QStringLiteral("التراجع عن “") + batch->title + QStringLiteral("”؟"));
+    if (batch->iconPositions) {
+        question.detail = L::t(QStringLiteral("The Desktop icons go back where they were."), QStringLiteral("تعود أيقونات سطح المكتب إلى أماكنها."));
+    } else {
+        const int count = batch->movedCount();
+        question.detail = (count == 1 ? QStringLiteral("1 file goes") : QString::number(count) + QStringLiteral(" files go")) + QStringLiteral(" back where ")
+            + (count == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) + QStringLiteral(".");
+    }
+    return question;
+}
+
+bool TidyRun::undo()
+{
+    if (isMoving())
+        return false;
+    const auto chosen = undoableBatch();
+    if (!chosen)
+        return false;
+    const Batch batch = *chosen;
+    const PutBack::Request request {batch.id, std::nullopt};
+    if (!PutBack::claim(request))
+        return false;
+    const bool ours = lastBatch_ && lastBatch_->id == batch.id;
+    setPhase(Phase::undoing);
+    Q_EMIT undoStarted(batch.movedCount());
+    const QPointer<TidyRun> self(this);
+    pools_.pool(WorkPools::Pool::moves).start([self, request, batch, ours] {
+        const Mover::UndoResult result = PutBack::run(request);
+        PutBack::release(request);
+        deliverTo(self, [self, batch, result, ours] { self->finishUndo(batch, result, ours); });
+    });
+    return true;
+}
+
+std::vector<NowDoing::Piece> TidyRun::backWords(const QUuid& id) const
+{
+    const DariVado* file = item(id);
+    if (!file)
+        return {};
+    const Bucket* bucket = plan_.bucket(id);
+    return NowDoing::words(file->name(), bucket ? bucket->name : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")), std::nullopt, true);
+}
+
+void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bool ours)
+{
+    QStringList back;
+    for (const auto& [from, to] : result.restored)
+        back << to;
+    FolderWatcher::shared().ignore(back);
+    if (lastBatch_)
+        lastBatch_->undone = true;
+
+    UndoResult done;
+    done.batch = batch;
+    done.ours = ours && folder_.has_value();
+    done.summary = L::t(QStringLiteral("Put back ") + L::files(qint64(result.restored.size())) + QStringLiteral("."),
+        QStringLiteral("أُعيد ") + L::files(qint64(result.restored.size())) + QStringLiteral("."));
+    if (!result.missing.isEmpty())
+        done.summary += QStringLiteral(" ") + QString::number(result.missing.size())
+            + QStringLiteral(" had been moved since, so they were left where they are.");
+    if (result.problem)
+        done.summary += QStringLiteral(" ") + result.problem->description;
+
+    if (!done.ours) {
+        if (!folder_) {
+            setPhase(Phase::empty);
+        } else {
+            setPhase(Phase::ready);
+            list(*folder_, includedSubfolders(*folder_)); // read afresh: the files it knew may have moved
+        }
+        Q_EMIT notice(done.summary, QStringLiteral("arrow.uturn.backward.circle.fill"));
+        Q_EMIT undoFinished(done);
+        return;
+    }
+
+    QHash<QString, int> byPath;
+    for (int i = int(items_.size()) - 1; i >= 0; --i)
+        byPath.insert(items_[size_t(i)].url, i);
+    Motion motion;
+    motion.kind = Motion::Kind::undo;
+    for (const auto& [from, to] : result.restored) {
+        const auto at = byPath.constFind(from);
+        if (at == byPath.constEnd())
+            continue;
+        DariVado& file = items_[size_t(*at)];
+        byPath.erase(at);
+        file.url = to;
+        done.returned.push_back(file.id);
+        motion.ids.push_back(file.id);
+        if (!movedToDuplicates_.contains(file.id))
+            if (const Bucket* bucket = plan_.bucket(file.id))
+                motion.bucketFor.insert(file.id, bucket->id);
+        Q_EMIT fileReturned(file.id, from, to);
+    }
+    for (const QUuid& id : done.returned) {
+        movedAway_.remove(id);
+        movedToDuplicates_.remove(id);
+    }
+    motion.total = int(done.returned.size());
+    countDuplicates();
+    const QPointer<TidyRun> self(this);
+    runMotion(motion, [self, done] {
+        if (!self || self->phase_ != Phase::undoing)
+            return;
+        self->assessScore();
+        self->setPhase(Phase::ready);
+        Q_EMIT self->notice(done.summary, QStringLiteral("arrow.uturn.backward.circle.fill"));
+        Q_EMIT self->undoFinished(done);
+    });
+}
+
+// ---- Counts and the score ----------------------------------------------------------
+
+QStringList TidyRun::existingFolders() const
+{
+    QStringList names;
+    if (!folder_)
+        return names;
+    const QString root = QDir::cleanPath(*folder_);
+    for (const Scanner::Skipped& entry : skipped_)
+        if (entry.reason == Scanner::Skip::folder && QDir::cleanPath(QFileInfo(entry.url).path()) == root)
+            names << QFileInfo(entry.url).fileName();
+    return names;
+}
+
+std::vector<DariVado> TidyRun::unsureFiles() const { return Reasons::unsure(presentFiles(), plan_); }
+
+void TidyRun::countUnsure()
+{
+    const quint64 ticket = ++unsureTicket_;
+    if (items_.size() < walkOnWorkerFrom) {
+        unsureCount_ = int(Reasons::unsure(presentFiles(), plan_).size());
+        return;
+    }
+    const QPointer<TidyRun> self(this);
+    background_.start([self, ticket, files = presentFiles(), plan = plan_] {
+        const int count = int(Reasons::unsure(files, plan).size());
+        deliverTo(self, [self, ticket, count] {
+            if (ticket != self->unsureTicket_)
+                return;
+            self->unsureCount_ = count;
+            Q_EMIT self->planEdited();
+        });
+    });
+}
+
+void TidyRun::countDuplicates()
+{
+    const quint64 ticket = ++copiesTicket_;
+    auto count = [](const std::vector<DariVado>& files) {
+        std::vector<DariVado> read;
+        for (const DariVado& file : files)
+            if (file.analysed)
+                read.push_back(file);
+        int extras = 0;
+        for (const DuplicateGroup& group : Duplicates::find(read))
+            extras += int(group.extras().size());
+        return extras;
+    };
+    if (items_.size() < walkOnWorkerFrom) {
+        duplicateExtras_ = count(presentFiles());
+        return;
+    }
+    const QPointer<TidyRun> self(this);
+    background_.start([self, ticket, count, files = presentFiles()] {
+        const int extras = count(files);
+        deliverTo(self, [self, ticket, extras] {
+            if (ticket != self->copiesTicket_)
+                return;
+            self->duplicateExtras_ = extras;
+            Q_EMIT self->itemsChanged();
+        });
+    });
+}
+
+TidyScore::Assessment TidyRun::assessScore()
+{
+    if (!folder_)
+        return {};
+    const std::vector<DariVado> present = presentFiles();
+    std::vector<DariVado> read;
+    for (const DariVado& file : present)
+        if (file.analysed)
+            read.push_back(file);
+    int extras = 0;
+    for (const DuplicateGroup& group : Duplicates::find(read))
+        extras += int(group.extras().size());
+
+    std::map<QString, QString> projectFolders;
+    const QString home = QDir::homePath();
+    for (const auto& project : KnownProjects::all()) {
+        for (const QString& base : {QStringLiteral("Desktop/Projects"), QStringLiteral("Documents/Projects"), QStringLiteral("Projects"), QStringLiteral("Desktop")}) {
+            const QString candidate = home + QLatin1Char('/') + base + QLatin1Char('/') + project.name;
+            if (!QFileInfo::exists(candidate) || Mover::isInside(candidate, *folder_) || Mover::isInside(*folder_, candidate))
+                continue;
+            projectFolders[project.name] = candidate;
+            break;
+        }
+    }
+    VizeVuzi scored = plan_;
+    QSet<QUuid> here;
+    for (const DariVado& file : present)
+        here.insert(file.id);
+    for (auto it = scored.newNames.begin(); it != scored.newNames.end();)
+        it = here.contains(it.key()) ? std::next(it) : scored.newNames.erase(it);
+    const int messy = int(std::count_if(verdicts_.begin(), verdicts_.end(), [](const FolderVerdict& v) { return v.isRecommended(); }));
+    TidyScore::Assessment assessment = TidyScore::assess(folderName(*folder_), present, scored, extras, messy, unsureCount_, projectFolders,
+        Clock::shared().now());
+    lastScore_ = assessment.score;
+    Q_EMIT scoreChanged(lastScore_);
+    return assessment;
+}

@@ -1,0 +1,324 @@
+#include "run/TidyRun.h"
+
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "moves/Journal.h"
+#include "moves/PutBack.h"
+#include "planning/Duplicates.h"
+#include "reading/AnalysisCache.h"
+#include "run/WorkPools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Every file under `folder` with its bytes, by path relative to it.
+std::map<QString, QByteArray> contents(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = TestSupport::readFile(path);
+    }
+    return files;
+}
+
+class TidyRunMovesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        AnalysisCache::reset();
+        AnalysisCache::clear();
+        run = std::make_unique<TidyRun>(pools);
+        run->analyse = [](const DariVado& file) {
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+        QObject::connect(run.get(), &TidyRun::sortFinished, [this](const TidyRun::SortResult& result) { sorts.push_back(result); });
+        QObject::connect(run.get(), &TidyRun::undoFinished, [this](const TidyRun::UndoResult& result) { undos.push_back(result); });
+        QObject::connect(run.get(), &TidyRun::fileMoved, [this](const QUuid& id, const QString&, const QString& to) { landed[id] = to; });
+        QObject::connect(run.get(), &TidyRun::fileReturned, [this](const QUuid& id, const QString&, const QString&) { returned << id; });
+        QObject::connect(run.get(), &TidyRun::notice, [this](const QString& text, const QString&) { toasts << text; });
+        QObject::connect(run.get(), &TidyRun::refused, [this](const QString& text) { warnings << text; });
+    }
+    void TearDown() override
+    {
+        run.reset();
+        pools.shutdown();
+        AnalysisCache::clear();
+        Defaults::replaceStandard(nullptr);
+        Clock::replace(nullptr);
+    }
+    // Notes and archives plan into two folders; two of the notes are exact copies.
+    QString messy()
+    {
+        const QString folder = dir.path() + QStringLiteral("/Messy");
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/note %1.%2").arg(i).arg(i % 2 ? QStringLiteral("zip") : QStringLiteral("txt")),
+                QByteArray("note ") + QByteArray::number(i) + QByteArray(i * 10, 'x')));
+        EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/report.txt"), "the same report"));
+        EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/report copy.txt"), "the same report"));
+        return folder;
+    }
+    void openReady(const QString& folder)
+    {
+        ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+        ASSERT_FALSE(run->plan().buckets.empty());
+    }
+    void sortAndWait()
+    {
+        const size_t before = sorts.size();
+        ASSERT_TRUE(run->sort());
+        ASSERT_TRUE(waitFor([&] { return sorts.size() > before; }));
+    }
+    void undoAndWait()
+    {
+        const size_t before = undos.size();
+        ASSERT_TRUE(run->undo());
+        ASSERT_TRUE(waitFor([&] { return undos.size() > before; }));
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    WorkPools pools;
+    std::unique_ptr<TidyRun> run;
+    std::vector<TidyRun::SortResult> sorts;
+    std::vector<TidyRun::UndoResult> undos;
+    std::map<QUuid, QString> landed;
+    QList<QUuid> returned;
+    QStringList toasts, warnings;
+};
+
+TEST_F(TidyRunMovesTest, ZuroMovesEveryPlannedFileInOneBatchAndUndoPutsEachBackByteForByte)
+{
+    const QString folder = messy();
+    const auto before = contents(folder);
+    openReady(folder);
+    const auto planned = run->movesInside();
+    ASSERT_FALSE(planned.empty());
+
+    sortAndWait();
+    ASSERT_EQ(sorts.size(), 1u);
+    const TidyRun::SortResult& result = sorts.front();
+    EXPECT_EQ(run->phase(), TidyRun::Phase::sorted);
+    EXPECT_EQ(result.batch.title, QStringLiteral("Sorted Messy"));
+    EXPECT_EQ(Journal::batch(result.batch.id)->title, QStringLiteral("Sorted Messy"));
+    EXPECT_EQ(result.away.size(), qsizetype(planned.size()));
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(landed.size(), planned.size()); // one fileMoved per landed file
+    for (const VizeVuzi::Move& move : planned) {
+        const QString at = move.folder + QLatin1Char('/') + move.name;
+        EXPECT_EQ(TestSupport::readFile(at), before.at(move.item.name())) << at.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(move.item.url));
+        EXPECT_EQ(landed[move.item.id], at);
+        EXPECT_EQ(run->item(move.item.id)->url, at);
+    }
+    const QString files = QString::number(planned.size());
+    EXPECT_TRUE(result.detail.startsWith(files + QStringLiteral(" files moved into ") + QString::number(result.folderCount) + QStringLiteral(" folders, saving you ")))
+        << result.detail.toStdString();
+    EXPECT_TRUE(result.detail.endsWith(QStringLiteral(". Nothing was deleted, and Undo puts everything back.")));
+    EXPECT_TRUE(run->presentFiles().empty() || run->presentFiles().size() == run->items().size() - planned.size());
+
+    const auto question = run->undoQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->message, QStringLiteral("Undo “Sorted Messy”?"));
+    EXPECT_EQ(question->detail, files + QStringLiteral(" files go back where they were."));
+
+    undoAndWait();
+    EXPECT_EQ(run->phase(), TidyRun::Phase::ready);
+    EXPECT_TRUE(undos.front().ours);
+    EXPECT_EQ(returned.size(), qsizetype(planned.size()));
+    EXPECT_EQ(toasts.back(), QStringLiteral("Put back ") + files + QStringLiteral(" files."));
+    EXPECT_EQ(contents(folder), before); // the made folders are gone too: nothing else is left
+    EXPECT_TRUE(run->movedAway().isEmpty());
+    EXPECT_FALSE(run->undoQuestion()); // nothing left to undo
+}
+
+TEST_F(TidyRunMovesTest, TheFinishRunsExactlyOnceWhicheverHalfEndsFirst)
+{
+    for (const bool flightsLast : {true, false}) {
+        SCOPED_TRACE(flightsLast);
+        QTemporaryDir place;
+        const QString folder = place.path() + QStringLiteral("/Messy");
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/n%1.%2").arg(i).arg(i % 2 ? QStringLiteral("zip") : QStringLiteral("txt")), "x"));
+        openReady(folder);
+        std::function<void()> land;
+        std::shared_ptr<MoveCounter> counter;
+        run->animate = [&](const TidyRun::Motion& motion, std::function<void()> done) {
+            counter = motion.counter;
+            if (flightsLast)
+                land = std::move(done);
+            else
+                done(); // the flights end before the mover has even begun
+        };
+        const size_t before = sorts.size();
+        ASSERT_TRUE(run->sort());
+        EXPECT_EQ(run->phase(), TidyRun::Phase::sorting);
+        EXPECT_FALSE(run->sort()); // a second press while sorting starts nothing
+        if (flightsLast) {
+            ASSERT_TRUE(waitFor([&] { return counter->value() >= MoveCounter::finishedMark; }));
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(sorts.size(), before); // the batch is back, the flights are not
+            EXPECT_EQ(run->phase(), TidyRun::Phase::sorting);
+            land();
+        }
+        ASSERT_TRUE(waitFor([&] { return sorts.size() > before; }));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(sorts.size(), before + 1);
+        EXPECT_EQ(run->phase(), TidyRun::Phase::sorted);
+        run->animate = nullptr;
+    }
+}
+
+TEST_F(TidyRunMovesTest, AFileThatCannotMoveStaysWhereItWasAndIsCountedAsFailed)
+{
+    const QString folder = messy();
+    openReady(folder);
+    const auto planned = run->movesInside();
+    // A plain file where the planned folder should be: the folder cannot be
+    // made, so that folder's files cannot land (root ignores permission bits).
+    const QString blocked = planned.front().folder;
+    ASSERT_TRUE(TestSupport::writeFile(blocked, "in the way"));
+    int meant = 0;
+    for (const VizeVuzi::Move& move : planned)
+        meant += move.folder == blocked;
+
+    sortAndWait();
+    const TidyRun::SortResult& result = sorts.front();
+    EXPECT_EQ(int(result.failed.size()), meant);
+    for (const QUuid& id : result.failed) {
+        EXPECT_TRUE(QFileInfo::exists(run->item(id)->url));
+        EXPECT_FALSE(run->movedAway().contains(id));
+    }
+    EXPECT_EQ(TestSupport::readFile(blocked), QByteArray("in the way"));
+}
+
+TEST_F(TidyRunMovesTest, APlannedFolderJoinsAnExistingOneSpelledInOtherCapitals)
+{
+    const QString folder = messy();
+    openReady(folder);
+    const auto planned = run->movesInside();
+    const QString wanted = planned.front().folder;
+    const QString twin = QFileInfo(wanted).path() + QLatin1Char('/') + QFileInfo(wanted).fileName().toUpper();
+    ASSERT_NE(twin, wanted);
+    ASSERT_TRUE(QDir().mkpath(twin));
+
+    sortAndWait();
+    EXPECT_FALSE(QFileInfo::exists(wanted)); // no second folder beside the existing one
+    for (const VizeVuzi::Move& move : planned) {
+        if (move.folder == wanted) {
+            EXPECT_TRUE(QFileInfo::exists(twin + QLatin1Char('/') + move.name)) << move.name.toStdString();
+        }
+    }
+}
+
+TEST_F(TidyRunMovesTest, UndoTellsOfFilesMovedSinceAndNeverPutsABatchBackTwice)
+{
+    const QString folder = messy();
+    openReady(folder);
+    sortAndWait();
+    const Batch batch = sorts.front().batch;
+    // One file wandered off after the sort.
+    const Batch::Move& wandered = batch.moves.front();
+    ASSERT_TRUE(QFile::rename(wandered.to, dir.path() + QStringLiteral("/elsewhere")));
+    undoAndWait();
+    EXPECT_TRUE(toasts.back().endsWith(QStringLiteral(" 1 had been moved since, so they were left where they are."))) << toasts.back().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/elsewhere")));
+
+    // A second sort, put back from elsewhere (the activity window) before Undo is pressed here.
+    openReady(folder);
+    sortAndWait();
+    const Batch second = sorts.back().batch;
+    const PutBack::Request request {second.id, std::nullopt};
+    ASSERT_TRUE(PutBack::claim(request));
+    PutBack::run(request);
+    PutBack::release(request);
+    const auto chosen = run->undoableBatch();
+    EXPECT_TRUE(!chosen || chosen->id != second.id);
+    // Undo here then takes an older batch, never the one already put back.
+    const size_t before = undos.size();
+    if (run->undo()) {
+        ASSERT_TRUE(waitFor([&] { return undos.size() > before; }));
+        EXPECT_NE(undos.back().batch.id, second.id);
+    }
+}
+
+TEST_F(TidyRunMovesTest, DuplicatesMoveOnlyWhenReadyOrSortedAndUndoBringsThemBack)
+{
+    const QString folder = messy();
+    openReady(folder);
+    EXPECT_EQ(run->duplicateExtras(), 1);
+    const auto groups = Duplicates::find(run->presentFiles());
+    ASSERT_EQ(groups.size(), 1u);
+    const QUuid extra = groups.front().extras().front();
+    const QString name = run->item(extra)->name();
+
+    // Not while a batch runs.
+    std::function<void()> land;
+    run->animate = [&](const TidyRun::Motion&, std::function<void()> done) { land = std::move(done); };
+    ASSERT_TRUE(run->sort());
+    EXPECT_FALSE(run->moveDuplicates(groups));
+    land();
+    ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::sorted; }));
+    run->animate = nullptr;
+    undoAndWait();
+    ASSERT_EQ(run->phase(), TidyRun::Phase::ready);
+
+    ASSERT_TRUE(run->moveDuplicates(groups));
+    ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready; }));
+    EXPECT_EQ(toasts.back(), QStringLiteral("Moved 1 copy to the Duplicates folder. Nothing was deleted."));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Duplicates/") + name));
+    EXPECT_TRUE(run->movedToDuplicates().contains(extra));
+    EXPECT_EQ(run->duplicateExtras(), 0);
+    EXPECT_EQ(run->lastBatch()->title, QStringLiteral("Duplicates in Messy"));
+
+    undoAndWait();
+    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + name));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Duplicates")));
+    EXPECT_FALSE(run->movedToDuplicates().contains(extra));
+}
+
+TEST_F(TidyRunMovesTest, CopiesThatCannotMoveAreSaidPlainlyNotAsZeroMoved)
+{
+    const QString folder = messy();
+    openReady(folder);
+    ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/Duplicates"), "a file, not a folder"));
+    ASSERT_TRUE(run->moveDuplicates(Duplicates::find(run->presentFiles())));
+    ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready; }));
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_EQ(warnings.back(), QStringLiteral("No copy could be moved to the Duplicates folder. Every file stayed where it was."));
+    EXPECT_TRUE(run->movedToDuplicates().isEmpty());
+    for (const QString& toast : toasts)
+        EXPECT_FALSE(toast.startsWith(QStringLiteral("Moved 0")));
+}
+
+} // namespace
