@@ -24,7 +24,7 @@ int killedMidBatch()
     for (qsizetype i = 0; i < names.size(); ++i)
         pairs.push_back({root + QStringLiteral("/in/") + names[i], root + QStringLiteral("/out/%1").arg(i % 3)});
     int moved = 0;
-    Mover::perform(pairs, QStringLiteral("Crashing"), root, {}, [&](int, const QString&) {
+    Mover::perform(pairs, QStringLiteral("Crashing"), root, {}, [&](int, const QString&, const QString&) {
         if (++moved == after)
             ::kill(::getpid(), SIGKILL);
     });

@@ -39,7 +39,7 @@ TEST_F(MoverTest, MovesIntoNewFoldersAndPutsEverythingBack)
         {{a, target}, {b, target}, {c, target}, {notes, under(root, QStringLiteral("Notes"))}, {renamed, target},
          {stays, under(root, QStringLiteral("Docs"))}},
         QStringLiteral("Tidied"), root, {{renamed, QStringLiteral("Q1/Q2: report.pdf")}},
-        [&](int, const QString&) { ++moved; });
+        [&](int, const QString&, const QString&) { ++moved; });
 
     EXPECT_EQ(tos(batch), (QStringList{under(target, QStringLiteral("scan.pdf")), under(target, QStringLiteral("scan 2.pdf")),
                                        under(target, QStringLiteral("scan 3.pdf")), under(root, QStringLiteral("Notes/notes.txt")),
@@ -157,7 +157,7 @@ TEST_F(MoverTest, NeverOverwritesATargetThatAppearsMidBatch)
     const QString first = file(QStringLiteral("one.txt"), "one");
     const QString second = file(QStringLiteral("two.txt"), "two");
     const QString folder = under(root, QStringLiteral("Sorted"));
-    const Batch batch = Mover::perform({{first, folder}, {second, folder}}, QStringLiteral("t"), root, {}, [&](int index, const QString&) {
+    const Batch batch = Mover::perform({{first, folder}, {second, folder}}, QStringLiteral("t"), root, {}, [&](int index, const QString&, const QString&) {
         if (index == 0)
             file(QStringLiteral("Sorted/two.txt"), "the user's");
     });
@@ -282,7 +282,7 @@ TEST_F(MoverTest, JournalsAtPlanningEvery25thMoveAndTheEnd)
     int done = 0;
     const auto connection = QObject::connect(&EventHub::shared(), &EventHub::journalSaved, [&] { saves.push_back(done); });
     bool busyWhileMoving = false;
-    Mover::perform(pairs, QStringLiteral("t"), root, {}, [&](int, const QString&) {
+    Mover::perform(pairs, QStringLiteral("t"), root, {}, [&](int, const QString&, const QString&) {
         ++done;
         busyWhileMoving = Mover::isBusy();
     });
@@ -368,7 +368,7 @@ TEST_F(MoverTest, AFolderSwappedForALinkMidBatchSendsNothingOutsideTheRoot)
     const QString b = file(QStringLiteral("b.txt"), "b");
     const QString target = under(root, QStringLiteral("Sorted"));
     ASSERT_TRUE(FileSystem::makeFolder(target));
-    const Batch batch = Mover::perform({{a, target}, {b, target}}, QStringLiteral("Swapped"), root, {}, [&](int index, const QString&) {
+    const Batch batch = Mover::perform({{a, target}, {b, target}}, QStringLiteral("Swapped"), root, {}, [&](int index, const QString&, const QString&) {
         if (index != 0)
             return;
         ASSERT_TRUE(FileSystem::moveNoReplace(target, under(root, QStringLiteral("Was sorted"))));
