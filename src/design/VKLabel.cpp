@@ -29,7 +29,10 @@ QColor VKText::resolvedColor() const
 void VKText::repaintColor()
 {
     QPalette p = palette();
+    // Inside a scroll area (the map is one) a label inherits the Base role and
+    // draws with Text, not WindowText: both carry the token's colour.
     p.setColor(QPalette::WindowText, resolvedColor());
+    p.setColor(QPalette::Text, resolvedColor());
     setPalette(p);
 }
 

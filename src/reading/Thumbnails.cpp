@@ -14,6 +14,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QThreadPool>
 #include <cmath>
 #include <condition_variable>
@@ -63,25 +64,33 @@ void deliver(const MemoryRef& memory, const QString& key, const QImage& picture,
         Qt::QueuedConnection);
 }
 
+// The file type's icon as a picture. Icons and pixmaps belong to the main
+// thread, so workers are handed the picture made here; one per icon name.
 QImage iconFor(const QString& path, int side)
 {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return {};
+    static QHash<QString, QImage> made;
     const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QString key = type.name() + QLatin1Char('@') + QString::number(side);
+    if (const auto known = made.constFind(key); known != made.constEnd())
+        return *known;
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    return icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
+    const QImage picture = icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
+    made.insert(key, picture);
+    return picture;
 }
 
-// The program's own previews: the file type's icon first, then the best picture
-// it can make of the contents (a PDF's first page, a video frame, a picture).
+// The program's own previews: the best picture it can make of the contents (a
+// PDF's first page, a video frame, a picture). The icon card comes first, from
+// the main thread (see systemPreview).
 void ownPreview(const QString& path, QSize pixels, double, const std::function<void(Thumbnails::Representation)>& report)
 {
-    const QImage icon = iconFor(path, 256);
-    if (!icon.isNull())
-        report({Thumbnails::Representation::Kind::icon, icon});
     const int budget = std::max(pixels.width(), pixels.height());
     QImage picture;
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
@@ -100,11 +109,14 @@ void ownPreview(const QString& path, QSize pixels, double, const std::function<v
 // Asks the preview generator on the pool. Takes no object: a worker that
 // calls it may outlive the Thumbnails that started it.
 void systemPreview(QThreadPool* pool, const Thumbnails::PreviewGenerator& generate, const MemoryRef& memory, const QString& path,
-                   const QString& key, QSizeF box, double scale, const Thumbnails::Done& done)
+                   const QString& key, QSizeF box, double scale, const Thumbnails::Done& done, const QImage& icon)
 {
     using Representation = Thumbnails::Representation;
     const QSize pixels(int(oversize * box.width() * scale), int(1.6 * box.height() * scale));
     pool->start([=] {
+        if (!icon.isNull())
+            if (const std::optional<QImage> card = Thumbnails::card(icon, DariVado::Kind::other, box, scale))
+                deliver(memory, key, *card, Thumbnails::Look::card, false, done);
         generate(path, pixels, scale, [=](Representation shown) {
             if (shown.picture.isNull())
                 return;
@@ -131,6 +143,7 @@ bool looksLikeText(const QString& path, DariVado::Kind kind)
 
 Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSource remote)
     : pool_(pool)
+    , ownGenerator_(!generator)
     , generator_(generator ? std::move(generator) : PreviewGenerator(&ownPreview))
     , remote_(std::move(remote))
     , memory_(std::make_shared<Memory>())
@@ -160,7 +173,10 @@ void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done
     const MemoryRef memory = memory_;
     QThreadPool* pool = &pool_;
     const PreviewGenerator generate = generator_;
-    const auto preview = [=] { systemPreview(pool, generate, memory, path, cacheKey, box, scale, done); };
+    // Made here, on the main thread, before any worker needs it.
+    const QImage icon = ownGenerator_ || isRemote(path) ? iconFor(path, 256) : QImage();
+    const QImage ownIcon = ownGenerator_ ? icon : QImage();
+    const auto preview = [=] { systemPreview(pool, generate, memory, path, cacheKey, box, scale, done, ownIcon); };
 
     if (isRemote(path)) {
         const RemoteSource source = remote_;
@@ -170,7 +186,6 @@ void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done
                 deliver(memory, cacheKey, *preview, lookOf(*preview), true, done);
                 return;
             }
-            const QImage icon = iconFor(path, 256);
             if (!icon.isNull())
                 if (const std::optional<QImage> card = Thumbnails::card(icon, kind, box, scale))
                     deliver(memory, cacheKey, *card, Look::card, false, done);

@@ -80,6 +80,7 @@ private:
     bool isRemote(const QString& path) const;
 
     QThreadPool& pool_;
+    bool ownGenerator_;
     PreviewGenerator generator_;
     RemoteSource remote_;
     // Shared with the deliveries in flight, which drop their picture once the

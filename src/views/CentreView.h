@@ -2,6 +2,8 @@
 #include "core/DariVado.h"
 #include "core/VizeVuzi.h"
 
+#include <QColor>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -61,6 +63,33 @@ public:
     virtual void setEnergy(double energy) { (void)energy; }
     // A narration line the view may type into its caption.
     virtual void speak(const QString& text) { (void)text; }
+
+    // The sort shown file by file: `ids` leave for their planned folders in
+    // this order; `finished` answers how many files have really moved, so no
+    // flight runs ahead of the disk; `onTakeOff` gets the first file of each
+    // group that leaves and the number left so far; `onEach` every file that
+    // arrived and its folder; `done` comes once when nothing more is shown.
+    // Views without flights finish at once.
+    virtual void absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pair<QString, QString>>& renamed,
+        std::function<qint64()> finished, std::function<void(const QUuid&, int)> onTakeOff,
+        std::function<void(const QUuid& fileID, const QUuid& bucketID)> onEach, std::function<void()> done)
+    {
+        (void)ids, (void)renamed, (void)finished, (void)onTakeOff, (void)onEach;
+        if (done)
+            done();
+    }
+    // The final files per planned folder after a sort.
+    virtual void showCounts(const QHash<QUuid, int>& counts) { (void)counts; }
+    // Files an undo brought back.
+    virtual void release(const std::vector<QUuid>& ids) { (void)ids; }
+    // Moments of a run: a new folder, the score, reading starts, a discovery,
+    // a sort finished (score and seconds saved), an undo finished.
+    virtual void resetMoments() {}
+    virtual void setScore(int score) { (void)score; }
+    virtual void scan() {}
+    virtual void discover(const QString& text, const QColor& color, const std::optional<QUuid>& from) { (void)text, (void)color, (void)from; }
+    virtual void celebrate(int score, double saved) { (void)score, (void)saved; }
+    virtual void rewind() {}
 
     std::function<void(const QUuid& bucketID)> onToggleBucket;
     std::function<void(const QUuid& fileID)> onToggleItem;

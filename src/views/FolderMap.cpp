@@ -10,7 +10,9 @@
 #include "design/VKType.h"
 #include "reading/Thumbnails.h"
 #include "views/MapOverlay.h"
+#include "views/PreviewCard.h"
 #include "views/MapText.h"
+#include "views/FolderMapItems.h"
 
 #include <QGraphicsPathItem>
 #include <QGuiApplication>
@@ -23,110 +25,15 @@
 #include <QWindow>
 #include <cmath>
 
+using namespace FolderMapItems;
+
 namespace {
 
 constexpr qint64 frameMs = 33; // the loop's 1/30 s
 
 bool dark(const QWidget* widget) { return VK::isDark(widget); }
 
-QColor alpha(QColor color, double a)
-{
-    color.setAlphaF(float(color.alphaF() * a));
-    return color;
-}
-
-// A file dot: a rounded square with the file's picture, or plain.
-class DotItem : public QGraphicsItem {
-public:
-    DotItem() { setCacheMode(NoCache); }
-    double side = 22;
-    QColor fill;
-    QColor border;
-    QImage picture;
-    void resize(double s)
-    {
-        prepareGeometryChange();
-        side = s;
-    }
-    QRectF boundingRect() const override { return {-side / 2, -side / 2, side, side}; }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        const QRectF box = boundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
-        const double radius = 0.18 * side;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(border, 1));
-        if (picture.isNull()) {
-            painter->setBrush(fill);
-            painter->drawRoundedRect(box, radius, radius);
-            return;
-        }
-        QPainterPath clip;
-        clip.addRoundedRect(box, radius, radius);
-        painter->save();
-        painter->setClipPath(clip);
-        painter->drawImage(box, picture);
-        painter->restore();
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(box, radius, radius);
-    }
-};
-
-// A planned folder's disc with its symbol, glowing softly in its colour.
-class HubDisc : public QGraphicsItem {
-public:
-    double radius = 20;
-    QColor color;
-    QPixmap symbol;
-    void resize(double r)
-    {
-        prepareGeometryChange();
-        radius = r;
-    }
-    QRectF boundingRect() const override
-    {
-        const double r = radius + 14;
-        return {-r, -r, 2 * r, 2 * r};
-    }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        painter->setRenderHint(QPainter::Antialiasing);
-        QRadialGradient glow(QPointF(), radius + 14);
-        glow.setColorAt(radius / (radius + 14) * 0.9, alpha(color, 0.45));
-        glow.setColorAt(1, alpha(color, 0));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(glow);
-        painter->drawEllipse(boundingRect());
-        painter->setPen(QPen(color, 1.5));
-        painter->setBrush(alpha(color, 0.22));
-        painter->drawEllipse(QPointF(), radius - 0.75, radius - 0.75);
-        if (!symbol.isNull()) {
-            const QRectF inner(-radius / 2, -radius / 2, radius, radius);
-            painter->drawPixmap(inner, symbol, symbol.rect());
-        }
-    }
-};
-
 } // namespace
-
-struct FolderMap::Node {
-    DotItem* item = nullptr;
-};
-
-struct FolderMap::Hub {
-    explicit Hub(Bucket bucket)
-        : bucket(std::move(bucket))
-    {
-    }
-    Bucket bucket;
-    HubDisc* disc = nullptr;
-    MapText* label = nullptr;
-    MapText* count = nullptr;
-    QGraphicsPathItem* links = nullptr;
-    QPointF position;
-    double radius = 20;
-    int shown = 0;
-    double angle = 0;
-};
 
 FolderMap::FolderMap(QWidget* parent)
     : QGraphicsView(parent)
@@ -181,7 +88,14 @@ void FolderMap::build()
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     subtitle_->setFont(VKType::system(14, QFont::Medium));
+    subtitle_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    for (int i = 0; i < 5; ++i) {
+        auto* bar = new QWidget(captionBox_);
+        bar->setAutoFillBackground(true);
+        bars_.push_back(bar);
+    }
     captionBox_->hide();
+    preview_ = new PreviewCard(this);
 
     orb_ = new VKOrbLoader(120, VKOrbLoader::Mode::spin, this);
     orb_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -259,7 +173,13 @@ void FolderMap::recolour()
     sweep_->setBrush(alpha(VK::accent().resolved(d), 0.1));
     QPalette palette = subtitle_->palette();
     palette.setColor(QPalette::WindowText, VK::text().resolved(d));
+    palette.setColor(QPalette::Text, VK::text().resolved(d)); // a label in a scroll area draws with Text
     subtitle_->setPalette(palette);
+    for (QWidget* bar : bars_) {
+        QPalette fill = bar->palette();
+        fill.setColor(QPalette::Window, VK::accent().resolved(d));
+        bar->setPalette(fill);
+    }
     for (auto& [id, hub] : hubs_) {
         hub->disc->color = VK::accent().resolved(d);
         hub->disc->update();
@@ -311,6 +231,7 @@ void FolderMap::relayout()
     hud_->move(rtl ? int(size.width()) - 16 - hud_->width() : 16, 16);
     zoomButtons_->adjustSize();
     zoomButtons_->move(rtl ? int(size.width()) - 16 - zoomButtons_->width() : 16, int(size.height()) - zoomButtons_->height() - 16);
+    layoutCaption();
     placeHubs();
     if (sweep_->scene())
         setSweep(sweepOn_);
@@ -328,34 +249,6 @@ void FolderMap::applyZoom()
     const QRect box = QRectF(at.x() - side / 2, at.y() - side / 2, side, side).toRect();
     orb_->setFixedSize(box.size());
     orb_->move(box.topLeft());
-}
-
-void FolderMap::zoomIn()
-{
-    const QPointF centre = middle();
-    const QPointF world = (centre - pan_) / zoom_;
-    zoom_ = std::min(4.0, zoom_ * 1.35);
-    pan_ = centre - world * zoom_;
-    applyZoom();
-    placeLabels();
-}
-
-void FolderMap::zoomOut()
-{
-    const QPointF centre = middle();
-    const QPointF world = (centre - pan_) / zoom_;
-    zoom_ = std::max(0.4, zoom_ / 1.35);
-    pan_ = centre - world * zoom_;
-    applyZoom();
-    placeLabels();
-}
-
-void FolderMap::fit()
-{
-    zoom_ = 1;
-    pan_ = {};
-    applyZoom();
-    placeLabels();
 }
 
 void FolderMap::setRightInset(double inset)
@@ -411,7 +304,7 @@ void FolderMap::placeHubs()
         const QPointF from = hub.disc->pos();
         const QPointF to = hub.position;
         HubDisc* disc = hub.disc;
-        if (still || from == to) {
+        if (still || from == to || placingFresh_) {
             disc->setPos(to);
         } else {
             animate(QStringLiteral("hub:") + shown[i].toString(), 0.6, [disc, from, to](double t) {
@@ -532,16 +425,7 @@ void FolderMap::makeNode(const QUuid& id)
     scene_->addItem(item);
     auto* node = new Node {item};
     nodeItems_.insert(id, node);
-    if (auto file = items_.constFind(id); thumbnails_ && file != items_.cend()) {
-        QPointer<QGraphicsScene> scene(scene_);
-        thumbnails_->load(file->url, file->kind, QSizeF(130, 130), [this, scene, id](const QImage& picture, Thumbnails::Look look) {
-            if (!scene || !nodeItems_.contains(id))
-                return;
-            DotItem* dot = nodeItems_[id]->item;
-            dot->picture = look == Thumbnails::Look::card ? picture : Thumbnails::crop(picture, 1, look == Thumbnails::Look::pageTop);
-            dot->update();
-        });
-    }
+    loadPicture(id);
     const double theta = QRandomGenerator::global()->bounded(2 * M_PI);
     const double speed = 2 + QRandomGenerator::global()->bounded(4.0);
     MapDot dot;
@@ -551,10 +435,46 @@ void FolderMap::makeNode(const QUuid& id)
     item->setPos(dot.position);
 }
 
+void FolderMap::setThumbnails(Thumbnails* thumbnails)
+{
+    thumbnails_ = thumbnails;
+    preview_->setThumbnails(thumbnails);
+    for (auto it = nodeItems_.constBegin(); it != nodeItems_.constEnd(); ++it)
+        if (it.value()->item->picture.isNull())
+            loadPicture(it.key());
+}
+
+void FolderMap::loadPicture(const QUuid& id)
+{
+    auto file = items_.constFind(id);
+    if (!thumbnails_ || file == items_.cend())
+        return;
+    // Pictures arrive on the main thread; a dot gone by then is skipped.
+    QPointer<FolderMap> self(this);
+    thumbnails_->load(file->url, file->kind, QSizeF(130, 130), [self, id](const QImage& picture, Thumbnails::Look look) {
+        if (!self || !self->nodeItems_.contains(id))
+            return;
+        DotItem* dot = self->nodeItems_[id]->item;
+        const QImage square = look == Thumbnails::Look::card ? picture : Thumbnails::crop(picture, 1, look == Thumbnails::Look::pageTop);
+        // Kept at the size a dot is drawn at, so thousands of them draw quickly.
+        dot->picture = square.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        dot->update();
+    });
+}
+
 void FolderMap::rebuildHubs(const QSet<QUuid>& away)
 {
     const bool hadHubs = !hubs_.empty();
+    std::map<QString, OldHub> old;
+    for (const auto& [id, hub] : hubs_)
+        old.emplace(hub->bucket.name, OldHub {hub->position, hub->radius, hub->bucket});
     dropTweens(QStringLiteral("hub:"));
+    dropTweens(QStringLiteral("slide:"));
+    dropTweens(QStringLiteral("bloom:"));
+    dropTweens(QStringLiteral("fade:"));
+    dropTweens(QStringLiteral("bounce:"));
+    rolls_.clear();
     for (auto& [id, hub] : hubs_) {
         delete hub->disc;
         delete hub->label;
@@ -595,7 +515,12 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
     }
     if (!hadHubs && !hubs_.empty())
         zonesToDraw_ = true;
+    // The new hubs stand at their places at once; the change is shown on top.
+    placingFresh_ = true;
     placeHubs();
+    placingFresh_ = false;
+    refresh(plan_, away);
+    showChanges(old);
 }
 
 void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
@@ -616,7 +541,12 @@ void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
             landed += away.contains(id) ? 1 : 0;
         }
         hub.shown = landed;
-        hub.count->setPlain(QString::number(landed > 0 ? landed : ticked));
+        const int number = landed > 0 ? landed : ticked;
+        // A counting label is the count-up's until it ends; it ends at the new number.
+        if (auto rolling = rolls_.find(bucket.id); rolling != rolls_.end())
+            rolling->target = number;
+        else if (!absorbDone_)
+            hub.count->setPlain(QString::number(number));
         hub.label->setPlain(FolderMapLayout::shortName(bucket, plan.buckets));
         hub.disc->setOpacity(bucket.isEnabled ? 1.0 : 0.35);
     }
@@ -789,15 +719,6 @@ void FolderMap::drawLinks()
     }
 }
 
-void FolderMap::spotlight(const std::optional<QUuid>& bucketID)
-{
-    if (lit_ == bucketID)
-        return;
-    lit_ = bucketID;
-    render();
-    wake();
-}
-
 // ---------------------------------------------------------------- liveness
 
 bool FolderMap::isOnScreen() const
@@ -929,14 +850,6 @@ void FolderMap::startPulses()
     Clock::shared().after(qint64(pulseRunRate_ * 1000), this, *next);
 }
 
-void FolderMap::sendPulse()
-{
-    // The travelling motes belong to the caption's voice; until they fly, a pulse
-    // only checks that the map is still live.
-    if (!isOnScreen())
-        pulseRun_ = 0;
-}
-
 void FolderMap::setEnergy(double energy)
 {
     energy_ = energy;
@@ -974,6 +887,14 @@ void FolderMap::decorTick(int run)
             rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
         if (sweepOn_)
             sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
+        // The voice bars bob, each at its own pace.
+        if (!captionBox_->isHidden())
+            for (size_t i = 0; i < bars_.size(); ++i) {
+                QWidget* bar = bars_[i];
+                const double k = 0.35 + 0.65 * std::abs(std::sin(decorTime_ * (2.1 + 0.7 * double(i)) + double(i)));
+                const int h = std::max(2, int(std::lround(12 * k)));
+                bar->setGeometry(bar->x(), captionBox_->height() / 2 - h / 2, 3, h);
+            }
         viewport()->update();
     }
     Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
@@ -1026,9 +947,10 @@ double FolderMap::progressShown() const { return progressRing_->opacity() > 0 ? 
 
 void FolderMap::working(const std::optional<QString>& text) { hud_->working(text); }
 
-void FolderMap::animate(const QString& key, double seconds, std::function<void(double)> apply)
+void FolderMap::animate(const QString& key, double seconds, std::function<void(double)> apply, double delay)
 {
-    tweens_[key] = {Clock::shared().elapsedMs(), seconds, std::move(apply)};
+    apply(0);
+    tweens_[key] = {Clock::shared().elapsedMs() + qint64(std::lround(delay * 1000)), seconds, std::move(apply)};
     if (tweenRun_)
         return;
     const int run = tweenRun_ = ++runs_;
@@ -1046,7 +968,8 @@ void FolderMap::tweenTick(int run)
         return;
     const qint64 now = Clock::shared().elapsedMs();
     for (auto it = tweens_.begin(); it != tweens_.end();) {
-        const double t = std::min(1.0, (now - it->second.startMs) / 1000.0 / it->second.seconds);
+        // A tween that has not begun holds its first value (it fills backwards).
+        const double t = std::clamp((now - it->second.startMs) / 1000.0 / it->second.seconds, 0.0, 1.0);
         auto apply = it->second.apply;
         if (t >= 1)
             it = tweens_.erase(it);

@@ -9,11 +9,16 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
+#include <QImage>
+#include <deque>
+#include <memory>
 #include <map>
 #include <optional>
 
 class MapOverlay;
 class MapText;
+class FlightStream;
+class PreviewCard;
 class QGraphicsEllipseItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
@@ -43,12 +48,25 @@ public:
     void spotlight(const std::optional<QUuid>& bucketID) override;
     void setScale(double scale) override { setNodeScale(scale); }
     void setEnergy(double energy) override;
+    void pulse(const QUuid& fileID) override;
+    void speak(const QString& text) override;
+    void absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pair<QString, QString>>& renamed,
+        std::function<qint64()> finished, std::function<void(const QUuid&, int)> onTakeOff,
+        std::function<void(const QUuid& fileID, const QUuid& bucketID)> onEach, std::function<void()> done) override;
+    void showCounts(const QHash<QUuid, int>& counts) override;
+    void release(const std::vector<QUuid>& ids) override;
+    void resetMoments() override;
+    void setScore(int score) override;
+    void scan() override;
+    void discover(const QString& text, const QColor& color, const std::optional<QUuid>& from) override;
+    void celebrate(int score, double saved) override;
+    void rewind() override;
 
     // The map's own feeding.
     void show(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away);
     void refresh(const VizeVuzi& plan, const QSet<QUuid>& away);
     // Pictures for the dots; none leaves them plain. Must outlive the map.
-    void setThumbnails(Thumbnails* thumbnails) { thumbnails_ = thumbnails; }
+    void setThumbnails(Thumbnails* thumbnails);
 
     double energy() const { return energy_; }
     double nodeScale() const { return nodeScale_; }
@@ -74,6 +92,38 @@ public:
     void zoomIn();
     void zoomOut();
     void fit();
+    // Brings the world point `centre` to the middle of the free area at `zoom`, in 0.4 s.
+    void flyTo(double zoom, QPointF centre);
+    // Flies to the fullest folder and shows one of its files' card (demos and screenshots).
+    void showcase();
+    // The middle of the part of the view not under the overlay or the side panel.
+    QPointF freeCentre() const;
+    PreviewCard* preview() const { return preview_; }
+    std::optional<QUuid> lit() const { return lit_; }
+    std::optional<QUuid> hovered() const { return hovered_; }
+    // The world point under a view point, and the hub or dot there.
+    QPointF worldAt(QPointF view) const { return (view - pan_) / zoom_; }
+    std::optional<QUuid> hubAt(QPointF world) const;
+    std::optional<QUuid> nodeAt(QPointF world) const;
+    QPointF viewPoint(QPointF world) const { return world * zoom_ + pan_; }
+
+    // The sort flight.
+    bool isAbsorbing() const { return bool(absorbDone_); }
+    int flyingTrips() const { return int(flying_.size()); }
+    int landingBounces() const { return bounces_; }
+    // The caption.
+    bool isSpeaking() const { return typingRun_ != 0; }
+    QString captionShown() const;
+    QRect captionGeometry() const;
+    // Reading moments.
+    bool isDiscovering() const { return discovering_; }
+    int queuedDiscoveries() const { return int(discoveries_.size()); }
+    // Short-lived decorations now drawn, by kind ("ghost", "wave", "ripple",
+    // "beam", "mote", "arc", "chip"), for whoever inspects the map.
+    int effectCount(const QString& kind) const;
+    double hubScale(const QUuid& bucketID) const;
+    // The drawn scale of a planned folder's disc, and whether its number counts up.
+    bool isRolling(const QUuid& bucketID) const;
     // Starts the frame loop when the map can be seen and shows something.
     void wake();
 
@@ -125,7 +175,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     struct Hub;
@@ -135,7 +193,69 @@ private:
         MapText* title;
     };
 
+    struct OldHub {
+        QPointF position;
+        double radius = 20;
+        Bucket bucket;
+    };
+    struct Effect {
+        enum class Kind { ghost, wave, ripple, beam, mote, arc, chip };
+        Kind kind;
+        qint64 startMs = 0; // when it begins to show
+        double seconds = 1;
+        QPointF from, to;   // world points; view points for ripples, arcs and chips
+        double radius = 0;
+        double scale = 1;
+        double width = 1;
+        QColor color;
+        QString text;
+        QImage image;
+    };
+    struct Trip {
+        QImage image;
+        QRectF start; // view coordinates
+        QPointF end;
+        qint64 startMs = 0;
+        qint64 flightMs = 600;
+        double corner = 4;
+    };
+    struct Roll {
+        int target = 0;
+        qint64 startMs = 0;
+        double seconds = 0.4;
+    };
+
     void build();
+    // Plan changes.
+    void showChanges(const std::map<QString, OldHub>& old);
+    void mergeGhost(const OldHub& from, const QUuid& into);
+    void shockwave(QPointF at, double radius, const QColor& color);
+    void roll(const QUuid& hubID, int n, double delay);
+    void rollTick(int run);
+    void bounce(const QUuid& hubID, double peak, double seconds);
+    // Decorations.
+    void addEffect(Effect effect);
+    void effectTick(int run);
+    void ripple(double radius, double scale, const QColor& color, double seconds, double width);
+    void paintEffect(QPainter* painter, const Effect& effect, qint64 now) const;
+    // The sort flight.
+    std::optional<QUuid> folderOf(const QUuid& fileID) const;
+    void arrived(const QUuid& fileID, const QUuid& hubID);
+    void finishAbsorb();
+    int total(const Hub& hub) const;
+    void removeDot(const QUuid& fileID);
+    static const QImage& blank();
+    // Reading moments and the caption.
+    void nextDiscovery();
+    void layoutCaption();
+    void typeStep(int run);
+    // Pointer.
+    void zoomAbout(QPointF anchor, double factor);
+    void flyTick(int run);
+    void place(QPointF near);
+    void hoverAt(QPointF view);
+    void clickAt(QPointF view);
+    void sendToggle();
     void relayout();
     void applyZoom();
     void placeHubs();
@@ -143,6 +263,7 @@ private:
     void placeLabels();
     void drawSpokes();
     void makeNode(const QUuid& id);
+    void loadPicture(const QUuid& id);
     void resizeNodes();
     void step();
     void render();
@@ -158,7 +279,7 @@ private:
     MapText* textItem(double size, QFont::Weight weight, const QColor& color);
     QPointF middle() const { return layoutFrame().middle(); }
     // Short glides of hubs and arcs, on the clock.
-    void animate(const QString& key, double seconds, std::function<void(double)> apply);
+    void animate(const QString& key, double seconds, std::function<void(double)> apply, double delay = 0);
     void tweenTick(int run);
     // Glides of items about to be deleted must not outlive them.
     void dropTweens(const QString& prefix);
@@ -220,4 +341,45 @@ private:
         std::function<void(double)> apply;
     };
     std::map<QString, Tween> tweens_;
+    bool placingFresh_ = false;
+
+    std::vector<Effect> effects_;
+    int effectRun_ = 0;
+    QHash<QUuid, Roll> rolls_;
+    int rollRun_ = 0;
+    int bounces_ = 0;
+
+    // The sort flight.
+    QSet<QUuid> pendingAbsorb_;
+    std::function<void()> absorbDone_;
+    std::function<void(const QUuid&, const QUuid&)> onAbsorbed_;
+    std::vector<Trip> flying_;
+    std::shared_ptr<FlightStream> stream_;
+    qint64 lastWaveMs_ = -1000000;
+    qint64 lastBeatMs_ = -1000000;
+
+    // Reading moments.
+    struct Discovery {
+        QString text;
+        QColor color;
+        std::optional<QUuid> from;
+    };
+    std::deque<Discovery> discoveries_;
+    bool discovering_ = false;
+
+    // The caption.
+    QString captionFull_;
+    std::vector<QString> captionPieces_; // the caption's user-perceived characters
+    int typed_ = 0;
+    int typingRun_ = 0;
+    std::vector<QWidget*> bars_;
+
+    // Pointer and camera.
+    PreviewCard* preview_;
+    std::optional<QPointF> dragStart_;
+    QPointF dragLast_;
+    bool dragged_ = false;
+    int flyRun_ = 0;
+    int pendingToggleRun_ = 0;
+    std::function<void()> pendingToggle_;
 };

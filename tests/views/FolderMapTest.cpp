@@ -49,6 +49,7 @@ TEST(FolderMap, ReadingsShowTheFoldersCountsAndCaptionsOfThePlan)
     Map view;
     FolderMap& map = view.map;
     map.show(fixture.items, fixture.plan, {});
+    time.clock.advance(2000); // the first plan's numbers count up
 
     const auto folders = map.shownFolders();
     ASSERT_EQ(folders.size(), 3u);

@@ -1,0 +1,242 @@
+// The sort as the map shows it: every file's dot lifts off as a small picture,
+// flies into its planned folder's hub and the hub counts it in; after an undo
+// the dots come back.
+#include "views/FolderMap.h"
+
+#include "core/Clock.h"
+#include "design/VK.h"
+#include "design/VKMotion.h"
+#include "moves/Flight.h"
+#include "moves/FlightStream.h"
+#include "views/FolderMapItems.h"
+
+#include <QGraphicsScene>
+#include <QPointer>
+
+using namespace FolderMapItems;
+
+const QImage& FolderMap::blank()
+{
+    // The picture of a file whose dot has none: a plain raised square.
+    static QImage picture = [] {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(VK::raised().resolved(VK::isDark()));
+        return image;
+    }();
+    return picture;
+}
+
+std::optional<QUuid> FolderMap::folderOf(const QUuid& fileID) const
+{
+    if (auto dot = physics_.dots.constFind(fileID); dot != physics_.dots.cend() && dot->hub && hubs_.count(*dot->hub))
+        return dot->hub;
+    const Bucket* bucket = plan_.bucket(fileID);
+    if (bucket && bucket->isEnabled && !plan_.unticked.contains(fileID) && hubs_.count(bucket->id))
+        return bucket->id;
+    return std::nullopt;
+}
+
+void FolderMap::removeDot(const QUuid& fileID)
+{
+    if (Node* node = nodeItems_.take(fileID)) {
+        delete node->item;
+        delete node;
+    }
+    physics_.dots.remove(fileID);
+    std::erase(physics_.order, fileID);
+    if (hovered_ == fileID)
+        hovered_.reset();
+}
+
+void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pair<QString, QString>>& renamed,
+    std::function<qint64()> finished, std::function<void(const QUuid&, int)> onTakeOff,
+    std::function<void(const QUuid&, const QUuid&)> onEach, std::function<void()> done)
+{
+    (void)renamed; // the map's pictures carry no captions: the names show in the window's feed
+    if (ids.empty()) {
+        if (done)
+            done();
+        return;
+    }
+    onAbsorbed_ = std::move(onEach);
+    absorbDone_ = done ? std::move(done) : [] {};
+    pendingAbsorb_ = QSet<QUuid>(ids.begin(), ids.end());
+    rolls_.clear();
+    for (auto& [id, hub] : hubs_) {
+        hub->shown = 0;
+        hub->count->setPlain(QStringLiteral("0"));
+    }
+    if (VKMotion::isStill()) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (onTakeOff)
+                onTakeOff(ids[i], int(i) + 1);
+            const std::optional<QUuid> hub = folderOf(ids[i]);
+            // Only files that land leave the map: those that stay keep their dots.
+            if (!hub) {
+                pendingAbsorb_.remove(ids[i]);
+                continue;
+            }
+            removeDot(ids[i]);
+            arrived(ids[i], *hub);
+        }
+        finishAbsorb();
+        return;
+    }
+    struct Leg {
+        QUuid id;
+        QUuid hub;
+        QImage image;
+        QRectF start;
+        QPointF end;
+    };
+    auto legs = std::make_shared<std::vector<Leg>>();
+    const double side = dotSide() * zoom_;
+    for (const QUuid& id : ids) {
+        const std::optional<QUuid> hub = folderOf(id);
+        if (!hub) {
+            pendingAbsorb_.remove(id);
+            continue;
+        }
+        QPointF from = middle();
+        QImage image = blank();
+        if (Node* node = nodeItems_.value(id)) {
+            if (!physics_.overflow.contains(id) && node->item->opacity() > 0.01)
+                from = physics_.dots.value(id).position;
+            if (!node->item->picture.isNull())
+                image = node->item->picture;
+        }
+        const QPointF s = viewPoint(from);
+        legs->push_back({id, *hub, image, QRectF(s.x() - side / 2, s.y() - side / 2, side, side), viewPoint(hubs_.at(*hub)->position)});
+    }
+    if (pendingAbsorb_.isEmpty()) {
+        finishAbsorb();
+        return;
+    }
+    std::vector<QPointF> ends;
+    for (const Leg& leg : *legs)
+        ends.push_back(leg.end);
+    const Flight::Pace pace = Flight::pace(int(legs->size()));
+    auto waves = std::make_shared<std::vector<Flight::Wave>>(Flight::schedule(ends));
+    std::vector<int> sizes;
+    for (const Flight::Wave& wave : *waves)
+        sizes.push_back(int(wave.trips.size()));
+    auto stream = std::make_shared<FlightStream>(sizes, pace.interval, pace.flightTime, std::move(finished));
+    const qint64 flightMs = std::llround(pace.flightTime * 1000);
+    QPointer<FolderMap> self(this);
+    stream->onLaunch = [self, legs, waves, onTakeOff, flightMs, side](int index, int soFar) {
+        if (!self)
+            return;
+        const qint64 now = Clock::shared().elapsedMs();
+        for (const int i : (*waves)[size_t(index)].trips) {
+            const Leg& leg = (*legs)[size_t(i)];
+            self->removeDot(leg.id);
+            self->flying_.push_back({leg.image, leg.start, leg.end, now, flightMs, 0.18 * side});
+        }
+        if (onTakeOff)
+            onTakeOff((*legs)[size_t((*waves)[size_t(index)].trips.front())].id, soFar);
+        if (!self->effectRun_) {
+            const int run = self->effectRun_ = ++self->runs_;
+            FolderMap* map = self;
+            Clock::shared().after(33, map, [map, run] { map->effectTick(run); });
+        }
+        self->wake();
+    };
+    stream->onLand = [self, legs, waves](int index) {
+        for (const int i : (*waves)[size_t(index)].trips)
+            if (self)
+                self->arrived((*legs)[size_t(i)].id, (*legs)[size_t(i)].hub);
+    };
+    stream->onDone = [self] {
+        if (self)
+            self->finishAbsorb();
+    };
+    stream_ = stream;
+    stream->start(this);
+}
+
+void FolderMap::arrived(const QUuid& fileID, const QUuid& hubID)
+{
+    if (!pendingAbsorb_.remove(fileID))
+        return;
+    std::optional<QUuid> landing;
+    if (hubs_.count(hubID))
+        landing = hubID;
+    else if (const Bucket* bucket = plan_.bucket(fileID))
+        for (const auto& [id, hub] : hubs_)
+            if (hub->bucket.name == bucket->name) {
+                landing = id;
+                break;
+            }
+    if (landing) {
+        Hub& hub = *hubs_.at(*landing);
+        hub.shown = std::min(hub.shown + 1, total(hub));
+        hub.count->setPlain(QString::number(hub.shown));
+        bounce(*landing, 1.18, 0.3);
+        const qint64 now = Clock::shared().elapsedMs();
+        const QColor accent = VK::accent().resolved(VK::isDark(this));
+        if (now - lastWaveMs_ > 120) {
+            lastWaveMs_ = now;
+            shockwave(hub.position, hub.radius, accent);
+        }
+        if (!VKMotion::isStill() && now - lastBeatMs_ > 220) {
+            lastBeatMs_ = now;
+            ripple(orbSide() * zoom_ * 0.5, 1.5, accent, 0.6, 2);
+        }
+    }
+    if (onAbsorbed_)
+        onAbsorbed_(fileID, landing.value_or(hubID));
+    if (pendingAbsorb_.isEmpty())
+        finishAbsorb();
+}
+
+int FolderMap::total(const Hub& hub) const
+{
+    int ticked = 0;
+    for (const QUuid& id : hub.bucket.itemIDs)
+        ticked += plan_.unticked.contains(id) ? 0 : 1;
+    return ticked;
+}
+
+void FolderMap::finishAbsorb()
+{
+    if (!absorbDone_)
+        return;
+    const std::function<void()> done = std::move(absorbDone_);
+    absorbDone_ = nullptr;
+    for (const QUuid& id : std::as_const(pendingAbsorb_))
+        removeDot(id);
+    pendingAbsorb_.clear();
+    stream_.reset();
+    done();
+}
+
+void FolderMap::showCounts(const QHash<QUuid, int>& counts)
+{
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        auto found = hubs_.find(it.key());
+        if (found == hubs_.end())
+            continue;
+        rolls_.remove(it.key());
+        found->second->shown = it.value();
+        found->second->count->setPlain(QString::number(it.value()));
+    }
+}
+
+void FolderMap::release(const std::vector<QUuid>& ids)
+{
+    for (const QUuid& id : ids) {
+        if (nodeItems_.contains(id))
+            continue;
+        makeNode(id);
+        const Bucket* bucket = plan_.bucket(id);
+        MapDot& dot = physics_.dots[id];
+        if (bucket && hubs_.count(bucket->id))
+            dot.position = hubs_.at(bucket->id)->position;
+        dot.hub = bucket ? std::optional<QUuid>(bucket->id) : std::nullopt;
+        nodeItems_[id]->item->setPos(dot.position);
+        physics_.order.push_back(id);
+    }
+    resizeNodes();
+    refresh(plan_, {});
+    wake();
+}
