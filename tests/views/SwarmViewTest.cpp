@@ -1,0 +1,96 @@
+#include "MapFixture.h"
+
+#include "views/HoverTip.h"
+#include "views/SwarmView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+using Group = SwarmView::Group;
+
+TEST(SwarmView, GroupsKeepTheFiveBiggestAndGatherTheRest)
+{
+    const auto seven = SwarmView::groups({{QStringLiteral("a"), 40}, {QStringLiteral("b"), 30}, {QStringLiteral("c"), 20}, {QStringLiteral("d"), 10},
+        {QStringLiteral("e"), 5}, {QStringLiteral("f"), 3}, {QStringLiteral("g"), 0}});
+    ASSERT_EQ(seven.size(), 6u);
+    EXPECT_EQ(seven[4], (Group {QStringLiteral("e"), 5}));
+    EXPECT_EQ(seven[5], (Group {SwarmView::otherName(), 3}));
+    EXPECT_EQ(SwarmView::groups({{QStringLiteral("b"), 12}, {QStringLiteral("a"), 12}})[0].name, QStringLiteral("a"));
+    EXPECT_EQ(SwarmView::groups({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 1}, {QStringLiteral("c"), 1}, {QStringLiteral("d"), 1},
+                  {QStringLiteral("e"), 1}, {QStringLiteral("f"), 0}})
+                  .size(),
+        5u);
+
+    const std::pair<int, int> steps[] = {{0, 1}, {120, 1}, {121, 2}, {240, 2}, {241, 5}, {1200, 10}, {6001, 100}, {120000, 1000}, {120001, 1000}};
+    for (const auto& [total, step] : steps)
+        EXPECT_EQ(SwarmView::filesPerDot(total), step) << total;
+    EXPECT_EQ(SwarmView::spoken({{QStringLiteral("Photos"), 1}}), QStringLiteral("1 file sorted by folder: Photos 1"));
+    EXPECT_EQ(SwarmView::spoken({{QStringLiteral("Photos"), 3}, {QStringLiteral("Docs"), 2}}),
+        QStringLiteral("5 files sorted by folder: Photos 3, Docs 2"));
+}
+
+TEST(SwarmView, DotsSpringIntoTheirClustersOnceAndTheTipNamesTheFolder)
+{
+    MapClock time;
+    SwarmView swarm;
+    swarm.resize(600, 300);
+    // 7 files at 5 per dot: one dot; 8: two.
+    swarm.show({{QStringLiteral("Photos"), 480}, {QStringLiteral("Documents with a very long folder name"), 8}, {QStringLiteral("Audio"), 7},
+        {QStringLiteral("Video"), 5}});
+    EXPECT_EQ(swarm.perDot(), 5);
+    EXPECT_FALSE(swarm.played()); // not on screen yet
+    int perGroup[4] = {};
+    for (const auto& dot : swarm.dots())
+        ++perGroup[dot.group];
+    EXPECT_EQ(perGroup[0], 96);
+    EXPECT_EQ(perGroup[1], 2);
+    EXPECT_EQ(perGroup[2], 1);
+    // Three in the first row, the fourth centred below.
+    EXPECT_NEAR(swarm.centres()[3].x(), 300, 1e-9);
+    EXPECT_GT(swarm.centres()[3].y(), swarm.centres()[0].y());
+    EXPECT_DOUBLE_EQ(swarm.nameHeight(1), 30);
+    EXPECT_DOUBLE_EQ(swarm.nameHeight(0), 15);
+    EXPECT_EQ(swarm.accessibleName(), SwarmView::spoken(swarm.shownGroups()));
+
+    swarm.show();
+    waitExposed(&swarm);
+    EXPECT_TRUE(swarm.played());
+    EXPECT_EQ(swarm.dotAt(0), swarm.dots()[0].start); // waits at its start place first
+    time.clock.advance(2000);
+    EXPECT_NEAR(swarm.dotAt(0).x(), swarm.dots()[0].target.x(), 0.5);
+    EXPECT_DOUBLE_EQ(swarm.labelOpacity(), 1);
+
+    // A resize shows the final picture without replaying.
+    swarm.resize(700, 320);
+    EXPECT_EQ(swarm.dotAt(5), swarm.dots()[5].target);
+
+    const QPointF at = swarm.centres()[2];
+    QMouseEvent move(QEvent::MouseMove, at, swarm.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&swarm, &move);
+    EXPECT_TRUE(swarm.tip()->isVisible());
+    EXPECT_EQ(swarm.tip()->text(), QStringLiteral("Audio · 7 files · each dot is 5 files"));
+    const QPointF away(2, 2);
+    QMouseEvent leave(QEvent::MouseMove, away, swarm.mapToGlobal(away), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&swarm, &leave);
+    EXPECT_FALSE(swarm.tip()->isVisible());
+
+    // Same groups and size, same picture: the start places come from fixed seeds.
+    SwarmView again;
+    again.resize(700, 320);
+    again.show(swarm.shownGroups());
+    EXPECT_EQ(again.dots()[7].start, swarm.dots()[7].start);
+}
+
+TEST(SwarmView, ReducedMotionShowsTheFinalPictureAtOnce)
+{
+    MapClock time(true);
+    SwarmView swarm;
+    swarm.resize(400, 200);
+    swarm.show();
+    waitExposed(&swarm);
+    swarm.show({{QStringLiteral("Photos"), 1}});
+    EXPECT_EQ(swarm.dots().size(), 1u);
+    EXPECT_EQ(swarm.dotAt(0), swarm.dots()[0].target);
+    EXPECT_DOUBLE_EQ(swarm.labelOpacity(), 1);
+    EXPECT_EQ(swarm.tipText(0), QStringLiteral("Photos · 1 file"));
+}
