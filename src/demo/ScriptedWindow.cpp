@@ -3,16 +3,29 @@
 #include "design/TabSwitch.h"
 #include "mainwindow/MainWindow.h"
 
+#include "planning/Duplicates.h"
+#include "planning/Reasons.h"
+#include "reading/Analyzer.h"
+
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+template <typename Count>
+QString n(Count count) { return QString::number(qint64(count)); }
+
+QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
 
 ScriptedWindow::ScriptedWindow(MainWindow& window)
     : QObject(&window)
     , window_(&window)
 {
     TidyRun& run = window.run();
-    last_ = run.phase();
     // The plan of each opening is reported once, however often it is shown again.
     connect(&run, &TidyRun::planReady, this, [this] {
         const quint64 generation = window_->run().generation();
@@ -22,12 +35,16 @@ ScriptedWindow::ScriptedWindow(MainWindow& window)
         readyGeneration_ = generation;
         report(Phase::ready);
     });
-    connect(&run, &TidyRun::phaseChanged, this, [this](Phase phase) {
-        const Phase before = std::exchange(last_, phase);
-        if (before == Phase::sorting && phase == Phase::sorted)
-            report(Phase::sorted);
-        else if (before == Phase::undoing && (phase == Phase::ready || phase == Phase::empty))
+    connect(&run, &TidyRun::sortFinished, this, [this] { report(Phase::sorted); });
+    // Only the window's own batch coming back counts: putting back another
+    // batch opens the folder afresh instead.
+    connect(&run, &TidyRun::undoFinished, this, [this](const TidyRun::UndoResult& result) {
+        if (result.ours)
             report(Phase::undoing);
+    });
+    connect(&run, &TidyRun::duplicatesMoved, this, [this](int moved) {
+        if (moved > 0 && onDuplicatesMoved)
+            onDuplicatesMoved();
     });
 }
 
@@ -91,23 +108,62 @@ void ScriptedWindow::leave(const std::function<bool(const DariVado&)>& test)
     run.show(std::move(plan));
 }
 
-QString ScriptedWindow::describePlan() const { return QString(); }
+QString ScriptedWindow::describePlan() const
+{
+    TidyRun& run = window_->run();
+    const VizeVuzi& plan = run.plan();
+    const std::vector<DariVado> present = run.presentFiles();
+    const QString folderName = run.folder() ? QFileInfo(*run.folder()).fileName() : QString();
+    const QString dot = QStringLiteral(" · ");
+    QStringList lines;
+    lines << QStringLiteral("PLAN ") + folderName + dot + n(present.size()) + QStringLiteral(" files · score ") + n(run.assessScore().score)
+            + dot + n(run.unsureCount()) + QStringLiteral(" unsure · ") + n(plan.newNames.size()) + QStringLiteral(" clear names");
+
+    qsizetype pictures = 0, readPictures = 0, partly = 0;
+    for (const DariVado& file : present) {
+        if (file.readPartly)
+            ++partly;
+        if (!DariVado::isPicture(file.kind))
+            continue;
+        ++pictures;
+        if (!file.labels.isEmpty() || !file.text.isEmpty())
+            ++readPictures;
+    }
+    lines << QStringLiteral("  READER ") + n(readPictures) + QStringLiteral(" of ") + n(pictures) + QStringLiteral(" pictures read · ") + n(partly)
+            + QStringLiteral(" taken as they were · works ") + flag(Analyzer::readerWorks()) + QStringLiteral(" failed ")
+            + flag(Analyzer::readerFailed()) + QStringLiteral(" slow ") + flag(Analyzer::neuralEngineStalled());
+
+    // Most files first; equal counts keep the plan's order.
+    std::vector<const Bucket*> buckets;
+    for (const Bucket& bucket : plan.buckets)
+        buckets.push_back(&bucket);
+    std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket* a, const Bucket* b) { return a->itemIDs.size() > b->itemIDs.size(); });
+    for (const Bucket* bucket : buckets)
+        lines << QStringLiteral("  ") + n(bucket->itemIDs.size()) + QLatin1Char('\t') + bucket->name + QStringLiteral("  (") + bucket->reason
+                + QLatin1Char(')');
+    const auto staying = std::count_if(present.begin(), present.end(), [&plan](const DariVado& file) { return !plan.bucket(file.id); });
+    lines << QStringLiteral("  ") + n(staying) + QStringLiteral("\tstay where they are");
+
+    const QStringList folders = run.existingFolders();
+    const std::vector<DariVado> unsure = run.unsureFiles();
+    for (size_t i = 0; i < unsure.size() && i < 12; ++i) {
+        const DariVado& file = unsure[i];
+        const Bucket* bucket = plan.bucket(file.id);
+        lines << QStringLiteral("  UNSURE ") + file.name() + QStringLiteral(" → ") + (bucket ? bucket->name : QStringLiteral("stays")) + dot
+                + Reasons::verdict(file, plan, folders).summary;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 void ScriptedWindow::showcaseGraph() {}
 
 void ScriptedWindow::fitGraph() {}
 
-void ScriptedWindow::sortPressed()
-{
-    if (window_->onSort)
-        window_->onSort();
-}
+// The window's own Zuro, Undo and Duplicates buttons are not wired to the run
+// yet; the run's own operations do what they will do.
+void ScriptedWindow::sortPressed() { window_->run().sort(); }
 
-void ScriptedWindow::undoPressed()
-{
-    if (window_->onUndo)
-        window_->onUndo();
-}
+void ScriptedWindow::undoPressed() { window_->run().undo(); }
 
 void ScriptedWindow::duplicatesPressed()
 {
@@ -115,4 +171,12 @@ void ScriptedWindow::duplicatesPressed()
         window_->onDuplicates();
 }
 
-void ScriptedWindow::confirmDuplicates() {}
+void ScriptedWindow::confirmDuplicates()
+{
+    TidyRun& run = window_->run();
+    std::vector<DariVado> read;
+    for (const DariVado& file : run.presentFiles())
+        if (file.analysed)
+            read.push_back(file);
+    run.moveDuplicates(Duplicates::find(read));
+}

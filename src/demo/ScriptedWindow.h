@@ -62,7 +62,6 @@ private:
     void report(Phase phase);
 
     QPointer<MainWindow> window_;
-    Phase last_ = Phase::empty;
     quint64 readyGeneration_ = 0;
     bool readyReported_ = false;
 };
