@@ -6,6 +6,7 @@
 #include "planning/Duplicates.h"
 #include "planning/Reasons.h"
 #include "reading/Analyzer.h"
+#include "views/FolderMap.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -155,9 +156,17 @@ QString ScriptedWindow::describePlan() const
     return lines.join(QLatin1Char('\n'));
 }
 
-void ScriptedWindow::showcaseGraph() {}
+void ScriptedWindow::showcaseGraph()
+{
+    if (auto* map = dynamic_cast<FolderMap*>(&window_->centreView(ViewMode::graph)))
+        map->showcase();
+}
 
-void ScriptedWindow::fitGraph() {}
+void ScriptedWindow::fitGraph()
+{
+    if (auto* map = dynamic_cast<FolderMap*>(&window_->centreView(ViewMode::graph)))
+        map->fit();
+}
 
 // The window's own Zuro, Undo and Duplicates buttons are not wired to the run
 // yet; the run's own operations do what they will do.
