@@ -92,6 +92,7 @@ void FolderMap::build()
     for (int i = 0; i < 5; ++i) {
         auto* bar = new QWidget(captionBox_);
         bar->setAutoFillBackground(true);
+        bar->setBackgroundRole(QPalette::Window); // not the scroll area's Base
         bars_.push_back(bar);
     }
     captionBox_->hide();

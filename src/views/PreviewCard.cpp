@@ -9,6 +9,7 @@
 #include "moves/Savings.h"
 #include "reading/Thumbnails.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -64,8 +65,12 @@ PreviewCard::PreviewCard(QWidget* parent)
     destination_->setWordWrap(true);
     details_ = new VKText(QString(), VKType::number(11, QFont::Normal), VK::text3());
     details_->setWordWrap(true);
-    for (VKText* label : {title_, was_, destination_, details_})
+    // Every line keeps to the card's leading edge, whatever script its text is in.
+    const Qt::Alignment leading = (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    for (VKText* label : {title_, was_, destination_, details_}) {
         label->setFixedWidth(stackWidth);
+        label->setAlignment(leading | Qt::AlignVCenter);
+    }
     strip_ = new QWidget;
     stripRow_ = new QHBoxLayout(strip_);
     stripRow_->setContentsMargins(0, 0, 0, 0);

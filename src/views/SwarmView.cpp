@@ -64,8 +64,8 @@ SwarmView::SwarmView(QWidget* parent)
 
 QString SwarmView::otherName()
 {
-    static const QString name = L::t(QStringLiteral("Other folders"), QStringLiteral("مجلدات أخرى"));
-    return name;
+    // The interface language is fixed for a run, so this never changes under a shown swarm.
+    return L::t(QStringLiteral("Other folders"), QStringLiteral("مجلدات أخرى"));
 }
 
 std::vector<SwarmView::Group> SwarmView::groups(const std::vector<std::pair<QString, int>>& pairs)
@@ -248,7 +248,7 @@ void SwarmView::paintEvent(QPaintEvent*)
     for (size_t i = 0; i < centres_.size() && shown > 0; ++i) {
         const QColor c = colour(int(i));
         const double r = radii_[i];
-        QRadialGradient halo(centres_[i], 1.7 * r * std::sqrt(2.0));
+        QRadialGradient halo(centres_[i], 1.7 * r);
         QColor inner = c;
         inner.setAlphaF(0.22f * float(shown));
         QColor outer = c;
@@ -257,7 +257,8 @@ void SwarmView::paintEvent(QPaintEvent*)
         halo.setColorAt(1, outer);
         painter.setPen(Qt::NoPen);
         painter.setBrush(halo);
-        painter.drawRect(QRectF(centres_[i] - QPointF(1.7 * r, 1.7 * r), QSizeF(3.4 * r, 3.4 * r)));
+        // A round glow: a square of the same gradient would show its corners.
+        painter.drawEllipse(centres_[i], 1.7 * r, 1.7 * r);
     }
     const QColor grey = VK::text3().resolved(dark);
     QColor rim = Qt::white;
@@ -289,7 +290,7 @@ void SwarmView::paintEvent(QPaintEvent*)
         painter.setFont(VKType::system(11, QFont::Medium));
         painter.setPen(VK::text2().resolved(dark));
         painter.drawText(QRectF(centres_[i].x() - lw / 2, centres_[i].y() + r + 4, lw, 14), Qt::AlignHCenter | Qt::AlignTop,
-            L::isArabic() ? L::digits(filesText(groups_[i].files)) : filesText(groups_[i].files));
+            filesText(groups_[i].files));
     }
 }
 
