@@ -1,54 +1,134 @@
-// One frame of the folder map (two motion steps and the drawing of the scene
-// into an offscreen picture) for 500 to 20,000 file dots round 40 hubs.
+// The folder map's frames, offscreen: one frame at rest (two motion steps and
+// the drawing of the view) for 500 to 20,000 file dots round 40 hubs, and the
+// frames of a sort flight of 5,000 files. Times are the main thread's own CPU
+// time per frame (the map draws on one thread), so other work on a shared
+// machine does not count; the wall time is reported beside it.
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "views/FolderMap.h"
 
 #include <QApplication>
-#include <QGraphicsScene>
+#include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
-void frame(benchmark::State& state)
+double threadSeconds()
 {
-    FakeClock clock;
-    Clock::replace(&clock);
-    Defaults defaults;
-    Defaults::replaceStandard(&defaults);
-    defaults.set(QStringLiteral("reduceMotion"), true);
-    const int dots = int(state.range(0));
-    std::vector<DariVado> items;
-    for (int i = 0; i < dots; ++i)
-        items.emplace_back(QStringLiteral("/f/%1.txt").arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
-    VizeVuzi plan;
-    for (int h = 0; h < 40; ++h) {
-        std::vector<QUuid> ids;
-        for (int i = h; i < dots; i += 40)
-            ids.push_back(items[size_t(i)].id);
-        plan.buckets.push_back(Bucket(QStringLiteral("Folder %1").arg(h), ids, QString(), 0, QStringLiteral("Kind")));
-    }
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct Scope {
+    explicit Scope(bool still)
     {
-        FolderMap map;
-        map.resize(1280, 800);
-        map.show(items, plan, {});
-        QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(map.frame());
-            QPainter painter(&picture);
-            map.mapScene()->render(&painter, QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800));
+        Clock::replace(&clock);
+        Defaults::replaceStandard(&defaults);
+        defaults.set(QStringLiteral("reduceMotion"), still);
+    }
+    ~Scope()
+    {
+        Defaults::replaceStandard(nullptr);
+        Clock::replace(nullptr);
+    }
+    FakeClock clock;
+    Defaults defaults;
+};
+
+struct Folder {
+    explicit Folder(int dots)
+    {
+        for (int i = 0; i < dots; ++i)
+            items.emplace_back(QStringLiteral("/f/%1.txt").arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
+        for (int h = 0; h < 40; ++h) {
+            std::vector<QUuid> ids;
+            for (int i = h; i < dots; i += 40)
+                ids.push_back(items[size_t(i)].id);
+            plan.buckets.push_back(Bucket(QStringLiteral("Folder %1").arg(h), ids, QString(), 0, QStringLiteral("Kind")));
         }
     }
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+};
+
+void frame(benchmark::State& state)
+{
+    Scope scope(true);
+    const int dots = int(state.range(0));
+    Folder folder(dots);
+    FolderMap map;
+    map.resize(1280, 800);
+    map.show();
+    map.show(folder.items, folder.plan, {});
+    QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    double wall = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadSeconds();
+        benchmark::DoNotOptimize(map.frame());
+        map.viewport()->render(&picture);
+        state.SetIterationTime(threadSeconds() - cpu);
+        wall += timer.nsecsElapsed() / 1e6;
+    }
+    state.counters["wall_ms"] = wall / double(state.iterations());
     state.SetComplexityN(dots);
-    Defaults::replaceStandard(nullptr);
-    Clock::replace(nullptr);
+}
+
+// Zuro of 5,000 files with motion on: frames at 30 a second from the first
+// take-off to the last landing, the mover never holding a wave back.
+void sortFlight(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scope scope(false);
+        Folder folder(5000);
+        FolderMap map;
+        map.resize(1280, 800);
+        map.show();
+        map.setOnScreenOverride(true);
+        map.show(folder.items, folder.plan, {});
+        scope.clock.advance(3000);
+        std::vector<QUuid> ids;
+        for (const DariVado& item : folder.items)
+            ids.push_back(item.id);
+        bool done = false;
+        map.absorb(ids, {}, {}, {}, {}, [&] { done = true; });
+        QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> frames;
+        double wall = 0;
+        while (!done && frames.size() < 3000) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = threadSeconds();
+            scope.clock.advance(33);
+            map.viewport()->render(&picture);
+            frames.push_back((threadSeconds() - cpu) * 1000);
+            wall += timer.nsecsElapsed() / 1e6;
+        }
+        state.ResumeTiming();
+        std::sort(frames.begin(), frames.end());
+        double sum = 0;
+        for (double f : frames)
+            sum += f;
+        state.counters["frames"] = double(frames.size());
+        state.counters["mean_ms"] = sum / double(frames.size());
+        state.counters["p95_ms"] = frames[size_t(double(frames.size() - 1) * 0.95)];
+        state.counters["worst_ms"] = frames.back();
+        state.counters["over33"] = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 33; }));
+        state.counters["wall_mean_ms"] = wall / double(frames.size());
+        state.counters["landed"] = done ? 1 : 0;
+    }
 }
 
 } // namespace
 
-BENCHMARK(frame)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(frame)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(sortFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

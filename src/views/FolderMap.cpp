@@ -59,6 +59,8 @@ void FolderMap::build()
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHint(QPainter::Antialiasing);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // The fill and the dust change only while the map is busy; at rest they are one copy.
+    setCacheMode(QGraphicsView::CacheBackground);
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setResizeAnchor(QGraphicsView::NoAnchor);
@@ -68,6 +70,9 @@ void FolderMap::build()
     grid_ = scene_->addPath(QPainterPath());
     for (int k = 0; k < 3; ++k)
         rings_.push_back(scene_->addPath(QPainterPath()));
+    links_ = new LinksItem;
+    links_->setZValue(-2);
+    scene_->addItem(links_);
     progressRing_ = scene_->addPath(QPainterPath());
     progressRing_->setOpacity(0);
     spokes_ = scene_->addPath(QPainterPath());
@@ -78,6 +83,10 @@ void FolderMap::build()
     grid_->setZValue(-8);
     for (QGraphicsPathItem* ring : rings_)
         ring->setZValue(-7);
+    // The frame's fixed drawing is antialiased and dashed: kept as pictures, it
+    // costs a copy per frame instead of a redraw among thousands of moving dots.
+    for (QGraphicsItem* still : std::initializer_list<QGraphicsItem*> {grid_, rings_[0], rings_[1], rings_[2], spokes_})
+        still->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     progressRing_->setZValue(-6);
     spokes_->setZValue(-4);
 
@@ -190,6 +199,7 @@ void FolderMap::recolour()
     }
     if (!plan_.buckets.empty())
         refresh(plan_, {});
+    resetCachedContent();
     viewport()->update();
 }
 
@@ -244,6 +254,7 @@ void FolderMap::applyZoom()
     const QSizeF size = viewport()->size();
     // A world point p shows at p × zoom + pan: the visible part of the scene starts at −pan / zoom.
     setTransform(QTransform::fromScale(zoom_, zoom_));
+    resetCachedContent();
     setSceneRect(QRectF(-pan_ / zoom_, size / zoom_));
     const double side = orbSide() * zoom_;
     const QPointF at = middle() * zoom_ + pan_;
@@ -324,6 +335,7 @@ void FolderMap::placeHubs()
                 path.lineTo(points[i]);
             auto* arc = scene_->addPath(path, QPen(alpha(colour, 0.55), 3, Qt::SolidLine, Qt::RoundCap));
             arc->setZValue(-5);
+            arc->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
             if (zonesToDraw_ && !still) {
                 const double delay = 0.6 + 0.15 * double(zones_.size());
                 QPainterPath full = path;
@@ -480,7 +492,6 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
         delete hub->disc;
         delete hub->label;
         delete hub->count;
-        delete hub->links;
     }
     hubs_.clear();
     physics_.hubs.clear();
@@ -489,13 +500,12 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
     const QColor colour = VK::accent().resolved(d);
     for (const Bucket& bucket : plan_.buckets) {
         auto hub = std::make_unique<Hub>(bucket);
-        hub->links = scene_->addPath(QPainterPath(), QPen(alpha(colour, 0.28), 0.8));
-        hub->links->setZValue(-2);
         hub->disc = new HubDisc;
         hub->disc->color = colour;
         if (const auto symbol = VKSymbol::image(bucket.symbol, 30, QFont::DemiBold))
             hub->disc->symbol = symbol->pixmap(colour, 2.0);
         hub->disc->setZValue(500);
+        hub->disc->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
         hub->disc->setPos(middle());
         scene_->addItem(hub->disc);
         hub->label = textItem(12, QFont::DemiBold, VK::text().resolved(d));
@@ -688,7 +698,10 @@ void FolderMap::render()
         item->setScale(hovered ? 1.5 : 1.0);
         item->setZValue(hovered ? 900 : 0);
         double opacity = 1;
-        if (physics_.overflow.contains(it.key()))
+        const bool parked = physics_.overflow.contains(it.key());
+        // A parked dot is not drawn at all, not even at no opacity.
+        item->setVisible(!parked);
+        if (parked)
             opacity = 0;
         else if (dot.dimmed)
             opacity = 0.35;
@@ -701,23 +714,23 @@ void FolderMap::render()
 
 void FolderMap::drawLinks()
 {
-    QHash<QUuid, QPainterPath> paths;
+    const QColor colour = VK::accent().resolved(dark(this));
+    std::vector<LinksItem::Group> groups;
+    QHash<QUuid, size_t> at;
+    for (const auto& [id, hub] : hubs_) {
+        at.insert(id, groups.size());
+        const double a = !lit_ ? 0.28 : (*lit_ == id ? 0.75 : 0.05);
+        groups.push_back({alpha(colour, a), {}});
+    }
     for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
         if (!it->hub || it->dimmed)
             continue;
         auto hub = hubs_.find(*it->hub);
         if (hub == hubs_.end())
             continue;
-        QPainterPath& path = paths[*it->hub];
-        path.moveTo(hub->second->position);
-        path.lineTo(it->position);
+        groups[at.value(*it->hub)].lines.emplace_back(hub->second->position, it->position);
     }
-    const QColor colour = VK::accent().resolved(dark(this));
-    for (auto& [id, hub] : hubs_) {
-        hub->links->setPath(paths.value(id));
-        const double a = !lit_ ? 0.28 : (*lit_ == id ? 0.75 : 0.05);
-        hub->links->setPen(QPen(alpha(colour, a), 0.8));
-    }
+    links_->setGroups(std::move(groups));
 }
 
 // ---------------------------------------------------------------- liveness
@@ -888,6 +901,7 @@ void FolderMap::decorTick(int run)
             rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
         if (sweepOn_)
             sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
+        resetCachedContent(); // the dust drifts
         // The voice bars bob, each at its own pace.
         if (!captionBox_->isHidden())
             for (size_t i = 0; i < bars_.size(); ++i) {

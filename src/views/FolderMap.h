@@ -18,6 +18,9 @@
 class MapOverlay;
 class MapText;
 class FlightStream;
+namespace FolderMapItems {
+class LinksItem;
+}
 class PreviewCard;
 class QGraphicsEllipseItem;
 class QGraphicsPathItem;
@@ -302,6 +305,7 @@ private:
     QGraphicsPathItem* grid_;
     std::vector<QGraphicsPathItem*> rings_;
     QGraphicsPathItem* progressRing_;
+    FolderMapItems::LinksItem* links_;
     QGraphicsPathItem* spokes_;
     QGraphicsPathItem* sweep_;
 

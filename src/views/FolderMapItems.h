@@ -92,6 +92,39 @@ public:
     }
 };
 
+// The lines from every hub to its dots, all in one item: thousands of short
+// hairlines drawn as line lists cost far less than one stroked path per hub.
+class LinksItem : public QGraphicsItem {
+public:
+    struct Group {
+        QColor color;
+        std::vector<QLineF> lines;
+    };
+    void setGroups(std::vector<Group> groups)
+    {
+        groups_ = std::move(groups);
+        update();
+    }
+    const std::vector<Group>& groups() const { return groups_; }
+    QRectF boundingRect() const override { return {-1e5, -1e5, 2e5, 2e5}; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        // Faint hairlines read the same without antialiasing, which costs more than the rest of the frame.
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        for (const Group& group : groups_) {
+            if (group.lines.empty())
+                continue;
+            QPen pen(group.color, 0);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->drawLines(group.lines.data(), int(group.lines.size()));
+        }
+    }
+
+private:
+    std::vector<Group> groups_;
+};
+
 } // namespace FolderMapItems
 
 struct FolderMap::Node {
@@ -107,7 +140,6 @@ struct FolderMap::Hub {
     FolderMapItems::HubDisc* disc = nullptr;
     MapText* label = nullptr;
     MapText* count = nullptr;
-    QGraphicsPathItem* links = nullptr;
     QPointF position;
     double radius = 20;
     int shown = 0;
