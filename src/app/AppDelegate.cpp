@@ -16,6 +16,8 @@
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "design/VKToast.h"
+#include "panels/HomeScreen.h"
+#include "panels/TourOverlay.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
 #include "planning/DesktopIcons.h"
@@ -89,6 +91,10 @@ void AppDelegate::tellOfDamagedSettings()
 void AppDelegate::showMainWindow()
 {
     run_ = std::make_unique<TidyRun>(pools_);
+    // Scripted runs never start a tour or a survey by themselves, nor remember one.
+    const QStringList arguments = mode_.arguments;
+    HomeScreen::scriptedRun = [arguments] { return DemoScript::isScripted(arguments); };
+    TourOverlay::scriptRuns = [arguments] { return DemoScript::isRunning(arguments); };
     main_ = new MainWindow(*run_);
     main_->makeDemoFolder = [] {
         DemoFolder::rememberPlaces();

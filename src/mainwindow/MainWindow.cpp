@@ -18,8 +18,12 @@
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
+#include "mainwindow/SideWindows.h"
+#include "mainwindow/Tours.h"
 #include "moves/Journal.h"
+#include "panels/HomeScreen.h"
 #include "panels/Narrator.h"
+#include "run/WorkPools.h"
 #include "planning/Duplicates.h"
 #include "reading/FileNamer.h"
 #include "views/BucketRow.h"
@@ -84,6 +88,8 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     setCentreView(ViewMode::graph, std::make_unique<FolderMap>());
     restoreFrame();
     observeRun();
+    tours_ = new Tours(*this, QCoreApplication::arguments());
+    SideWindows::install(*this);
     applyViewMode();
     refreshChrome();
 }
@@ -132,18 +138,12 @@ void MainWindow::build()
     rows->addWidget(buildSideCard());
 
     // The home screen stands where the folder's view would be.
-    auto* openButton = new VKButton(L::t(QStringLiteral("Open folder"), QStringLiteral("افتح مجلدًا")), VKButton::Kind::primary,
-        VKButton::Size::regular, QStringLiteral("folder"));
-    tip(openButton, L::t(QStringLiteral("Tidy any folder once, without adding it to your list"),
-                        QStringLiteral("رتّب أي مجلد مرة واحدة دون إضافته إلى قائمتك")));
-    connect(openButton, &QAbstractButton::clicked, this, &MainWindow::chooseFolder);
-    auto* home = new VKEmptyState(QStringLiteral("folder"), L::t(QStringLiteral("Choose a folder to tidy."), QStringLiteral("اختر مجلدًا لترتيبه.")),
-        QString(), openButton);
     emptyState_ = new QWidget(root_);
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto* homeLayout = new QVBoxLayout(emptyState_);
-    homeLayout->setContentsMargins(16, 16, 24, 16);
-    homeLayout->addWidget(home, 1, Qt::AlignCenter);
+    homeLayout->setContentsMargins(0, 0, 0, 0);
+    home_ = new HomeScreen(run_.pools().pool(WorkPools::Pool::survey), &run_.pools().pool(WorkPools::Pool::thumbnails), emptyState_);
+    homeLayout->addWidget(home_);
 
     column->addWidget(body_, 1);
     column->addWidget(emptyState_, 1);
@@ -492,6 +492,7 @@ void MainWindow::goHome()
     rebuildBuckets();
     setWindowTitle(AppConfig::appName());
     applyViewMode();
+    home_->cameHome();
 }
 
 void MainWindow::showWindow()

@@ -13,6 +13,7 @@ class BucketRow;
 class FileListView;
 class FlatArea;
 class GlassButton;
+class HomeScreen;
 class Pill;
 class ProgressLine;
 class QCheckBox;
@@ -24,6 +25,7 @@ class QSlider;
 class QStackedWidget;
 class QVBoxLayout;
 class TabSwitch;
+class Tours;
 class VKText;
 
 // The program's one main window. It observes the run of a tidy and sends it
@@ -41,6 +43,9 @@ public:
     ~MainWindow() override;
 
     TidyRun& run() { return run_; }
+    // What shows while no folder is open, and the tours over the window.
+    HomeScreen* homeScreen() const { return home_; }
+    Tours* tours() const { return tours_; }
 
     // ---- Opening ----------------------------------------------------------
     void open(const QString& folder);
@@ -126,6 +131,8 @@ private:
     QWidget* root_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* emptyState_ = nullptr;
+    HomeScreen* home_ = nullptr;
+    Tours* tours_ = nullptr;
     FlatArea* folderBar_ = nullptr;
     QStackedWidget* centre_ = nullptr;
     FlatArea* sideCard_ = nullptr;

@@ -58,6 +58,8 @@ public:
     // new run starts reading); listings, places and plans to the listing pool;
     // digests of same-size files to the fingerprints pool.
     explicit TidyRun(WorkPools& pools, QObject* parent = nullptr);
+    // The pools every window's background work runs on.
+    WorkPools& pools() const { return pools_; }
     ~TidyRun() override;
 
     // ---- Replaceable services (tests, scripted runs) ----------------------

@@ -21,6 +21,7 @@ int sizeOf(WorkPools::Pool pool)
     case P::thumbnails:
         return std::max(2, cores() / 2);
     case P::people:
+    case P::survey:
         return 2;
     case P::cache:
     case P::names:
@@ -35,7 +36,7 @@ int sizeOf(WorkPools::Pool pool)
 const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
-        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "watcher", "moves", "housekeeping"};
+        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "watcher", "moves", "housekeeping", "survey"};
     return names[size_t(pool)];
 }
 

@@ -21,8 +21,9 @@ public:
         watcher,      // the folder watcher's passes, one at a time
         moves,        // carrying out and putting back batches, one at a time
         housekeeping, // tidying the program's own leftovers at launch
+        survey,       // the home screen's quick counts of looked-after folders
     };
-    static constexpr int poolCount = int(Pool::housekeeping) + 1;
+    static constexpr int poolCount = int(Pool::survey) + 1;
 
     WorkPools();
     ~WorkPools();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class MainWindow;
+struct Batch;
+
+// The main window's companions: the activity window, whose put-backs can
+// change the folder that is open, and the Trash review sheet, whose emptying
+// is told in a toast and counted on the home screen.
+namespace SideWindows {
+
+// Gives the window's hooks that are still empty (activity, tours) and the home
+// screen's their actions, and starts the first-plan guide after each plan.
+void install(MainWindow& window);
+
+void showActivity(MainWindow& window);
+void reviewTrash(MainWindow& window);
+
+// What the window does after a put-back of `batch` in the activity window.
+void putBack(MainWindow& window, const Batch& batch);
+// The toast after the Trash was emptied: negative bytes kept a holding copy.
+QString emptiedWords(qint64 bytes);
+
+} // namespace SideWindows

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "planning/FolderSurvey.h"
+#include "planning/HomeFolders.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AddFolderCard;
+class FolderRow;
+class GlassButton;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QThreadPool;
+class RadarView;
+class VKText;
+
+// What the main window shows while no folder is open: the radar of the
+// looked-after folders on one side; on the other a title, the savings so far,
+// the scan button, one row per folder, the action cards and the way to the
+// demo folder. In the first run it asks which folders to look after; from then
+// on it surveys the ticked folders by itself. Rows, tiles and surveys are all
+// keyed by the folder's path, so two folders of the same name never mix.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    // What the screen asks of the window it lives in; an empty hook leaves
+    // its card present and disabled.
+    struct Hooks {
+        std::function<void(const QString& folder)> open;
+        std::function<void()> openDemo;
+        std::function<void()> reviewTrash;
+        std::function<void()> showStorage;
+        std::function<void()> startTour;
+        // Whether a tour may start by itself now (no folder open, no sheet).
+        std::function<bool()> mayStartTour;
+    };
+
+    // Surveys run on `surveys`; radar pictures are made on `thumbnails`.
+    HomeScreen(QThreadPool& surveys, QThreadPool* thumbnails = nullptr, QWidget* parent = nullptr);
+    ~HomeScreen() override;
+
+    Hooks hooks;
+    // Takes the window's hooks and builds the screen again with them.
+    void setHooks(Hooks given);
+    // A scripted run: nothing starts by itself. Read when the screen is made.
+    bool scripted = false;
+    static std::function<bool()> scriptedRun;
+    // The pause between one folder's survey and the next, in seconds.
+    double pace = 0.35;
+
+    bool isChoosingFolders() const;
+    void rebuildHome();
+    void scanFolders();
+    void scan(const std::vector<MainFolder>& folders);
+    // Back from an open folder: the folders are surveyed again.
+    void cameHome();
+    void addFolder();
+    // The folders picked in the folder dialog: protected ones are refused.
+    void addFolders(const QStringList& folders);
+    void connectAccount(QWidget* sender);
+    // The drive menu as it would pop up.
+    QMenu* driveMenu();
+
+    RadarView* radar() const { return radar_; }
+    FolderRow* row(const QString& folder) const { return rows_.value(folder); }
+    const QHash<QString, FolderRow*>& rows() const { return rows_; }
+    const QHash<QString, FolderSurvey>& surveys() const { return surveys_; }
+    GlassButton* scanButton() const { return scanButton_; }
+    QString title() const;
+    bool hasScanned() const { return hasScanned_; }
+    // Surveys not yet shown.
+    int surveysRunning() const { return running_; }
+    QList<AddFolderCard*> cards() const { return cards_; }
+
+    // Spotlight targets of the home tour; the savings strip is none when no savings show.
+    QWidget* tourRadar() const { return tourRadar_; }
+    QWidget* tourList() const { return tourList_; }
+    QWidget* tourTrash() const { return tourTrash_; }
+    QWidget* tourSavings() const { return tourSavings_; }
+
+    static QString timeSaved(double seconds);
+
+Q_SIGNALS:
+    // One folder's survey (or its failure) was shown.
+    void surveyShown(const QString& folder);
+
+private:
+    void buildEmptyState();
+    QWidget* savingsStrip();
+    FolderRow* makeRow(const MainFolder& folder, int index);
+    void ticked(const MainFolder& folder, bool on);
+    void removed(const MainFolder& folder);
+    void surveyNext(std::shared_ptr<std::vector<MainFolder>> folders, size_t index);
+    void showSurvey(const QString& folder, const std::optional<FolderSurvey>& survey);
+
+    QThreadPool& surveyPool_;
+    RadarView* radar_ = nullptr;
+    QWidget* content_ = nullptr;
+    QHash<QString, FolderRow*> rows_;
+    QHash<QString, FolderSurvey> surveys_;
+    QList<AddFolderCard*> cards_;
+    GlassButton* scanButton_ = nullptr;
+    QLabel* title_ = nullptr;
+    bool hasScanned_ = false;
+    int running_ = 0;
+    int build_ = 0;
+    QPointer<QWidget> tourRadar_, tourList_, tourTrash_, tourSavings_;
+    QPointer<QMenu> driveMenu_;
+};

@@ -1,0 +1,101 @@
+#include "HomeFixture.h"
+
+#include "moves/Mover.h"
+#include "moves/Savings.h"
+#include "design/VKType.h"
+#include "panels/HomeTour.h"
+#include "panels/RadarStyle.h"
+#include "panels/RadarView.h"
+#include "panels/TourOverlay.h"
+
+#include <QApplication>
+
+namespace {
+
+void save(QWidget& widget, const QString& name, VK::Look look, bool arabic)
+{
+    const QString path = QStringLiteral("%1/%2-%3-%4.png")
+                             .arg(screenshotFolder(QStringLiteral("home")), name, look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
+    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+}
+
+} // namespace
+
+// The home screen as a person sees it: the first run, the ordinary screen with
+// savings, each radar style in flight, and a tour step; light and dark,
+// English and Arabic.
+TEST_F(HomeTest, HomeScreenshots)
+{
+    fill(QStringLiteral("Desktop"), 14, QStringLiteral("png"), QStringLiteral("Screenshot 2025-03-0"));
+    fill(QStringLiteral("Desktop"), 9, QStringLiteral("pdf"), QStringLiteral("invoice"));
+    fill(QStringLiteral("Downloads"), 60, QStringLiteral("zip"), QStringLiteral("archive"));
+    fill(QStringLiteral("Downloads"), 25, QStringLiteral("deb"), QStringLiteral("setup"));
+    fill(QStringLiteral("Documents"), 6, QStringLiteral("docx"), QStringLiteral("letter"));
+    std::vector<Mover::Pair> pairs;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = folder(QStringLiteral("Pictures/holiday %1.jpg").arg(i));
+        ASSERT_TRUE(TestSupport::writeFile(path, "x"));
+        pairs.push_back({path, folder(QStringLiteral("Pictures/Holiday"))});
+    }
+    Mover::perform(pairs, QStringLiteral("Tidied Pictures"), folder(QStringLiteral("Pictures")));
+    Savings::setBytesFreed(3'450'000'000);
+    FolderLibrary::setChosen({folder(QStringLiteral("Desktop")), folder(QStringLiteral("Downloads")), folder(QStringLiteral("Documents"))});
+
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            FolderLibrary::setSetupDone(false);
+            defaults.set(QStringLiteral("reduceMotion"), true);
+            {
+                HomeScreen home(pool);
+                VKWindow::style(&home);
+                home.resize(1280, 774);
+                home.show();
+                waitUntil([] { return false; }, 20);
+                save(home, QStringLiteral("first-run"), look, arabic);
+            }
+            FolderLibrary::setSetupDone(true);
+            defaults.set(QStringLiteral("tourSeen"), true);
+            defaults.set(QStringLiteral("reduceMotion"), false);
+            for (const RadarStyle::Kind style : RadarStyle::allCases) {
+                RadarStyle::setChosen(style);
+                HomeScreen home(pool);
+                VKWindow::style(&home);
+                home.resize(1280, 774);
+                home.show();
+                home.pace = 0.05;
+                home.scanFolders();
+                ASSERT_TRUE(surveyed(home, MainFolder::chosen()));
+                // Part way through the flight: ticks run on the fake clock.
+                const double flying = style == RadarStyle::Kind::sonar ? 1600 : 1900;
+                for (int t = 0; t < flying; t += 33)
+                    clock.advance(33);
+                waitUntil([] { return false; }, 20);
+                save(home, QStringLiteral("radar-") + RadarStyle::rawValue(style), look, arabic);
+                if (style == RadarStyle::Kind::sonar) {
+                    for (int t = 0; t < 8000; t += 100)
+                        clock.advance(100);
+                    waitUntil([] { return false; }, 20);
+                    save(home, QStringLiteral("ordinary"), look, arabic);
+                    defaults.set(QStringLiteral("reduceMotion"), true);
+                    HomeTour::Window window;
+                    auto* tour = new TourOverlay(HomeTour::homeSteps(home, window));
+                    tour->start(&home);
+                    clock.advance(10);
+                    tour->nextPressed();
+                    clock.advance(500);
+                    waitUntil([] { return false; }, 20);
+                    save(home, QStringLiteral("tour-step"), look, arabic);
+                    tour->finish();
+                    clock.advance(500);
+                    defaults.set(QStringLiteral("reduceMotion"), false);
+                }
+            }
+        }
+    }
+    RadarStyle::setChosen(RadarStyle::Kind::sonar);
+    VK::apply(VK::Look::system);
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}
