@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -134,6 +135,11 @@ QWidget* ActivityWindow::headerBar()
     search_->setFont(VKType::body());
     search_->setFixedWidth(200);
     search_->setClearButtonEnabled(true);
+    // The field's own clear button says what it does like every other button.
+    for (QAbstractButton* clear : search_->findChildren<QAbstractButton*>()) {
+        clear->setAccessibleName(L::t(QStringLiteral("Clear"), QStringLiteral("امسح")));
+        clear->setToolTip(L::t(QStringLiteral("Clear the search"), QStringLiteral("امسح البحث")));
+    }
     connect(search_, &QLineEdit::textChanged, this, &ActivityWindow::searched);
     row->addWidget(search_, 0, Qt::AlignVCenter);
     return bar;

@@ -37,7 +37,7 @@ void walk(const QWidget* view, bool covered, QStringList& into)
             const QList<VKSegmentButton*> segments = segmented->buttons();
             for (int i = 0; i < segments.size(); ++i)
                 if (segments[i]->toolTip().isEmpty())
-                    into << QStringLiteral("segment %1 ").arg(i) + quoted(segments[i]->text()) + QStringLiteral(" in ") + className(view);
+                    into << QStringLiteral("segment %1 ").arg(i) + quoted(segments[i]->text().trimmed()) + QStringLiteral(" in ") + className(view);
         }
         // Its segments were answered for above.
         return;

@@ -66,6 +66,8 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
+        // The first-plan guide would cover the window these tests look at.
+        defaults.set(QStringLiteral("guidedSeen"), true);
         AnalysisCache::reset();
         AnalysisCache::clear();
     }
@@ -385,9 +387,9 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
         {QStringLiteral("showGrid"), QStringLiteral("As Tiles"), QStringLiteral("كمربعات"), QKeySequence(QStringLiteral("Ctrl+4")), true},
         {QStringLiteral("showDuplicates"), QStringLiteral("Duplicates…"), QStringLiteral("Duplicates…"), QKeySequence(QStringLiteral("Ctrl+U")), false},
         {QStringLiteral("showStorage"), QStringLiteral("Storage"), QStringLiteral("التخزين"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), false},
-        {QStringLiteral("showActivity"), QStringLiteral("Activity"), QStringLiteral("النشاط"), QKeySequence(QStringLiteral("Ctrl+Y")), false},
+        {QStringLiteral("showActivity"), QStringLiteral("Activity"), QStringLiteral("النشاط"), QKeySequence(QStringLiteral("Ctrl+Y")), true},
         {QStringLiteral("minimise"), QStringLiteral("Minimise"), QStringLiteral("تصغير"), QKeySequence(QStringLiteral("Ctrl+M")), true},
-        {QStringLiteral("startTour"), QStringLiteral("Take the Tour"), QStringLiteral("ابدأ الجولة"), {}, false},
+        {QStringLiteral("startTour"), QStringLiteral("Take the Tour"), QStringLiteral("ابدأ الجولة"), {}, true},
     };
     for (bool arabic : {false, true}) {
         VKLanguage::fixLanguageForRun(arabic);
@@ -408,9 +410,9 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
             EXPECT_EQ(action->isEnabled(), item.enabled) << item.name.toStdString();
         }
         // A hook set later enables its items.
-        window->onShowActivity = [] {};
+        window->onShowStorage = [] {};
         window->hooksChanged();
-        EXPECT_TRUE(window->menuBar()->findChild<QAction*>(QStringLiteral("showActivity"))->isEnabled());
+        EXPECT_TRUE(window->menuBar()->findChild<QAction*>(QStringLiteral("showStorage"))->isEnabled());
         window->menuBar()->findChild<QAction*>(QStringLiteral("showGrid"))->trigger();
         EXPECT_EQ(window->viewMode(), ViewMode::grid);
         window.reset();
