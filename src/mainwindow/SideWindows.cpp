@@ -60,7 +60,7 @@ void install(MainWindow& window)
 
 void showActivity(MainWindow& window)
 {
-    ActivityWindow& activity = ActivityWindow::shared(window.run().pools().pool(WorkPools::Pool::housekeeping));
+    ActivityWindow& activity = ActivityWindow::shared(window.run().pools().pool(WorkPools::Pool::moves));
     const QPointer<MainWindow> self(&window);
     activity.onPutBack = [self](const Batch& batch) {
         if (self)

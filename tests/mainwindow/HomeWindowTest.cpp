@@ -144,7 +144,7 @@ TEST_F(HomeWindowTest, TrashAndActivityOpenFromHome)
 
     ASSERT_TRUE(window->onShowActivity);
     window->onShowActivity();
-    ActivityWindow& activity = ActivityWindow::shared(pools.pool(WorkPools::Pool::housekeeping));
+    ActivityWindow& activity = ActivityWindow::shared(pools.pool(WorkPools::Pool::moves));
     EXPECT_TRUE(activity.isVisible());
     EXPECT_TRUE(unexplained(&activity).isEmpty()) << unexplained(&activity).join(QLatin1Char('\n')).toStdString();
     activity.close();
