@@ -833,6 +833,13 @@ void FolderMap::liveChanged()
         orb_->resume();
     else
         orb_->pause();
+    // The voice bars stand out while the map is busy.
+    const QColor bar = VK::accent().resolved(dark(this));
+    for (QWidget* voice : bars_) {
+        QPalette fill = voice->palette();
+        fill.setColor(QPalette::Window, alpha(bar, high ? 1.0 : 0.35));
+        voice->setPalette(fill);
+    }
     const bool wanted = on && high && !VKMotion::isStill();
     if (pulseRun_ && !wanted)
         pulseRun_ = 0;

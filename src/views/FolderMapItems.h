@@ -61,6 +61,7 @@ public:
 class HubDisc : public QGraphicsItem {
 public:
     double radius = 20;
+    double glowRadius = 14; // wider while the folder is in the spotlight
     QColor color;
     QPixmap symbol;
     void resize(double r)
@@ -68,16 +69,24 @@ public:
         prepareGeometryChange();
         radius = r;
     }
+    void setGlow(double g)
+    {
+        if (g == glowRadius)
+            return;
+        prepareGeometryChange();
+        glowRadius = g;
+        update();
+    }
     QRectF boundingRect() const override
     {
-        const double r = radius + 14;
+        const double r = radius + glowRadius;
         return {-r, -r, 2 * r, 2 * r};
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
         painter->setRenderHint(QPainter::Antialiasing);
-        QRadialGradient glow(QPointF(), radius + 14);
-        glow.setColorAt(radius / (radius + 14) * 0.9, alpha(color, 0.45));
+        QRadialGradient glow(QPointF(), radius + glowRadius);
+        glow.setColorAt(radius / (radius + glowRadius) * 0.9, alpha(color, 0.45));
         glow.setColorAt(1, alpha(color, 0));
         painter->setPen(Qt::NoPen);
         painter->setBrush(glow);

@@ -43,6 +43,7 @@ void FolderMap::spotlight(const std::optional<QUuid>& bucketID)
     for (auto& [id, hub] : hubs_) {
         const double target = !hub->bucket.isEnabled ? 0.35 : (!bucketID || *bucketID == id ? 1.0 : 0.3);
         HubDisc* disc = hub->disc;
+        disc->setGlow(bucketID && *bucketID == id ? 26 : 14);
         const double from = disc->opacity();
         if (VKMotion::isStill() || from == target)
             disc->setOpacity(target);
