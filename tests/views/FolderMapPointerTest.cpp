@@ -167,8 +167,9 @@ TEST(FolderMapPointer, WheelAndButtonsZoomWithinTheLimits)
     };
     wheel({}, {0, 120}, Qt::NoModifier);
     EXPECT_NEAR(p.map.zoom(), 1.08, 1e-12);
-    EXPECT_NEAR(p.map.worldAt(at).x(), (at.x() - p.map.pan().x()) / 1.08, 1e-9);
-    EXPECT_NEAR(((at - p.map.pan()) / p.map.zoom()).y(), (at / 1.0).y() / 1.0 - (at.y() - at.y() / 1.0), 1e-9); // the point under the pointer stays
+    // The world point under the pointer stays under it (the camera started at pan 0, zoom 1).
+    EXPECT_NEAR(p.map.worldAt(at).x(), at.x(), 1e-9);
+    EXPECT_NEAR(p.map.worldAt(at).y(), at.y(), 1e-9);
     p.map.fit();
     wheel({0, 1}, {0, 1}, Qt::ControlModifier);
     EXPECT_NEAR(p.map.zoom(), 1.01, 1e-12);
