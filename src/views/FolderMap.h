@@ -221,6 +221,7 @@ private:
         qint64 startMs = 0;
         qint64 flightMs = 600;
         double corner = 4;
+        std::optional<std::pair<QString, QString>> rename; // the old name gives way to the new one
     };
     struct Roll {
         int target = 0;

@@ -12,6 +12,7 @@
 #include "views/MapCurves.h"
 
 #include <QGraphicsScene>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
@@ -280,6 +281,25 @@ void FolderMap::drawForeground(QPainter* painter, const QRectF& rect)
         painter->setPen(QPen(edge, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(box, trip.corner * scale, trip.corner * scale);
+        if (trip.rename) {
+            // Under a renamed file its old name fades while the new one types itself in.
+            const QString& old = trip.rename->first;
+            const QString& fresh = trip.rename->second;
+            const double typed = std::clamp((t - 0.15) / 0.5, 0.0, 1.0);
+            const int shown = int(std::lround(fresh.size() * typed));
+            const QString text = typed > 0 ? fresh.left(shown) : old;
+            painter->setFont(VKType::small());
+            const QFontMetricsF metrics(painter->font());
+            const double w = std::min(220.0, metrics.horizontalAdvance(typed > 0 ? fresh : old) + 12);
+            const QRectF caption(at.x() - w / 2, box.bottom() + 4, w, metrics.height() + 6);
+            const bool d = VK::isDark(this);
+            painter->setPen(QPen(VK::line2().resolved(d), 1));
+            painter->setBrush(VK::raised().resolved(d));
+            painter->drawRoundedRect(caption, 6, 6);
+            painter->setPen(typed > 0 ? VK::accentText().resolved(d) : VK::text2().resolved(d));
+            painter->drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeading,
+                metrics.elidedText(text, Qt::ElideRight, caption.width() - 12));
+        }
     }
     painter->restore();
 }

@@ -52,7 +52,6 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
     std::function<qint64()> finished, std::function<void(const QUuid&, int)> onTakeOff,
     std::function<void(const QUuid&, const QUuid&)> onEach, std::function<void()> done)
 {
-    (void)renamed; // the map's pictures carry no captions: the names show in the window's feed
     if (ids.empty()) {
         if (done)
             done();
@@ -88,6 +87,7 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         QImage image;
         QRectF start;
         QPointF end;
+        std::optional<std::pair<QString, QString>> rename;
     };
     auto legs = std::make_shared<std::vector<Leg>>();
     const double side = dotSide() * zoom_;
@@ -106,7 +106,10 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
                 image = node->item->picture;
         }
         const QPointF s = viewPoint(from);
-        legs->push_back({id, *hub, image, QRectF(s.x() - side / 2, s.y() - side / 2, side, side), viewPoint(hubs_.at(*hub)->position)});
+        std::optional<std::pair<QString, QString>> rename;
+        if (renamed.contains(id))
+            rename = renamed.value(id);
+        legs->push_back({id, *hub, image, QRectF(s.x() - side / 2, s.y() - side / 2, side, side), viewPoint(hubs_.at(*hub)->position), rename});
     }
     if (pendingAbsorb_.isEmpty()) {
         finishAbsorb();
@@ -130,7 +133,7 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         for (const int i : (*waves)[size_t(index)].trips) {
             const Leg& leg = (*legs)[size_t(i)];
             self->removeDot(leg.id);
-            self->flying_.push_back({leg.image, leg.start, leg.end, now, flightMs, 0.18 * side});
+            self->flying_.push_back({leg.image, leg.start, leg.end, now, flightMs, 0.18 * side, leg.rename});
         }
         if (onTakeOff)
             onTakeOff((*legs)[size_t((*waves)[size_t(index)].trips.front())].id, soFar);

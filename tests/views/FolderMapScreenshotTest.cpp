@@ -93,7 +93,9 @@ TEST(FolderMapScreenshots, SortHoverCardAndDoneSwarm)
                 std::vector<QUuid> ids;
                 for (const DariVado& item : sample.items)
                     ids.push_back(item.id);
-                map.absorb(ids, {}, {}, {}, {}, {});
+                const QHash<QUuid, std::pair<QString, QString>> renamed {
+                    {sample.items[12].id, {QStringLiteral("report.docx"), arabic ? QStringLiteral("تقرير الربع الأول.docx") : QStringLiteral("First quarter report.docx")}}};
+                map.absorb(ids, renamed, {}, {}, {}, {});
                 time.clock.advance(660);
                 map.frame();
                 EXPECT_GT(map.flyingTrips(), 0);
