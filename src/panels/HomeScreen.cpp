@@ -415,33 +415,59 @@ void HomeScreen::scan(const std::vector<MainFolder>& folders)
 {
     if (folders.empty())
         return;
-    surveyNext(std::make_shared<std::vector<MainFolder>>(folders), 0);
+    auto scan = std::make_shared<Scan>();
+    scan->folders = folders;
+    scan->results.resize(folders.size());
+    running_ += int(folders.size());
+    scanning(folders.front().url);
+    // Every folder is counted as soon as a worker is free; the tiles still
+    // light up one after another, a short pause apart.
+    const QPointer<HomeScreen> self(this);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const QString path = folders[i].url;
+        surveyPool_.start([self, scan, i, path] {
+            const std::optional<FolderSurvey> survey = FolderSurvey::take(path);
+            QMetaObject::invokeMethod(qApp, [self, scan, i, survey] {
+                if (!self)
+                    return;
+                scan->results[i] = survey;
+                self->reveal(scan);
+            }, Qt::QueuedConnection);
+        });
+    }
 }
 
-// One folder at a time, a short pause between them, so the tiles light up in turn.
-void HomeScreen::surveyNext(std::shared_ptr<std::vector<MainFolder>> folders, size_t index)
+void HomeScreen::scanning(const QString& folder)
 {
-    if (index >= folders->size())
-        return;
-    const QString path = (*folders)[index].url;
-    radar_->scanning(path);
-    if (FolderRow* row = rows_.value(path))
+    radar_->scanning(folder);
+    if (FolderRow* row = rows_.value(folder))
         row->scanning();
-    ++running_;
-    const QPointer<HomeScreen> self(this);
-    surveyPool_.start([self, path, folders, index] {
-        const std::optional<FolderSurvey> survey = FolderSurvey::take(path);
-        QMetaObject::invokeMethod(qApp, [self, path, survey, folders, index] {
-            if (!self)
-                return;
-            --self->running_;
-            self->showSurvey(path, survey);
-            Clock::shared().after(qint64(self->pace * 1000), self, [self, folders, index] {
+}
+
+void HomeScreen::reveal(const std::shared_ptr<Scan>& scan)
+{
+    if (scan->waiting)
+        return;
+    while (scan->next < scan->folders.size() && scan->results[scan->next]) {
+        const qint64 now = Clock::shared().elapsedMs();
+        const qint64 due = scan->lastShown ? *scan->lastShown + qint64(pace * 1000) : now;
+        if (now < due) {
+            scan->waiting = true;
+            const QPointer<HomeScreen> self(this);
+            Clock::shared().after(due - now, this, [self, scan] {
+                scan->waiting = false;
                 if (self)
-                    self->surveyNext(folders, index + 1);
+                    self->reveal(scan);
             });
-        }, Qt::QueuedConnection);
-    });
+            return;
+        }
+        --running_;
+        showSurvey(scan->folders[scan->next].url, *scan->results[scan->next]);
+        scan->lastShown = now;
+        ++scan->next;
+        if (scan->next < scan->folders.size())
+            scanning(scan->folders[scan->next].url);
+    }
 }
 
 void HomeScreen::showSurvey(const QString& folder, const std::optional<FolderSurvey>& survey)

@@ -97,7 +97,16 @@ private:
     FolderRow* makeRow(const MainFolder& folder, int index);
     void ticked(const MainFolder& folder, bool on);
     void removed(const MainFolder& folder);
-    void surveyNext(std::shared_ptr<std::vector<MainFolder>> folders, size_t index);
+    // One survey of several folders: results arrive in any order and are shown in order.
+    struct Scan {
+        std::vector<MainFolder> folders;
+        std::vector<std::optional<std::optional<FolderSurvey>>> results;
+        size_t next = 0;
+        bool waiting = false;
+        std::optional<qint64> lastShown;
+    };
+    void scanning(const QString& folder);
+    void reveal(const std::shared_ptr<Scan>& scan);
     void showSurvey(const QString& folder, const std::optional<FolderSurvey>& survey);
 
     QThreadPool& surveyPool_;

@@ -275,3 +275,25 @@ TEST_F(HomeTest, SurveysAndTourStartByThemselvesOnlyWhenAllowed)
     clock.advance(3000);
     EXPECT_EQ(tours, 0);
 }
+
+// The folders are counted side by side but shown one after another, a short
+// pause apart, in the order of the list.
+TEST_F(HomeTest, SurveysAreShownInTurn)
+{
+    FolderLibrary::setSetupDone(true);
+    FolderLibrary::setChosen({folder(QStringLiteral("Desktop")), folder(QStringLiteral("Downloads")), folder(QStringLiteral("Documents"))});
+    HomeScreen home(pool);
+    QStringList shown;
+    QObject::connect(&home, &HomeScreen::surveyShown, [&](const QString& f) { shown << QFileInfo(f).fileName(); });
+    home.scanFolders();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1 && pool.activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(home.row(folder(QStringLiteral("Downloads")))->detailText(), QStringLiteral("Scanning…"));
+    clock.advance(340);
+    EXPECT_EQ(shown.size(), 1);
+    clock.advance(20);
+    EXPECT_EQ(shown.size(), 2);
+    clock.advance(350);
+    EXPECT_EQ(shown, (QStringList {QStringLiteral("Desktop"), QStringLiteral("Downloads"), QStringLiteral("Documents")}));
+    EXPECT_EQ(home.surveysRunning(), 0);
+}
