@@ -13,6 +13,9 @@
 #include "panels/Tooltips.h"
 #include "panels/TourOverlay.h"
 #include "run/WorkPools.h"
+#include "sheets/DecideSheet.h"
+#include "sheets/DuplicatesSheet.h"
+#include "sheets/PeopleSheet.h"
 #include "sheets/TrashSheet.h"
 
 #include <QAbstractButton>
@@ -193,4 +196,25 @@ TEST_F(HomeWindowTest, GuideAfterTheFirstPlanAndTourFromAnOpenFolder)
     EXPECT_EQ(window->tours()->tour()->heading(), QStringLiteral("Your folders at a glance"));
     EXPECT_EQ(window->tours()->tour()->steps().size(), 9u);
     window->tours()->closeTour();
+}
+
+// The sheets the window opens leave no button unexplained either.
+TEST_F(HomeWindowTest, TooltipAuditOfTheSheets)
+{
+    const QString root = folder(QStringLiteral("Sheets"));
+    DariVado one(root + QStringLiteral("/notes.txt"), DariVado::Kind::text, 11, std::nullopt, std::nullopt);
+    DariVado two(root + QStringLiteral("/backup.zip"), DariVado::Kind::archive, 2, std::nullopt, std::nullopt);
+    std::vector<QDialog*> sheets;
+    sheets.push_back(DecideSheet::open(window.get(), {one}, [] { return VizeVuzi(); }, {QStringLiteral("Documents")},
+        [](const QUuid&, const std::optional<QString>&) {}, [] {}));
+    sheets.push_back(DuplicatesSheet::open(window.get(), {DuplicateGroup(DuplicateGroup::Kind::exact, {one.id, two.id}, one.id)},
+        {one, two}, [](const std::vector<DuplicateGroup>&) {}));
+    sheets.push_back(PeopleSheet::open(window.get(), {one, two}, [](const QString&, const std::vector<QUuid>&) {}, [] {}));
+    for (QDialog* sheet : sheets) {
+        ASSERT_NE(sheet, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(unexplained(sheet).isEmpty()) << sheet->metaObject()->className() << ": "
+                                                  << unexplained(sheet).join(QLatin1Char('\n')).toStdString();
+        sheet->close();
+    }
 }
