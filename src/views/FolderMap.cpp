@@ -691,14 +691,17 @@ void FolderMap::step()
 void FolderMap::render()
 {
     for (auto it = nodeItems_.constBegin(); it != nodeItems_.constEnd(); ++it) {
-        const MapDot& dot = physics_.dots[it.key()];
         DotItem* item = it.value()->item;
+        const bool parked = physics_.overflow.contains(it.key());
+        // Most dots of a big folder wait hidden in their hubs: nothing of them changes.
+        if (parked && !item->isVisible())
+            continue;
+        const MapDot& dot = physics_.dots[it.key()];
         item->setPos(dot.position);
         const bool hovered = hovered_ == it.key();
         item->setScale(hovered ? 1.5 : 1.0);
         item->setZValue(hovered ? 900 : 0);
         double opacity = 1;
-        const bool parked = physics_.overflow.contains(it.key());
         // A parked dot is not drawn at all, not even at no opacity.
         item->setVisible(!parked);
         if (parked)
