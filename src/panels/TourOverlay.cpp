@@ -6,7 +6,6 @@
 #include "design/VKButton.h"
 #include "design/VKCard.h"
 #include "design/VKLabel.h"
-#include "design/VKLayer.h"
 #include "design/VKMotion.h"
 
 #include <QBoxLayout>
@@ -141,12 +140,12 @@ void TourOverlay::start(QWidget* over)
     over->installEventFilter(this);
     QWidget::show();
     raise();
-    if (!VKMotion::isStill()) {
-        VKLayer* layer = VKLayer::of(this);
-        layer->alpha = 0;
-        layer->changed();
-        VKMotion::fade(this, 1, VKMotion::slow);
-    }
+    // The shade fades by itself: an effect over the overlay would nest with the card's own.
+    fadeFrom_ = 0;
+    fadeTo_ = 1;
+    fadeStart_ = Clock::shared().elapsedMs();
+    fadeSeconds_ = VKMotion::isStill() ? 0 : VKMotion::slow;
+    fadeFrames();
     show(0);
     const QPointer<TourOverlay> self(this);
     Clock::shared().after(0, this, [self] {
@@ -293,8 +292,14 @@ void TourOverlay::finish()
     ++waitGeneration_;
     if (!scriptRuns())
         Defaults::standard().set(seenKey, true);
+    card_->hide();
+    fadeFrom_ = shadeOpacity();
+    fadeTo_ = 0;
+    fadeStart_ = Clock::shared().elapsedMs();
+    fadeSeconds_ = VKMotion::isStill() ? 0 : 0.25;
+    fadeFrames();
     const QPointer<TourOverlay> self(this);
-    VKMotion::fade(this, 0, VKMotion::isStill() ? 0 : 0.25, [self] {
+    Clock::shared().after(qint64(fadeSeconds_ * 1000), this, [self] {
         if (!self)
             return;
         self->hide();
@@ -306,12 +311,29 @@ void TourOverlay::finish()
     });
 }
 
+double TourOverlay::shadeOpacity() const
+{
+    if (fadeSeconds_ <= 0)
+        return fadeTo_;
+    const double x = std::clamp((Clock::shared().elapsedMs() - fadeStart_) / (fadeSeconds_ * 1000), 0.0, 1.0);
+    return fadeFrom_ + (fadeTo_ - fadeFrom_) * x;
+}
+
+void TourOverlay::fadeFrames()
+{
+    update();
+    if (Clock::shared().elapsedMs() - fadeStart_ >= qint64(fadeSeconds_ * 1000))
+        return;
+    Clock::shared().after(16, this, [this] { fadeFrames(); });
+}
+
 void TourOverlay::paintEvent(QPaintEvent*)
 {
     VK::Drawing drawing(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF hole = holeNow();
+    p.setOpacity(shadeOpacity());
     QPainterPath shade;
     shade.setFillRule(Qt::OddEvenFill);
     shade.addRect(QRectF(rect()));

@@ -69,6 +69,8 @@ private:
     void placeCard();
     QRectF holeNow() const;
     void holeFrames();
+    double shadeOpacity() const;
+    void fadeFrames();
 
     std::vector<Step> steps_;
     int index_ = 0;
@@ -87,5 +89,8 @@ private:
     int waitGeneration_ = 0;
     bool finished_ = false;
     QSize placedFor_;
+    double fadeFrom_ = 1, fadeTo_ = 1;
+    qint64 fadeStart_ = 0;
+    double fadeSeconds_ = 0;
     QPointer<QWidget> over_;
 };

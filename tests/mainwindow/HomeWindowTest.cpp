@@ -186,10 +186,9 @@ TEST_F(HomeWindowTest, GuideAfterTheFirstPlanAndTourFromAnOpenFolder)
     window->tours()->startTour(); // refused while the guide runs
     EXPECT_EQ(window->tours()->tour(), guide);
     window->tours()->closeTour();
-    EXPECT_EQ(defaults.boolean(Tours::guidedKey), true);
     EXPECT_EQ(defaults.boolean(TourOverlay::seenKey), true);
-
-    ASSERT_TRUE(waitFor([] { return false; }, 400) || true);
+    // The guide is remembered once it has faded away.
+    EXPECT_TRUE(waitFor([this] { return defaults.boolean(Tours::guidedKey) == true; }, 3000));
     window->tours()->startTour();
     EXPECT_FALSE(run->folder().has_value());
     ASSERT_NE(window->tours()->tour(), nullptr);
