@@ -1,0 +1,174 @@
+#include "panels/NameRow.h"
+
+#include "core/L.h"
+#include "design/TickView.h"
+#include "design/VKLabel.h"
+#include "design/VKType.h"
+#include "reading/FileNamer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidget* parent)
+    : RoundedPanel(VKRadius::control, parent)
+    , id_(item.id)
+    , keep_(keep)
+    , shown_(newName)
+{
+    setObjectName(QStringLiteral("nameRow"));
+    setMinimumHeight(46);
+
+    old_ = new VKText(item.name(), VKType::small(), VK::text3(), this);
+    old_->setTextFormat(Qt::PlainText);
+    old_->setWordWrap(true);
+    QFont struck = VKType::small();
+    struck.setStrikeOut(true);
+    old_->setFont(struck);
+    old_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    // A plain text box: a pasted name never brings formatting, and long names wrap.
+    field_ = new QPlainTextEdit(this);
+    field_->setObjectName(QStringLiteral("newName"));
+    field_->setFrameShape(QFrame::NoFrame);
+    field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field_->setWordWrapMode(QTextOption::WordWrap);
+    field_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    field_->setTabChangesFocus(true);
+    field_->setFont(VKType::bodyStrong());
+    field_->document()->setDocumentMargin(0);
+    field_->viewport()->setAutoFillBackground(false);
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    field_->setPlainText(newName);
+    field_->setToolTip(L::t(QStringLiteral("Click to change the new name"), QStringLiteral("انقر لتغيير الاسم الجديد")));
+    field_->setAccessibleName(L::t(QStringLiteral("New name for ") + item.name(), QStringLiteral("الاسم الجديد لـ ") + item.name()));
+    field_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    field_->installEventFilter(this);
+    connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitField(); });
+
+    const QString ext = item.extension();
+    extension_ = new VKText(ext.isEmpty() ? QString() : QStringLiteral(".") + ext, VKType::body(), VK::text3(), this);
+    extension_->setTextFormat(Qt::PlainText);
+    extension_->setWordWrap(false);
+    extension_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    tick_ = new TickView(this);
+    tick_->setFixedSize(18, 18);
+    tick_->setColor(VK::accent());
+    button_ = new QPushButton(this);
+    button_->setObjectName(QStringLiteral("tickButton"));
+    button_->setFlat(true);
+    button_->setFixedSize(32, 32);
+    button_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    button_->setToolTip(L::t(QStringLiteral("Use or skip this new name"), QStringLiteral("استخدم هذا الاسم الجديد أو تجاوزه")));
+    button_->setAccessibleName(button_->toolTip());
+    button_->setCheckable(true);
+    connect(button_, &QPushButton::clicked, this, &NameRow::toggled);
+
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(0);
+    nameLine->addWidget(field_, 1, Qt::AlignTop);
+    nameLine->addWidget(extension_, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    text->addWidget(old_);
+    text->addLayout(nameLine);
+    auto* tickBox = new QWidget(this);
+    tickBox->setFixedSize(32, 32);
+    tick_->setParent(tickBox);
+    tick_->move(7, 7);
+    button_->setParent(tickBox);
+    button_->move(0, 0);
+    button_->raise();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8 - 7, 5, 8, 5);
+    row->setSpacing(10 - 7);
+    row->addWidget(tickBox, 0, Qt::AlignVCenter);
+    row->addLayout(text, 1);
+    paint();
+}
+
+QString NameRow::name() const { return field_->toPlainText(); }
+
+void NameRow::paint()
+{
+    tick_->setOn(!keep_);
+    button_->setChecked(!keep_);
+    QPalette ink = field_->palette();
+    VK::Drawing drawing(this);
+    ink.setColor(QPalette::Text, keep_ ? VK::text3().resolved() : VK::accentText().resolved());
+    field_->setPalette(ink);
+    setFill(keep_ ? std::nullopt : std::optional<VKColor>(VK::accentSoft()));
+}
+
+void NameRow::toggled()
+{
+    keep_ = !keep_;
+    paint();
+    if (onKeep)
+        onKeep(id_, keep_);
+}
+
+void NameRow::edit(const QString& text)
+{
+    field_->setPlainText(text);
+    endEditing();
+}
+
+void NameRow::endEditing()
+{
+    const QString typed = field_->toPlainText();
+    // Leaving the field as it was is no edit: the plan keeps what it had.
+    if (typed == shown_)
+        return;
+    const std::optional<QString> cleaned = FileNamer::cleaned(typed);
+    shown_ = cleaned.value_or(QString());
+    field_->setPlainText(shown_);
+    // The owner keeps the old name for an emptied field and uses a typed one, so
+    // the row shows that outcome at once rather than disagreeing with the plan.
+    keep_ = !cleaned.has_value();
+    paint();
+    if (onChange)
+        onChange(id_, cleaned);
+}
+
+void NameRow::fitField()
+{
+    const int height = int(std::ceil(field_->document()->size().height())) + 2;
+    if (field_->height() != height)
+        field_->setFixedHeight(std::max(height, QFontMetrics(field_->font()).height() + 2));
+}
+
+void NameRow::resizeEvent(QResizeEvent* event)
+{
+    RoundedPanel::resizeEvent(event);
+    fitField();
+}
+
+bool NameRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Return ends the edit as in any name field; a name is one line.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                field_->clearFocus();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                field_->setPlainText(shown_);
+                field_->clearFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            endEditing();
+        }
+    }
+    return RoundedPanel::eventFilter(watched, event);
+}

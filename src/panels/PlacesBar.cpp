@@ -1,0 +1,249 @@
+#include "panels/PlacesBar.h"
+
+#include "core/L.h"
+#include "design/FlatArea.h"
+#include "design/FlippedView.h"
+#include "design/VKLabel.h"
+#include "design/VKMotion.h"
+#include "design/VKRow.h"
+#include "design/VKType.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString standardised(const QString& path) { return QDir::cleanPath(path); }
+
+// The symbol without its filled form when the theme has the plain one.
+QString plainSymbol(const QString& symbol)
+{
+    QString plain = symbol;
+    plain.remove(QStringLiteral(".fill"));
+    return VKSymbol::image(plain) ? plain : symbol;
+}
+
+// A linked drive's mark: its initial on a rounded tile, 16 points square.
+QPixmap logoPicture(ProviderLogo logo, qreal ratio)
+{
+    static const std::map<ProviderLogo, std::pair<QString, QColor>> marks {
+        {ProviderLogo::googleDrive, {QStringLiteral("G"), QColor(0x1a, 0x73, 0xe8)}},
+        {ProviderLogo::oneDrive, {QStringLiteral("O"), QColor(0x08, 0x78, 0xd4)}},
+        {ProviderLogo::dropbox, {QStringLiteral("D"), QColor(0x00, 0x61, 0xfe)}},
+        {ProviderLogo::iCloud, {QStringLiteral("i"), QColor(0x3d, 0x9b, 0xf0)}},
+        {ProviderLogo::box, {QStringLiteral("b"), QColor(0x00, 0x61, 0xd5)}},
+    };
+    const auto& [letter, colour] = marks.at(logo);
+    QPixmap picture(QSize(16, 16) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(0, 0, 16, 16), 4, 4);
+    QFont font = VKType::number(10, QFont::Bold);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, letter);
+    return picture;
+}
+
+} // namespace
+
+PlacesBar::PlacesBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("placesBar"));
+    fill_ = new FlatArea(VK::sunken(), {FlatArea::Edge::trailing}, this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* document = new FlippedView;
+    document->setAutoFillBackground(false);
+    stack_ = new QVBoxLayout(document);
+    stack_->setContentsMargins(VKSpace::s, 0, VKSpace::s, VKSpace::m);
+    stack_->setSpacing(2);
+    stack_->addStretch(1);
+    scroll_->setWidget(document);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, VKSpace::s, 1, 0);
+    outer->addWidget(scroll_);
+}
+
+QList<VKRow*> PlacesBar::rows() const
+{
+    QList<VKRow*> out;
+    for (int i = 0; i < stack_->count(); ++i)
+        if (auto* row = qobject_cast<VKRow*>(stack_->itemAt(i)->widget()))
+            out << row;
+    return out;
+}
+
+QStringList PlacesBar::headings() const
+{
+    QStringList out;
+    for (int i = 0; i < stack_->count(); ++i)
+        if (QWidget* widget = stack_->itemAt(i)->widget(); widget && widget->objectName() == QLatin1String("heading"))
+            out << widget->property("title").toString();
+    return out;
+}
+
+void PlacesBar::show(const std::vector<Place>& places, const std::optional<QString>& current,
+    const std::vector<Suggested>& buckets, const std::vector<LeftAlone>& leftAlone, int leftAloneCount)
+{
+    QString text;
+    for (const Place& place : places)
+        text += place.folder.url + QString::number(place.count.value_or(-1));
+    if (current)
+        text += *current;
+    for (const Suggested& bucket : buckets)
+        text += bucket.id.toString(QUuid::WithoutBraces) + bucket.name + QString::number(bucket.count);
+    for (const LeftAlone& entry : leftAlone)
+        text += entry.name;
+    text += QString::number(leftAloneCount);
+    if (lit_)
+        text += lit_->toString(QUuid::WithoutBraces);
+    if (text == signature_)
+        return;
+    const bool animate = signature_.isEmpty() || !current || !signature_.contains(*current);
+    signature_ = text;
+    places_ = places;
+    current_ = current;
+    buckets_ = buckets;
+    leftAlone_ = leftAlone;
+    leftAloneCount_ = leftAloneCount;
+    rebuild(animate);
+}
+
+QWidget* PlacesBar::heading(const QString& text)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("heading"));
+    box->setProperty("title", text);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(VKSpace::s, VKSpace::m, 0, VKSpace::xs);
+    const VKType::Styled styled = VKType::overlineText(text, VK::text3());
+    auto* label = new VKText(styled.text, styled.font, VK::text3());
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    return box;
+}
+
+void PlacesBar::rebuild(bool animate)
+{
+    ++rebuilds_;
+    while (stack_->count() > 1) {
+        QLayoutItem* item = stack_->takeAt(0);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    more_ = nullptr;
+    int at = 0;
+    auto append = [&](QWidget* widget) { stack_->insertWidget(at++, widget); };
+    QList<QWidget*> rising;
+    QPointer<PlacesBar> self(this);
+
+    std::vector<Place> places = places_;
+    if (current_) {
+        const QString open = standardised(*current_);
+        const bool known = std::any_of(places.begin(), places.end(),
+            [&](const Place& place) { return standardised(place.folder.url) == open; });
+        if (!known)
+            places.insert(places.begin(), Place {MainFolder {QFileInfo(*current_).fileName(), *current_, QStringLiteral("folder"), 0, std::nullopt}, std::nullopt});
+    }
+
+    append(heading(L::t(QStringLiteral("Places"), QStringLiteral("الأماكن"))));
+    for (const Place& place : places) {
+        std::optional<QString> symbol;
+        std::optional<QPixmap> image;
+        if (place.folder.logo)
+            image = logoPicture(*place.folder.logo, devicePixelRatioF());
+        else
+            symbol = plainSymbol(place.folder.symbol);
+        std::optional<QString> trailing;
+        if (place.count)
+            trailing = *place.count == 0 ? L::t(QStringLiteral("Tidy"), QStringLiteral("رتّب")) : QString::number(*place.count);
+        auto* row = new VKRow(symbol, place.folder.name, std::nullopt, trailing, image);
+        const bool selected = current_ && standardised(*current_) == standardised(place.folder.url);
+        row->setSelected(selected);
+        row->setToolTip(selected ? L::t(QStringLiteral("Open now"), QStringLiteral("مفتوح الآن"))
+                                 : L::t(QStringLiteral("Open ") + place.folder.name, QStringLiteral("افتح ") + place.folder.name));
+        QPointer<VKRow> weakRow(row);
+        const QString url = place.folder.url;
+        row->onClick = [self, weakRow, url] {
+            if (!self || !weakRow || weakRow->isSelected() || !self->onOpen)
+                return;
+            self->onOpen(url);
+        };
+        append(row);
+        rising << row;
+    }
+
+    if (!buckets_.empty()) {
+        append(heading(L::t(QStringLiteral("Suggested folders"), QStringLiteral("المجلدات المقترحة"))));
+        for (const Suggested& bucket : buckets_) {
+            QString title = bucket.name;
+            title.remove(QStringLiteral("Projects / "));
+            auto* row = new VKRow(plainSymbol(bucket.symbol), title, std::nullopt, QString::number(bucket.count), std::nullopt);
+            row->setSelected(lit_ == bucket.id);
+            row->setToolTip(L::t(QStringLiteral("Show where ") + bucket.name + QStringLiteral(" is on the map"),
+                QStringLiteral("أظهر مكان ") + bucket.name + QStringLiteral(" على الخريطة")));
+            const QUuid id = bucket.id;
+            row->onClick = [self, id] {
+                if (!self)
+                    return;
+                self->lit_ = self->lit_ == id ? std::nullopt : std::optional<QUuid>(id);
+                if (self->onHover)
+                    self->onHover(self->lit_);
+                if (!self)
+                    return;
+                self->signature_.clear();
+                // Copies: show() replaces the members these refer to.
+                const auto places = self->places_;
+                const auto current = self->current_;
+                const auto buckets = self->buckets_;
+                const auto leftAlone = self->leftAlone_;
+                self->show(places, current, buckets, leftAlone, self->leftAloneCount_);
+            };
+            append(row);
+            rising << row;
+        }
+    }
+
+    if (!leftAlone_.empty()) {
+        append(heading(L::t(QStringLiteral("Left alone"), QStringLiteral("متروك كما هو"))));
+        for (const LeftAlone& entry : leftAlone_) {
+            auto* row = new VKRow(QStringLiteral("lock"), entry.name, std::nullopt, entry.reason, std::nullopt);
+            row->setToolTip(entry.name + QStringLiteral(" is left where it is"));
+            append(row);
+            rising << row;
+        }
+        if (leftAloneCount_ > int(leftAlone_.size())) {
+            const QString more = QString::number(leftAloneCount_ - int(leftAlone_.size()));
+            auto* box = new QWidget;
+            auto* layout = new QVBoxLayout(box);
+            layout->setContentsMargins(36, VKSpace::xs, 0, 0);
+            more_ = new VKText(L::t(QStringLiteral("and ") + more + QStringLiteral(" more"),
+                                   QStringLiteral("و") + L::digits(more) + QStringLiteral(" غيرها")),
+                VKType::small(), VK::text3());
+            more_->setTextFormat(Qt::PlainText);
+            layout->addWidget(more_);
+            append(box);
+        }
+    }
+
+    if (animate) {
+        ++animations_;
+        VKMotion::stagger(rising);
+    }
+}

@@ -1,0 +1,62 @@
+#include "panels/RoundedPanel.h"
+
+#include "design/VKLayer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+RoundedPanel::RoundedPanel(qreal radius, QWidget* parent)
+    : QWidget(parent)
+    , radius_(radius)
+{
+    connect(&VK::Hub::shared(), &VK::Hub::changed, this, qOverload<>(&QWidget::update));
+}
+
+void RoundedPanel::setFill(const std::optional<VKColor>& fill)
+{
+    fill_ = fill;
+    update();
+}
+
+void RoundedPanel::setBorder(const std::optional<VKColor>& border)
+{
+    border_ = border;
+    update();
+}
+
+void RoundedPanel::setOpacity(qreal opacity)
+{
+    opacity_ = opacity;
+    // Through the motion kit's layer, so fades and lifts of the row multiply with it.
+    if (opacity >= 1 && !VKLayer::existing(this))
+        return;
+    VKLayer* layer = VKLayer::of(this);
+    layer->opacity = opacity;
+    layer->changed();
+}
+
+QColor RoundedPanel::fillColor() const
+{
+    VK::Drawing drawing(this);
+    return fill_ ? fill_->resolved() : QColor(Qt::transparent);
+}
+
+QColor RoundedPanel::borderColor() const
+{
+    VK::Drawing drawing(this);
+    return border_ ? border_->resolved() : QColor(Qt::transparent);
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+    if (fill_)
+        p.fillPath(path, fillColor());
+    if (border_) {
+        p.setPen(QPen(borderColor(), 1));
+        p.drawPath(path);
+    }
+}

@@ -1,0 +1,115 @@
+#include "ActivityFixture.h"
+
+#include "design/TickView.h"
+#include "design/VKLabel.h"
+#include "panels/NameRow.h"
+#include "panels/NamesList.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+DariVado file(const QString& name) { return DariVado(QStringLiteral("/home/u/Downloads/") + name, DariVado::Kind::photo, 10, std::nullopt, std::nullopt); }
+
+} // namespace
+
+TEST(NamesList, ShowsOneRowPerRenamedFileInItemOrder)
+{
+    const DariVado beach = file(QStringLiteral("IMG_0001.jpeg"));
+    const DariVado plain = file(QStringLiteral("README"));
+    const DariVado kept = file(QStringLiteral("notes.txt"));
+    VizeVuzi plan;
+    plan.newNames.insert(plain.id, QStringLiteral("Read me first"));
+    plan.newNames.insert(beach.id, QStringLiteral("Beach day"));
+    NamesList list;
+    list.show(plan, {beach, kept, plain});
+    const QList<NameRow*> rows = list.rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->id(), beach.id);
+    EXPECT_EQ(rows[0]->oldName()->text(), QStringLiteral("IMG_0001.jpeg"));
+    EXPECT_TRUE(rows[0]->oldName()->font().strikeOut());
+    EXPECT_EQ(rows[0]->name(), QStringLiteral("Beach day"));
+    EXPECT_EQ(rows[0]->extension()->text(), QStringLiteral(".jpeg"));
+    EXPECT_EQ(rows[1]->extension()->text(), QString());
+    EXPECT_EQ(list.emptyLine(), nullptr);
+
+    list.show(VizeVuzi {}, {beach});
+    EXPECT_TRUE(list.rows().isEmpty());
+    ASSERT_NE(list.emptyLine(), nullptr);
+    EXPECT_EQ(list.emptyLine()->text(), QStringLiteral("Every file here already has a clear name."));
+}
+
+// Each edit is cleaned and reported once; an edit that changes nothing reports
+// nothing; the row then shows the keep state the owner will hold.
+TEST(NamesList, EditsAreCleanedAndReportedOnce)
+{
+    struct Case {
+        QString typed;
+        std::optional<QString> reported;
+        bool keepAfter;
+    };
+    const QString longName = QStringLiteral("A very long name that keeps going well past the sixty four character limit here");
+    const Case cases[] = {
+        {QStringLiteral("Invoice: March/April"), QStringLiteral("Invoice - March-April"), false},
+        {QStringLiteral(" - . "), std::nullopt, true},
+        {longName, QStringLiteral("A very long name that keeps going well past the sixty four"), false},
+    };
+    for (const Case& c : cases) {
+        const DariVado beach = file(QStringLiteral("IMG_0001.jpeg"));
+        VizeVuzi plan;
+        plan.newNames.insert(beach.id, QStringLiteral("Beach day"));
+        plan.keepNames.insert(beach.id);
+        NamesList list;
+        std::vector<std::pair<QUuid, std::optional<QString>>> reports;
+        list.onChange = [&](const QUuid& id, const std::optional<QString>& name) { reports.emplace_back(id, name); };
+        list.show(plan, {beach});
+        NameRow* row = list.rows().value(0);
+        ASSERT_NE(row, nullptr);
+        row->edit(c.typed);
+        row->edit(row->name()); // leaving again without a change
+        ASSERT_EQ(reports.size(), 1u) << c.typed.toStdString();
+        EXPECT_EQ(reports[0].first, beach.id);
+        EXPECT_EQ(reports[0].second, c.reported);
+        EXPECT_EQ(row->name(), c.reported.value_or(QString()));
+        EXPECT_EQ(row->keep(), c.keepAfter);
+        EXPECT_EQ(row->tick()->isOn(), !c.keepAfter);
+    }
+}
+
+TEST(NamesList, LeavingAnUntouchedFieldReportsNothing)
+{
+    const DariVado beach = file(QStringLiteral("IMG_0001.jpeg"));
+    VizeVuzi plan;
+    plan.newNames.insert(beach.id, QStringLiteral("Beach day"));
+    NamesList list;
+    int reports = 0;
+    list.onChange = [&](const QUuid&, const std::optional<QString>&) { ++reports; };
+    list.show(plan, {beach});
+    list.resize(320, 200);
+    list.QWidget::show();
+    QPlainTextEdit* field = list.rows()[0]->field();
+    field->setFocus();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &out);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(NamesList, TickTogglesKeepingTheOldName)
+{
+    const DariVado beach = file(QStringLiteral("IMG_0001.jpeg"));
+    VizeVuzi plan;
+    plan.newNames.insert(beach.id, QStringLiteral("Beach day"));
+    plan.keepNames.insert(beach.id);
+    NamesList list;
+    std::vector<bool> kept;
+    list.onKeep = [&](const QUuid&, bool keep) { kept.push_back(keep); };
+    list.show(plan, {beach});
+    NameRow* row = list.rows()[0];
+    EXPECT_FALSE(row->tick()->isOn());
+    EXPECT_EQ(row->fillColor().alpha(), 0);
+    row->tickButton()->click();
+    EXPECT_TRUE(row->tick()->isOn());
+    EXPECT_EQ(row->fillColor(), VK::accentSoft().resolved(VK::isDark(row)));
+    EXPECT_EQ(kept, std::vector<bool> {false});
+}
