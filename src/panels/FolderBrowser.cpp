@@ -1,5 +1,7 @@
 #include "panels/FolderBrowser.h"
 
+#include "panels/PanelText.h"
+
 #include "core/Clock.h"
 #include "core/L.h"
 #include "core/SafeName.h"
@@ -86,6 +88,7 @@ FolderBrowser::FolderBrowser(QWidget* parent)
 {
     setObjectName(QStringLiteral("folderBrowser"));
     path_ = new VKText(QString(), VKType::heading(), VK::text(), this);
+    alignToReadingSide(path_);
     path_->setTextFormat(Qt::PlainText);
     path_->setMaximumLines(1);
     path_->setMinimumWidth(90);

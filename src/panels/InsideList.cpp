@@ -1,5 +1,7 @@
 #include "panels/InsideList.h"
 
+#include "panels/PanelText.h"
+
 #include "core/Clock.h"
 #include "core/L.h"
 #include "design/FlippedView.h"
@@ -11,6 +13,7 @@
 #include "design/VKType.h"
 #include "panels/SubfolderCard.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,7 +37,10 @@ public:
         }
         auto* layout = new QVBoxLayout(this);
         // The indent is on the reading side: right to left it is taken from the right.
-        layout->setContentsMargins(indent, 0, 0, 0);
+        if (QApplication::layoutDirection() == Qt::RightToLeft)
+            layout->setContentsMargins(0, 0, indent, 0);
+        else
+            layout->setContentsMargins(indent, 0, 0, 0);
         layout->addWidget(card);
         card->setParent(this);
         if (guide_)
@@ -64,7 +70,11 @@ InsideList::InsideList(QWidget* parent)
 {
     setObjectName(QStringLiteral("insideList"));
     summary_ = new VKText(QString(), VKType::small(), VK::text2(), this);
+    alignToReadingSide(summary_, Qt::AlignTop);
+    // Arabic glyphs rise above the small face's line box; room above keeps the first line whole.
+    summary_->setContentsMargins(0, 12, 0, 2);
     summary_->setTextFormat(Qt::PlainText);
+    summary_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     summary_->setWordWrap(true);
     recommend_ = new Pill(L::t(QStringLiteral("Tick all worth a tidy"), QStringLiteral("حدّد كل ما يستحق الترتيب")),
         QStringLiteral("sparkles"), true, this);
@@ -87,6 +97,8 @@ InsideList::InsideList(QWidget* parent)
     column_->setSpacing(8);
     column_->addStretch(1);
     scroll_->setWidget(document);
+    // The scroll area paints what it holds; the list shows the surface behind it.
+    document->setAutoFillBackground(false);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

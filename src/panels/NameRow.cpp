@@ -1,5 +1,7 @@
 #include "panels/NameRow.h"
 
+#include "panels/PanelText.h"
+
 #include "core/L.h"
 #include "design/TickView.h"
 #include "design/VKLabel.h"
@@ -7,6 +9,7 @@
 #include "reading/FileNamer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +28,8 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     setMinimumHeight(46);
 
     old_ = new VKText(item.name(), VKType::small(), VK::text3(), this);
+
+    alignToReadingSide(old_);
     old_->setTextFormat(Qt::PlainText);
     old_->setWordWrap(true);
     QFont struck = VKType::small();
@@ -51,6 +56,7 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     field_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     field_->installEventFilter(this);
     connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitField(); });
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] { fitField(); });
 
     const QString ext = item.extension();
     extension_ = new VKText(ext.isEmpty() ? QString() : QStringLiteral(".") + ext, VKType::body(), VK::text3(), this);
@@ -71,14 +77,30 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     button_->setCheckable(true);
     connect(button_, &QPushButton::clicked, this, &NameRow::toggled);
 
-    auto* nameLine = new QHBoxLayout;
+    // The name and its extension read in the name's own direction, side by
+    // side, and the pair sits on the window's reading side.
+    auto* line = new QWidget(this);
+    const Qt::LayoutDirection nameDirection = VKType::isRightToLeft(newName) ? Qt::RightToLeft : Qt::LeftToRight;
+    line->setLayoutDirection(nameDirection);
+    field_->setLayoutDirection(nameDirection);
+    QTextOption option = field_->document()->defaultTextOption();
+    option.setTextDirection(nameDirection);
+    option.setAlignment(Qt::AlignAbsolute | (nameDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    field_->document()->setDefaultTextOption(option);
+    auto* nameLine = new QHBoxLayout(line);
+    nameLine->setContentsMargins(0, 0, 0, 0);
     nameLine->setSpacing(0);
+    const bool sameWay = nameDirection == QApplication::layoutDirection();
+    if (!sameWay)
+        nameLine->addStretch(0);
     nameLine->addWidget(field_, 1, Qt::AlignTop);
     nameLine->addWidget(extension_, 0, Qt::AlignTop);
+    if (sameWay)
+        nameLine->addStretch(0);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
     text->addWidget(old_);
-    text->addLayout(nameLine);
+    text->addWidget(line);
     auto* tickBox = new QWidget(this);
     tickBox->setFixedSize(32, 32);
     tick_->setParent(tickBox);
@@ -91,6 +113,7 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     row->setSpacing(10 - 7);
     row->addWidget(tickBox, 0, Qt::AlignVCenter);
     row->addLayout(text, 1);
+    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
     paint();
 }
 
@@ -100,10 +123,10 @@ void NameRow::paint()
 {
     tick_->setOn(!keep_);
     button_->setChecked(!keep_);
-    QPalette ink = field_->palette();
     VK::Drawing drawing(this);
-    ink.setColor(QPalette::Text, keep_ ? VK::text3().resolved() : VK::accentText().resolved());
-    field_->setPalette(ink);
+    // Through the style sheet: the field's sheet would override a palette when it is polished again.
+    const QColor ink = keep_ ? VK::text3().resolved() : VK::accentText().resolved();
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(ink.name(QColor::HexArgb)));
     setFill(keep_ ? std::nullopt : std::optional<VKColor>(VK::accentSoft()));
 }
 
@@ -140,7 +163,12 @@ void NameRow::endEditing()
 
 void NameRow::fitField()
 {
-    const int height = int(std::ceil(field_->document()->size().height())) + 2;
+    // As wide as the name, so the extension follows it; long names wrap.
+    const int natural = int(std::ceil(QFontMetricsF(field_->font()).horizontalAdvance(field_->toPlainText()))) + 2 * field_->frameWidth() + 12;
+    field_->setMaximumWidth(std::max(natural, 24));
+    // The plain text layout measures in lines, not points.
+    const int lines = std::max(1, int(field_->document()->documentLayout()->documentSize().height()));
+    const int height = lines * QFontMetrics(field_->font()).lineSpacing() + 2 * field_->frameWidth() + 4;
     if (field_->height() != height)
         field_->setFixedHeight(std::max(height, QFontMetrics(field_->font()).height() + 2));
 }

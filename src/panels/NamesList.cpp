@@ -1,5 +1,7 @@
 #include "panels/NamesList.h"
 
+#include "panels/PanelText.h"
+
 #include "core/L.h"
 #include "design/FlippedView.h"
 #include "design/VKLabel.h"
@@ -27,6 +29,8 @@ NamesList::NamesList(QWidget* parent)
     column_->setSpacing(4);
     column_->addStretch(1);
     scroll_->setWidget(document);
+    // The scroll area paints what it holds; the list shows the surface behind it.
+    document->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);
@@ -73,6 +77,7 @@ void NamesList::show(const VizeVuzi& plan, const std::vector<DariVado>& items)
         empty_ = new VKText(L::t(QStringLiteral("Every file here already has a clear name."),
                                 QStringLiteral("كل ملف هنا له اسم واضح بالفعل.")),
             VKType::body(), VK::text2());
+        alignToReadingSide(empty_);
         empty_->setTextFormat(Qt::PlainText);
         empty_->setWordWrap(true);
         column_->insertWidget(0, empty_);

@@ -1,5 +1,7 @@
 #include "panels/PlacesBar.h"
 
+#include "panels/PanelText.h"
+
 #include "core/L.h"
 #include "design/FlatArea.h"
 #include "design/FlippedView.h"
@@ -73,10 +75,19 @@ PlacesBar::PlacesBar(QWidget* parent)
     stack_->setSpacing(2);
     stack_->addStretch(1);
     scroll_->setWidget(document);
+    // The scroll area paints what it holds; the list shows the surface behind it.
+    document->setAutoFillBackground(false);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, VKSpace::s, 1, 0);
     outer->addWidget(scroll_);
+}
+
+void PlacesBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fill_->setGeometry(rect());
+    fill_->lower();
 }
 
 QList<VKRow*> PlacesBar::rows() const
@@ -133,6 +144,7 @@ QWidget* PlacesBar::heading(const QString& text)
     layout->setContentsMargins(VKSpace::s, VKSpace::m, 0, VKSpace::xs);
     const VKType::Styled styled = VKType::overlineText(text, VK::text3());
     auto* label = new VKText(styled.text, styled.font, VK::text3());
+    alignToReadingSide(label);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     return box;
@@ -149,7 +161,11 @@ void PlacesBar::rebuild(bool animate)
     }
     more_ = nullptr;
     int at = 0;
-    auto append = [&](QWidget* widget) { stack_->insertWidget(at++, widget); };
+    auto append = [&](QWidget* widget) {
+        if (auto* row = qobject_cast<VKRow*>(widget))
+            alignToReadingSide(row->titleLabel());
+        stack_->insertWidget(at++, widget);
+    };
     QList<QWidget*> rising;
     QPointer<PlacesBar> self(this);
 
@@ -236,6 +252,7 @@ void PlacesBar::rebuild(bool animate)
             more_ = new VKText(L::t(QStringLiteral("and ") + more + QStringLiteral(" more"),
                                    QStringLiteral("و") + L::digits(more) + QStringLiteral(" غيرها")),
                 VKType::small(), VK::text3());
+            alignToReadingSide(more_);
             more_->setTextFormat(Qt::PlainText);
             layout->addWidget(more_);
             append(box);

@@ -55,6 +55,9 @@ public:
     int rebuilds() const { return rebuilds_; }
     int animations() const { return animations_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild(bool animate);
     QWidget* heading(const QString& text);

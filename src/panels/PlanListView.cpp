@@ -1,5 +1,7 @@
 #include "panels/PlanListView.h"
 
+#include "panels/PanelText.h"
+
 #include "core/L.h"
 #include "design/FlippedView.h"
 #include "design/VKLabel.h"
@@ -43,6 +45,8 @@ PlanListView::PlanListView(QWidget* parent)
     column_->setSpacing(8);
     column_->addStretch(1);
     scroll_->setWidget(document);
+    // The scroll area paints what it holds; the list shows the surface behind it.
+    document->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);
@@ -51,10 +55,13 @@ PlanListView::PlanListView(QWidget* parent)
     ring_ = new VKScoreRing(top_);
     ring_->setFixedSize(78, 78);
     overline_ = new VKText(QString(), VKType::overline(), VK::text3(), top_);
+    alignToReadingSide(overline_);
     overline_->setTextFormat(Qt::PlainText);
     headline_ = new VKText(QString(), VKType::display(QString(), 34), VK::text(), top_);
+    alignToReadingSide(headline_);
     headline_->setTextFormat(Qt::PlainText);
     subtitle_ = new VKText(QString(), VKType::lede(), VK::text2(), top_);
+    alignToReadingSide(subtitle_);
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     subtitle_->setPreferredWidth(520);
@@ -68,7 +75,8 @@ PlanListView::PlanListView(QWidget* parent)
     topRow->setContentsMargins(0, 0, 0, 0);
     topRow->setSpacing(VKSpace::l);
     topRow->addWidget(ring_, 0, Qt::AlignVCenter);
-    topRow->addLayout(header, 1);
+    topRow->addLayout(header);
+    topRow->addStretch(1);
     top_->hide();
 
     onCheck = [this](const QList<QUuid>& ids) {
@@ -199,9 +207,11 @@ void PlanListView::rebuild(const QString& folderName, std::optional<int> score, 
         dot->setFixedSize(8, 8);
         const VKType::Styled styled = VKType::overlineText(family, colour);
         auto* title = new VKText(styled.text, styled.font, colour, heading);
+        alignToReadingSide(title);
         title->setTextFormat(Qt::PlainText);
         headingRow->addWidget(dot, 0, Qt::AlignVCenter);
-        headingRow->addWidget(title, 1);
+        headingRow->addWidget(title);
+        headingRow->addStretch(1);
         column_->insertWidget(at++, heading);
         column_->insertSpacing(at++, 10 - column_->spacing());
 

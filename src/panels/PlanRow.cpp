@@ -1,5 +1,7 @@
 #include "panels/PlanRow.h"
 
+#include "panels/PanelText.h"
+
 #include "core/L.h"
 #include "design/VKLabel.h"
 #include "design/VKType.h"
@@ -80,10 +82,13 @@ PlanRow::PlanRow(const Bucket& bucket, const QString& label, int left, bool sort
     });
 
     auto* name = new VKText(label, VKType::bodyStrong(), VK::text(), this);
+
+    alignToReadingSide(name);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* reason = new VKText(bucket.reason, VKType::small(), VK::text2(), this);
+    alignToReadingSide(reason);
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
     reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -2,6 +2,7 @@
 
 #include "design/VKLayer.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,6 +34,16 @@ void RoundedPanel::setOpacity(qreal opacity)
     VKLayer* layer = VKLayer::of(this);
     layer->opacity = opacity;
     layer->changed();
+}
+
+bool RoundedPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A row is usually made before it has a parent, when the layer would fade
+    // a window instead; it fades the row once it sits in its list.
+    if (event->type() == QEvent::ParentChange && opacity_ < 1)
+        setOpacity(opacity_);
+    return handled;
 }
 
 QColor RoundedPanel::fillColor() const

@@ -1,5 +1,7 @@
 #include "panels/SubfolderCard.h"
 
+#include "panels/PanelText.h"
+
 #include "core/L.h"
 #include "design/TickView.h"
 #include "design/VKLabel.h"
@@ -99,15 +101,20 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
         badgeSymbol->setPixmap(symbol->pixmap(Qt::white, devicePixelRatioF()));
 
     auto* name = new VKText(verdict.name(), VKType::bodyStrong(), verdict.isLocked() ? VK::text2() : VK::text(), this);
+
+    alignToReadingSide(name);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* reason = new VKText(verdict.reason, VKType::small(), kindColour, this);
+    alignToReadingSide(reason);
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
     reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     counts_ = new VKText(counts(verdict), VKType::number(10.5, QFont::Normal), VK::text3(), this);
+    alignToReadingSide(counts_);
     counts_->setTextFormat(Qt::PlainText);
+    counts_->setWordWrap(true);
     counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);

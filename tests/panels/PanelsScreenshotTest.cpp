@@ -1,0 +1,134 @@
+#include "ActivityFixture.h"
+
+#include "core/Defaults.h"
+#include "panels/FolderBrowser.h"
+#include "panels/InsideList.h"
+#include "panels/NamesList.h"
+#include "panels/PlacesBar.h"
+#include "panels/PlanListView.h"
+#include "panels/StepStrip.h"
+
+#include "design/FlatArea.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QTreeView>
+
+namespace {
+
+// Each panel drawn as a person would see it, in one look and language, on a window-coloured card.
+void shoot(QWidget& panel, QSize size, const QString& name, bool dark, bool arabic)
+{
+    FlatArea host(VK::background());
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&panel);
+    host.resize(size);
+    host.show();
+    waitUntil([] { return false; }, 60);
+    const QString path = QStringLiteral("%1/%2-%3-%4.png")
+                             .arg(screenshotFolder(QStringLiteral("panels")), name, dark ? "dark" : "light", arabic ? "ar" : "en");
+    EXPECT_TRUE(host.grab().save(path)) << path.toStdString();
+    layout->removeWidget(&panel);
+    panel.setParent(nullptr); // the panel belongs to the caller
+}
+
+FolderVerdict verdict(const QString& path, FolderVerdict::Kind kind, int depth, const QString& reason, int files, int folders, qint64 bytes)
+{
+    FolderVerdict v;
+    v.url = path;
+    v.kind = kind;
+    v.reason = reason;
+    v.symbol = QStringLiteral("folder");
+    v.looseFiles = files;
+    v.folders = folders;
+    v.bytes = bytes;
+    v.depth = depth;
+    return v;
+}
+
+} // namespace
+
+TEST_F(ActivityTest, PanelScreenshots)
+{
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    defaults.set(QStringLiteral("reduceMotion"), true);
+
+    // A small real folder for the browser and a plan over made-up files.
+    for (const QString& name : {QStringLiteral("Invoices/March.pdf"), QStringLiteral("Invoices/April.pdf"), QStringLiteral("Photos/IMG_0001.jpeg"),
+             QStringLiteral("notes.txt"), QStringLiteral("report 2.docx"), QStringLiteral("report 10.docx"), QStringLiteral("setup.sh")})
+        file(name, QByteArray(1200, 'x'));
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+    auto add = [&](const QString& bucket, const QStringList& names, const QString& reason) {
+        std::vector<QUuid> ids;
+        for (const QString& name : names) {
+            items.emplace_back(root + QLatin1Char('/') + name, DariVado::kindOf(name), 1000, std::nullopt, std::nullopt);
+            ids.push_back(items.back().id);
+        }
+        plan.buckets.emplace_back(bucket, ids, QStringLiteral("doc"), 0, reason);
+    };
+    add(QStringLiteral("PDFs"), {QStringLiteral("March.pdf"), QStringLiteral("April.pdf")}, QStringLiteral("Documents saved as PDF"));
+    add(QStringLiteral("Screenshots"), {QStringLiteral("Screenshot 1.png"), QStringLiteral("Screenshot 2.png"), QStringLiteral("Screenshot 3.png")},
+        QStringLiteral("Pictures of the screen"));
+    add(QStringLiteral("Photos / Paris"), {QStringLiteral("IMG_0001.jpeg"), QStringLiteral("IMG_0002.jpeg")}, QStringLiteral("Taken in Paris in May"));
+    plan.buckets.back().isEnabled = false;
+    plan.newNames.insert(items[0].id, QStringLiteral("Electricity invoice – March 2025"));
+    plan.newNames.insert(items[5].id, QStringLiteral("Paris – 2 May 2025"));
+    plan.keepNames.insert(items[5].id);
+    const std::vector<FolderVerdict> verdicts {
+        verdict(root + QStringLiteral("/Invoices"), FolderVerdict::Kind::tidy, 1, QStringLiteral("Loose files of many kinds"), 14, 2, 3'400'000),
+        verdict(root + QStringLiteral("/Invoices/Old"), FolderVerdict::Kind::organised, 2, QStringLiteral("Already sorted by year"), 0, 3, 0),
+        verdict(root + QStringLiteral("/Invoices/Old/2019"), FolderVerdict::Kind::empty, 3, QStringLiteral("Nothing inside"), 0, 0, 0),
+        verdict(root + QStringLiteral("/varnok-app"), FolderVerdict::Kind::leaveAlone, 1, QStringLiteral("A code project"), 1, 0, 120),
+    };
+
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const bool dark : {false, true}) {
+            VK::apply(dark ? VK::Look::dark : VK::Look::light);
+            {
+                PlanListView list;
+                list.show(QStringLiteral("Downloads"), 62, plan, items, {});
+                shoot(list, {820, 620}, QStringLiteral("plan-list"), dark, arabic);
+            }
+            {
+                NamesList names;
+                names.show(plan, items);
+                shoot(names, {316, 260}, QStringLiteral("names-list"), dark, arabic);
+            }
+            {
+                InsideList inside;
+                inside.show(verdicts, {root + QStringLiteral("/Invoices/Old")});
+                shoot(inside, {316, 460}, QStringLiteral("inside-list"), dark, arabic);
+            }
+            {
+                FolderBrowser browser;
+                browser.show(root);
+                browser.tree()->expand(browser.indexOf(root + QStringLiteral("/Invoices")));
+                browser.tree()->selectionModel()->select(browser.indexOf(root + QStringLiteral("/notes.txt")),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                shoot(browser, {980, 420}, QStringLiteral("browser"), dark, arabic);
+            }
+            {
+                PlacesBar places;
+                places.show({{MainFolder {QStringLiteral("Desktop"), QStringLiteral("/home/u/Desktop"), QStringLiteral("menubar.dock.rectangle"), 0, std::nullopt}, 0},
+                                {MainFolder {QStringLiteral("Downloads"), root, QStringLiteral("arrow.down.circle"), 0, std::nullopt}, 42},
+                                {MainFolder {QStringLiteral("Dropbox"), QStringLiteral("/home/u/Dropbox"), QStringLiteral("folder"), 0, ProviderLogo::dropbox}, 7}},
+                    root, {{plan.buckets[0].id, QStringLiteral("PDFs"), QStringLiteral("doc.fill"), 2}, {plan.buckets[1].id, QStringLiteral("Projects / Client"), QStringLiteral("folder"), 3}},
+                    {{QStringLiteral("varnok-app"), QStringLiteral("Code")}}, 4);
+                shoot(places, {240, 460}, QStringLiteral("places-bar"), dark, arabic);
+            }
+            {
+                StepStrip steps;
+                steps.set({StepStrip::State::done, StepStrip::State::now, StepStrip::State::next}, 4);
+                shoot(steps, steps.sizeHint() + QSize(8, 8), QStringLiteral("step-strip"), dark, arabic);
+            }
+        }
+    }
+    VK::apply(VK::Look::system);
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    Defaults::replaceStandard(nullptr);
+}
