@@ -13,23 +13,46 @@ FileNode::FileNode(QString path, FileNode* parent)
     : path_(std::move(path))
     , parent_(parent)
 {
-    if (const auto stat = PosixFiles::stat(path_)) {
+    readDetails();
+    if (const auto stat = PosixFiles::stat(path_))
         isFolder_ = stat->isDirectory;
+}
+
+FileNode::FileNode(QString path, FileNode* parent, bool isFolder)
+    : path_(std::move(path))
+    , parent_(parent)
+    , isFolder_(isFolder)
+{
+}
+
+void FileNode::readDetails() const
+{
+    if (detailed_)
+        return;
+    detailed_ = true;
+    if (const auto stat = PosixFiles::stat(path_)) {
         size_ = stat->isDirectory ? 0 : stat->size;
         modified_ = stat->modified;
     }
 }
 
-FileNode::FileNode(QString path, FileNode* parent, bool isFolder, qint64 size, std::optional<QDateTime> modified)
-    : path_(std::move(path))
-    , parent_(parent)
-    , isFolder_(isFolder)
-    , size_(size)
-    , modified_(std::move(modified))
+qint64 FileNode::size() const
 {
+    readDetails();
+    return size_;
 }
 
-QString FileNode::name() const { return QFileInfo(path_).fileName(); }
+const std::optional<QDateTime>& FileNode::modified() const
+{
+    readDetails();
+    return modified_;
+}
+
+QString FileNode::name() const
+{
+    const qsizetype slash = path_.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || slash == path_.size() - 1 ? path_ : path_.mid(slash + 1);
+}
 
 const QString& FileNode::kind() const
 {
@@ -54,27 +77,23 @@ const std::vector<std::unique_ptr<FileNode>>& FileNode::children()
     loaded_.emplace();
     if (!isFolder_)
         return *loaded_;
-    const auto entries = PosixFiles::list(path_);
+    const auto entries = PosixFiles::typedNames(path_);
     if (!entries)
         return *loaded_;
     std::vector<std::unique_ptr<FileNode>> nodes;
     nodes.reserve(entries->size());
     const QString prefix = path_.endsWith(QLatin1Char('/')) ? path_ : path_ + QLatin1Char('/');
-    for (const PosixFiles::Entry& entry : *entries) {
-        if (entry.name.startsWith(QLatin1Char('.')))
-            continue;
-        const bool folder = entry.stat && entry.stat->isDirectory;
-        nodes.push_back(std::make_unique<FileNode>(prefix + entry.name, this, folder,
-            entry.stat && !folder ? entry.stat->size : 0, entry.stat ? entry.stat->modified : std::nullopt));
-    }
-    // The file manager's order: case aside, numbers by value; equal names keep the listing's order.
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(nodes.size());
-    for (const auto& node : nodes)
-        keys.push_back(collator.sortKey(node->name()));
+    keys.reserve(entries->size());
+    for (const PosixFiles::TypedName& entry : *entries)
+        if (!entry.name.startsWith(QLatin1Char('.'))) {
+            nodes.push_back(std::make_unique<FileNode>(prefix + entry.name, this, entry.isDirectory));
+            keys.push_back(collator.sortKey(entry.name));
+        }
+    // The file manager's order: case aside, numbers by value; equal names keep the listing's order.
     std::vector<size_t> order(nodes.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {

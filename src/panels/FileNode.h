@@ -14,14 +14,17 @@ public:
     // Reads the item's details; an item that cannot be read is a file of size 0
     // with no date.
     FileNode(QString path, FileNode* parent);
-    // From details already read by the parent's listing.
-    FileNode(QString path, FileNode* parent, bool isFolder, qint64 size, std::optional<QDateTime> modified);
+    // From the parent's listing, which knows only the name and whether it is a
+    // folder; size and date are read when first asked for (rows in view).
+    FileNode(QString path, FileNode* parent, bool isFolder);
 
     const QString& path() const { return path_; }
     QString name() const;
     bool isFolder() const { return isFolder_; }
-    qint64 size() const { return size_; }
-    const std::optional<QDateTime>& modified() const { return modified_; }
+    qint64 size() const;
+    const std::optional<QDateTime>& modified() const;
+    // Whether size and date were read yet.
+    bool hasDetails() const { return detailed_; }
     // The shared-mime-info description, looked up on first use.
     const QString& kind() const;
     FileNode* parent() const { return parent_; }
@@ -38,8 +41,11 @@ private:
     FileNode* parent_;
     int row_ = 0;
     bool isFolder_ = false;
-    qint64 size_ = 0;
-    std::optional<QDateTime> modified_;
+    void readDetails() const;
+
+    mutable bool detailed_ = false;
+    mutable qint64 size_ = 0;
+    mutable std::optional<QDateTime> modified_;
     mutable std::optional<QString> kind_;
     std::optional<std::vector<std::unique_ptr<FileNode>>> loaded_;
 };

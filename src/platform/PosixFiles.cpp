@@ -102,6 +102,32 @@ std::optional<std::vector<Entry>> list(const QString& folder)
     return entries;
 }
 
+std::optional<std::vector<TypedName>> typedNames(const QString& folder)
+{
+    std::vector<TypedName> result;
+    const int fd = open(FileSystem::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return std::nullopt;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folderEntry = fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        result.push_back({FileSystem::decodeName(name), folderEntry});
+    }
+    closedir(dir);
+    return result;
+}
+
 std::optional<std::vector<QString>> names(const QString& folder)
 {
     std::vector<QString> result;

@@ -34,6 +34,14 @@ struct Entry {
 // Every entry of the folder except "." and "..", in the order the file system
 // gives them; none when the folder cannot be opened.
 std::optional<std::vector<Entry>> list(const QString& folder);
+// The entry names and whether each is a folder, from the directory itself
+// (no statx unless the file system leaves the type out): enough to show a
+// folder of 100,000 entries at once and read details only for rows in view.
+struct TypedName {
+    QString name;
+    bool isDirectory = false; // the entry itself; a link to a folder is not one
+};
+std::optional<std::vector<TypedName>> typedNames(const QString& folder);
 // The entry names only (no attributes), for quick inspections.
 std::optional<std::vector<QString>> names(const QString& folder);
 std::optional<Stat> stat(const QString& path);
