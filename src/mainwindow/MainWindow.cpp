@@ -28,6 +28,12 @@
 #include "reading/FileNamer.h"
 #include "views/BucketRow.h"
 #include "views/FileListView.h"
+#include "panels/FolderBrowser.h"
+#include "panels/InsideList.h"
+#include "panels/NamesList.h"
+#include "panels/PlacesBar.h"
+#include "panels/PlanListView.h"
+#include "panels/StepStrip.h"
 #include "views/FolderMap.h"
 
 #include <QCheckBox>
@@ -86,6 +92,12 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     build();
     // The folder map is the default view; the other modes show the plain list until theirs arrive.
     setCentreView(ViewMode::graph, std::make_unique<FolderMap>());
+    setCentreView(ViewMode::list, std::make_unique<PlanListView>());
+    auto browser = std::make_unique<FolderBrowser>();
+    browser->openFolder = [this]() -> std::optional<QString> { return run_.remoteAccount() ? std::nullopt : run_.folder(); };
+    // Its renames, new folders and drops are journaled: Undo finds them there.
+    browser->onChanged = [self = QPointer<MainWindow>(this)](const Batch&) { if (self) self->refreshChrome(); };
+    setCentreView(ViewMode::folder, std::move(browser));
     restoreFrame();
     observeRun();
     tours_ = new Tours(*this, QCoreApplication::arguments());
@@ -134,6 +146,14 @@ void MainWindow::build()
     centre_->setObjectName(QStringLiteral("centre"));
     cardLayout->addWidget(centre_);
     middleColumn->addWidget(gridCard, 1);
+    places_ = new PlacesBar(body_);
+    places_->setFixedWidth(int(VKLayout::sidebarWidth));
+    places_->onOpen = [self = QPointer<MainWindow>(this)](const QString& folder) { if (self) self->open(folder); };
+    places_->onHover = [self = QPointer<MainWindow>(this)](const std::optional<QUuid>& id) {
+        if (self)
+            self->centreView(self->shownMode()).spotlight(id);
+    };
+    rows->addWidget(places_);
     rows->addWidget(middle, 1);
     rows->addWidget(buildSideCard());
 
@@ -162,6 +182,8 @@ QWidget* MainWindow::buildTopBar()
     row->setSpacing(6);
     row->addWidget(new VKAppHeader(AppConfig::appName()));
     row->addSpacing(18);
+    steps_ = new StepStrip(bar);
+    row->addWidget(steps_);
     row->addStretch(1);
 
     viewSwitch_ = new TabSwitch({L::t(QStringLiteral("Map"), QStringLiteral("خريطة")), L::t(QStringLiteral("List"), QStringLiteral("قائمة")),
@@ -291,6 +313,10 @@ QWidget* MainWindow::buildSideCard()
         QStringLiteral("المجلدات: أين ستذهب الملفات. الأسماء: الأسماء الواضحة المقترحة. في الداخل: المجلدات داخل هذا المجلد. "
                        "التقييم: مدى تنظيمه الآن وما يمكن تحسينه.")));
     connect(sideTabs_, &TabSwitch::triggered, this, &MainWindow::refreshChrome);
+    connect(sideTabs_, &TabSwitch::triggered, this, [this] {
+        if (sideTabs_->selectedSegment() == 1)
+            names_->show(run_.plan(), run_.presentFiles());
+    });
 
     feed_ = new QListWidget(sideCard_);
     feed_->setObjectName(QStringLiteral("feed"));
@@ -316,8 +342,37 @@ QWidget* MainWindow::buildSideCard()
     document->setStyleSheet(QStringLiteral("background: transparent;"));
 
     // The Names, Inside and Score panes are their panels' own; they take this place when they join.
-    names_ = new QWidget(sideCard_);
-    inside_ = new QWidget(sideCard_);
+    names_ = new NamesList(sideCard_);
+    names_->onChange = [self = QPointer<MainWindow>(this)](const QUuid& id, const std::optional<QString>& name) {
+        if (self)
+            self->run_.setNewName(id, name);
+    };
+    names_->onKeep = [self = QPointer<MainWindow>(this)](const QUuid& id, bool keep) {
+        if (self)
+            self->run_.setKeepName(id, keep);
+    };
+    inside_ = new InsideList(sideCard_);
+    inside_->onToggle = [self = QPointer<MainWindow>(this)](const QString& subfolder, bool on) {
+        if (!self || !self->run_.folder())
+            return;
+        QSet<QString> ticked = TidyRun::includedSubfolders(*self->run_.folder());
+        if (on)
+            ticked.insert(subfolder);
+        else
+            ticked.remove(subfolder);
+        TidyRun::setIncluded(ticked, *self->run_.folder());
+        self->inside_->show(self->run_.verdicts(), ticked);
+    };
+    inside_->onSelectRecommended = [self = QPointer<MainWindow>(this)] {
+        if (!self || !self->run_.folder())
+            return;
+        QSet<QString> ticked = TidyRun::includedSubfolders(*self->run_.folder());
+        for (const FolderVerdict& verdict : self->run_.verdicts())
+            if (verdict.isRecommended())
+                ticked.insert(verdict.url);
+        TidyRun::setIncluded(ticked, *self->run_.folder());
+        self->inside_->show(self->run_.verdicts(), ticked);
+    };
     scoreView_ = new QWidget(sideCard_);
 
     unsureButton_ = new GlassButton(QString(), false, sideCard_);
@@ -412,6 +467,11 @@ void MainWindow::observeRun()
     connect(&run_, &TidyRun::planChanged, this, [this] {
         rebuildBuckets();
         refreshCentre(true);
+        names_->show(run_.plan(), run_.presentFiles());
+    });
+    connect(&run_, &TidyRun::presented, this, [this] {
+        if (const auto& folder = run_.folder())
+            inside_->show(run_.verdicts(), TidyRun::includedSubfolders(*folder));
     });
     connect(&run_, &TidyRun::planEdited, this, [this] { refreshCentre(false); });
     connect(&run_, &TidyRun::progressChanged, this, [this](double value) { progress_->setValue(value); });
@@ -648,6 +708,55 @@ void MainWindow::refreshCentre(bool full)
         view.refresh(state);
 }
 
+// ---- Panels -----------------------------------------------------------------------
+
+void MainWindow::refreshPanels()
+{
+    using State = StepStrip::State;
+    switch (run_.phase()) {
+    case TidyRun::Phase::ready:
+        if (run_.unsureCount() > 0)
+            steps_->set({State::done, State::now, State::next}, run_.unsureCount());
+        else
+            steps_->set({State::done, State::done, State::now}, 0);
+        break;
+    case TidyRun::Phase::sorting:
+    case TidyRun::Phase::undoing:
+        steps_->set({State::done, State::done, State::now}, 0);
+        break;
+    case TidyRun::Phase::sorted:
+        steps_->set({State::done, State::done, State::done}, 0);
+        break;
+    default:
+        steps_->set({State::now, State::next, State::next}, 0);
+        break;
+    }
+
+    const auto& folder = run_.folder();
+    places_->setVisible(folder.has_value());
+    if (!folder)
+        return;
+    std::vector<PlacesBar::Place> places;
+    for (const MainFolder& place : MainFolder::chosen())
+        places.push_back({place, std::nullopt});
+    std::vector<PlacesBar::Suggested> buckets;
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (bucket.isEnabled)
+            buckets.push_back({bucket.id, bucket.name, bucket.symbol, run_.includedCount(bucket)});
+    std::vector<PlacesBar::LeftAlone> leftAlone;
+    for (const Scanner::Skipped& skipped : run_.skipped()) {
+        if (leftAlone.size() == 8)
+            break;
+        const Scanner::Skip reason = skipped.reason;
+        const QString word = reason == Scanner::Skip::codeProject ? QStringLiteral("Code")
+            : reason == Scanner::Skip::appBundle || reason == Scanner::Skip::package ? QStringLiteral("App")
+            : reason == Scanner::Skip::folder ? QStringLiteral("Folder")
+                                             : QStringLiteral("Kept");
+        leftAlone.push_back({QFileInfo(skipped.url).fileName(), word});
+    }
+    places_->show(places, *folder, buckets, leftAlone, int(run_.skipped().size()));
+}
+
 // ---- Side folder list ------------------------------------------------------------
 
 void MainWindow::rebuildBuckets()
@@ -824,6 +933,8 @@ void MainWindow::refreshChrome()
                                                      "انقر بالزر الأيمن على أي ملف لمراجعته واختيار مكانه.")));
     planTitle_->setText(busy ? QStringLiteral("Thinking") : L::t(QStringLiteral("Your folders"), QStringLiteral("مجلداتك")));
     planTitle_->setVisible(hasFolder);
+
+    refreshPanels();
 
     // 15. Zuro.
     sortButton_->setLabel(sortLabel(present));

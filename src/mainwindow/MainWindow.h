@@ -14,6 +14,10 @@ class FileListView;
 class FlatArea;
 class GlassButton;
 class HomeScreen;
+class InsideList;
+class NamesList;
+class PlacesBar;
+class StepStrip;
 class Pill;
 class ProgressLine;
 class QCheckBox;
@@ -114,6 +118,8 @@ private:
     void refreshCentre(bool full);
     CentreState centreState() const;
     void rebuildBuckets();
+    // The side panels fed from the run: names, folders inside, places and steps.
+    void refreshPanels();
     void say(const TidyRun::Line& line);
     void saveFrame();
     void restoreFrame();
@@ -154,8 +160,10 @@ private:
     QListWidget* feed_ = nullptr;
     QScrollArea* bucketScroll_ = nullptr;
     QVBoxLayout* bucketStack_ = nullptr;
-    QWidget* names_ = nullptr;
-    QWidget* inside_ = nullptr;
+    NamesList* names_ = nullptr;
+    InsideList* inside_ = nullptr;
+    StepStrip* steps_ = nullptr;
+    PlacesBar* places_ = nullptr;
     QWidget* scoreView_ = nullptr;
     GlassButton* unsureButton_ = nullptr;
     GlassButton* peopleButton_ = nullptr;

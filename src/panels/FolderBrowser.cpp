@@ -205,6 +205,15 @@ void FolderBrowser::show(const CentreState&)
         show(*folder);
 }
 
+void FolderBrowser::refresh(const CentreState&)
+{
+    if (!openFolder)
+        return;
+    const auto folder = openFolder();
+    if (folder && (!root() || *root() != clean(*folder)))
+        show(*folder);
+}
+
 void FolderBrowser::show(const QString& folder)
 {
     const QString path = clean(folder);

@@ -76,6 +76,8 @@ public:
     // As a centre view of the main window.
     QWidget* widget() override { return this; }
     void show(const CentreState& state) override;
+    // The watch keeps the tree current; a refresh only follows another open folder.
+    void refresh(const CentreState& state) override;
 
 private:
     void refreshCounts();

@@ -14,6 +14,13 @@
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "run/WorkPools.h"
+#include "panels/FolderBrowser.h"
+#include "panels/InsideList.h"
+#include "panels/NamesList.h"
+#include "panels/PlacesBar.h"
+#include "panels/PlanListView.h"
+#include "panels/StepStrip.h"
+#include "design/VKLabel.h"
 #include "views/BucketRow.h"
 #include "views/FileListView.h"
 
@@ -493,4 +500,37 @@ TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
     window.reset();
     QApplication::setLayoutDirection(Qt::LeftToRight);
     VKLanguage::fixLanguageForRun(false);
+}
+
+TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
+{
+    make(true);
+    const QString folder = messyFolder();
+    openAndSettle(folder);
+    window->refreshChrome();
+
+    auto* steps = window->findChild<StepStrip*>();
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->states()[0], StepStrip::State::done);
+    auto* places = window->findChild<PlacesBar*>();
+    ASSERT_NE(places, nullptr);
+    EXPECT_TRUE(places->isVisible());
+    EXPECT_TRUE(places->headings().contains(QStringLiteral("Suggested folders")));
+    ASSERT_NE(window->findChild<NamesList*>(), nullptr);
+    auto* inside = window->findChild<InsideList*>();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->summary()->text(), QStringLiteral("There are no folders inside this one."));
+
+    window->setViewMode(ViewMode::list);
+    auto* list = dynamic_cast<PlanListView*>(&window->centreView(ViewMode::list));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->rows().size(), qsizetype(run->plan().buckets.size()));
+
+    window->setViewMode(ViewMode::folder);
+    auto* browser = dynamic_cast<FolderBrowser*>(&window->centreView(ViewMode::folder));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->root(), QDir::cleanPath(folder));
+    window->setViewMode(ViewMode::graph);
 }
