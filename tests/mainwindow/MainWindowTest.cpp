@@ -277,7 +277,8 @@ TEST_F(WindowTest, TheViewModeIsStoredAndAnUnknownOneShowsTheMap)
     EXPECT_EQ(defaults.string(QStringLiteral("viewMode")), QStringLiteral("list"));
     EXPECT_EQ(views->selectedSegment(), 1);
     // Until a view of its own joins, the plain list shows every file in the centre.
-    auto& list = static_cast<FileListView&>(window->centreView(ViewMode::list));
+    window->setViewMode(ViewMode::cloud);
+    auto& list = static_cast<FileListView&>(window->centreView(ViewMode::cloud));
     EXPECT_EQ(list.rowCount(), 6);
     EXPECT_FALSE(list.rowText(0).contains(QStringLiteral("<")));
 }
@@ -286,7 +287,7 @@ TEST_F(WindowTest, FolderAndFileTogglesChangeTheIncludedCountAndTheSortLabel)
 {
     make();
     openAndSettle(messyFolder());
-    window->setViewMode(ViewMode::list);
+    window->setViewMode(ViewMode::cloud);
     ASSERT_EQ(run->plan().buckets.size(), 2u);
     const Bucket& archives = *std::find_if(run->plan().buckets.begin(), run->plan().buckets.end(),
         [](const Bucket& b) { return b.itemIDs.size() == 2; });
@@ -296,7 +297,7 @@ TEST_F(WindowTest, FolderAndFileTogglesChangeTheIncludedCountAndTheSortLabel)
     EXPECT_EQ(sortLabel(), QStringLiteral("Zuro 6 files into 2 folders"));
 
     // One file ticked out of the archives.
-    auto& list = static_cast<FileListView&>(window->centreView(ViewMode::list));
+    auto& list = static_cast<FileListView&>(window->centreView(ViewMode::cloud));
     int archiveRow = -1;
     for (int i = 0; i < list.rowCount(); ++i)
         if (list.rowText(i).startsWith(QStringLiteral("backup.zip")))
