@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(AppConfig::appName());
     QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("varnok-dossa"));
-    QApplication::setLayoutDirection(VKLanguage::direction());
+    QApplication::setLayoutDirection(L::direction());
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--help"))) {

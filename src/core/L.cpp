@@ -2,10 +2,358 @@
 
 #include "core/AppConfig.h"
 #include "core/Defaults.h"
+#include "platform/DistributedNotifications.h"
+#include "platform/Unicode.h"
 
+#include <QCoreApplication>
 #include <QUrl>
+#include <atomic>
+#include <csignal>
+#include <mutex>
+
+namespace {
+
+std::optional<bool> arabicFlag;
+std::mutex flagMutex;
+
+bool decideArabic()
+{
+    QStringList preferred = Defaults::standard().stringList(L::preferredLanguagesKey);
+    if (preferred.isEmpty())
+        preferred = QLocale::system().uiLanguages();
+    for (const QString& language : preferred) {
+        if (language.startsWith(QLatin1String("ar")))
+            return true;
+        if (language.startsWith(QLatin1String("en")))
+            return false;
+    }
+    return false;
+}
+
+void writePreferredLanguages(L::Choice choice)
+{
+    const QStringList languages = L::appleLanguages(choice);
+    if (languages.isEmpty())
+        Defaults::standard().remove(L::preferredLanguagesKey);
+    else
+        Defaults::standard().setStringList(L::preferredLanguagesKey, languages);
+}
+
+bool isAsciiDigit(const QString& c) { return c.size() == 1 && c.at(0) >= QLatin1Char('0') && c.at(0) <= QLatin1Char('9'); }
+
+bool isAsciiLetter(const QString& c)
+{
+    return c.size() == 1 && c.at(0).unicode() < 0x80 && c.at(0).isLetter();
+}
+
+bool isGuard(const QString& c)
+{
+    static const QString guards = QStringLiteral("/_-~@#:\\");
+    return c.size() == 1 && guards.contains(c.at(0));
+}
+
+bool isWhite(const QString& c) { return Unicode::isWhiteSpace(Unicode::firstCodePoint(c)); }
+
+QString wordAround(const QStringList& chars, int from, int* startOut)
+{
+    int start = from;
+    while (start > 0 && !isWhite(chars[start - 1]))
+        --start;
+    int end = from;
+    while (end < chars.size() && !isWhite(chars[end]))
+        ++end;
+    if (startOut)
+        *startOut = start;
+    return chars.mid(start, end - start).join(QString());
+}
+
+bool runKeepsWesternDigits(const QStringList& chars, int start, int end)
+{
+    if (start > 0) {
+        const QString& before = chars[start - 1];
+        // A "%1" placeholder must stay a placeholder for QString::arg.
+        if (isAsciiLetter(before) || isGuard(before) || before == QLatin1String("%"))
+            return true;
+        if (before == QLatin1String(".") && start > 1 && Unicode::isLetter(Unicode::firstCodePoint(chars[start - 2])))
+            return true;
+    }
+    if (end < chars.size() && (isAsciiLetter(chars[end]) || isGuard(chars[end])))
+        return true;
+    int wordStart = 0;
+    const QString word = wordAround(chars, start, &wordStart);
+    if (word.contains(QLatin1String("://")) || word.startsWith(QLatin1String("www.")) || word.startsWith(QLatin1String("--")))
+        return true;
+    int i = wordStart - 1;
+    while (i >= 0 && isWhite(chars[i]))
+        --i;
+    if (i >= 0 && wordAround(chars, i, nullptr).startsWith(QLatin1String("--")))
+        return true;
+    return false;
+}
+
+QString convertRun(const QStringList& chars, int start, int end)
+{
+    QString out;
+    for (int i = start; i < end; ++i) {
+        const QChar c = chars[i].at(0);
+        if (c == QLatin1Char('.'))
+            out += QChar(0x066B);
+        else if (c == QLatin1Char(','))
+            out += QChar(0x066C);
+        else
+            out += QChar(char16_t(0x0660 + (c.unicode() - u'0')));
+    }
+    return out;
+}
+
+
+// U+2066..U+2068 open an isolate, U+2069 closes the innermost one.
+constexpr char16_t firstStrongIsolate = 0x2068;
+constexpr char16_t popDirectionalIsolate = 0x2069;
+
+bool opensIsolate(QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2068; }
+
+qsizetype isolateStart(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (opensIsolate(text.at(i)))
+            return i;
+    return text.size();
+}
+
+// Just past the isolate's closing mark, nested isolates included; an isolate
+// left open runs to the end of the text, as it does in the layout.
+qsizetype isolateEnd(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (opensIsolate(text.at(i)))
+            ++depth;
+        else if (text.at(i).unicode() == popDirectionalIsolate && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+QString convertSentence(const QString& text)
+{
+    bool anyDigit = false;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            anyDigit = true;
+            break;
+        }
+    if (!anyDigit)
+        return text;
+    const QStringList chars = Unicode::graphemes(text);
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    while (i < chars.size()) {
+        if (!isAsciiDigit(chars[i])) {
+            out += chars[i++];
+            continue;
+        }
+        int end = i + 1;
+        while (end < chars.size()) {
+            if (isAsciiDigit(chars[end]))
+                ++end;
+            else if ((chars[end] == QLatin1String(".") || chars[end] == QLatin1String(",")) && end + 1 < chars.size()
+                && isAsciiDigit(chars[end + 1]))
+                end += 2;
+            else
+                break;
+        }
+        if (runKeepsWesternDigits(chars, i, end)) {
+            out += chars.mid(i, end - i).join(QString());
+        } else {
+            out += convertRun(chars, i, end);
+            if (end < chars.size() && chars[end] == QLatin1String("%")) {
+                out += QChar(0x066A);
+                ++end;
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
 
 namespace L {
+
+QString rawValue(Choice choice)
+{
+    switch (choice) {
+    case Choice::en: return QStringLiteral("en");
+    case Choice::ar: return QStringLiteral("ar");
+    case Choice::automatic: break;
+    }
+    return QStringLiteral("auto");
+}
+
+std::optional<Choice> choiceFromRaw(const QString& raw)
+{
+    for (Choice c : allCases)
+        if (rawValue(c) == raw)
+            return c;
+    return std::nullopt;
+}
+
+QString title(Choice choice)
+{
+    switch (choice) {
+    case Choice::en: return QStringLiteral("English");
+    case Choice::ar: return QStringLiteral("العربية");
+    case Choice::automatic: break;
+    }
+    return t(QStringLiteral("Same as my Mac"), QStringLiteral("مثل لغة الماك"));
+}
+
+QStringList appleLanguages(Choice choice)
+{
+    switch (choice) {
+    case Choice::en: return {QStringLiteral("en")};
+    case Choice::ar: return {QStringLiteral("ar")};
+    case Choice::automatic: break;
+    }
+    return {};
+}
+
+Choice chosen()
+{
+    Defaults* shared = Defaults::shared();
+    if (!shared)
+        return Choice::automatic;
+    const auto stored = shared->string(key);
+    return stored ? choiceFromRaw(*stored).value_or(Choice::automatic) : Choice::automatic;
+}
+
+void setChoice(Choice choice)
+{
+    if (Defaults* shared = Defaults::shared())
+        shared->setString(key, rawValue(choice));
+    writePreferredLanguages(choice);
+    DistributedNotifications::post(changed, rawValue(choice));
+}
+
+void applyAtLaunch(const std::optional<QString>& oldKey)
+{
+    Defaults* shared = Defaults::shared();
+    if (oldKey && shared && !shared->string(key)) {
+        const auto old = Defaults::standard().string(*oldKey);
+        if (old && choiceFromRaw(*old))
+            shared->setString(key, *old);
+    }
+    writePreferredLanguages(chosen());
+    mirrorIfArabic(Defaults::arguments());
+}
+
+void mirrorIfArabic(Defaults& arguments)
+{
+    if (isArabic())
+        arguments.set(QStringLiteral("AppleTextDirection"), true);
+}
+
+bool isArabic()
+{
+    std::lock_guard lock(flagMutex);
+    if (!arabicFlag)
+        arabicFlag = decideArabic();
+    return *arabicFlag;
+}
+
+void fixLanguageForRun(std::optional<bool> arabic)
+{
+    std::lock_guard lock(flagMutex);
+    arabicFlag = arabic;
+}
+
+Qt::LayoutDirection direction() { return isArabic() ? Qt::RightToLeft : Qt::LeftToRight; }
+
+QString localeId() { return isArabic() ? QStringLiteral("ar@numbers=arab") : QStringLiteral("en_GB"); }
+
+QLocale locale()
+{
+    return isArabic() ? QLocale(QLocale::Arabic, QLocale::SaudiArabia) : QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+QString t(const QString& english, const QString& arabic) { return isArabic() ? digits(arabic) : english; }
+
+QString n(qint64 number)
+{
+    if (isArabic())
+        return arabicDigits(QString::number(number));
+    return QLocale::system().toString(number);
+}
+
+QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
+    const QString& arTwo, const QString& arFew, const QString& arMany)
+{
+    if (!isArabic())
+        return QLocale::system().toString(number) + QLatin1Char(' ') + (number == 1 ? one : other);
+    if (number == 1)
+        return arOne;
+    if (number == 2)
+        return arTwo;
+    const QString digitsText = arabicDigits(QString::number(number));
+    return digitsText + QLatin1Char(' ') + (number >= 3 && number <= 10 ? arFew : arMany);
+}
+
+QString digits(const QString& text) { return isArabic() ? arabicDigits(text) : text; }
+
+QString arabicDigits(const QString& text)
+{
+    bool anyDigit = false;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            anyDigit = true;
+            break;
+        }
+    if (!anyDigit)
+        return text;
+    // Isolated stretches are names and outside text: they are copied as they
+    // are, so that "Report 2024.pdf" still matches the file on disk.
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = isolateStart(text, from);
+        out += convertSentence(text.mid(from, open - from));
+        if (open == text.size())
+            break;
+        const qsizetype close = isolateEnd(text, open);
+        out += text.mid(open, close - open);
+        from = close;
+    }
+    return out;
+}
+
+QString name(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(firstStrongIsolate) + text + QChar(popDirectionalIsolate);
+}
+
+QString ago(const QDateTime& date, const QDateTime& reference)
+{
+    const qint64 seconds = date.secsTo(reference);
+    const qint64 span = seconds < 0 ? -seconds : seconds;
+    const double sign = seconds < 0 ? 1.0 : -1.0;
+    struct Step {
+        qint64 seconds;
+        Unicode::RelativeUnit unit;
+    };
+    static const Step steps[] = {{365 * 86400, Unicode::RelativeUnit::year}, {30 * 86400, Unicode::RelativeUnit::month},
+        {7 * 86400, Unicode::RelativeUnit::week}, {86400, Unicode::RelativeUnit::day}, {3600, Unicode::RelativeUnit::hour},
+        {60, Unicode::RelativeUnit::minute}};
+    for (const Step& step : steps)
+        if (span >= step.seconds)
+            return Unicode::relative(sign * double(span / step.seconds), step.unit, localeId());
+    return Unicode::relative(sign * double(span), Unicode::RelativeUnit::second, localeId());
+}
+
 
 QString files(qint64 n) { return count(n, "file", "files", "ملف واحد", "ملفان", "ملفات", "ملفًا"); }
 QString folders(qint64 n) { return count(n, "folder", "folders", "مجلد واحد", "مجلدان", "مجلدات", "مجلدًا"); }
@@ -32,18 +380,18 @@ VKSignIn::Words signInWords()
     return isArabic() ? VKSignIn::Words::arabic(host) : VKSignIn::Words::english(host);
 }
 
-QString choice() { return VKLanguage::rawValue(VKLanguage::choice()); }
+QString choice() { return rawValue(chosen()); }
 
 void setChoice(const QString& raw)
 {
-    VKLanguage::setChoice(VKLanguage::choiceFromRaw(raw).value_or(VKLanguage::Choice::automatic));
+    setChoice(choiceFromRaw(raw).value_or(Choice::automatic));
 }
 
 void prepareLaunch(bool followChoice)
 {
     if (followChoice)
-        VKLanguage::applyAtLaunch();
-    const bool arabic = VKLanguage::isArabic();
+        applyAtLaunch();
+    const bool arabic = isArabic();
     Defaults::arguments().set(QStringLiteral("AppleTextDirection"), arabic);
     Defaults::arguments().set(QStringLiteral("NSForceRightToLeftWritingDirection"), arabic);
 }

@@ -1,25 +1,78 @@
 #pragma once
 
 #include "core/SignInWords.h"
-#include "core/VKLanguage.h"
 
-// The short facade every part of the program uses to pick its texts.
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+class Defaults;
+
+// The interface language (shared by the maker's programs), the direction it
+// implies, and every text the program shows: each part of the program picks
+// its English/Arabic pair through here.
 namespace L {
 
-inline QString t(const QString& english, const QString& arabic) { return VKLanguage::t(english, arabic); }
-inline QString n(qint64 number) { return VKLanguage::n(number); }
-inline QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
-    const QString& arTwo, const QString& arFew, const QString& arMany)
-{
-    return VKLanguage::count(number, one, other, arOne, arTwo, arFew, arMany);
-}
-inline QString digits(const QString& text) { return VKLanguage::digits(text); }
-inline bool isArabic() { return VKLanguage::isArabic(); }
-inline QLocale locale() { return VKLanguage::locale(); }
-inline QString ago(const QDateTime& date, const QDateTime& reference = QDateTime::currentDateTimeUtc())
-{
-    return VKLanguage::ago(date, reference);
-}
+// --- The language choice ---------------------------------------------------
+
+enum class Choice { automatic, en, ar };
+inline constexpr std::array<Choice, 3> allCases {Choice::automatic, Choice::en, Choice::ar};
+
+QString rawValue(Choice choice);
+std::optional<Choice> choiceFromRaw(const QString& raw);
+QString title(Choice choice);
+// The preferred-languages list the choice imposes (none for automatic).
+QStringList appleLanguages(Choice choice);
+
+inline const QString key = QStringLiteral("language");
+inline const QString changed = QStringLiteral("com.varnok.languageChanged");
+inline const QString preferredLanguagesKey = QStringLiteral("AppleLanguages");
+
+Choice chosen();
+// The choice as its raw text ("auto", "en", "ar").
+QString choice();
+// Stores the choice for every program of the suite and tells them; the running
+// interface keeps its language until the relaunch.
+void setChoice(Choice choice);
+// An unknown text is stored as "auto".
+void setChoice(const QString& raw);
+
+// Migration from the old per-program key and the language step of launch.
+void applyAtLaunch(const std::optional<QString>& oldKey = QStringLiteral("appLanguage"));
+void mirrorIfArabic(Defaults& arguments);
+// Run once before the application object exists.
+void prepareLaunch(bool followChoice = true);
+
+// Fixed at first read for the whole run.
+bool isArabic();
+Qt::LayoutDirection direction();
+// Fixes the language of this run without reading any setting (tests,
+// self-checks); none makes the next read decide again from the settings.
+void fixLanguageForRun(std::optional<bool> arabic);
+
+QString localeId(); // "ar@numbers=arab" or "en_GB"
+QLocale locale();
+
+// --- Texts -----------------------------------------------------------------
+
+QString t(const QString& english, const QString& arabic);
+QString n(qint64 number);
+QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
+    const QString& arTwo, const QString& arFew, const QString& arMany);
+// Western digits made Arabic-Indic when the interface is Arabic. Text inside
+// an isolate made by name() is left as it is, and so is a "%1" placeholder.
+QString digits(const QString& text);
+// Any text from outside the sentence (a file or folder name, a host, text read
+// from a file, a version) wrapped in first-strong isolates, so that neither the
+// digit conversion nor the bidirectional layout of the sentence around it can
+// change what it shows.
+QString name(const QString& text);
+// The same conversion whatever the interface language.
+QString arabicDigits(const QString& text);
+QString ago(const QDateTime& date, const QDateTime& reference = QDateTime::currentDateTimeUtc());
 
 QString files(qint64 n);
 QString folders(qint64 n);
@@ -32,11 +85,5 @@ QString things(qint64 n);
 QString macs(qint64 n);
 
 VKSignIn::Words signInWords();
-
-// The language choice as its raw text; an unknown text is stored as "auto".
-QString choice();
-void setChoice(const QString& raw);
-// Run once before the application object exists.
-void prepareLaunch(bool followChoice = true);
 
 } // namespace L

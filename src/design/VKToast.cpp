@@ -6,7 +6,7 @@
 #include "design/VKType.h"
 #include "core/Clock.h"
 #include "core/AppConfig.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/IconTheme.h"
 
@@ -102,7 +102,7 @@ void show(const QString& text, const QString& symbol, const VKColor& tone, QWidg
     row->setSpacing(8);
     row->setContentsMargins(12, 9, 14, 9);
     row->addWidget(new ToastIcon(symbol, tone, card), 0, Qt::AlignVCenter);
-    auto* label = new VKText(VKLanguage::digits(text), VKType::label(), VK::text(), card);
+    auto* label = new VKText(L::digits(text), VKType::label(), VK::text(), card);
     row->addWidget(label, 0, Qt::AlignVCenter);
 
     const QSize size = card->sizeHint();
@@ -143,7 +143,7 @@ void showOver(const QString& text, const QString& symbol, const VKColor& tone, Q
         show(text, symbol, tone, floatingPanel(text, seconds), seconds);
         return;
     }
-    DesktopNotifications::notify(AppConfig::appName(), VKLanguage::digits(text), QString(),
+    DesktopNotifications::notify(AppConfig::appName(), L::digits(text), QString(),
         IconTheme::themeName(symbol).value_or(QString()), int(std::lround((seconds + 0.28 + 0.1) * 1000)));
 }
 

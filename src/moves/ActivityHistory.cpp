@@ -93,7 +93,7 @@ QString showMoreActions(int remaining)
     return L::t(QStringLiteral("Show %1 more").arg(more), QStringLiteral("عرض %1 أخرى").arg(L::n(more)));
 }
 
-QString when(const QDateTime& date) { return Unicode::relativeDateTime(date, VKLanguage::localeId()); }
+QString when(const QDateTime& date) { return Unicode::relativeDateTime(date, L::localeId()); }
 
 Card card(const Batch& batch)
 {

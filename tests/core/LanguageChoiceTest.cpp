@@ -18,7 +18,7 @@ struct Domains {
     {
         Defaults::replaceStandard(nullptr);
         Defaults::replaceShared(nullptr);
-        VKLanguage::fixLanguageForRun(false);
+        L::fixLanguageForRun(false);
         Defaults::arguments().remove("AppleTextDirection");
         Defaults::arguments().remove("NSForceRightToLeftWritingDirection");
     }
@@ -27,7 +27,7 @@ struct Domains {
 // Launch decides the language from scratch, as a new process would.
 void launch()
 {
-    VKLanguage::fixLanguageForRun(std::nullopt);
+    L::fixLanguageForRun(std::nullopt);
     L::prepareLaunch();
 }
 
@@ -68,7 +68,7 @@ TEST(LanguageChoice, AbsentSharedDomainStillWritesOwnLanguages)
     Domains domains(true);
     domains.own.setStringList("AppleLanguages", {"ar"});
     EXPECT_EQ(L::choice(), "auto");
-    VKLanguage::applyAtLaunch();
+    L::applyAtLaunch();
     EXPECT_FALSE(domains.own.contains("AppleLanguages"));
     L::setChoice("ar");
     EXPECT_EQ(domains.own.stringList("AppleLanguages"), QStringList {"ar"});
@@ -89,10 +89,10 @@ TEST(LanguageChoice, UnknownChoiceIsStoredAsAuto)
 
 TEST(LanguageChoice, ChoiceTitlesAndOrder)
 {
-    ASSERT_EQ(VKLanguage::allCases.size(), 3u);
-    EXPECT_EQ(VKLanguage::rawValue(VKLanguage::allCases[0]), "auto");
-    EXPECT_EQ(VKLanguage::title(VKLanguage::Choice::en), "English");
-    EXPECT_EQ(VKLanguage::title(VKLanguage::Choice::ar), "العربية");
-    EXPECT_EQ(VKLanguage::title(VKLanguage::Choice::automatic), "Same as my Mac");
-    EXPECT_FALSE(VKLanguage::choiceFromRaw("Auto"));
+    ASSERT_EQ(L::allCases.size(), 3u);
+    EXPECT_EQ(L::rawValue(L::allCases[0]), "auto");
+    EXPECT_EQ(L::title(L::Choice::en), "English");
+    EXPECT_EQ(L::title(L::Choice::ar), "العربية");
+    EXPECT_EQ(L::title(L::Choice::automatic), "Same as my Mac");
+    EXPECT_FALSE(L::choiceFromRaw("Auto"));
 }

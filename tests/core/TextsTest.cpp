@@ -7,8 +7,8 @@ namespace {
 
 // Runs the body with the interface fixed to one language, then back to English.
 struct Language {
-    explicit Language(bool arabic) { VKLanguage::fixLanguageForRun(arabic); }
-    ~Language() { VKLanguage::fixLanguageForRun(false); }
+    explicit Language(bool arabic) { L::fixLanguageForRun(arabic); }
+    ~Language() { L::fixLanguageForRun(false); }
 };
 
 } // namespace
@@ -70,7 +70,7 @@ TEST(Texts, ChoosingATextPair)
     Language arabic(true);
     EXPECT_EQ(L::t("3 left", "بقي 3"), "بقي ٣");
     EXPECT_EQ(L::n(1234), "١٢٣٤");
-    EXPECT_EQ(VKLanguage::direction(), Qt::RightToLeft);
+    EXPECT_EQ(L::direction(), Qt::RightToLeft);
 }
 
 TEST(Texts, WesternDigits)

@@ -11,7 +11,7 @@
 #include "design/VKSegmented.h"
 #include "design/VKTintedView.h"
 #include "design/VKToast.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -393,9 +393,9 @@ TEST(Toast, ArabicShowsArabicDigitsWhileTheAnnouncementKeepsTheCallers)
     QWidget window;
     window.resize(400, 200);
     window.show();
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     VKToast::show(QStringLiteral("Moved 3 files"), VKTone::ok, &window);
-    VKLanguage::fixLanguageForRun(std::nullopt);
+    L::fixLanguageForRun(std::nullopt);
     QWidget* card = window.findChild<QWidget*>(VKToast::cardID);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->accessibleName(), QStringLiteral("Moved 3 files"));

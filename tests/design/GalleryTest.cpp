@@ -23,7 +23,7 @@
 #include "design/VKOrbLoader.h"
 #include "design/VKScoreRing.h"
 #include "design/VKStatusLine.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -211,7 +211,7 @@ TEST(Gallery, RendersEveryControlInBothAppearancesAndDirections)
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             LookScope scope(look);
             // Numbers on controls follow the interface language.
-            VKLanguage::fixLanguageForRun(arabic);
+            L::fixLanguageForRun(arabic);
             std::unique_ptr<Backdrop> page(gallery(arabic));
             page->show();
             QCoreApplication::processEvents();
@@ -225,7 +225,7 @@ TEST(Gallery, RendersEveryControlInBothAppearancesAndDirections)
             EXPECT_GT(QFileInfo(name).size(), 1000);
             // The page shows the appearance it was drawn in.
             EXPECT_TRUE(near(image.pixelColor(4, image.height() - 4), VK::background().resolved(look == VK::Look::dark)));
-            VKLanguage::fixLanguageForRun(std::nullopt);
+            L::fixLanguageForRun(std::nullopt);
         }
     }
 }

@@ -9,7 +9,7 @@
 #include "design/VKLabel.h"
 #include "design/VKTintedView.h"
 #include "design/VarnokOrb.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -220,16 +220,16 @@ TEST(ScoreRing, ColoursItsArcByBandAndSpeaksTheScore)
     EXPECT_EQ(ring.accessibleName(), QStringLiteral("No score yet"));
     ring.setScore(82);
     EXPECT_EQ(ring.accessibleName(), QStringLiteral("Score 82 out of 100"));
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(ring.numberText(), QStringLiteral("٨٢"));
-    VKLanguage::fixLanguageForRun(std::nullopt);
+    L::fixLanguageForRun(std::nullopt);
 }
 
 TEST(StatusLine, ShowsTheLoaderOnlyInTheInfoToneAndArabicDigits)
 {
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     VKStatusLine line(QStringLiteral("Reading 3 folders"), VKTone::info);
-    VKLanguage::fixLanguageForRun(std::nullopt);
+    L::fixLanguageForRun(std::nullopt);
     EXPECT_TRUE(line.dot()->isHidden());
     EXPECT_FALSE(line.spinner()->isHidden());
     EXPECT_EQ(line.label()->text(), QStringLiteral("Reading ٣ folders"));
@@ -245,9 +245,9 @@ TEST(Pill, HugsItsTextShowsLanguageDigitsAndBadgesFollowTheirTone)
     LookScope light(VK::Look::light);
     VKBadge empty {QString()};
     EXPECT_EQ(empty.sizeHint(), QSize(20, 20));
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     VKBadge badge(QStringLiteral("12 new"), VKTone::neutral);
-    VKLanguage::fixLanguageForRun(std::nullopt);
+    L::fixLanguageForRun(std::nullopt);
     EXPECT_EQ(badge.stringValue(), QStringLiteral("١٢ new"));
     EXPECT_EQ(badge.accessibleName(), QStringLiteral("12 new"));
     EXPECT_EQ(badge.sizeHint().height(), 20);

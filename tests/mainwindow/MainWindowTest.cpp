@@ -400,7 +400,7 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
         {QStringLiteral("startTour"), QStringLiteral("Take the Tour"), QStringLiteral("ابدأ الجولة"), {}, true},
     };
     for (bool arabic : {false, true}) {
-        VKLanguage::fixLanguageForRun(arabic);
+        L::fixLanguageForRun(arabic);
         make();
         MainMenu::install(*window);
         QStringList menus;
@@ -426,7 +426,7 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
         window.reset();
         run.reset();
     }
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 TEST(StatusItem, ShowsWhileFoldersAreWatchedWithItsMenu)
@@ -479,7 +479,7 @@ TEST(LoginItem, TheAutostartEntryComesAndGoes)
 
 TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
 {
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     make();
     for (VK::Look look : {VK::Look::light, VK::Look::dark}) {
@@ -500,7 +500,7 @@ TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
     EXPECT_TRUE(find<QLabel>(QStringLiteral("statusLabel"))->text().contains(QStringLiteral("٦")));
     window.reset();
     QApplication::setLayoutDirection(Qt::LeftToRight);
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)

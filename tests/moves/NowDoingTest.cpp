@@ -1,4 +1,4 @@
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "moves/NowDoing.h"
 
 #include <gtest/gtest.h>

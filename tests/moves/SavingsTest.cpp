@@ -1,5 +1,5 @@
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "moves/Savings.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ protected:
     void TearDown() override
     {
         Defaults::replaceStandard(nullptr);
-        VKLanguage::fixLanguageForRun(false);
+        L::fixLanguageForRun(false);
     }
     Defaults defaults;
 };
@@ -68,7 +68,7 @@ TEST_F(SavingsTest, TimeWords)
     for (const auto& [seconds, words] : cases)
         EXPECT_EQ(Savings::time(seconds), words) << seconds;
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(Savings::time(5400), QStringLiteral("١ ساعة و٣٠ دقيقة"));
     EXPECT_EQ(Savings::time(10), QStringLiteral("أقل من دقيقة"));
 }
@@ -84,7 +84,7 @@ TEST_F(SavingsTest, ByteWords)
     for (const auto& [count, words] : cases)
         EXPECT_EQ(Savings::bytes(count), words) << count;
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(Savings::bytes(912'000), QStringLiteral("٩١٢ كيلوبايت"));
     EXPECT_EQ(Savings::bytes(0), QStringLiteral("٠ بايت"));
 }

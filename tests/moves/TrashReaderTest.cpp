@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 #include "core/AppConfig.h"
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
 #include "moves/Savings.h"
@@ -129,9 +129,9 @@ TEST_F(TrashTest, Groups)
     EXPECT_EQ(TrashReader::group(Item {"/t/a", 99999999, now.addDays(-31)}, now), "In the Trash a while");
     EXPECT_EQ(TrashReader::group(Item {"/t/a", 10, now.addSecs(-2592000)}, now), "Everything else");
     EXPECT_EQ(TrashReader::group(Item {"/t/a", 10, std::nullopt}, now), "Everything else");
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(TrashReader::group(Item {"/t/a", 100000000, now}, now), QStringLiteral("كبيرة"));
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 TEST_F(TrashTest, SafeEmptyingHoldsItemsWithTheirInfoUntilUndone)

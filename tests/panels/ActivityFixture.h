@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/TestSupport.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "design/VK.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
@@ -62,8 +62,8 @@ protected:
 
 // Runs one test body in a language and puts English back after.
 struct LanguageScope {
-    explicit LanguageScope(bool arabic) { VKLanguage::fixLanguageForRun(arabic); }
-    ~LanguageScope() { VKLanguage::fixLanguageForRun(false); }
+    explicit LanguageScope(bool arabic) { L::fixLanguageForRun(arabic); }
+    ~LanguageScope() { L::fixLanguageForRun(false); }
 };
 
 // <build>/screenshots/<area>, made on demand.

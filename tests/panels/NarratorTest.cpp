@@ -1,4 +1,4 @@
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "panels/Narrator.h"
 #include "reading/FileNamer.h"
 
@@ -57,9 +57,9 @@ TEST(Narrator, InvoicesComeFirst)
     const auto name = FileNamer::invoiceName(bill);
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(Narrator::line(bill).text, "Found an invoice: “" + *name + "”");
-    VKLanguage::fixLanguageForRun(true);
-    EXPECT_EQ(Narrator::line(bill).text, QStringLiteral("وُجدت فاتورة: “") + VKLanguage::digits(*name) + "”");
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(Narrator::line(bill).text, QStringLiteral("وُجدت فاتورة: “") + L::digits(*name) + "”");
+    L::fixLanguageForRun(false);
 }
 
 TEST(Narrator, ScreenshotsByGroup)
@@ -71,9 +71,9 @@ TEST(Narrator, ScreenshotsByGroup)
     ASSERT_TRUE(name.has_value());
     const QString cleaned = FileNamer::clean(*name);
     EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of an AI chat: “" + cleaned + "”", true}));
-    VKLanguage::fixLanguageForRun(true);
-    EXPECT_EQ(Narrator::line(shot).text, QStringLiteral("لقطة شاشة من an AI chat: «") + VKLanguage::digits(cleaned) + "»");
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(Narrator::line(shot).text, QStringLiteral("لقطة شاشة من an AI chat: «") + L::digits(cleaned) + "»");
+    L::fixLanguageForRun(false);
 
     shot.screenshotGroup = DariVado::ScreenshotGroup::other;
     EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of something", false}));
@@ -111,7 +111,7 @@ TEST(Narrator, DocumentsAndEverythingElse)
     DariVado cloud = item("song.mp3", K::audio);
     cloud.isCloudOnly = true;
     EXPECT_EQ(Narrator::line(cloud), (Line {"icloud", "Looked at song.mp3, from the cloud", false}));
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(Narrator::line(cloud).text, QStringLiteral("اطُّلع على song.mp3, from the cloud"));
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }

@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "planning/FolderSurvey.h"
 
 #include <QDir>
@@ -25,9 +25,9 @@ TEST(FolderSurvey, EmptyAndUnlistableFolders)
     EXPECT_EQ(empty->files, 0);
     EXPECT_EQ(empty->summary(), "Already tidy");
     EXPECT_EQ(empty->mess(), 0.0);
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(empty->summary(), QStringLiteral("مرتّب بالفعل"));
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 
     EXPECT_FALSE(FolderSurvey::take(dir.filePath("missing")).has_value());
     TestSupport::writeFile(dir.filePath("plain.txt"), "x");

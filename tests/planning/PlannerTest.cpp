@@ -1,6 +1,6 @@
 #include "PlanningRecords.h"
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "planning/KnownProjects.h"
 #include "planning/Planner.h"
 #include "planning/ProjectLooks.h"
@@ -17,7 +17,7 @@ class PlannerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VKLanguage::fixLanguageForRun(false);
+        L::fixLanguageForRun(false);
         Defaults::replaceStandard(&defaults);
         KnownProjects::resetCache();
         Looks::resetCache();
@@ -137,9 +137,9 @@ TEST_F(PlannerTest, KindTableNamesSymbolsAndReasons)
     for (size_t i = 0; i < plan.buckets.size(); ++i)
         EXPECT_EQ(plan.buckets[i].hue, int(i));
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(named(planOf(files), "Images")->reason, QString::fromUtf8("ملفات Image"));
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 TEST_F(PlannerTest, ScreenshotsByGroup)
@@ -189,9 +189,9 @@ TEST_F(PlannerTest, InvoicesMenusAndAIClips)
     EXPECT_EQ(named(plan, "Videos")->itemIDs, (std::vector<QUuid> {files[5].id}));
     EXPECT_EQ(named(plan, "Archives")->itemIDs.size(), 1u);
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(named(planOf(files), "Menus")->reason, QString::fromUtf8("أطباق وأسعار، مثل قائمة طعام"));
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 TEST_F(PlannerTest, TripsAndTheirFolders)

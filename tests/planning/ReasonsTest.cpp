@@ -1,4 +1,4 @@
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "planning/KnownProjects.h"
 #include "planning/Reasons.h"
 
@@ -30,7 +30,7 @@ protected:
     {
         Reasons::setMatcher({});
         Reasons::setPeopleNames({});
-        VKLanguage::fixLanguageForRun(false);
+        L::fixLanguageForRun(false);
     }
     void matching(std::vector<KnownProjects::Match> found)
     {
@@ -48,7 +48,7 @@ TEST_F(ReasonsTest, NothingKnownStaysWhereItIs)
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::low);
     EXPECT_EQ(verdict.alternatives, (std::vector<Alt> {{"Documents", "With your other text files"}}));
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     const auto arabic = Reasons::verdict(item("notes.txt", K::text), VizeVuzi {});
     EXPECT_EQ(arabic.summary, QStringLiteral("يبقى حيث هو"));
     EXPECT_EQ(arabic.evidence, QStringList {QStringLiteral("لا شيء فيه يشير إلى مكان بعد")});
@@ -173,7 +173,7 @@ TEST_F(ReasonsTest, HostsAndWordCounts)
 
 TEST_F(ReasonsTest, ArabicTwinsCarryTheSamePieces)
 {
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     matching({{"Acme", {}, 20}, {"Beta", {}, 9}});
     const DariVado named = item("acme plan.pdf", K::pdf, "Acme, Acme and Acme");
     const auto verdict = Reasons::verdict(named, planWith(named, "Projects / Acme / Plans"));

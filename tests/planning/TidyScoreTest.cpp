@@ -1,4 +1,4 @@
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "planning/Reasons.h"
 #include "planning/TidyScore.h"
 
@@ -169,8 +169,8 @@ TEST(TidyScore, Words)
     EXPECT_EQ(TidyScore::words(50), "Getting messy");
     EXPECT_EQ(TidyScore::words(30), "Messy");
     EXPECT_EQ(TidyScore::words(29), "Needs a good tidy");
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     EXPECT_EQ(TidyScore::words(90), QStringLiteral("منظّم بشكل رائع"));
     EXPECT_EQ(assess(items(2)).findings[0].button, "Zuro them");
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }

@@ -1,5 +1,5 @@
 #include "PlanningRecords.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "planning/Trips.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(Trips, MonthNamesAndSpans)
 
 TEST(Trips, HolidayAbroadAndMonthAtHomeWithTheirTitles)
 {
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
     const std::vector<DariVado> files {
         photo("IMG_1.jpg", local(2024, 6, 28), france),
         photo("IMG_2.jpg", local(2024, 6, 30), france),
@@ -52,10 +52,10 @@ TEST(Trips, HolidayAbroadAndMonthAtHomeWithTheirTitles)
     EXPECT_EQ(trips[1].reason, "Photos from March 2025");
     EXPECT_EQ(trips[1].ids.size(), 4u);
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     // The English month name follows; the text layer writes the year in Arabic digits.
     EXPECT_EQ(tripsOf(files)[1].reason, QString::fromUtf8("صور من March ٢٠٢٥"));
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 TEST(Trips, GapsSplitRunsAndTripsComeBeforeMonths)

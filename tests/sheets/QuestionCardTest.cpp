@@ -13,7 +13,7 @@ class QuestionCards : public QuestionsTest {
 protected:
     QuestionCard card(const Step& step, bool arabic = false, bool foldersCanMerge = true)
     {
-        VKLanguage::fixLanguageForRun(arabic);
+        L::fixLanguageForRun(arabic);
         return QuestionCard::make(step, plan, files, foldersCanMerge);
     }
     DariVado add(const QString& name, Kind kind = Kind::document)

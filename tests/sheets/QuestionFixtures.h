@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "planning/KnownProjects.h"
 #include "planning/Reasons.h"
 #include "sheets/SmartQuestions.h"
@@ -59,7 +59,7 @@ protected:
         SmartQuestions::setKeptApartMemory(std::nullopt);
         SmartQuestions::setFamiliesSkippedMemory(std::nullopt);
         SmartQuestions::setAskedCodesMemory(std::nullopt);
-        VKLanguage::fixLanguageForRun(false);
+        L::fixLanguageForRun(false);
     }
     void TearDown() override
     {
@@ -70,7 +70,7 @@ protected:
         SmartQuestions::setFamiliesSkippedMemory(std::nullopt);
         SmartQuestions::setAskedCodesMemory(std::nullopt);
         Defaults::replaceStandard(nullptr);
-        VKLanguage::fixLanguageForRun(std::nullopt);
+        L::fixLanguageForRun(std::nullopt);
     }
     static void knowProjects(std::vector<KnownProjects::Project> projects)
     {

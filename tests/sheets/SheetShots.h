@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "design/VK.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ inline void everyLook(const QString& name, const std::function<QWidget*(bool ara
     for (const bool arabic : {false, true}) {
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
-            VKLanguage::fixLanguageForRun(arabic);
+            L::fixLanguageForRun(arabic);
             QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
             std::unique_ptr<QWidget> window(make(arabic));
             window->show();
@@ -44,7 +44,7 @@ inline void everyLook(const QString& name, const std::function<QWidget*(bool ara
         }
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
     VK::apply(VK::Look::system);
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "design/VK.h"
 
 #include <QCoreApplication>

@@ -86,12 +86,12 @@ TEST(ScorePanel, ATidyFolderSaysSoInEnglishInEitherLanguage)
 {
     MapClock time(true);
     for (const bool arabic : {false, true}) {
-        VKLanguage::fixLanguageForRun(arabic);
+        L::fixLanguageForRun(arabic);
         ScorePanel panel;
         panel.show(92, {}, QStringLiteral("Desktop"));
         EXPECT_TRUE(panel.cards().isEmpty());
         EXPECT_EQ(panel.words(), QStringLiteral("Desktop is tidy. Nothing to improve."));
         EXPECT_EQ(panel.heading(), TidyScore::words(92));
     }
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
