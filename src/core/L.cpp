@@ -336,6 +336,29 @@ QString name(const QString& text)
     return QChar(firstStrongIsolate) + text + QChar(popDirectionalIsolate);
 }
 
+QString quoted(const QString& text)
+{
+    return isArabic() ? QStringLiteral("«") + name(text) + QStringLiteral("»")
+                      : QStringLiteral("“") + name(text) + QStringLiteral("”");
+}
+
+QString list(const QStringList& names)
+{
+    if (names.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString& each : names)
+        shown << name(each);
+    if (shown.size() == 1)
+        return shown.first();
+    const QString head = shown.mid(0, shown.size() - 1).join(isArabic() ? QStringLiteral("، ") : QStringLiteral(", "));
+    if (!isArabic())
+        return head + QStringLiteral(" and ") + shown.last();
+    const QString last = names.last();
+    const bool arabicStart = !last.isEmpty() && last.at(0).script() == QChar::Script_Arabic;
+    return head + (arabicStart ? QStringLiteral(" و") : QStringLiteral(" و ")) + shown.last();
+}
+
 QString ago(const QDateTime& date, const QDateTime& reference)
 {
     const qint64 seconds = date.secsTo(reference);

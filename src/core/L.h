@@ -70,6 +70,11 @@ QString digits(const QString& text);
 // digit conversion nor the bidirectional layout of the sentence around it can
 // change what it shows.
 QString name(const QString& text);
+// A name between the quotation marks of the interface language (“…” or «…»).
+QString quoted(const QString& text);
+// Names joined as a sentence lists them: "A, B and C" or "A، B وC"; the
+// Arabic "و" stands apart before a name that does not begin in Arabic.
+QString list(const QStringList& names);
 // The same conversion whatever the interface language.
 QString arabicDigits(const QString& text);
 QString ago(const QDateTime& date, const QDateTime& reference = QDateTime::currentDateTimeUtc());

@@ -257,9 +257,10 @@ QString appVersionLine() { return appVersionLine(appVersion(), QString()); }
 
 QString appVersionLine(const QString& version, const QString& build)
 {
-    QString line = L::t(QStringLiteral("Version %1"), QStringLiteral("الإصدار %1")).arg(version);
+    // A version is not a decimal number: it keeps its Western digits and dots.
+    QString line = L::t(QStringLiteral("Version %1"), QStringLiteral("الإصدار %1")).arg(L::name(version));
     if (!build.isEmpty() && build != version)
-        line += QStringLiteral(" (") + build + QLatin1Char(')');
+        line += QStringLiteral(" (") + L::name(build) + QLatin1Char(')');
     return line;
 }
 

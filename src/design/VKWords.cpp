@@ -34,11 +34,11 @@ QString offline()
 }
 QString signedIn(const QString& email)
 {
-    return L::t(QStringLiteral("Signed in as %1"), QStringLiteral("تم تسجيل الدخول باسم %1")).arg(email);
+    return L::t(QStringLiteral("Signed in as %1"), QStringLiteral("تم تسجيل الدخول باسم %1")).arg(L::name(email));
 }
 QString continueAs(const QString& name)
 {
-    return L::t(QStringLiteral("Continue as %1"), QStringLiteral("المتابعة باسم %1")).arg(name);
+    return L::t(QStringLiteral("Continue as %1"), QStringLiteral("المتابعة باسم %1")).arg(L::name(name));
 }
 
 QString synced(qint64 n)

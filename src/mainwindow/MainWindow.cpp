@@ -396,11 +396,11 @@ QWidget* MainWindow::buildSideCard()
         refreshChrome();
     });
 
-    sortButton_ = new GlassButton(L::t(QStringLiteral("Zuro"), QStringLiteral("Zuro")), true, sideCard_);
+    sortButton_ = new GlassButton(L::t(QStringLiteral("Zuro"), QStringLiteral("رتّب")), true, sideCard_);
     sortButton_->setObjectName(QStringLiteral("sortButton"));
     tip(sortButton_, L::t(QStringLiteral("Moves every ticked file into its folder, with its clear name. Nothing is deleted, and Undo puts it all back."),
                          QStringLiteral("ينقل كل ملف محدد إلى مجلده باسمه الواضح. لا يُحذف شيء، والتراجع يعيد كل شيء.")),
-        L::t(QStringLiteral("Zuro"), QStringLiteral("Zuro")));
+        L::t(QStringLiteral("Zuro"), QStringLiteral("رتّب")));
     connect(sortButton_, &QAbstractButton::clicked, this, [this] { if (onSort) onSort(); });
     undoButton_ = new GlassButton(L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")), false, sideCard_);
     undoButton_->setObjectName(QStringLiteral("undoButton"));
@@ -830,14 +830,15 @@ QString MainWindow::statusText() const
     const auto& items = run_.items();
     const qint64 away = run_.movedAway().size();
     QStringList parts;
-    QString first = L::files(qint64(items.size()) - away);
-    if (away > 0)
-        first += L::t(QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"), QStringLiteral(" متبقية، ") + n(away) + QStringLiteral(" رُتّبت"));
-    parts << first;
+    // The Arabic verb comes first, so it agrees with any count.
+    const QString left = L::files(qint64(items.size()) - away);
+    parts << (away > 0 ? L::t(left + QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"),
+                              QStringLiteral("بقي ") + left + QStringLiteral("، ورُتّب ") + n(away))
+                       : left);
     if (!run_.skipped().empty()) {
         const qint64 skipped = qint64(run_.skipped().size());
         parts << L::t(n(skipped) + QStringLiteral(" left alone (folders, apps, code and cloud files)"),
-            n(skipped) + QStringLiteral(" تُركت دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"));
+            QStringLiteral("تُرك ") + L::files(skipped) + QStringLiteral(" دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"));
     }
     if (run_.phase() == TidyRun::Phase::reading)
         parts << L::t(QStringLiteral("Reading ") + n(run_.readCount()) + QStringLiteral(" of ") + n(qint64(items.size())) + QStringLiteral(" on this Mac"),
@@ -870,7 +871,7 @@ QString MainWindow::sortLabel(const std::vector<DariVado>& present) const
     const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
     if (counts.files > 0) {
         QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
-            QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" في ") + L::folders(counts.folders));
+            QStringLiteral("رتّب ") + L::files(counts.files) + QStringLiteral(" في ") + L::folders(counts.folders));
         if (moves > 0)
             label += QStringLiteral(" and put ") + (moves == 1 ? QStringLiteral("1 folder") : n(moves) + QStringLiteral(" folders"))
                 + QStringLiteral(" together");
@@ -977,7 +978,7 @@ void MainWindow::refreshChrome()
     renameSwitch_->setVisible(unclear > 0 && phase != TidyRun::Phase::sorted);
     const qint64 shown = plan.renames ? renamed : unclear;
     renameSwitch_->setText(L::t(QStringLiteral("  Give ") + n(shown) + QStringLiteral(" unclear file names a clear name"),
-        QStringLiteral("  أعطِ ") + L::files(shown) + QStringLiteral(" بأسماء غير واضحة اسمًا واضحًا")));
+        QStringLiteral("  أعطِ الملفات ذات الأسماء غير الواضحة أسماءً واضحة: ") + L::files(shown)));
     {
         const QSignalBlocker quiet(renameSwitch_);
         renameSwitch_->setChecked(plan.renames);
@@ -988,7 +989,7 @@ void MainWindow::refreshChrome()
     unsureButton_->setVisible(phase == TidyRun::Phase::ready && unsure > 0);
     unsureButton_->setLabel(unsure == 1 ? L::t(QStringLiteral("Check the 1 file I'm unsure of"), QStringLiteral("راجع الملف الذي لست متأكدًا منه"))
                                         : L::t(QStringLiteral("Check the ") + n(unsure) + QStringLiteral(" files I'm unsure of"),
-                                              QStringLiteral("راجع ") + L::files(unsure) + QStringLiteral(" لست متأكدًا منها")));
+                                              QStringLiteral("راجع ما لست متأكدًا منه: ") + L::files(unsure)));
     peopleButton_->setVisible(false); // shown once the people sheet gives it a title
 
     activityPill_->setEnabled(onShowActivity != nullptr);

@@ -83,14 +83,14 @@ QString summary(const Listing& listing, const QString& typed)
         return L::t(QStringLiteral("Every action is kept here with each file it moved. Put any of them back, whole or "
                                    "one file at a time."),
             QStringLiteral("كل إجراء محفوظ هنا مع كل ملف نقله. أرجِع أيًّا منها كاملًا أو ملفًا واحدًا في كل مرة."));
-    return L::t(QStringLiteral("No action moved a file called “") + typed + QStringLiteral("”."),
-        QStringLiteral("لم ينقل أي إجراء ملفًا اسمه «") + typed + QStringLiteral("»."));
+    return L::t(QStringLiteral("No action moved a file called “") + L::name(typed) + QStringLiteral("”."),
+        QStringLiteral("لم ينقل أي إجراء ملفًا اسمه «") + L::name(typed) + QStringLiteral("»."));
 }
 
 QString showMoreActions(int remaining)
 {
     const int more = std::min(remaining, page);
-    return L::t(QStringLiteral("Show %1 more").arg(more), QStringLiteral("عرض %1 أخرى").arg(L::n(more)));
+    return L::t(QStringLiteral("Show %1 more").arg(more), QStringLiteral("اعرض %1 أخرى").arg(L::n(more)));
 }
 
 QString when(const QDateTime& date) { return Unicode::relativeDateTime(date, L::localeId()); }
@@ -150,7 +150,7 @@ Card card(const Batch& batch)
     card.hasToggle = !lineUp;
     if (card.moved >= 1 && !purged)
         card.putBack = card.notMoved == 0 ? L::t(QStringLiteral("Undo"), QStringLiteral("تراجع"))
-                                          : L::t(QStringLiteral("Put the rest back"), QStringLiteral("إرجاع الباقي"));
+                                          : L::t(QStringLiteral("Put the rest back"), QStringLiteral("أرجِع الباقي"));
     return card;
 }
 
@@ -170,7 +170,7 @@ QString showMoreMoves(int remaining)
 {
     const int more = std::min(remaining, movesPage);
     return L::t(QStringLiteral("Show %1 more of %2 left").arg(more).arg(remaining),
-        QStringLiteral("عرض %1 أخرى من %2 متبقية").arg(L::n(more), L::n(remaining)));
+        QStringLiteral("اعرض %1 أخرى من %2 متبقية").arg(L::n(more), L::n(remaining)));
 }
 
 QString toast(int restored, int missing)

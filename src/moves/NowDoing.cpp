@@ -7,14 +7,17 @@
 
 namespace NowDoing {
 
-std::vector<Piece> words(const QString& file, const QString& folder, const std::optional<QString>& newName, bool back)
+std::vector<Piece> words(const QString& fileName, const QString& folderName, const std::optional<QString>& newName, bool back)
 {
+    // The pieces are shown as one line, so each name is isolated from its neighbours.
+    const QString file = L::name(fileName);
+    const QString folder = L::name(folderName);
     if (back)
         return {{L::t(QStringLiteral("Putting back "), QStringLiteral("إرجاع ")), Style::plain},
             {file, Style::strong}, {L::t(QStringLiteral(" from "), QStringLiteral(" من ")) + folder, Style::plain}};
-    if (newName && *newName != file)
+    if (newName && *newName != fileName)
         return {{L::t(QStringLiteral("Renaming "), QStringLiteral("إعادة تسمية ")), Style::plain}, {file, Style::strong},
-            {L::t(QStringLiteral(" to "), QStringLiteral(" إلى ")), Style::plain}, {*newName, Style::newName},
+            {L::t(QStringLiteral(" to "), QStringLiteral(" إلى ")), Style::plain}, {L::name(*newName), Style::newName},
             {L::t(QStringLiteral(" in "), QStringLiteral(" في ")) + folder, Style::plain}};
     return {{L::t(QStringLiteral("Moving "), QStringLiteral("نقل ")), Style::plain}, {file, Style::strong},
         {L::t(QStringLiteral(" to "), QStringLiteral(" إلى ")) + folder, Style::plain}};

@@ -76,7 +76,7 @@ QString time(double seconds)
     if (rest == 0)
         return L::t(QStringLiteral("%1 h").arg(hours), QStringLiteral("%1 ساعة").arg(hours));
     return L::t(QStringLiteral("%1 h %2 min").arg(hours).arg(rest),
-                QStringLiteral("%1 ساعة و%2 دقيقة").arg(hours).arg(rest));
+                QStringLiteral("%1 ساعة %2 دقيقة").arg(hours).arg(rest));
 }
 
 QString bytes(qint64 count)
@@ -85,7 +85,7 @@ QString bytes(qint64 count)
         return QStringLiteral("-") + bytes(count == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -count);
     if (count < 1000) {
         if (count == 1)
-            return L::t(QStringLiteral("1 byte"), QStringLiteral("1 بايت"));
+            return L::t(QStringLiteral("1 byte"), QStringLiteral("بايت واحد"));
         return L::t(QStringLiteral("%1 bytes").arg(count), QStringLiteral("%1 بايت").arg(count));
     }
     struct Unit {

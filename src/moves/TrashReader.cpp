@@ -102,7 +102,7 @@ qint64 size(const QString& path, bool isFolder) { return isFolder ? DiskUsage::b
 QString group(const Item& item, const QDateTime& now)
 {
     if (item.bytes >= bigAbove)
-        return L::t(QStringLiteral("Big"), QStringLiteral("كبيرة"));
+        return L::t(QStringLiteral("Big"), QStringLiteral("ملفات كبيرة"));
     if (item.deleted && item.deleted->secsTo(now) > qint64(oldAfterDays * 86400))
         return L::t(QStringLiteral("In the Trash a while"), QStringLiteral("في سلة المهملات منذ مدة"));
     return L::t(QStringLiteral("Everything else"), QStringLiteral("كل ما عدا ذلك"));

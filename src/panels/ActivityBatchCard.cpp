@@ -124,7 +124,7 @@ ActivityBatchCard::ActivityBatchCard(const Batch& batch, bool open, int limit, Q
         column->addWidget(fileRow(batch, i));
     if (count > shown) {
         more_ = button(ActivityHistory::showMoreMoves(count - shown), VKButton::Kind::quiet,
-            L::t(QStringLiteral("Show more of the files this action moved"), QStringLiteral("عرض المزيد من الملفات التي نقلها هذا الإجراء")));
+            L::t(QStringLiteral("Show more of the files this action moved"), QStringLiteral("اعرض المزيد من الملفات التي نقلها هذا الإجراء")));
         connect(more_, &VKButton::clicked, this, &ActivityBatchCard::showMoreMoves);
         column->addWidget(more_, 0, Qt::AlignLeading);
     }
@@ -150,16 +150,16 @@ QWidget* ActivityBatchCard::header(const Batch& batch, bool open)
     status_ = new VKText(card.status, VKType::label(), card.tint == Tint::tertiary ? VK::text3() : tint, row);
     line->addWidget(status_, 0, Qt::AlignVCenter);
     if (card.hasToggle) {
-        toggle_ = button(open ? L::t(QStringLiteral("Hide files"), QStringLiteral("إخفاء الملفات"))
-                              : L::t(QStringLiteral("Show files"), QStringLiteral("عرض الملفات")),
+        toggle_ = button(open ? L::t(QStringLiteral("Hide files"), QStringLiteral("أخفِ الملفات"))
+                              : L::t(QStringLiteral("Show files"), QStringLiteral("اعرض الملفات")),
             VKButton::Kind::quiet,
-            L::t(QStringLiteral("Show or hide the files this sort moved"), QStringLiteral("إظهار أو إخفاء الملفات التي نقلها هذا الترتيب")));
+            L::t(QStringLiteral("Show or hide the files this sort moved"), QStringLiteral("أظهر الملفات التي نقلها هذا الترتيب أو أخفِها")));
         connect(toggle_, &VKButton::clicked, this, &ActivityBatchCard::toggleFiles);
         line->addWidget(toggle_, 0, Qt::AlignVCenter);
     }
     if (card.putBack) {
         putBack_ = button(*card.putBack, VKButton::Kind::secondary,
-            L::t(QStringLiteral("Put every file from this sort back where it was"), QStringLiteral("إرجاع كل ملف من هذا الترتيب إلى مكانه")),
+            L::t(QStringLiteral("Put every file from this sort back where it was"), QStringLiteral("أرجِع كل ملف من هذا الترتيب إلى مكانه")),
             QStringLiteral("arrow.uturn.backward"));
         connect(putBack_, &VKButton::clicked, this, &ActivityBatchCard::undoAll);
         line->addWidget(putBack_, 0, Qt::AlignVCenter);
@@ -186,9 +186,9 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
 
     VKButton* putBack = nullptr;
     if (file.canPutBack) {
-        const QString title = L::t(QStringLiteral("Put back"), QStringLiteral("إرجاع"));
+        const QString title = L::t(QStringLiteral("Put back"), QStringLiteral("أرجِع"));
         putBack = button(title, VKButton::Kind::quiet,
-            L::t(QStringLiteral("Put this one file back where it was"), QStringLiteral("إرجاع هذا الملف وحده إلى مكانه")));
+            L::t(QStringLiteral("Put this one file back where it was"), QStringLiteral("أرجِع هذا الملف وحده إلى مكانه")));
         connect(putBack, &VKButton::clicked, this, [this, index] { Q_EMIT undoOne(index); });
         line->addWidget(putBack, 0, Qt::AlignVCenter);
     }

@@ -156,7 +156,7 @@ QWidget* ActivityWindow::footerBar()
         VKType::small(), VK::text3());
     row->addWidget(note, 1, Qt::AlignVCenter);
     auto* done = titledButton(L::t(QStringLiteral("Done"), QStringLiteral("تم")), VKButton::Kind::secondary,
-        VKButton::Size::regular, L::t(QStringLiteral("Close Activity"), QStringLiteral("إغلاق النشاط")));
+        VKButton::Size::regular, L::t(QStringLiteral("Close Activity"), QStringLiteral("أغلق النشاط")));
     connect(done, &VKButton::clicked, this, &QWidget::close);
     row->addWidget(done, 0, Qt::AlignVCenter);
     return bar;
@@ -216,7 +216,7 @@ void ActivityWindow::refresh(bool animated)
     }
     if (const int remaining = int(batches_.size()) - count; remaining > 0) {
         moreBatches_ = titledButton(ActivityHistory::showMoreActions(remaining), VKButton::Kind::quiet, VKButton::Size::small,
-            L::t(QStringLiteral("Show older actions"), QStringLiteral("عرض الإجراءات الأقدم")));
+            L::t(QStringLiteral("Show older actions"), QStringLiteral("اعرض الإجراءات الأقدم")));
         connect(moreBatches_, &VKButton::clicked, this, &ActivityWindow::showMoreBatches);
         list_->addWidget(moreBatches_, 0, Qt::AlignLeading);
         shown.append(moreBatches_);

@@ -23,36 +23,37 @@ QString subject(const std::optional<DariVado::ScreenshotGroup>& group)
     return QStringLiteral("something");
 }
 
-QString english(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
-QString arabic(const QString& name) { return QStringLiteral("«") + name + QStringLiteral("»"); }
+QString english(const QString& name) { return QStringLiteral("“") + L::name(name) + QStringLiteral("”"); }
+QString arabic(const QString& name) { return QStringLiteral("«") + L::name(name) + QStringLiteral("»"); }
 
 Line byKind(const DariVado& file)
 {
     using K = DariVado::Kind;
-    const QString name = file.name();
+    const QString name = L::name(file.name());
     switch (file.kind) {
     case K::photo: {
         const std::optional<QString> date = FileNamer::dateName(file.photoDate);
         if (file.place && date) {
-            const QString where = file.place->city.value_or(file.place->country);
+            const QString where = L::name(file.place->city.value_or(file.place->country));
             return {QStringLiteral("photo.fill"),
-                    L::t(QStringLiteral("Photo taken in %1 on %2").arg(where, *date), QStringLiteral("صورة التُقطت في %1 يوم %2").arg(where, *date)),
+                    L::t(QStringLiteral("Photo taken in ") + where + QStringLiteral(" on ") + L::name(*date),
+                         QStringLiteral("صورة التُقطت في ") + where + QStringLiteral(" يوم ") + L::name(*date)),
                     true};
         }
         if (date)
-            return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo taken on ") + *date, QStringLiteral("صورة التُقطت يوم ") + *date), false};
+            return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo taken on ") + L::name(*date), QStringLiteral("صورة التُقطت يوم ") + L::name(*date)), false};
         if (!file.labels.isEmpty())
             return {QStringLiteral("photo.fill"),
-                    L::t(QStringLiteral("Photo of ") + file.labels.first(), QStringLiteral("صورة فيها ") + file.labels.first()), false};
+                    L::t(QStringLiteral("Photo of ") + L::name(file.labels.first()), QStringLiteral("صورة فيها ") + L::name(file.labels.first())), false};
         return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo ") + name, QStringLiteral("صورة ") + name), false};
     }
     case K::image:
         if (!file.labels.isEmpty())
             return {QStringLiteral("photo"),
-                    L::t(QStringLiteral("Picture of ") + file.labels.first(), QStringLiteral("صورة تُظهر ") + file.labels.first()), false};
+                    L::t(QStringLiteral("Picture of ") + L::name(file.labels.first()), QStringLiteral("صورة تُظهر ") + L::name(file.labels.first())), false};
         return {QStringLiteral("photo"), L::t(QStringLiteral("Picture ") + name, QStringLiteral("صورة ") + name), false};
     case K::screenshot: {
-        const QString what = subject(file.screenshotGroup);
+        const QString what = L::name(subject(file.screenshotGroup));
         const bool named = file.screenshotGroup != DariVado::ScreenshotGroup::other;
         if (const auto title = named ? FileNamer::screenshotName(file) : std::nullopt) {
             const QString cleaned = FileNamer::clean(*title);
@@ -76,9 +77,9 @@ Line byKind(const DariVado& file)
     case K::video:
         return {QStringLiteral("film"), L::t(QStringLiteral("Video ") + name, QStringLiteral("فيديو ") + name), false};
     case K::installer:
-        return {QStringLiteral("shippingbox"), L::t(QStringLiteral("Installer ") + name, QStringLiteral("مثبّت ") + name), false};
+        return {QStringLiteral("shippingbox"), L::t(QStringLiteral("Installer ") + name, QStringLiteral("حزمة تثبيت ") + name), false};
     default:
-        return {QStringLiteral("doc"), L::t(QStringLiteral("Looked at ") + name, QStringLiteral("اطُّلع على ") + name), false};
+        return {QStringLiteral("doc"), L::t(QStringLiteral("Looked at ") + name, QStringLiteral("فُحص ") + name), false};
     }
 }
 
@@ -89,7 +90,7 @@ Line line(const DariVado& file)
     Line result;
     if (FileContent::isInvoice(file)) {
         const std::optional<QString> invoice = FileNamer::invoiceName(file);
-        const QString what = invoice ? english(*invoice) : file.name();
+        const QString what = invoice ? english(*invoice) : L::name(file.name());
         result = {QStringLiteral("doc.text.fill"), L::t(QStringLiteral("Found an invoice: ") + what, QStringLiteral("وُجدت فاتورة: ") + what), true};
     } else {
         result = byKind(file);

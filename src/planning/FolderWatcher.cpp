@@ -274,8 +274,13 @@ QString FolderWatcher::common(const QString& a, const QString& b)
 
 QString FolderWatcher::roundTripWords(const QStringList& files)
 {
-    return L::t(QStringLiteral("Your rules kept moving %1 between two watched folders, so it was left where it is now.")
-                    .arg(files.size() == 1 ? FileName::lastComponent(files.first()) : L::files(files.size())),
-                QStringLiteral("كانت قواعدك تنقل %1 ذهابًا وإيابًا بين مجلدين مراقبين، فتُرك حيث هو الآن.")
-                    .arg(files.size() == 1 ? FileName::lastComponent(files.first()) : L::files(files.size())));
+    const qsizetype n = files.size();
+    const QString what = n == 1 ? L::name(FileName::lastComponent(files.first())) : L::files(n);
+    // The verb agrees with what was kept: one file, two, or several.
+    const QString englishEnd = n == 1 ? QStringLiteral(", so it was left where it is now.") : QStringLiteral(", so they were left where they are now.");
+    const QString arabicEnd = n == 1 ? QStringLiteral("، فتُرك في مكانه الحالي.")
+        : n == 2                    ? QStringLiteral("، فتُركا في مكانهما الحالي.")
+                                    : QStringLiteral("، فتُركت في مكانها الحالي.");
+    return L::t(QStringLiteral("Your rules kept moving ") + what + QStringLiteral(" between two watched folders") + englishEnd,
+                QStringLiteral("تنقّل ") + what + QStringLiteral(" ذهابًا وإيابًا بين مجلدين مراقبين بسبب قواعدك") + arabicEnd);
 }

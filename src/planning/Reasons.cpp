@@ -62,14 +62,6 @@ bool isProjectBucket(const Bucket& bucket)
         || bucket.reason.startsWith(QLatin1String("Merged: "));
 }
 
-// "A", "A and B", "A, B and C".
-QString listed(const QStringList& names, const QString& and_)
-{
-    if (names.size() <= 1)
-        return names.value(0);
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + and_ + names.last();
-}
-
 // The month and year a photo was taken, as British English writes them.
 QString monthName(const QDateTime& date)
 {
@@ -88,11 +80,9 @@ QString rolePhrase(const QString& role)
     if (role == QLatin1String("Designs"))
         return L::t(QStringLiteral("a design"), QStringLiteral("تصميم"));
     if (role == QLatin1String("Proposals"))
-        return L::t(QStringLiteral("a proposal"), QStringLiteral("عرض"));
+        return L::t(QStringLiteral("a proposal"), QStringLiteral("مقترح"));
     return QStringLiteral("a ") + role.left(role.size() - 1).toLower();
 }
-
-QString quoted(const QString& word) { return QStringLiteral("“") + word + QStringLiteral("”"); }
 
 } // namespace
 
@@ -193,10 +183,11 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     QString projectName;
     QString role;
 
-    QString destination = L::t(QStringLiteral("where it is"), QStringLiteral("حيث هو"));
+    QString destination;
     if (bucket) {
         destination = bucket->name;
         destination.replace(projectsPrefix, QString()).replace(QStringLiteral(" / "), QStringLiteral(" › "));
+        destination = L::name(destination);
     }
     const QString body = item.text.left(bodyLimit);
     const QString lowerBody = body.toLower();
@@ -212,7 +203,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         bool nameHit = false;
         for (const QString& name : names)
             if (TextMatch::mentions(stem, name)) {
-                say(QStringLiteral("Its name says ") + name, QStringLiteral("اسمه يذكر ") + name);
+                say(QStringLiteral("Its name says ") + L::name(name), QStringLiteral("اسمه يذكر ") + L::name(name));
                 result.confidence = Confidence::high;
                 nameHit = true;
                 break;
@@ -220,22 +211,25 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         int mentions = 0;
         for (const QString& name : names)
             mentions += count(name, body);
+        const QString project = L::name(best.project.name);
         if (mentions == 1) {
-            say(QStringLiteral("Mentions ") + best.project.name + QStringLiteral(" inside"),
-                QStringLiteral("يذكر ") + best.project.name + QStringLiteral(" في داخله"));
+            say(QStringLiteral("Mentions ") + project + QStringLiteral(" inside"),
+                QStringLiteral("يذكر ") + project + QStringLiteral(" في داخله"));
             result.confidence = nameHit ? Confidence::high : Confidence::medium;
         } else if (mentions > 1) {
-            const QString times = QString::number(mentions);
-            say(QStringLiteral("Mentions %1 %2 times inside").arg(best.project.name, times),
-                QStringLiteral("يذكر %1 %2 مرات في داخله").arg(best.project.name, times));
+            say(QStringLiteral("Mentions ") + project + QLatin1Char(' ') + QString::number(mentions) + QStringLiteral(" times inside"),
+                QStringLiteral("يذكر ") + project + QLatin1Char(' ')
+                    + L::count(mentions, {}, {}, QStringLiteral("مرة واحدة"), QStringLiteral("مرتين"), QStringLiteral("مرات"),
+                               QStringLiteral("مرة"))
+                    + QStringLiteral(" في داخله"));
             result.confidence = Confidence::high;
         }
         projectName = best.project.name;
     } else if (bucket && isProjectBucket(*bucket)) {
         const QStringList pieces = bucket->name.split(QStringLiteral(" / "));
         const QString word = bucket->name.startsWith(projectsPrefix) ? pieces.value(1, bucket->name) : pieces.value(0, bucket->name);
-        say(QStringLiteral("Its name shares ") + quoted(word) + QStringLiteral(" with other files"),
-            QStringLiteral("اسمه يشترك في ") + quoted(word) + QStringLiteral(" مع ملفات أخرى"));
+        say(QStringLiteral("Its name shares “") + L::name(word) + QStringLiteral("” with other files"),
+            QStringLiteral("يشترك اسمه في «") + L::name(word) + QStringLiteral("» مع ملفات أخرى"));
         result.confidence = Confidence::medium;
         projectName = word;
     }
@@ -251,36 +245,40 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
             if (hits.isEmpty())
                 continue;
             role = key;
-            QStringList shown;
-            for (const QString& hit : hits.mid(0, 2))
-                shown << quoted(hit);
-            say(QStringLiteral("Reads like ") + rolePhrase(key) + QStringLiteral(": ") + shown.join(QStringLiteral(", ")),
-                QStringLiteral("يبدو ") + rolePhrase(key) + QStringLiteral(": ") + shown.join(QStringLiteral("، ")));
+            QStringList english;
+            QStringList arabic;
+            for (const QString& hit : hits.mid(0, 2)) {
+                english << QStringLiteral("“") + L::name(hit) + QStringLiteral("”");
+                arabic << QStringLiteral("«") + L::name(hit) + QStringLiteral("»");
+            }
+            say(QStringLiteral("Reads like ") + rolePhrase(key) + QStringLiteral(": ") + english.join(QStringLiteral(", ")),
+                QStringLiteral("يبدو أنه ") + rolePhrase(key) + QStringLiteral(": ") + arabic.join(QStringLiteral("، ")));
             break;
         }
     }
 
     if (item.kind == K::screenshot) {
         if (const auto host = firstHost(body)) {
-            say(QStringLiteral("A screenshot of ") + *host, QStringLiteral("لقطة شاشة من ") + *host);
+            say(QStringLiteral("A screenshot of ") + L::name(*host), QStringLiteral("لقطة شاشة من ") + L::name(*host));
         } else {
             const QString group = item.screenshotGroup ? DariVado::folder(*item.screenshotGroup).toLower() : QString();
-            say(QStringLiteral("A screenshot") + (group.isEmpty() ? QString() : QStringLiteral(" of ") + group),
-                QStringLiteral("لقطة شاشة") + (group.isEmpty() ? QString() : QStringLiteral(" من ") + group));
+            say(QStringLiteral("A screenshot") + (group.isEmpty() ? QString() : QStringLiteral(" of ") + L::name(group)),
+                QStringLiteral("لقطة شاشة") + (group.isEmpty() ? QString() : QStringLiteral(" من ") + L::name(group)));
         }
         atLeast(Confidence::medium);
     }
 
     if (item.kind == K::photo && item.place) {
-        const QString where = item.place->city.value_or(item.place->country);
+        const QString where = L::name(item.place->city.value_or(item.place->country));
         const auto date = item.bestDate();
-        const QString when = date ? QStringLiteral(", ") + monthName(*date) : QString();
-        say(QStringLiteral("Taken in ") + where + when, QStringLiteral("التُقطت في ") + where + when);
+        const QString month = date ? L::name(monthName(*date)) : QString();
+        say(QStringLiteral("Taken in ") + where + (date ? QStringLiteral(", ") + month : QString()),
+            QStringLiteral("التُقطت في ") + where + (date ? QStringLiteral("، ") + month : QString()));
         atLeast(Confidence::medium);
     }
 
     if (const auto host = Analyzer::host(item.source)) {
-        say(QStringLiteral("Downloaded from ") + *host, QStringLiteral("نُزّل من ") + *host);
+        say(QStringLiteral("Downloaded from ") + L::name(*host), QStringLiteral("نُزّل من ") + L::name(*host));
         QString spaced = *host;
         spaced.replace(QLatin1Char('.'), QLatin1Char(' '));
         bool named = false;
@@ -299,20 +297,20 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
 
     const QStringList people = peopleNames(item);
     if (!people.isEmpty())
-        say(QStringLiteral("Shows ") + listed(people, QStringLiteral(" and ")),
-            QStringLiteral("تظهر فيه ") + listed(people, QStringLiteral(" و")));
+        say(QStringLiteral("Shows ") + L::list(people), QStringLiteral("يظهر فيه ") + L::list(people));
 
     if ((item.kind == K::photo || item.kind == K::image) && !item.labels.isEmpty()) {
-        const QStringList first = item.labels.mid(0, 3);
-        say(QStringLiteral("Shows ") + first.join(QStringLiteral(", ")),
-            QStringLiteral("تظهر فيه ") + first.join(QStringLiteral("، ")));
+        QStringList first;
+        for (const QString& label : item.labels.mid(0, 3))
+            first << L::name(label);
+        say(QStringLiteral("Shows ") + first.join(QStringLiteral(", ")), QStringLiteral("يظهر فيه ") + first.join(QStringLiteral("، ")));
     }
 
     if (result.evidence.isEmpty()) {
         if (!bucket)
             say(QStringLiteral("Nothing in it points anywhere yet"), QStringLiteral("لا شيء فيه يشير إلى مكان بعد"));
         else {
-            const QString kind = DariVado::label(item.kind).toLower();
+            const QString kind = L::name(DariVado::label(item.kind).toLower());
             say(QStringLiteral("Only its type matched: ") + kind, QStringLiteral("لم يطابق إلا نوعه: ") + kind);
         }
     }
@@ -327,41 +325,46 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         result.alternatives.push_back({folder, why});
     };
 
+    const QString project = L::name(projectName);
     if (projectName.isEmpty()) {
-        if (item.kind == K::screenshot)
+        // A move is told in the plain future; a file that stays "stays where it is".
+        if (item.kind == K::screenshot && bucket)
             result.summary = L::t(QStringLiteral("A screenshot, going to ") + destination,
-                                  QStringLiteral("لقطة شاشة، ذاهبة إلى ") + destination);
+                                  QStringLiteral("لقطة شاشة، ستنتقل إلى ") + destination);
+        else if (item.kind == K::screenshot)
+            result.summary = L::t(QStringLiteral("A screenshot, going to where it is"), QStringLiteral("لقطة شاشة، تبقى مكانها"));
         else if (!bucket)
-            result.summary = L::t(QStringLiteral("Staying where it is"), QStringLiteral("يبقى حيث هو"));
+            result.summary = L::t(QStringLiteral("Staying where it is"), QStringLiteral("يبقى مكانه"));
         else
-            result.summary = L::t(QStringLiteral("Going to ") + destination, QStringLiteral("ذاهب إلى ") + destination);
+            result.summary = L::t(QStringLiteral("Going to ") + destination, QStringLiteral("سينتقل إلى ") + destination);
     } else if (!role.isEmpty()) {
-        result.summary = L::t(QStringLiteral("Looks like ") + rolePhrase(role) + QStringLiteral(" for ") + projectName,
-                              QStringLiteral("يبدو ") + rolePhrase(role) + QStringLiteral(" لـ") + projectName);
+        result.summary = L::t(QStringLiteral("Looks like ") + rolePhrase(role) + QStringLiteral(" for ") + project,
+                              QStringLiteral("يبدو أنه ") + rolePhrase(role)
+                                  + (role == QLatin1String("Invoices") ? QStringLiteral(" تخص ") : QStringLiteral(" يخص ")) + project);
         offer(projectsPrefix + projectName + QStringLiteral(" / ") + role,
-              L::t(role + QStringLiteral(" inside ") + projectName, role + QStringLiteral(" داخل ") + projectName));
+              L::t(L::name(role) + QStringLiteral(" inside ") + project, L::name(role) + QStringLiteral(" داخل ") + project));
     } else {
-        result.summary = L::t(QStringLiteral("Belongs with ") + projectName, QStringLiteral("ينتمي إلى ") + projectName);
+        result.summary = L::t(QStringLiteral("Belongs with ") + project, QStringLiteral("ينتمي إلى ") + project);
     }
 
     for (size_t i = 1; i < found.size() && i < 3; ++i)
-        offer(projectsPrefix + found[i].project.name,
-              L::t(QStringLiteral("Also mentions ") + found[i].project.name, QStringLiteral("يذكر أيضًا ") + found[i].project.name));
+        offer(projectsPrefix + found[i].project.name, L::t(QStringLiteral("Also mentions ") + L::name(found[i].project.name),
+                                                           QStringLiteral("يذكر أيضًا ") + L::name(found[i].project.name)));
 
     if (found.empty() && (item.kind == K::photo || item.kind == K::image)) {
         static const QSet<QString> personal {"personal", "family", "home", "private", "me"};
         for (const QString& folder : folders)
             if (personal.contains(TextMatch::key(folder))) {
-                offer(folder, L::t(QStringLiteral("A picture with no work in it, and you have a ") + folder + QStringLiteral(" folder"),
-                                   QStringLiteral("صورة لا عمل فيها، ولديك مجلد ") + folder));
+                offer(folder, L::t(QStringLiteral("A picture with no work in it, and you have a ") + L::name(folder) + QStringLiteral(" folder"),
+                                   QStringLiteral("صورة لا عمل فيها، ولديك مجلد ") + L::name(folder)));
                 break;
             }
     }
 
     if (const auto folder = kindFolder(item.kind)) {
-        const QString kind = DariVado::label(item.kind).toLower();
+        const QString kind = L::name(DariVado::label(item.kind).toLower());
         offer(*folder, L::t(QStringLiteral("With your other ") + kind + QStringLiteral(" files"),
-                            QStringLiteral("مع ملفات ") + kind + QStringLiteral(" الأخرى")));
+                            QStringLiteral("مع ملفاتك الأخرى من نوع ") + kind));
     }
     return result;
 }

@@ -32,10 +32,10 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
 
     if (n >= 1)
         findings.push_back({counted(n, QStringLiteral("1 loose file"), QStringLiteral("loose files")),
-                            L::t(QStringLiteral("Everything sits at the top of ") + folderName + QStringLiteral(", with nothing grouped."),
-                                 QStringLiteral("كل شيء في أعلى ") + folderName + QStringLiteral("، دون أي تجميع.")),
+                            L::t(QStringLiteral("Everything sits at the top of ") + L::name(folderName) + QStringLiteral(", with nothing grouped."),
+                                 QStringLiteral("كل شيء في أعلى ") + L::name(folderName) + QStringLiteral("، دون أي تجميع.")),
                             int(std::min<qint64>(qint64(std::ceil(double(n) * 0.125)), 30)), plain(Action::Kind::sort),
-                            QStringLiteral("Zuro them")});
+                            L::t(QStringLiteral("Zuro them"), QStringLiteral("رتّبها"))});
 
     const qint64 k = plan.newNames.size();
     if (k >= 1)
@@ -43,7 +43,7 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
                             L::t(QStringLiteral("Names like IMG_0239 or long codes are hard to find later."),
                                  QStringLiteral("أسماء مثل IMG_0239 أو الرموز الطويلة يصعب العثور عليها لاحقًا.")),
                             int(std::min(std::ceil(double(k) / double(std::max<qint64>(n, 1)) * 30.0), 20.0)),
-                            plain(Action::Kind::names), L::t(QStringLiteral("See clear names"), QStringLiteral("عرض الأسماء الواضحة"))});
+                            plain(Action::Kind::names), L::t(QStringLiteral("See clear names"), QStringLiteral("اعرض الأسماء الواضحة"))});
 
     if (duplicateExtras >= 1)
         findings.push_back({counted(duplicateExtras, QStringLiteral("1 copy of a file you already have"),
@@ -51,7 +51,7 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
                             L::t(QStringLiteral("The same file twice takes space and causes doubt about which is right."),
                                  QStringLiteral("الملف نفسه مرتين يشغل مساحة ويثير الشك في أيهما الصحيح.")),
                             int(std::min(std::ceil(duplicateExtras * 1.5), 15.0)), plain(Action::Kind::duplicates),
-                            L::t(QStringLiteral("Review copies"), QStringLiteral("مراجعة النسخ"))});
+                            L::t(QStringLiteral("Review copies"), QStringLiteral("راجع النسخ"))});
 
     const qint64 s = std::count_if(items.begin(), items.end(),
                                    [](const DariVado& item) { return item.kind == DariVado::Kind::screenshot; });
@@ -77,10 +77,11 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
                 continue;
             ++made;
             const qint64 c = qint64(it->second.size());
-            const QString parent = QFileInfo(QFileInfo(folder).absolutePath()).fileName();
-            findings.push_back({QString::number(c) + QLatin1Char(' ') + project + (c == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
-                                    + QStringLiteral(" away from ") + project + QStringLiteral("'s folder"),
-                                project + QStringLiteral(" already has a folder in ") + parent
+            const QString parent = L::name(QFileInfo(QFileInfo(folder).absolutePath()).fileName());
+            const QString name = L::name(project);
+            findings.push_back({QString::number(c) + QLatin1Char(' ') + name + (c == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
+                                    + QStringLiteral(" away from ") + name + QStringLiteral("'s folder"),
+                                name + QStringLiteral(" already has a folder in ") + parent
                                     + QStringLiteral(". Keeping a project in one place means nothing goes missing."),
                                 int(std::min<qint64>(c / 5, 5) + 3), Action::review(it->second),
                                 L::t(QStringLiteral("Check them"), QStringLiteral("راجعها"))});
@@ -125,14 +126,14 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
 QString words(int score)
 {
     if (score >= 85)
-        return L::t(QStringLiteral("Beautifully organised"), QStringLiteral("منظّم بشكل رائع"));
+        return L::t(QStringLiteral("Beautifully organised"), QStringLiteral("مرتب بشكل رائع"));
     if (score >= 70)
         return L::t(QStringLiteral("In good shape"), QStringLiteral("في حالة جيدة"));
     if (score >= 50)
         return L::t(QStringLiteral("Getting messy"), QStringLiteral("بدأت الفوضى"));
     if (score >= 30)
         return L::t(QStringLiteral("Messy"), QStringLiteral("فوضوي"));
-    return L::t(QStringLiteral("Needs a good tidy"), QStringLiteral("يحتاج إلى ترتيب جيد"));
+    return L::t(QStringLiteral("Needs a good tidy"), QStringLiteral("يحتاج ترتيبًا جيدًا"));
 }
 
 } // namespace TidyScore

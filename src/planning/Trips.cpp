@@ -89,7 +89,7 @@ std::vector<Trip> trips(const std::vector<DariVado>& files, const std::optional<
             for (const Dated* item : run)
                 trip.ids.push_back(item->file->id);
             trip.abroad = true;
-            trip.reason = L::t(QStringLiteral("Photos taken in ") + country, QStringLiteral("صور التُقطت في ") + country);
+            trip.reason = L::t(QStringLiteral("Photos taken in ") + L::name(country), QStringLiteral("صور التُقطت في ") + L::name(country));
             result.push_back(std::move(trip));
             run.clear();
         };
@@ -127,7 +127,7 @@ std::vector<Trip> trips(const std::vector<DariVado>& files, const std::optional<
         for (const Dated* item : month)
             trip.ids.push_back(item->file->id);
         trip.abroad = false;
-        trip.reason = L::t(QStringLiteral("Photos from ") + name, QStringLiteral("صور من ") + name);
+        trip.reason = L::t(QStringLiteral("Photos from ") + L::name(name), QStringLiteral("صور من ") + L::name(name));
         result.push_back(std::move(trip));
     }
     return result;

@@ -189,17 +189,17 @@ Availability availability(LanguageModel& model)
 {
     switch (model.state()) {
     case LanguageModel::State::available:
-        return {true, QStringLiteral("A local language model is on. Folder names are improved on this Mac.")};
+        return {true, QStringLiteral("A local language model is on. Folder names are improved on this computer.")};
     case LanguageModel::State::notConfigured:
-        return {false, QStringLiteral("No local language model is set up. Sorting uses rules and Vision.")};
+        return {false, QStringLiteral("No local language model is set up. Sorting uses rules and on-device recognition.")};
     case LanguageModel::State::notLocal:
-        return {false, QStringLiteral("The language model's address is not on this Mac, so it is not used. Sorting uses rules and Vision.")};
+        return {false, QStringLiteral("The language model's address is not on this computer, so it is not used. Sorting uses rules and on-device recognition.")};
     case LanguageModel::State::notReady:
-        return {false, QStringLiteral("The local language model is still getting ready on this Mac.")};
+        return {false, QStringLiteral("The local language model is still getting ready on this computer.")};
     case LanguageModel::State::notAnswering:
         break;
     }
-    return {false, QStringLiteral("The local language model doesn't answer. Sorting uses rules and Vision.")};
+    return {false, QStringLiteral("The local language model doesn't answer. Sorting uses rules and on-device recognition.")};
 }
 
 const QStringList& documentTopics()
@@ -216,8 +216,8 @@ QString instructions()
     return QStringLiteral("You name folders for a person tidying their Mac. Answer with only the answer, no explanation.");
 }
 
-QString projectReason() { return QStringLiteral("Named by the local language model on this Mac"); }
-QString topicReason() { return QStringLiteral("Topic found by the local language model on this Mac"); }
+QString projectReason() { return QStringLiteral("Named by the local language model on this computer"); }
+QString topicReason() { return QStringLiteral("Topic found by the local language model on this computer"); }
 
 VizeVuzi improve(const VizeVuzi& plan, const std::vector<DariVado>& items)
 {

@@ -149,8 +149,8 @@ TidyRun::OpenResult TidyRun::open(const QString& path)
     if (!info.exists() || !info.isDir())
         return OpenResult::missing;
     if (Scanner::isProtected(folder)) {
-        Q_EMIT refused(L::t(info.fileName() + QStringLiteral(" is a system or code folder, so it's left alone."),
-            info.fileName() + QStringLiteral(" مجلد نظام أو برمجة، لذا يُترك دون لمس.")));
+        Q_EMIT refused(L::t(L::name(info.fileName()) + QStringLiteral(" is a system or code folder, so it's left alone."),
+            L::name(info.fileName()) + QStringLiteral(" مجلد نظام أو برمجة، لذا يُترك دون لمس.")));
         return OpenResult::refused;
     }
     list(folder, includedSubfolders(folder));
@@ -187,11 +187,12 @@ void TidyRun::list(const QString& folder, const QSet<QString>& ticked)
 void TidyRun::openAccount(const RemoteAccount& account, const QString& folder)
 {
     const quint64 ticket = ++openTicket_;
-    const QString name = account.label;
+    const QString name = L::name(account.label);
+    const QString inside = L::name(QFileInfo(folder).fileName());
     const bool atRoot = accountAt(QFileInfo(folder).path()) == std::nullopt;
     Q_EMIT notice(atRoot ? L::t(QStringLiteral("Looking in ") + name + QStringLiteral("…"), QStringLiteral("أبحث في ") + name + QStringLiteral("…"))
-                         : L::t(QStringLiteral("Looking in ") + QFileInfo(folder).fileName() + QStringLiteral(" on ") + name + QStringLiteral("…"),
-                               QStringLiteral("أبحث في ") + QFileInfo(folder).fileName() + QStringLiteral(" على ") + name + QStringLiteral("…")),
+                         : L::t(QStringLiteral("Looking in ") + inside + QStringLiteral(" on ") + name + QStringLiteral("…"),
+                               QStringLiteral("أبحث في ") + inside + QStringLiteral(" على ") + name + QStringLiteral("…")),
         QStringLiteral("cloud.fill"));
     QPointer<TidyRun> self(this);
     auto lister = listDrive;

@@ -92,9 +92,9 @@ void DuplicatesSheet::refresh()
         const QString heading =
             group.kind == DuplicateGroup::Kind::exact
                 ? L::t(QStringLiteral("Exact copies · ") + number + QStringLiteral(" files"),
-                       QStringLiteral("نسخ متطابقة — ") + number + QStringLiteral(" ملفات"))
+                       QStringLiteral("نسخ متطابقة — ") + L::files(count))
                 : L::t(QStringLiteral("Look alike · ") + number + QStringLiteral(" pictures"),
-                       QStringLiteral("صور متشابهة — ") + number);
+                       QStringLiteral("صور متشابهة — ") + L::photos(count));
         column_->addWidget(VKLabel(heading, VKType::overline(), VK::text3(), 1));
         auto* rowWidget = new QWidget(listWidget_);
         auto* row = new QHBoxLayout(rowWidget);
@@ -129,7 +129,7 @@ void DuplicatesSheet::refresh()
     }
     column_->addStretch(1);
     const QString label = L::t(QStringLiteral("Move ") + L::copies(moving) + QStringLiteral(" to Duplicates"),
-                               QStringLiteral("انقل ") + L::copies(moving) + QStringLiteral(" إلى Duplicates"));
+                               QStringLiteral("انقل ") + L::copies(moving) + QStringLiteral(" إلى ") + L::name(QStringLiteral("Duplicates")));
     move_->setLabel(label);
     move_->setAccessibleName(label);
 }

@@ -221,13 +221,15 @@ void PeopleSheet::refresh()
         const int count = int(group.photoIDs().size());
         auto* show = button(L::t(QStringLiteral("Show photos"), QStringLiteral("اعرض الصور")), VKButton::Kind::secondary, {}, listWidget_);
         connect(show, &VKButton::clicked, this, [this, name] { showPressed(name); });
-        auto* folder = button(L::t(QStringLiteral("Give ") + name + QStringLiteral(" a folder"),
-                                   QStringLiteral("أنشئ مجلدًا لـ") + name),
+        const QString shown = L::name(name);
+        const QString personFolder = L::name(QStringLiteral("People / ") + name);
+        auto* folder = button(L::t(QStringLiteral("Give ") + shown + QStringLiteral(" a folder"),
+                                   QStringLiteral("أنشئ مجلدًا باسم ") + shown),
                               VKButton::Kind::quiet,
-                              L::t(QStringLiteral("Their photos go into People / ") + name +
+                              L::t(QStringLiteral("Their photos go into ") + personFolder +
                                        QStringLiteral(" when you sort. Undo puts them back."),
-                                   QStringLiteral("تنتقل صوره إلى People / ") + name +
-                                       QStringLiteral(" عند الترتيب. التراجع يعيدها.")),
+                                   QStringLiteral("تنتقل صوره إلى ") + personFolder +
+                                       QStringLiteral(" عند الترتيب، والتراجع يعيدها.")),
                               listWidget_);
         connect(folder, &VKButton::clicked, this, [this, name] { folderPressed(name); });
         list_->addWidget(card({faces(group, 1),
@@ -307,8 +309,8 @@ void PeopleSheet::showPhotos(const QString& name)
         picture->setFixedSize(122, 122);
         picture->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(VK::raised().resolved().name()));
         stack->addWidget(picture);
-        auto* notThem = button(L::t(QStringLiteral("Not ") + name, QStringLiteral("ليس ") + name), VKButton::Kind::quiet,
-                               L::t(QStringLiteral("This photo isn't of ") + name, QStringLiteral("هذه الصورة ليست لـ") + name),
+        auto* notThem = button(L::t(QStringLiteral("Not ") + L::name(name), QStringLiteral("ليس ") + L::name(name)), VKButton::Kind::quiet,
+                               L::t(QStringLiteral("This photo isn't of ") + L::name(name), QStringLiteral("هذه الصورة لا تُظهر ") + L::name(name)),
                                photo);
         connect(notThem, &VKButton::clicked, this, [this, key] { notThemPressed(key); });
         stack->addWidget(notThem);
@@ -331,9 +333,10 @@ void PeopleSheet::namePressed(const QString& group)
     for (const auto& member : groupsShown_.value(group).members)
         faces.push_back(member.face);
     People::name(faces, *name);
-    VKToast::show(L::t(QStringLiteral("Named ") + *name + QStringLiteral(". Every photo of ") + *name +
+    const QString shown = L::name(*name);
+    VKToast::show(L::t(QStringLiteral("Named ") + shown + QStringLiteral(". Every photo of ") + shown +
                            QStringLiteral(" is found from now on."),
-                       QStringLiteral("سُمّي ") + *name + QStringLiteral(". ستُعرف كل صور ") + *name + QStringLiteral(" من الآن.")),
+                       QStringLiteral("سُمّي ") + shown + QStringLiteral(". ستُعرف كل صور ") + shown + QStringLiteral(" من الآن.")),
                   QStringLiteral("person.crop.circle.badge.checkmark"), VK::ok(), this);
     refresh();
 }

@@ -21,7 +21,7 @@ QString fill(const QString& english, const QString& arabic, const QStringList& v
         if (pattern[i] == u'{' && i + 2 < pattern.size() && pattern[i + 2] == u'}') {
             const int slot = pattern[i + 1].unicode() - u'A';
             if (slot >= 0 && slot < values.size()) {
-                out += values[slot];
+                out += L::name(values[slot]);
                 i += 2;
                 continue;
             }
@@ -33,7 +33,7 @@ QString fill(const QString& english, const QString& arabic, const QStringList& v
 
 QString choose(const QString& name) { return fill(QStringLiteral("Choose “{A}”"), QStringLiteral("اختر «{A}»"), {name}); }
 
-QString quotedSame(const QString& verb, const QString& name) { return verb + QStringLiteral(" “") + name + QStringLiteral("”"); }
+QString quotedSame(const QString& verb, const QString& name) { return verb + QStringLiteral(" “") + L::name(name) + QStringLiteral("”"); }
 
 std::vector<DariVado> found(const std::vector<QUuid>& ids, const QHash<QUuid, DariVado>& files)
 {
@@ -56,7 +56,8 @@ QuestionScene joinScene(const std::vector<QUuid>& ids, const QHash<QUuid, DariVa
 void fillMerge(QuestionCard& card, const Merge& merge, bool foldersCanMerge)
 {
     card.heading = L::t(QStringLiteral("Same thing?"), QStringLiteral("الشيء نفسه؟"));
-    card.detail = QuestionCard::list(merge.names) + QStringLiteral(" look alike. Keep them together in one folder called:");
+    card.detail = L::t(L::list(merge.names) + QStringLiteral(" look alike. Keep them together in one folder called:"),
+                       QStringLiteral("الأسماء ") + L::list(merge.names) + QStringLiteral(" متشابهة. اجمعها معًا في مجلد واحد اسمه:"));
     for (const QString& name : merge.names) {
         QuestionPill pill;
         pill.title = name;
@@ -283,7 +284,7 @@ QString QuestionCard::namesLine(const std::vector<QUuid>& ids, const QHash<QUuid
     QStringList names;
     for (size_t i = 0; i < std::min<size_t>(2, ids.size()); ++i)
         if (const auto file = files.constFind(ids[i]); file != files.constEnd())
-            names << file->name();
+            names << L::name(file->name());
     QString line = names.join(QStringLiteral("  ·  "));
     if (ids.size() > 2)
         line += QStringLiteral("  ·  and ") + QString::number(ids.size() - 2) + QStringLiteral(" more");

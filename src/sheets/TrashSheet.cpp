@@ -310,7 +310,10 @@ void TrashSheet::emptyPressed()
         return;
     const QString things = L::things(qint64(list.size()));
     const QString size = Savings::bytes(total(list));
-    const QString days = QString::number(int(TrashReader::keepDays));
+    const int keptDays = int(TrashReader::keepDays);
+    const QString days = QString::number(keptDays);
+    const QString arabicDays = L::count(keptDays, {}, {}, QStringLiteral("يوم واحد"), QStringLiteral("يومين"), QStringLiteral("أيام"),
+                                        QStringLiteral("يومًا"));
     const bool one = list.size() == 1;
     delete alert_;
     alert_ = new QMessageBox(this);
@@ -322,11 +325,11 @@ void TrashSheet::emptyPressed()
         AppConfig::appName() + QStringLiteral(" keeps a safety copy for ") + days + QStringLiteral(" days, so you can put ") +
             (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" back from Activity. After that the ") +
             size + QStringLiteral(" is freed for good. Everything you didn't tick stays in the Trash."),
-        AppConfig::appName() + QStringLiteral(" يحتفظ بنسخة أمان لمدة ") + days + QStringLiteral(" أيام، فيمكنك إعادة ") +
+        AppConfig::appName() + QStringLiteral(" يحتفظ بنسخة أمان لمدة ") + arabicDays + QStringLiteral("، فيمكنك إعادة ") +
             (one ? QStringLiteral("ه") : QStringLiteral("ها")) + QStringLiteral(" من النشاط. بعد ذلك تُحرَّر ") + size +
             QStringLiteral(" نهائيًا. كل ما لم تحدده يبقى في سلة المهملات.")));
     QPushButton* keep = alert_->addButton(L::t(QStringLiteral("Empty, keep ") + days + QStringLiteral(" days"),
-                                               QStringLiteral("أفرغ واحتفظ ") + days + QStringLiteral(" أيام")),
+                                               QStringLiteral("أفرغ واحتفظ بنسخة ") + arabicDays),
                                           QMessageBox::AcceptRole);
     alert_->addButton(L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QMessageBox::RejectRole);
     QPushButton* now = alert_->addButton(L::t(QStringLiteral("Free it now, no undo"), QStringLiteral("حرّرها الآن دون تراجع")),

@@ -101,11 +101,12 @@ void ScorePanel::show(int score, const std::vector<TidyScore::Finding>& findings
     const QString band = TidyScore::words(score);
     heading_->setFont(VKType::display(band, int(VKType::Display::card)));
     heading_->setText(band);
+    const QString folder = L::name(folderName);
     if (findings.empty())
-        words_->setText(folderName + QStringLiteral(" is tidy. Nothing to improve."));
+        words_->setText(folder + QStringLiteral(" is tidy. Nothing to improve."));
     else
-        words_->setText(L::t(QStringLiteral("Here's what would make ") + folderName + QStringLiteral(" tidier, biggest first."),
-            QStringLiteral("هذا ما سيجعل ") + folderName + QStringLiteral(" أكثر ترتيبًا، الأكبر أولًا.")));
+        words_->setText(L::t(QStringLiteral("Here's what would make ") + folder + QStringLiteral(" tidier, biggest first."),
+            QStringLiteral("هذا ما سيجعل ") + folder + QStringLiteral(" أكثر ترتيبًا، الأكبر أولًا.")));
 
     for (QWidget* old : cards()) {
         list_->removeWidget(old);

@@ -26,4 +26,11 @@ QString fixture(const QString& name)
     return qEnvironmentVariable("VARNOK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name;
 }
 
+QString seen(const QString& text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return out;
+}
+
 } // namespace TestSupport

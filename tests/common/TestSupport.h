@@ -13,5 +13,8 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // tests/fixtures/<name> in the source tree.
 QString fixture(const QString& name);
+// A text as the person sees it: without the invisible isolates that keep
+// inserted names apart from the sentence around them.
+QString seen(const QString& text);
 
 } // namespace TestSupport

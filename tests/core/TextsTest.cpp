@@ -60,6 +60,62 @@ TEST(Texts, DigitConversionKeepsNamesDatesAndSwitches)
         EXPECT_EQ(L::digits(given), expected) << given.toStdString();
 }
 
+TEST(Texts, InsertedNamesKeepTheirOwnDigits)
+{
+    Language arabic(true);
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    struct Case {
+        QString name;
+        QString arabicSentence; // as the builder writes it, the name already inserted
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Report 2024.pdf", "نُقل %N إلى 3 مجلدات", "نُقل %N إلى ٣ مجلدات"},
+        {"photo (2).jpg", "صورة %N", "صورة %N"},
+        {"5.txt", "قُرئ %N", "قُرئ %N"},
+        {"1.4.2", "الإصدار %N", "الإصدار %N"},
+        {"تقرير 7.pdf", "بقي 2 من %N", "بقي ٢ من %N"},
+        {"[draft] 12", "%N و10", "%N و١٠"},
+    };
+    for (const Case& c : cases) {
+        const QString wrapped = L::name(c.name);
+        EXPECT_EQ(wrapped, fsi + c.name + pdi);
+        QString given = c.arabicSentence;
+        QString expected = c.shown;
+        given.replace("%N", wrapped);
+        expected.replace("%N", wrapped);
+        EXPECT_EQ(L::t("unused", given), expected) << c.name.toStdString();
+    }
+    // Nested isolates stay whole; an isolate left open protects to the end.
+    EXPECT_EQ(L::digits("3 " + L::name("a " + L::name("4") + " 5") + " 6"), "٣ " + L::name("a " + L::name("4") + " 5") + " ٦");
+    EXPECT_EQ(L::digits("3 " + fsi + "4"), "٣ " + fsi + "4");
+    EXPECT_EQ(L::name(""), "");
+}
+
+TEST(Texts, QuotesAndListsFollowTheInterfaceLanguage)
+{
+    const auto n = [](const char* text) { return L::name(QString::fromUtf8(text)); };
+    {
+        Language english(false);
+        EXPECT_EQ(L::quoted("Acme 2"), "“" + n("Acme 2") + "”");
+        EXPECT_EQ(L::list({"Sara"}), n("Sara"));
+        EXPECT_EQ(L::list({"Sara", "Ali", "Mona"}), n("Sara") + ", " + n("Ali") + " and " + n("Mona"));
+    }
+    Language arabic(true);
+    EXPECT_EQ(L::quoted("Acme 2"), "«" + n("Acme 2") + "»");
+    EXPECT_EQ(L::list({"Sara", "Ali"}), n("Sara") + " و " + n("Ali"));
+    EXPECT_EQ(L::list({"Sara", "سارة", "علي"}), n("Sara") + "، " + n("سارة") + " و" + n("علي"));
+    EXPECT_EQ(L::list({}), "");
+}
+
+TEST(Texts, PlaceholdersSurviveTheDigitLayer)
+{
+    Language arabic(true);
+    EXPECT_EQ(L::t("Version %1", "الإصدار %1"), "الإصدار %1");
+    EXPECT_EQ(L::t("", "اعرض %1 أخرى من %2").arg(L::n(3), L::n(12)), "اعرض ٣ أخرى من ١٢");
+    EXPECT_EQ(L::digits("50% of 20"), "٥٠٪ of ٢٠");
+}
+
 TEST(Texts, ChoosingATextPair)
 {
     {

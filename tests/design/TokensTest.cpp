@@ -3,7 +3,9 @@
 #include "design/VK.h"
 #include "design/VKTone.h"
 #include "design/VKType.h"
+#include "common/TestSupport.h"
 #include "core/Bucket.h"
+#include "core/L.h"
 #include "platform/IconTheme.h"
 
 #include <QDir>
@@ -129,9 +131,14 @@ TEST(Appearance, LookRawValuesAndVersionLine)
 {
     EXPECT_EQ(VK::lookFromRaw(QStringLiteral("system")), VK::Look::system);
     EXPECT_EQ(VK::lookFromRaw(QStringLiteral("Dark")), std::nullopt);
-    EXPECT_EQ(VK::appVersionLine(QStringLiteral("3.0"), QStringLiteral("3.0")), QStringLiteral("Version 3.0"));
-    EXPECT_EQ(VK::appVersionLine(QStringLiteral("3.0"), QStringLiteral("57")), QStringLiteral("Version 3.0 (57)"));
-    EXPECT_EQ(VK::appVersionLine(QStringLiteral("3.0"), QString()), QStringLiteral("Version 3.0"));
+    const auto line = [](const char* version, const char* build) { return TestSupport::seen(VK::appVersionLine(version, build)); };
+    EXPECT_EQ(line("3.0", "3.0"), QStringLiteral("Version 3.0"));
+    EXPECT_EQ(line("3.0", "57"), QStringLiteral("Version 3.0 (57)"));
+    EXPECT_EQ(line("3.0", ""), QStringLiteral("Version 3.0"));
+    // A version is not a decimal number: its digits and dots stay as they are in Arabic.
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(line("1.4.2", "57"), QStringLiteral("الإصدار 1.4.2 (57)"));
+    L::fixLanguageForRun(std::nullopt);
 }
 
 TEST(Appearance, BucketsTakeTheAccentOfTheAppearance)

@@ -43,7 +43,7 @@ TEST(ActivityHistoryTest, ListsActionsThatDidSomethingAndSearchesWholePaths)
 
     Listing none = list({folder, sort}, QStringLiteral("Zebra "));
     EXPECT_TRUE(none.batches.empty());
-    EXPECT_EQ(summary(none, QStringLiteral("Zebra ")), "No action moved a file called “Zebra ”.");
+    EXPECT_EQ(TestSupport::seen(summary(none, QStringLiteral("Zebra "))), "No action moved a file called “Zebra ”.");
     EXPECT_EQ(summary(list({empty}, {}), {}), "Nothing has been sorted yet.");
     EXPECT_EQ(showMoreActions(6), "Show 6 more");
     EXPECT_EQ(showMoreActions(30), "Show 24 more");

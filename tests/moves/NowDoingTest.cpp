@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "core/L.h"
 #include "moves/NowDoing.h"
 
@@ -6,20 +7,39 @@
 using NowDoing::Piece;
 using NowDoing::Style;
 
+namespace {
+
+// The pieces as the person reads them, without the isolates around names.
+std::vector<Piece> words(const QString& file, const QString& folder, const std::optional<QString>& newName, bool back)
+{
+    std::vector<Piece> pieces = NowDoing::words(file, folder, newName, back);
+    for (Piece& piece : pieces)
+        piece.text = TestSupport::seen(piece.text);
+    return pieces;
+}
+
+} // namespace
+
 TEST(NowDoingTest, SentencesForMovingRenamingAndPuttingBack)
 {
     using Pieces = std::vector<Piece>;
-    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", std::nullopt, false),
+    EXPECT_EQ(words("a.pdf", "Docs", std::nullopt, false),
         (Pieces {{"Moving ", Style::plain}, {"a.pdf", Style::strong}, {" to Docs", Style::plain}}));
-    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", QString("a.pdf"), false),
+    EXPECT_EQ(words("a.pdf", "Docs", QString("a.pdf"), false),
         (Pieces {{"Moving ", Style::plain}, {"a.pdf", Style::strong}, {" to Docs", Style::plain}}));
-    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", QString("Bill.pdf"), false),
+    EXPECT_EQ(words("a.pdf", "Docs", QString("Bill.pdf"), false),
         (Pieces {{"Renaming ", Style::plain}, {"a.pdf", Style::strong}, {" to ", Style::plain},
             {"Bill.pdf", Style::newName}, {" in Docs", Style::plain}}));
     // Putting back wins over a new name.
-    EXPECT_EQ(NowDoing::words("a.pdf", "Docs", QString("Bill.pdf"), true),
+    EXPECT_EQ(words("a.pdf", "Docs", QString("Bill.pdf"), true),
         (Pieces {{"Putting back ", Style::plain}, {"a.pdf", Style::strong}, {" from Docs", Style::plain}}));
-    EXPECT_EQ(NowDoing::plainText(NowDoing::words("a.pdf", "Docs", std::nullopt, false)), "Moving a.pdf to Docs");
+    EXPECT_EQ(TestSupport::seen(NowDoing::plainText(NowDoing::words("a.pdf", "Docs", std::nullopt, false))), "Moving a.pdf to Docs");
+
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(TestSupport::seen(NowDoing::plainText(NowDoing::words("تقرير 2.pdf", "Docs 2024", QString("Bill 3.pdf"), false))),
+        "إعادة تسمية تقرير 2.pdf إلى Bill 3.pdf في Docs 2024");
+    EXPECT_EQ(TestSupport::seen(NowDoing::plainText(NowDoing::words("5.txt", "Docs", std::nullopt, true))), "إرجاع 5.txt من Docs");
+    L::fixLanguageForRun(false);
 }
 
 TEST(NowDoingTest, HeadingAndCounterReadTheSameInBothLanguages)

@@ -69,7 +69,9 @@ TEST_F(SavingsTest, TimeWords)
         EXPECT_EQ(Savings::time(seconds), words) << seconds;
 
     L::fixLanguageForRun(true);
-    EXPECT_EQ(Savings::time(5400), QStringLiteral("١ ساعة و٣٠ دقيقة"));
+    EXPECT_EQ(Savings::time(5400), QStringLiteral("١ ساعة ٣٠ دقيقة"));
+    EXPECT_EQ(Savings::time(7200), QStringLiteral("٢ ساعة"));
+    EXPECT_EQ(Savings::time(600), QStringLiteral("نحو ١٠ دقيقة"));
     EXPECT_EQ(Savings::time(10), QStringLiteral("أقل من دقيقة"));
 }
 
@@ -87,4 +89,6 @@ TEST_F(SavingsTest, ByteWords)
     L::fixLanguageForRun(true);
     EXPECT_EQ(Savings::bytes(912'000), QStringLiteral("٩١٢ كيلوبايت"));
     EXPECT_EQ(Savings::bytes(0), QStringLiteral("٠ بايت"));
+    EXPECT_EQ(Savings::bytes(1), QStringLiteral("بايت واحد"));
+    EXPECT_EQ(Savings::bytes(1'234'567), QStringLiteral("١٫٢ ميغابايت"));
 }

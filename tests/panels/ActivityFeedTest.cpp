@@ -102,8 +102,8 @@ TEST_F(FeedTest, NowDoingCounterEasesAndJumpsWhenItShould)
     EXPECT_EQ(line.counterText(), "0 of 40");
 
     line.show(NowDoingLine::words("a.pdf", "Docs", std::nullopt, false), 40);
-    EXPECT_EQ(line.sentence(), "Moving a.pdf to Docs");
-    EXPECT_EQ(line.accessibleName(), "Moving a.pdf to Docs. 40 of 40");
+    EXPECT_EQ(TestSupport::seen(line.sentence()), "Moving a.pdf to Docs");
+    EXPECT_EQ(TestSupport::seen(line.accessibleName()), "Moving a.pdf to Docs. 40 of 40");
     for (int i = 0; i < 6; ++i)
         clock.advance(NowDoing::CounterEase::tickMs);
     EXPECT_NEAR(double(line.shownCount()), 35, 2); // about 0.2 s in

@@ -145,7 +145,7 @@ TEST_F(ActivityWindowTest, SearchFindsSourceAndTargetPathsAndKeepsMatchesOpen)
 
     w.searchField()->setText(QStringLiteral("zebra"));
     EXPECT_TRUE(w.cards().empty());
-    EXPECT_EQ(w.summaryLabel()->text(), "No action moved a file called “zebra”.");
+    EXPECT_EQ(TestSupport::seen(w.summaryLabel()->text()), "No action moved a file called “zebra”.");
     EXPECT_EQ(w.statValues()[0]->text(), counted); // searching never rebuilds the totals
 
     w.searchField()->clear();

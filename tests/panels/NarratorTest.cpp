@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "core/L.h"
 #include "panels/Narrator.h"
 #include "reading/FileNamer.h"
@@ -18,34 +19,41 @@ DariVado item(const QString& name, K kind, const QString& text = {})
 
 const QDateTime taken = QDateTime(QDate(2025, 10, 2), QTime(12, 0), Qt::UTC);
 
+// The line as the person sees it.
+Line seen(Line line)
+{
+    line.text = TestSupport::seen(line.text);
+    return line;
+}
+
 } // namespace
 
 TEST(Narrator, PhotosAndPictures)
 {
     DariVado photo = item("IMG_1.jpg", K::photo);
-    EXPECT_EQ(Narrator::line(photo), (Line {"photo.fill", "Photo IMG_1.jpg", false}));
+    EXPECT_EQ(seen(Narrator::line(photo)), (Line {"photo.fill", "Photo IMG_1.jpg", false}));
     photo.labels = {"beach", "sea"};
-    EXPECT_EQ(Narrator::line(photo).text, "Photo of beach");
+    EXPECT_EQ(seen(Narrator::line(photo)).text, "Photo of beach");
     photo.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
-    EXPECT_EQ(Narrator::line(photo).text, "Photo of beach"); // a place without a date says nothing
+    EXPECT_EQ(seen(Narrator::line(photo)).text, "Photo of beach"); // a place without a date says nothing
     photo.photoDate = taken;
-    EXPECT_EQ(Narrator::line(photo), (Line {"photo.fill", "Photo taken in Paris on 2 October 2025", true}));
+    EXPECT_EQ(seen(Narrator::line(photo)), (Line {"photo.fill", "Photo taken in Paris on 2 October 2025", true}));
     photo.place->city.reset();
-    EXPECT_EQ(Narrator::line(photo).text, "Photo taken in France on 2 October 2025");
+    EXPECT_EQ(seen(Narrator::line(photo)).text, "Photo taken in France on 2 October 2025");
     photo.place.reset();
-    EXPECT_EQ(Narrator::line(photo), (Line {"photo.fill", "Photo taken on 2 October 2025", false}));
+    EXPECT_EQ(seen(Narrator::line(photo)), (Line {"photo.fill", "Photo taken on 2 October 2025", false}));
 
     DariVado picture = item("logo.png", K::image);
-    EXPECT_EQ(Narrator::line(picture), (Line {"photo", "Picture logo.png", false}));
+    EXPECT_EQ(seen(Narrator::line(picture)), (Line {"photo", "Picture logo.png", false}));
     picture.labels = {"cat"};
-    EXPECT_EQ(Narrator::line(picture).text, "Picture of cat");
+    EXPECT_EQ(seen(Narrator::line(picture)).text, "Picture of cat");
 }
 
 TEST(Narrator, InvoicesComeFirst)
 {
     DariVado photo = item("receipt.jpg", K::photo); // an invoice by its name, even as a photo
     photo.photoDate = taken;
-    const Line bare = Narrator::line(photo);
+    const Line bare = seen(Narrator::line(photo));
     EXPECT_EQ(bare.symbol, "doc.text.fill");
     EXPECT_TRUE(bare.notable);
     if (const auto name = FileNamer::invoiceName(photo))
@@ -56,9 +64,9 @@ TEST(Narrator, InvoicesComeFirst)
     const DariVado bill = item("march.pdf", K::pdf, "INVOICE\nInvoice number: INV-2041\nTotal due: £1,250.00\nVAT 20%");
     const auto name = FileNamer::invoiceName(bill);
     ASSERT_TRUE(name.has_value());
-    EXPECT_EQ(Narrator::line(bill).text, "Found an invoice: “" + *name + "”");
+    EXPECT_EQ(seen(Narrator::line(bill)).text, "Found an invoice: “" + *name + "”");
     L::fixLanguageForRun(true);
-    EXPECT_EQ(Narrator::line(bill).text, QStringLiteral("وُجدت فاتورة: “") + L::digits(*name) + "”");
+    EXPECT_EQ(seen(Narrator::line(bill)).text, QStringLiteral("وُجدت فاتورة: “") + *name + "”") << "the name keeps its digits";
     L::fixLanguageForRun(false);
 }
 
@@ -70,21 +78,21 @@ TEST(Narrator, ScreenshotsByGroup)
     const auto name = FileNamer::screenshotName(shot);
     ASSERT_TRUE(name.has_value());
     const QString cleaned = FileNamer::clean(*name);
-    EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of an AI chat: “" + cleaned + "”", true}));
+    EXPECT_EQ(seen(Narrator::line(shot)), (Line {"camera.viewfinder", "Screenshot of an AI chat: “" + cleaned + "”", true}));
     L::fixLanguageForRun(true);
-    EXPECT_EQ(Narrator::line(shot).text, QStringLiteral("لقطة شاشة من an AI chat: «") + L::digits(cleaned) + "»");
+    EXPECT_EQ(seen(Narrator::line(shot)).text, QStringLiteral("لقطة شاشة من an AI chat: «") + cleaned + "»");
     L::fixLanguageForRun(false);
 
     shot.screenshotGroup = DariVado::ScreenshotGroup::other;
-    EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of something", false}));
+    EXPECT_EQ(seen(Narrator::line(shot)), (Line {"camera.viewfinder", "Screenshot of something", false}));
     shot.screenshotGroup.reset();
     if (const auto plain = FileNamer::screenshotName(shot)) {
-        EXPECT_EQ(Narrator::line(shot), (Line {"camera.viewfinder", "Screenshot of something: “" + FileNamer::clean(*plain) + "”", true}));
+        EXPECT_EQ(seen(Narrator::line(shot)), (Line {"camera.viewfinder", "Screenshot of something: “" + FileNamer::clean(*plain) + "”", true}));
     }
     shot.text.clear();
     shot.screenshotGroup = DariVado::ScreenshotGroup::website;
     if (!FileNamer::screenshotName(shot)) {
-        EXPECT_EQ(Narrator::line(shot).text, "Screenshot of a website");
+        EXPECT_EQ(seen(Narrator::line(shot)).text, "Screenshot of a website");
     }
 }
 
@@ -93,8 +101,8 @@ TEST(Narrator, DocumentsAndEverythingElse)
     const DariVado titled = item("doc.docx", K::document, "Quarterly Plan\n\nThe plan for the next three months.");
     const auto title = FileNamer::titleLine(titled.text);
     ASSERT_TRUE(title.has_value());
-    EXPECT_EQ(Narrator::line(titled), (Line {"doc.richtext", "Read “" + FileNamer::clean(*title) + "”", true}));
-    EXPECT_EQ(Narrator::line(item("sheet.xlsx", K::spreadsheet)), (Line {"doc.richtext", "Read sheet.xlsx", false}));
+    EXPECT_EQ(seen(Narrator::line(titled)), (Line {"doc.richtext", "Read “" + FileNamer::clean(*title) + "”", true}));
+    EXPECT_EQ(seen(Narrator::line(item("sheet.xlsx", K::spreadsheet))), (Line {"doc.richtext", "Read sheet.xlsx", false}));
 
     const std::vector<std::tuple<DariVado, Line>> cases {
         {item("clip.mp4", K::video), {"film", "Video clip.mp4", false}},
@@ -106,12 +114,42 @@ TEST(Narrator, DocumentsAndEverythingElse)
         {item("x.bin", K::other), {"doc", "Looked at x.bin", false}},
     };
     for (const auto& [file, expected] : cases)
-        EXPECT_EQ(Narrator::line(file), expected) << file.name().toStdString();
+        EXPECT_EQ(seen(Narrator::line(file)), expected) << file.name().toStdString();
 
     DariVado cloud = item("song.mp3", K::audio);
     cloud.isCloudOnly = true;
-    EXPECT_EQ(Narrator::line(cloud), (Line {"icloud", "Looked at song.mp3, from the cloud", false}));
+    EXPECT_EQ(seen(Narrator::line(cloud)), (Line {"icloud", "Looked at song.mp3, from the cloud", false}));
     L::fixLanguageForRun(true);
-    EXPECT_EQ(Narrator::line(cloud).text, QStringLiteral("اطُّلع على song.mp3, from the cloud"));
+    EXPECT_EQ(seen(Narrator::line(cloud)).text, QStringLiteral("فُحص song.mp3, from the cloud"));
+    L::fixLanguageForRun(false);
+}
+
+// Every Arabic line as it reads, with names that hold digits kept as they are on disk.
+TEST(Narrator, ArabicLines)
+{
+    L::fixLanguageForRun(true);
+    DariVado placed = item("IMG_7.jpg", K::photo);
+    placed.photoDate = taken;
+    placed.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
+    DariVado dated = item("IMG_8.jpg", K::photo);
+    dated.photoDate = taken;
+    DariVado labelled = item("IMG_9.jpg", K::photo);
+    labelled.labels = {"beach"};
+    DariVado drawn = item("logo 2.png", K::image);
+    drawn.labels = {"cat"};
+    const std::vector<std::pair<DariVado, QString>> cases {
+        {placed, "صورة التُقطت في Paris يوم 2 October 2025"},
+        {dated, "صورة التُقطت يوم 2 October 2025"},
+        {labelled, "صورة فيها beach"},
+        {item("Report 2024.jpg", K::photo), "صورة Report 2024.jpg"},
+        {drawn, "صورة تُظهر cat"},
+        {item("photo (2).png", K::image), "صورة photo (2).png"},
+        {item("5.txt", K::text), "قُرئ 5.txt"},
+        {item("clip 3.mp4", K::video), "فيديو clip 3.mp4"},
+        {item("setup-1.4.2.deb", K::installer), "حزمة تثبيت setup-1.4.2.deb"},
+        {item("ملف 3.zip", K::archive), "فُحص ملف 3.zip"},
+    };
+    for (const auto& [file, expected] : cases)
+        EXPECT_EQ(seen(Narrator::line(file)).text, expected) << file.name().toStdString();
     L::fixLanguageForRun(false);
 }

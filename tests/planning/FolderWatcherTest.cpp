@@ -2,6 +2,7 @@
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "core/EventHub.h"
+#include "core/L.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
 #include "planning/FolderWatcher.h"
@@ -253,8 +254,29 @@ TEST(FolderWatcher, StopsFilesThatRulesSendBackAndForthAfterOneRoundTrip)
     EXPECT_EQ(stopped, QStringList {Scanner::resolved(a + "/x.pdf")});
     EXPECT_FALSE(watcher.apply(a).has_value());
     EXPECT_EQ(stopped.size(), 1); // said once
-    EXPECT_EQ(FolderWatcher::roundTripWords(stopped),
+    EXPECT_EQ(TestSupport::seen(FolderWatcher::roundTripWords(stopped)),
               "Your rules kept moving x.pdf between two watched folders, so it was left where it is now.");
+}
+
+TEST(FolderWatcher, RoundTripWordsAgreeWithTheirCount)
+{
+    struct Case {
+        QStringList files;
+        bool arabic;
+        QString words;
+    };
+    const Case cases[] = {
+        {{"/a/photo (2).jpg"}, false, "Your rules kept moving photo (2).jpg between two watched folders, so it was left where it is now."},
+        {{"/a/x", "/a/y", "/a/z"}, false, "Your rules kept moving 3 files between two watched folders, so they were left where they are now."},
+        {{"/a/photo (2).jpg"}, true, "تنقّل photo (2).jpg ذهابًا وإيابًا بين مجلدين مراقبين بسبب قواعدك، فتُرك في مكانه الحالي."},
+        {{"/a/x", "/a/y"}, true, "تنقّل ملفان ذهابًا وإيابًا بين مجلدين مراقبين بسبب قواعدك، فتُركا في مكانهما الحالي."},
+        {{"/a/x", "/a/y", "/a/z"}, true, "تنقّل ٣ ملفات ذهابًا وإيابًا بين مجلدين مراقبين بسبب قواعدك، فتُركت في مكانها الحالي."},
+    };
+    for (const Case& c : cases) {
+        L::fixLanguageForRun(c.arabic);
+        EXPECT_EQ(TestSupport::seen(FolderWatcher::roundTripWords(c.files)), c.words) << c.files.size() << c.arabic;
+    }
+    L::fixLanguageForRun(false);
 }
 
 TEST(FolderWatcher, APassListsAndMovesOnAWorkerWhileTheEventLoopKeepsTurning)

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "core/L.h"
 #include "planning/Reasons.h"
 #include "planning/TidyScore.h"
@@ -19,7 +20,13 @@ std::vector<DariVado> items(int n, DariVado::Kind kind = DariVado::Kind::pdf, st
 TidyScore::Assessment assess(const std::vector<DariVado>& files, const VizeVuzi& plan = {}, int copies = 0, int messy = 0,
                              int unsure = 0, const std::map<QString, QString>& projects = {})
 {
-    return TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now);
+    // The findings as the person reads them, without the isolates around names.
+    TidyScore::Assessment result = TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now);
+    for (TidyScore::Finding& finding : result.findings) {
+        finding.title = TestSupport::seen(finding.title);
+        finding.detail = TestSupport::seen(finding.detail);
+    }
+    return result;
 }
 
 int costOf(const TidyScore::Assessment& result, TidyScore::Action::Kind kind)
@@ -169,8 +176,23 @@ TEST(TidyScore, Words)
     EXPECT_EQ(TidyScore::words(50), "Getting messy");
     EXPECT_EQ(TidyScore::words(30), "Messy");
     EXPECT_EQ(TidyScore::words(29), "Needs a good tidy");
+    L::fixLanguageForRun(false);
+}
+
+// Every Arabic word and button of the score as the person reads it.
+TEST(TidyScore, ArabicWordsAndButtons)
+{
     L::fixLanguageForRun(true);
-    EXPECT_EQ(TidyScore::words(90), QStringLiteral("منظّم بشكل رائع"));
-    EXPECT_EQ(assess(items(2)).findings[0].button, "Zuro them");
+    const std::vector<std::pair<int, QString>> bands {{90, "مرتب بشكل رائع"}, {75, "في حالة جيدة"}, {55, "بدأت الفوضى"},
+        {35, "فوضوي"}, {10, "يحتاج ترتيبًا جيدًا"}};
+    for (const auto& [score, words] : bands)
+        EXPECT_EQ(TidyScore::words(score), words) << score;
+    EXPECT_EQ(assess(items(2)).findings[0].button, "رتّبها");
+    const auto loose = TidyScore::assess("Report 2024", items(2), VizeVuzi {}, 1, 1, 1, {}, now);
+    QStringList buttons;
+    for (const auto& finding : loose.findings)
+        buttons << finding.button;
+    EXPECT_EQ(buttons, (QStringList {"راجع النسخ", "اعرضها", "رتّبها", "راجع وقرّر"}));
+    EXPECT_EQ(TestSupport::seen(loose.findings[2].detail), "كل شيء في أعلى Report 2024، دون أي تجميع.") << "the folder keeps its digits";
     L::fixLanguageForRun(false);
 }

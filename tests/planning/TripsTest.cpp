@@ -1,4 +1,5 @@
 #include "PlanningRecords.h"
+#include "common/TestSupport.h"
 #include "core/L.h"
 #include "planning/Trips.h"
 
@@ -45,16 +46,16 @@ TEST(Trips, HolidayAbroadAndMonthAtHomeWithTheirTitles)
     ASSERT_EQ(trips.size(), 2u);
     EXPECT_EQ(trips[0].name, QString::fromUtf8("Holidays – France, June–July 2024"));
     EXPECT_TRUE(trips[0].abroad);
-    EXPECT_EQ(trips[0].reason, "Photos taken in France");
+    EXPECT_EQ(TestSupport::seen(trips[0].reason), "Photos taken in France");
     EXPECT_EQ(trips[0].ids, (std::vector<QUuid> {files[0].id, files[1].id, files[2].id}));
     EXPECT_EQ(trips[1].name, QString::fromUtf8("Photos – London, March 2025"));
     EXPECT_FALSE(trips[1].abroad);
-    EXPECT_EQ(trips[1].reason, "Photos from March 2025");
+    EXPECT_EQ(TestSupport::seen(trips[1].reason), "Photos from March 2025");
     EXPECT_EQ(trips[1].ids.size(), 4u);
 
     L::fixLanguageForRun(true);
     // The English month name follows; the text layer writes the year in Arabic digits.
-    EXPECT_EQ(tripsOf(files)[1].reason, QString::fromUtf8("صور من March ٢٠٢٥"));
+    EXPECT_EQ(TestSupport::seen(tripsOf(files)[1].reason), QString::fromUtf8("صور من March 2025")) << "an inserted name keeps its digits";
     L::fixLanguageForRun(false);
 }
 

@@ -109,7 +109,7 @@ TEST_F(LanguageModelTest, WithoutAUsableModelThePlanStaysAndTheReasonSaysWhy)
     EXPECT_TRUE(SmartNamer::isEnabled());
     auto availability = SmartNamer::availability();
     EXPECT_FALSE(availability.available);
-    EXPECT_EQ(availability.words, QStringLiteral("No local language model is set up. Sorting uses rules and Vision."));
+    EXPECT_EQ(availability.words, QStringLiteral("No local language model is set up. Sorting uses rules and on-device recognition."));
     expectSamePlan(SmartNamer::improve(plan, {photo}), plan);
 
     useAddress(QStringLiteral("http://192.0.2.7:11434")); // not this machine: never contacted
@@ -123,7 +123,7 @@ TEST_F(LanguageModelTest, WithoutAUsableModelThePlanStaysAndTheReasonSaysWhy)
     useAddress(QStringLiteral("127.0.0.1:%1").arg(port));
     availability = SmartNamer::availability();
     EXPECT_FALSE(availability.available);
-    EXPECT_EQ(availability.words, QStringLiteral("The local language model doesn't answer. Sorting uses rules and Vision."));
+    EXPECT_EQ(availability.words, QStringLiteral("The local language model doesn't answer. Sorting uses rules and on-device recognition."));
     expectSamePlan(SmartNamer::improve(plan, {photo}), plan);
 
     FakeModelServer server;
@@ -131,7 +131,7 @@ TEST_F(LanguageModelTest, WithoutAUsableModelThePlanStaysAndTheReasonSaysWhy)
     useAddress(server.http.address());
     availability = SmartNamer::availability();
     EXPECT_FALSE(availability.available);
-    EXPECT_EQ(availability.words, QStringLiteral("The local language model is still getting ready on this Mac."));
+    EXPECT_EQ(availability.words, QStringLiteral("The local language model is still getting ready on this computer."));
     settings.setString(LocalModelServer::modelKey(), QStringLiteral("mistral"));
     server.models = {QStringLiteral("llama3.2:latest")};
     EXPECT_EQ(LocalModelServer::configured()->state(), LanguageModel::State::notReady); // the named model is missing

@@ -153,7 +153,7 @@ TEST_F(TidyRunTest, ProtectedMissingAndBusyOpeningsChangeNothing)
 
     EXPECT_EQ(run->open(code), TidyRun::OpenResult::refused);
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_EQ(toasts[0], QStringLiteral("Tool is a system or code folder, so it's left alone."));
+    EXPECT_EQ(TestSupport::seen(toasts[0]), QStringLiteral("Tool is a system or code folder, so it's left alone."));
     EXPECT_EQ(run->open(dir.path() + QStringLiteral("/nothing here")), TidyRun::OpenResult::missing);
     EXPECT_EQ(run->open(code + QStringLiteral("/package.json")), TidyRun::OpenResult::missing);
     EXPECT_EQ(run->phase(), TidyRun::Phase::empty);
@@ -301,7 +301,8 @@ TEST_F(TidyRunTest, ADriveListingThatFailsLeavesTheRunOnScreenGoing)
 
     EXPECT_EQ(run->open(drive + QStringLiteral("/Work")), TidyRun::OpenResult::listing);
     ASSERT_TRUE(waitFor([&toasts] { return !toasts.isEmpty(); }));
-    EXPECT_EQ(notices, QStringList {QStringLiteral("Looking in Work on Google Drive…")});
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(TestSupport::seen(notices[0]), QStringLiteral("Looking in Work on Google Drive…"));
     EXPECT_EQ(toasts.front(), QStringLiteral("The drive did not answer."));
     gate.release();
     ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; })) << "the folder on screen finishes its reading";

@@ -14,7 +14,14 @@ protected:
     QuestionCard card(const Step& step, bool arabic = false, bool foldersCanMerge = true)
     {
         L::fixLanguageForRun(arabic);
-        return QuestionCard::make(step, plan, files, foldersCanMerge);
+        // Every text as the person reads it, without the isolates around names.
+        QuestionCard made = QuestionCard::make(step, plan, files, foldersCanMerge);
+        for (QString* text : {&made.heading, &made.detail, &made.note, &made.no, &made.yes})
+            *text = TestSupport::seen(*text);
+        for (QuestionPill& pill : made.pills)
+            for (QString* text : {&pill.title, &pill.note, &pill.tooltip})
+                *text = TestSupport::seen(*text);
+        return made;
     }
     DariVado add(const QString& name, Kind kind = Kind::document)
     {
@@ -73,7 +80,8 @@ TEST_F(QuestionCards, Merge)
     EXPECT_EQ(en.scene.folder, "Paperwork");
 
     const QuestionCard ar = card(merge, true);
-    expectWords(ar, {"الشيء نفسه؟", en.detail, "تنتقل ملفات مجلدك الآخر أيضًا. التراجع يعيد كل شيء كما كان.",
+    expectWords(ar, {"الشيء نفسه؟", "الأسماء Documents، Docs و Paperwork متشابهة. اجمعها معًا في مجلد واحد اسمه:",
+                     "تنتقل ملفات مجلدك الآخر أيضًا. التراجع يعيد كل شيء كما كان.",
                      "أبقِها منفصلة", "ادمجها"});
     EXPECT_EQ(ar.pills.back().tooltip, "اختر «أخرى…»");
     EXPECT_EQ(ar.pills.back().title, "Other…");

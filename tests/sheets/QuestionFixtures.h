@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestSupport.h"
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "planning/KnownProjects.h"

@@ -72,7 +72,7 @@ TEST_F(QuestionsSheetTest, PlannedDocumentsBesideExistingDocs)
     SheetShots::Motion motion(defaults, true);
     auto asked = sheet();
     EXPECT_EQ(asked->heading(), "Same thing?");
-    EXPECT_EQ(asked->detail(), "Documents and Docs look alike. Keep them together in one folder called:");
+    EXPECT_EQ(TestSupport::seen(asked->detail()), "Documents and Docs look alike. Keep them together in one folder called:");
     EXPECT_EQ(pillTexts(*asked), QStringList({"[ ] Documents", "[x] Docs  yours", "[ ] Other…"}));
     EXPECT_EQ(asked->yesButton()->label(), "Merge");
     EXPECT_EQ(asked->noButton()->toolTip(), "Keep separate");
@@ -159,7 +159,7 @@ TEST_F(QuestionsSheetTest, NoAnswerIsTakenWhileTheNextQuestionFadesIn)
     motion.clock.advance(200);
     EXPECT_FALSE(asked.isChanging());
     EXPECT_TRUE(asked.nameField()->isHidden());
-    EXPECT_EQ(asked.detail(), "Halvenor and Halvenors look alike. Keep them together in one folder called:");
+    EXPECT_EQ(TestSupport::seen(asked.detail()), "Halvenor and Halvenors look alike. Keep them together in one folder called:");
     asked.yesPressed();
     asked.skipAll();
     EXPECT_EQ(done, 1);

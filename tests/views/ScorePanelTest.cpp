@@ -36,7 +36,7 @@ TEST(ScorePanel, ShowsTheFirstSixFindingsWithTheirCostsAndButtons)
     panel.show(64, given, QStringLiteral("Downloads"));
     EXPECT_EQ(panel.ring()->score(), 64);
     EXPECT_EQ(panel.heading(), QStringLiteral("Getting messy"));
-    EXPECT_EQ(panel.words(), QStringLiteral("Here's what would make Downloads tidier, biggest first."));
+    EXPECT_EQ(TestSupport::seen(panel.words()), QStringLiteral("Here's what would make Downloads tidier, biggest first."));
 
     const auto cards = panel.cards();
     ASSERT_EQ(cards.size(), 6);
@@ -90,7 +90,7 @@ TEST(ScorePanel, ATidyFolderSaysSoInEnglishInEitherLanguage)
         ScorePanel panel;
         panel.show(92, {}, QStringLiteral("Desktop"));
         EXPECT_TRUE(panel.cards().isEmpty());
-        EXPECT_EQ(panel.words(), QStringLiteral("Desktop is tidy. Nothing to improve."));
+        EXPECT_EQ(TestSupport::seen(panel.words()), QStringLiteral("Desktop is tidy. Nothing to improve."));
         EXPECT_EQ(panel.heading(), TidyScore::words(92));
     }
     L::fixLanguageForRun(false);
