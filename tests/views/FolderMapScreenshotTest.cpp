@@ -45,12 +45,12 @@ struct Sample {
 struct Language {
     explicit Language(bool arabic)
     {
-        VKLanguage::fixLanguageForRun(arabic);
+        L::fixLanguageForRun(arabic);
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     }
     ~Language()
     {
-        VKLanguage::fixLanguageForRun(false);
+        L::fixLanguageForRun(false);
         qApp->setLayoutDirection(Qt::LeftToRight);
         VK::apply(VK::Look::system);
     }
