@@ -1,7 +1,7 @@
 #include "panels/FolderModel.h"
 
 #include "core/L.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "design/VK.h"
 #include "moves/Savings.h"
 
@@ -38,7 +38,7 @@ QString FolderModel::dateText(const std::optional<QDateTime>& date)
 {
     if (!date)
         return {};
-    const QLocale locale = VKLanguage::locale();
+    const QLocale locale = L::locale();
     const QDateTime local = date->toLocalTime();
     return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
         + locale.toString(local.time(), QLocale::ShortFormat);
