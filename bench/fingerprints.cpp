@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +47,16 @@ void writeGroups(const std::vector<DariVado>& files, const QString& path)
         out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
+// CPU time of every thread of the process, so a loaded machine can be told
+// apart from slow code.
+double processCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 void BM_FingerprintTree(benchmark::State& state)
 {
     const QString root = qEnvironmentVariable("VARNOK_BENCH_TREE");
@@ -56,10 +67,14 @@ void BM_FingerprintTree(benchmark::State& state)
     const std::vector<DariVado> listed = listTree(root);
     std::vector<DariVado> files;
     WorkPools pools;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         files = listed;
         Analyzer::fingerprintSameSizes(files, pools.pool(WorkPools::Pool::fingerprints));
     }
+    // The search runs inside the program: its CPU time, not the start of this
+    // process, is what compares with another tool's.
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
     qint64 bytes = 0;
     for (const DariVado& file : listed)
         bytes += file.size;

@@ -50,19 +50,35 @@ QByteArray RegularFile::readHead(qint64 most) const
         return {};
     QByteArray bytes;
     bytes.resize(qMin(most, qMax<qint64>(size_, 0) + 1));
+    const qint64 done = readAt(bytes.data(), bytes.size(), 0);
+    if (done < 0)
+        return {};
+    bytes.resize(done);
+    return bytes;
+}
+
+qint64 RegularFile::readAt(char* into, qint64 count, qint64 offset) const
+{
+    if (fd_ < 0)
+        return -1;
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, into + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return {};
+            return -1;
         if (got == 0)
             break;
         done += got;
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
+}
+
+void RegularFile::adviseSequential() const
+{
+    if (fd_ >= 0)
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 QByteArray RegularFile::procPath() const

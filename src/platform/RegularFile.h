@@ -24,6 +24,12 @@ public:
 
     // Up to `most` bytes from the start; empty on a read error.
     QByteArray readHead(qint64 most) const;
+    // Up to `count` bytes from `offset` into `into`, fewer only at the end of
+    // the file; -1 on a read error.
+    qint64 readAt(char* into, qint64 count, qint64 offset) const;
+    // Tells the system the file will be read once from start to end, so it
+    // reads ahead further and drops what was read first under memory pressure.
+    void adviseSequential() const;
     // A name under /proc that opens this same file, for libraries that only
     // take names; it stays valid while this object lives.
     QByteArray procPath() const;

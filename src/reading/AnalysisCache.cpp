@@ -342,7 +342,9 @@ std::optional<DariVado> AnalysisCache::recall(const DariVado& file)
     copy.labels = found->labels;
     copy.text = found->text;
     copy.screenshotGroup = found->screenshotGroup;
-    copy.sha256 = found->sha256;
+    // A digest of an older reading would never match one taken now, so its copies would go unseen.
+    if (found->reader && *found->reader >= digestReader)
+        copy.sha256 = found->sha256;
     copy.dHash = found->dHash;
     copy.source = found->source ? found->source : Analyzer::downloadSource(file.url);
     copy.faces = found->faces.value_or(std::vector<DariVado::Face> {});

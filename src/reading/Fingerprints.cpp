@@ -2,16 +2,15 @@
 
 #include "platform/RegularFile.h"
 #include "platform/Sha256.h"
+#include "platform/Xxh3.h"
 
-#include <QFile>
 #include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 
 namespace {
 
@@ -31,105 +30,156 @@ std::vector<std::vector<int>> sameSizeGroups(const std::vector<DariVado>& files)
     return groups;
 }
 
-void parallelFor(QThreadPool& pool, const std::vector<int>& items, const std::function<void(int)>& work)
+// One queue over every item: the biggest files start first so that no worker
+// is left with a big file alone at the end, and no group waits for another.
+void parallelFor(QThreadPool& pool, const std::vector<DariVado>& files, std::vector<int> items,
+                 const std::function<void(int)>& work)
 {
+    if (items.empty())
+        return;
+    std::stable_sort(items.begin(), items.end(), [&](int a, int b) { return files[size_t(a)].size > files[size_t(b)].size; });
     QtConcurrent::blockingMap(&pool, items, [&work](int item) { work(item); });
+}
+
+struct Print {
+    QString hex;
+    bool wholeFile = false; // the print covers every byte, so it also tells the contents apart
+};
+
+std::optional<Print> printOf(const QString& path)
+{
+    const RegularFile file(path);
+    if (!file.isOpen())
+        return std::nullopt;
+    const qint64 size = file.size();
+    Xxh3 hasher;
+    const QByteArray sizeText = QByteArray::number(size);
+    hasher.add(sizeText.constData(), sizeText.size());
+    Print print;
+    if (size <= 2 * Analyzer::quickPrintSpan) {
+        // A small file is read once: its print stands for its contents.
+        const std::unique_ptr<char[]> bytes(new char[size_t(size)]); // not zeroed: every byte hashed is read first
+        const qint64 got = file.readAt(bytes.get(), size, 0);
+        hasher.add(bytes.get(), got);
+        print.wholeFile = got == size;
+    } else {
+        const std::unique_ptr<char[]> bytes(new char[size_t(Analyzer::quickPrintSpan)]);
+        hasher.add(bytes.get(), file.readAt(bytes.get(), Analyzer::quickPrintSpan, 0));
+        hasher.add(bytes.get(), file.readAt(bytes.get(), Analyzer::quickPrintSpan, size - Analyzer::quickPrintSpan));
+    }
+    print.hex = hasher.hex();
+    return print;
+}
+
+// Feeds the whole file to the hasher; false when it cannot be opened or a read
+// fails midway, since a digest of part of a file must never stand for it.
+template <typename Hasher>
+bool feedWholeFile(const QString& path, Hasher& hasher)
+{
+    const RegularFile file(path);
+    if (!file.isOpen())
+        return false;
+    file.adviseSequential();
+    const std::unique_ptr<char[]> chunk(new char[size_t(Analyzer::digestChunk)]);
+    for (qint64 offset = 0;;) {
+        const qint64 count = file.readAt(chunk.get(), Analyzer::digestChunk, offset);
+        if (count < 0)
+            return false;
+        hasher.add(chunk.get(), count);
+        offset += count;
+        if (count < Analyzer::digestChunk)
+            return true;
+    }
+}
+
+std::optional<QString> wholePrint(const QString& path)
+{
+    Xxh3 hasher;
+    if (!feedWholeFile(path, hasher))
+        return std::nullopt;
+    return hasher.hex();
 }
 
 } // namespace
 
 std::optional<QString> Analyzer::quickPrint(const QString& path)
 {
-    const RegularFile opened(path);
-    QFile file;
-    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+    std::optional<Print> print = printOf(path);
+    if (!print)
         return std::nullopt;
-    qint64 size = file.size();
-    if (size < 0)
-        size = 0;
-    Sha256 hasher;
-    hasher.add(QByteArray::number(size));
-    file.seek(0);
-    hasher.add(file.read(quickPrintSpan));
-    if (size > 2 * quickPrintSpan && file.seek(size - quickPrintSpan))
-        hasher.add(file.read(quickPrintSpan));
-    return hasher.hex();
+    return std::move(print->hex);
 }
 
 std::optional<QString> Analyzer::sha256(const QString& path)
 {
-    const RegularFile opened(path);
-    QFile file;
-    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        return std::nullopt;
     Sha256 hasher;
-    QByteArray chunk(int(digestChunk), Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = file.read(chunk.data(), digestChunk);
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        hasher.add(chunk.constData(), count);
-    }
+    if (!feedWholeFile(path, hasher))
+        return std::nullopt;
     return hasher.hex();
 }
 
 void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& pool,
                                     const std::function<void(const QUuid&)>& onEach)
 {
-    std::mutex lock;
-    std::map<int, QString> digests;
-    for (const std::vector<int>& group : sameSizeGroups(files)) {
-        std::vector<int> open;
-        std::set<QString> known;
+    const std::vector<std::vector<int>> groups = sameSizeGroups(files);
+    // Each worker writes only its own item's slot, so the slots need no lock.
+    std::vector<std::optional<Print>> prints(files.size());
+    std::vector<std::optional<QString>> digests(files.size());
+
+    std::vector<int> open;
+    for (const std::vector<int>& group : groups)
+        for (int position : group)
+            if (!files[size_t(position)].sha256)
+                open.push_back(position);
+    parallelFor(pool, files, open, [&](int position) {
+        prints[size_t(position)] = printOf(files[size_t(position)].url);
+        if (onEach)
+            onEach(files[size_t(position)].id);
+    });
+
+    // Big files whose ends agree are printed whole before anything costlier;
+    // files to be matched against a digest from the cache go straight to SHA-256.
+    std::vector<int> printWhole;
+    std::vector<int> digestWhole;
+    for (const std::vector<int>& group : groups) {
+        bool known = false;
+        QHash<QString, int> printCount;
+        for (int position : group) {
+            known = known || files[size_t(position)].sha256.has_value();
+            if (const std::optional<Print>& print = prints[size_t(position)])
+                ++printCount[print->hex];
+        }
         for (int position : group) {
             if (files[size_t(position)].sha256)
-                known.insert(*files[size_t(position)].sha256);
+                continue;
+            const std::optional<Print>& print = prints[size_t(position)];
+            if (!known && print && printCount.value(print->hex) < 2)
+                continue;
+            if (print && print->wholeFile)
+                digests[size_t(position)] = print->hex;
             else
-                open.push_back(position);
+                (known ? digestWhole : printWhole).push_back(position);
         }
-        if (open.empty())
-            continue;
-
-        std::map<int, std::optional<QString>> prints;
-        parallelFor(pool, open, [&](int position) {
-            const DariVado& file = files[size_t(position)];
-            std::optional<QString> print = quickPrint(file.url);
-            {
-                std::lock_guard guard(lock);
-                prints[position] = std::move(print);
-            }
-            if (onEach)
-                onEach(file.id);
-        });
-
-        std::vector<int> chosen;
-        if (!known.empty()) {
-            // Members already hashed (from the cache) can only be matched by a full digest.
-            chosen = open;
-        } else {
-            QHash<QString, int> printCount;
-            for (const auto& [position, print] : prints)
-                if (print)
-                    ++printCount[*print];
-            for (int position : open) {
-                const std::optional<QString>& print = prints[position];
-                if (!print || printCount.value(*print) > 1)
-                    chosen.push_back(position);
-            }
-        }
-
-        parallelFor(pool, chosen, [&](int position) {
-            std::optional<QString> digest = sha256(files[size_t(position)].url);
-            if (!digest)
-                return;
-            std::lock_guard guard(lock);
-            digests[position] = std::move(*digest);
-        });
     }
-    for (auto& [position, digest] : digests)
-        files[size_t(position)].sha256 = std::move(digest);
+
+    std::vector<std::optional<QString>> wholePrints(files.size());
+    parallelFor(pool, files, printWhole, [&](int position) { wholePrints[size_t(position)] = wholePrint(files[size_t(position)].url); });
+    QHash<QString, int> wholeCount;
+    const auto wholeKey = [&](int position) {
+        return QString::number(files[size_t(position)].size) + QLatin1Char('-') + *wholePrints[size_t(position)];
+    };
+    for (int position : printWhole)
+        if (wholePrints[size_t(position)])
+            ++wholeCount[wholeKey(position)];
+    for (int position : printWhole)
+        if (wholePrints[size_t(position)] && wholeCount.value(wholeKey(position)) > 1)
+            digestWhole.push_back(position);
+
+    parallelFor(pool, files, digestWhole, [&](int position) { digests[size_t(position)] = sha256(files[size_t(position)].url); });
+
+    for (size_t position = 0; position < files.size(); ++position)
+        if (digests[position])
+            files[position].sha256 = std::move(digests[position]);
 }
 
 int Analyzer::sameSizeCount(const std::vector<DariVado>& files)

@@ -78,7 +78,7 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
     const nlohmann::json& entry = json[AnalysisCache::key(file).toStdString()];
     EXPECT_EQ(entry["dHash"].get<std::uint64_t>(), 0xFEDCBA9876543211ULL);
     EXPECT_DOUBLE_EQ(entry["photoDate"].get<double>(), 10.5);
-    EXPECT_EQ(entry["reader"], 2);
+    EXPECT_EQ(entry["reader"], AnalysisCache::reader);
     EXPECT_EQ(entry["kind"], "screenshot");
     EXPECT_FALSE(entry["place"].contains("city"));
     EXPECT_EQ(AnalysisCache::key(file), file.url + QStringLiteral("|8|1700000000"));
@@ -139,8 +139,10 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
     const DariVado broken = readFile(QStringLiteral("d.txt"), DariVado::Kind::text);
     nlohmann::json json = nlohmann::json::object();
     json[AnalysisCache::key(photo).toStdString()] = {{"kind", "photo"}, {"labels", nlohmann::json::array()}, {"text", ""}, {"reader", 1}};
-    json[AnalysisCache::key(pdf).toStdString()] = {{"kind", "pdf"}, {"labels", {"x"}}, {"text", "old"}, {"source", nullptr}};
-    json[AnalysisCache::key(video).toStdString()] = {{"kind", "video"}, {"labels", nlohmann::json::array()}, {"text", "v"}, {"reader", 2}};
+    const std::string oldDigest(64, 'a');
+    json[AnalysisCache::key(pdf).toStdString()] = {{"kind", "pdf"}, {"labels", {"x"}}, {"text", "old"}, {"source", nullptr}, {"sha256", oldDigest}};
+    json[AnalysisCache::key(video).toStdString()] = {
+        {"kind", "video"}, {"labels", nlohmann::json::array()}, {"text", "v"}, {"reader", 2}, {"sha256", oldDigest}};
     json[AnalysisCache::key(broken).toStdString()] = {{"kind", "nonsense"}, {"labels", nlohmann::json::array()}, {"text", ""}};
     TestSupport::writeFile(cacheFile(), QByteArray::fromStdString(json.dump()));
 
@@ -153,6 +155,9 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
     const std::optional<DariVado> cachedVideo = AnalysisCache::recall(video);
     ASSERT_TRUE(cachedVideo);
     EXPECT_EQ(cachedVideo->kind, DariVado::Kind::video);
+    // Digests of older readings were made another way: both are taken again.
+    EXPECT_FALSE(oldPdf->sha256);
+    EXPECT_FALSE(cachedVideo->sha256);
     EXPECT_FALSE(AnalysisCache::recall(broken));
     // The damaged entry is dropped at the next save, never without a copy.
     const QByteArray before = TestSupport::readFile(cacheFile());

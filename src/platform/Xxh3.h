@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+// One 128-bit XXH3 computation, fed in pieces: a fast print of bytes for
+// telling files apart, not a guard against files made to collide.
+class Xxh3 {
+public:
+    Xxh3();
+    ~Xxh3();
+    Xxh3(const Xxh3&) = delete;
+    Xxh3& operator=(const Xxh3&) = delete;
+
+    void add(const char* bytes, qint64 count);
+    // The print as 32 lower-case hex digits, high half first.
+    QString hex() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
