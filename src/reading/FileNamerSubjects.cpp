@@ -6,6 +6,8 @@
 #include "reading/FileNamerText.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 using namespace FileNamerText;
 
@@ -116,9 +118,22 @@ QString codeSubject(const QStringList& lines)
     return QStringLiteral("Code \u2013 ") + (lines.isEmpty() ? QStringLiteral("snippet") : lines.first());
 }
 
+// Invoice patterns are asked of every document of a folder, and compiling one
+// costs far more than a search: each is compiled once for the whole program.
+const IcuRegex& compiledOnce(const QString& pattern)
+{
+    static std::mutex lock;
+    static std::unordered_map<QString, IcuRegex> made; // nodes stay put, so references do too
+    std::lock_guard guard(lock);
+    auto found = made.find(pattern);
+    if (found == made.end())
+        found = made.emplace(pattern, IcuRegex(pattern, true)).first;
+    return found->second;
+}
+
 std::optional<QString> firstCapture(const QString& pattern, const QString& text)
 {
-    const IcuRegex regex(pattern, true);
+    const IcuRegex& regex = compiledOnce(pattern);
     if (!regex.isValid())
         return std::nullopt;
     const auto match = regex.find(text);
@@ -192,15 +207,20 @@ std::optional<QString> invoiceName(const DariVado& file)
     else if (text.contains(QLatin1String("order number"), Qt::CaseInsensitive))
         kind = QStringLiteral("Receipt");
 
-    std::optional<QString> number =
-        first(QStringLiteral("invoice\\s*(?:number|no\\.?|#)?\\s*:?\\s*([A-Z]{0,5}-?\\d{3,}[A-Z0-9-]*)"));
-    if (!number) {
+    // A pattern is only searched for in a text that holds its words at all.
+    const auto holds = [&](const char* word) { return text.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    std::optional<QString> number;
+    if (holds("invoice"))
+        number = first(QStringLiteral("invoice\\s*(?:number|no\\.?|#)?\\s*:?\\s*([A-Z]{0,5}-?\\d{3,}[A-Z0-9-]*)"));
+    if (!number && holds("order")) {
         if (const auto order = first(QStringLiteral("order\\s*(?:number|no\\.?|#)?\\s*:?\\s*(\\d[\\d-]{3,})")))
             number = QStringLiteral("Order ") + *order;
     }
-    std::optional<QString> amount = first(QStringLiteral(
-        "(?:amount due|total due|balance due|grand total|amount paid)\\s*:?\\s*([£$€]\\s?[\\d,]+(?:\\.\\d{2})?)"));
-    if (!amount)
+    std::optional<QString> amount;
+    if (holds("due") || holds("grand total") || holds("amount paid"))
+        amount = first(QStringLiteral(
+            "(?:amount due|total due|balance due|grand total|amount paid)\\s*:?\\s*([£$€]\\s?[\\d,]+(?:\\.\\d{2})?)"));
+    if (!amount && holds("total"))
         amount = first(QStringLiteral("(?<!sub)total\\s*:?\\s*([£$€]\\s?[\\d,]+(?:\\.\\d{2})?)"));
     if (!number && !amount)
         return arabicInvoiceName(file, first);
@@ -215,15 +235,22 @@ std::optional<QString> invoiceName(const DariVado& file)
 
 std::optional<QString> arabicInvoiceName(const DariVado& file, const FirstCapture& first)
 {
-    const std::optional<QString> number = first(QStringLiteral(
-        "رقم\\s*(?:الفاتورة|الإيصال|الايصال|الطلب)\\s*:?\\s*#?\\s*([A-Z]{0,5}-?\\d{3,}[A-Z0-9-]*)"));
+    const QString& text = file.text;
+    std::optional<QString> number;
+    if (text.contains(QStringLiteral("رقم")))
+        number = first(QStringLiteral(
+            "رقم\\s*(?:الفاتورة|الإيصال|الايصال|الطلب)\\s*:?\\s*#?\\s*([A-Z]{0,5}-?\\d{3,}[A-Z0-9-]*)"));
+    static const QStringList amountWords {QStringLiteral("المبلغ"), QStringLiteral("الإجمالي"), QStringLiteral("الاجمالي"),
+                                          QStringLiteral("المجموع")};
     const QString money = Digits::arabicMoney();
     const QString amountPattern =
         QStringLiteral("(?:المبلغ المستحق|المبلغ المدفوع|الإجمالي|الاجمالي|المجموع الكلي|المجموع(?! الفرعي))")
         + QStringLiteral("\\s*:?\\s*((?:\\d[\\d,٬]*(?:[.٫]\\d{1,3})?\\s?(?:") + money
         + QStringLiteral("|SAR|AED|BHD|BD|KWD|QAR|OMR)|(?:") + money + QStringLiteral("|SAR|AED|BHD|BD|KWD|QAR|OMR)\\s?")
         + QStringLiteral("\\d[\\d,٬]*(?:[.٫]\\d{1,3})?") + QStringLiteral("))");
-    const std::optional<QString> amount = first(amountPattern);
+    std::optional<QString> amount;
+    if (std::any_of(amountWords.begin(), amountWords.end(), [&](const QString& word) { return text.contains(word); }))
+        amount = first(amountPattern);
     if (!number && !amount)
         return std::nullopt;
 
