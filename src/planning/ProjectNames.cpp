@@ -60,11 +60,27 @@ bool isUpper(const QString& character)
 bool isLetter(const QString& character) { return QChar::isLetter(Unicode::firstCodePoint(character)); }
 
 // "HotelBooking" -> "Hotel Booking": a space wherever a lower-case character meets an upper-case one.
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 QString splitJoined(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 8);
     bool previousLower = false;
+    // Plain ASCII, most names: one unit is one character, and its case is its range.
+    if (isAscii(text)) {
+        for (const QChar c : text) {
+            const bool upper = c >= u'A' && c <= u'Z';
+            if (previousLower && upper)
+                out += QLatin1Char(' ');
+            out += c;
+            previousLower = c >= u'a' && c <= u'z';
+        }
+        return out;
+    }
     for (const QString& character : characters(text)) {
         if (previousLower && isUpper(character))
             out += QLatin1Char(' ');
@@ -171,11 +187,20 @@ QStringList words(const QString& text)
             kept << piece;
         piece.clear();
     };
-    for (const QString& character : characters(lowered)) {
-        if (isLetter(character))
-            piece += character;
-        else
-            close();
+    if (isAscii(lowered)) {
+        for (const QChar c : lowered) {
+            if (c.isLetter())
+                piece += c;
+            else
+                close();
+        }
+    } else {
+        for (const QString& character : characters(lowered)) {
+            if (isLetter(character))
+                piece += character;
+            else
+                close();
+        }
     }
     close();
 

@@ -198,19 +198,18 @@ QString fileName(const QString& name, const DariVado& file)
 
 bool isVague(const QString& stem)
 {
-    static const IcuRegex patterns[] = {
-        IcuRegex(QStringLiteral("^(img|dsc|dscn|dscf|pxl|mvimg|gopr|dji|p|sam|photo|image|pic|vid|video|mov)[ _-]?\\d+.*$")),
-        IcuRegex(QStringLiteral("^(screenshot|screen shot|cleanshot|bildschirmfoto|capture d.écran|schermafbeelding|"
-                                "captura de pantalla|varnok glimra).*$")),
-        IcuRegex(QStringLiteral("^(scan|scanned|document|untitled|image|photo|file|download|unknown|new document|doc|"
-                                "page|attachment)( ?\\(?\\d*\\)?)?( \\d+)?$")),
-        IcuRegex(QStringLiteral("^[\\d_\\-. ]+$")),
-        IcuRegex(QStringLiteral("^[0-9a-f]{8}-?[0-9a-f]{4}-?[0-9a-f]{4}.*$")),
-        IcuRegex(QStringLiteral("^[0-9a-z]{20,}$")),
-        IcuRegex(QStringLiteral("^(whatsapp (image|video)|signal-|telegram).*$")),
-    };
-    const QString text = stem.toLower().trimmed();
-    return std::any_of(std::begin(patterns), std::end(patterns), [&](const IcuRegex& p) { return p.search(text); });
+    // One pattern of alternatives, each anchored at the start: every stem of a
+    // folder is asked, and one search costs far less than seven.
+    static const IcuRegex vague(QStringLiteral("^(?:"
+        "(?:img|dsc|dscn|dscf|pxl|mvimg|gopr|dji|p|sam|photo|image|pic|vid|video|mov)[ _-]?\\d+.*$"
+        "|(?:screenshot|screen shot|cleanshot|bildschirmfoto|capture d.écran|schermafbeelding|captura de pantalla|varnok glimra).*$"
+        "|(?:scan|scanned|document|untitled|image|photo|file|download|unknown|new document|doc|page|attachment)( ?\\(?\\d*\\)?)?( \\d+)?$"
+        "|[\\d_\\-. ]+$"
+        "|[0-9a-f]{8}-?[0-9a-f]{4}-?[0-9a-f]{4}.*$"
+        "|[0-9a-z]{20,}$"
+        "|(?:whatsapp (?:image|video)|signal-|telegram).*$"
+        ")"));
+    return vague.search(stem.toLower().trimmed());
 }
 
 std::optional<QString> tidied(const DariVado& file)
@@ -245,7 +244,12 @@ std::optional<QString> cleaned(const QString& text)
         s.replace(c, QLatin1Char(' '));
     // NUL and the other control characters never reach a file name.
     s = SafeName::withoutControls(s);
-    s = whitespace.replaceAll(s, QStringLiteral(" "));
+    // With the controls gone, plain ASCII text holds no white space but the
+    // space itself: without two in a row there is nothing to fold.
+    const bool asciiSingleSpaced = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; }) &&
+                                   !s.contains(QLatin1String("  "));
+    if (!asciiSingleSpaced)
+        s = whitespace.replaceAll(s, QStringLiteral(" "));
     s = strip(s, QStringLiteral(".-\u2013"));
     if (length(s) > longest) {
         s = Unicode::leftGraphemes(s, longest);
