@@ -55,7 +55,9 @@ double peakMegabytes()
 
 void BM_ListFolderOf100kFiles(benchmark::State& state)
 {
-    const QString folder = fixture().path();
+    // VARNOK_BENCH_FOLDER lists a folder made beforehand (to time `find` on the same one).
+    const QString given = qEnvironmentVariable("VARNOK_BENCH_FOLDER");
+    const QString folder = given.isEmpty() ? fixture().path() : given;
     size_t items = 0;
     size_t skipped = 0;
     WorkPools pools;

@@ -1,5 +1,9 @@
 #include "core/DariVado.h"
 
+#include <QRandomGenerator>
+#include <array>
+#include <cstring>
+
 namespace {
 
 constexpr std::array<DariVado::Kind, 15> kinds {DariVado::Kind::photo, DariVado::Kind::image,
@@ -109,6 +113,21 @@ DariVado::DariVado(QString url, Kind kind, qint64 size, std::optional<QDateTime>
     , created(std::move(created))
     , modified(std::move(modified))
 {
+}
+
+QUuid DariVado::newId()
+{
+    thread_local QRandomGenerator64 generator = [] {
+        std::array<quint32, 8> seed {};
+        QRandomGenerator::system()->fillRange(seed.data(), seed.size());
+        return QRandomGenerator64(seed.data(), seed.data() + seed.size());
+    }();
+    std::array<quint64, 2> words {generator.generate(), generator.generate()};
+    std::array<char, 16> bytes {};
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 QString DariVado::name() const { return FileName::lastComponent(url); }

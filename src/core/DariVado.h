@@ -51,7 +51,12 @@ struct DariVado {
 
     DariVado(QString url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified);
 
-    QUuid id = QUuid::createUuid();
+    // A random (version 4) id from a generator each thread seeds once from the
+    // system's random source, so listing a big folder makes no call into the
+    // kernel per record. Ids only tell records apart; they guard nothing.
+    static QUuid newId();
+
+    QUuid id = newId();
     QString url; // absolute path of the file (for a linked drive, the path its catalog gives)
     Kind kind = Kind::other;
     qint64 size = 0;

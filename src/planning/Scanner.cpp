@@ -131,25 +131,27 @@ DariVado::Kind kindOf(const QString& path, const QString& name, KindCache& cache
     return *it;
 }
 
-void sortEntry(const QString& prefix, const PosixFiles::Entry& entry, KindCache& kinds, Result& result)
+// What becomes of one entry, decided on any thread; the records themselves are
+// made afterwards, in order, straight into the result.
+struct Decision {
+    std::optional<Skip> skip;
+    DariVado::Kind kind = DariVado::Kind::other;
+    bool cloudOnly = false;
+};
+
+Decision decide(const QString& prefix, const PosixFiles::Entry& entry, KindCache& kinds)
 {
-    const QString path = prefix + entry.name;
     // Before the hidden test: iCloud stubs are named ".Name.ext.icloud".
-    if (entry.name.endsWith(QLatin1String(".icloud"))) {
-        result.skipped.push_back({path, Skip::cloudPlaceholder});
-        return;
-    }
+    if (entry.name.endsWith(QLatin1String(".icloud")))
+        return {Skip::cloudPlaceholder};
+    if (const std::optional<Skip> reason = skipFor(prefix, entry))
+        return {reason};
+    Decision decision;
+    decision.kind = kindOf(prefix + entry.name, entry.name, kinds);
     // Linux keeps no "ubiquitous" attributes or dataless flag: only a stub's
     // name can say a file lives in the cloud.
-    const bool cloudOnly = isPlaceholder(false, std::nullopt, 0, entry.name);
-    if (const std::optional<Skip> reason = skipFor(prefix, entry)) {
-        result.skipped.push_back({path, *reason});
-        return;
-    }
-    const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
-    DariVado item(path, kindOf(path, entry.name, kinds), stat.size, stat.created, stat.modified);
-    item.isCloudOnly = cloudOnly && !stat.isDirectory;
-    result.items.push_back(std::move(item));
+    decision.cloudOnly = isPlaceholder(false, std::nullopt, 0, entry.name) && !(entry.stat && entry.stat->isDirectory);
+    return decision;
 }
 
 } // namespace
@@ -204,26 +206,29 @@ Result scan(const QString& folder, QThreadPool* helpers)
 
     const QString base = folder.endsWith(QLatin1Char('/')) && folder.size() > 1 ? folder.chopped(1) : folder;
     const QString prefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
-    // Each part sorts a run of entries; runs are joined in order afterwards.
-    std::vector<std::pair<size_t, Result>> parts;
-    std::mutex partsLock;
+    std::vector<Decision> decisions(entries.size());
     PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
-        Result part;
-        part.items.reserve(end - begin);
         KindCache kinds;
         for (size_t i = begin; i < end; ++i)
-            sortEntry(prefix, entries[i], kinds, part);
-        std::lock_guard locker(partsLock);
-        parts.emplace_back(begin, std::move(part));
+            decisions[i] = decide(prefix, entries[i], kinds);
     }, helpers);
-    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (parts.size() == 1)
-        return std::move(parts.front().second);
+
+    // One pass in order builds every record where it stays, and lets go of
+    // each entry once its record is made, so a big folder is never held twice.
     Result result;
-    result.items.reserve(entries.size());
-    for (auto& [begin, part] : parts) {
-        std::move(part.items.begin(), part.items.end(), std::back_inserter(result.items));
-        std::move(part.skipped.begin(), part.skipped.end(), std::back_inserter(result.skipped));
+    result.items.reserve(size_t(std::count_if(decisions.begin(), decisions.end(), [](const Decision& d) { return !d.skip; })));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        PosixFiles::Entry entry = std::move(entries[i]);
+        const Decision& decision = decisions[i];
+        QString path = prefix + entry.name;
+        if (decision.skip) {
+            result.skipped.push_back({std::move(path), *decision.skip});
+            continue;
+        }
+        const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
+        DariVado item(std::move(path), decision.kind, stat.size, stat.created, stat.modified);
+        item.isCloudOnly = decision.cloudOnly;
+        result.items.push_back(std::move(item));
     }
     return result;
 }

@@ -93,8 +93,10 @@ std::optional<std::vector<Entry>> list(const QString& folder)
     // Big folders are read on every core: one statx per entry is most of the
     // cost of listing a folder of 100,000 files.
     inParts(raw.size(), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
+        for (size_t i = begin; i < end; ++i) {
             entries[i] = Entry {FileSystem::decodeName(raw[i]), statAt(fd, raw[i].constData())};
+            raw[i] = QByteArray(); // the raw name is done with: a big folder never holds both forms
+        }
     });
     close(fd);
     if (!listed)

@@ -1,6 +1,9 @@
 #include "core/DariVado.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using Kind = DariVado::Kind;
 
@@ -54,6 +57,29 @@ TEST(Records, IdentityIsTheIdAlone)
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_FALSE(a == file("a.png"));
+}
+
+TEST(Records, IdsAreRandomVersionFourAndNeverRepeatAcrossThreads)
+{
+    std::vector<QUuid> ids;
+    std::mutex lock;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            std::vector<QUuid> made;
+            for (int i = 0; i < 20000; ++i)
+                made.push_back(file("x").id);
+            std::lock_guard guard(lock);
+            ids.insert(ids.end(), made.begin(), made.end());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const QSet<QUuid> distinct(ids.begin(), ids.end());
+    EXPECT_EQ(distinct.size(), qsizetype(ids.size()));
+    for (const QUuid& id : {ids.front(), ids.back()}) {
+        EXPECT_EQ(id.version(), QUuid::Random);
+        EXPECT_EQ(id.variant(), QUuid::DCE);
+    }
 }
 
 TEST(Records, NamesDatesAndGPS)
