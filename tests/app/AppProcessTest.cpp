@@ -46,7 +46,8 @@ struct Outcome {
     QString err;
 };
 
-Outcome run(const Home& home, const QStringList& args, int timeoutMs = 20000)
+// The limits only guard against a hang: a busy two-core machine is slow to start a program.
+Outcome run(const Home& home, const QStringList& args, int timeoutMs = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(home.env);
@@ -63,7 +64,7 @@ Outcome run(const Home& home, const QStringList& args, int timeoutMs = 20000)
     return result;
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();

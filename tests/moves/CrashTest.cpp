@@ -123,8 +123,11 @@ QStringList foldersBelow(const QString& path)
 TEST_F(CrashTest, AKillWhileFoldersAreMadeLeavesEveryFolderInTheJournal)
 {
     ASSERT_TRUE(registeredUntilKilled);
-    for (int i = 0; i < 3000; ++i)
-        file(QStringLiteral("in/f%1").arg(i, 4, 10, QLatin1Char('0')), "x");
+    // Enough files that a test process starved by a busy machine still sees the
+    // batch running when it looks.
+    const int files = 12000;
+    for (int i = 0; i < files; ++i)
+        file(QStringLiteral("in/f%1").arg(i, 5, 10, QLatin1Char('0')), "x");
     QProcess child;
     auto variables = childVariables(temp, root, QStringLiteral("out"));
     variables[QStringLiteral("VARNOK_SPREAD")] = QStringLiteral("1");
@@ -142,7 +145,7 @@ TEST_F(CrashTest, AKillWhileFoldersAreMadeLeavesEveryFolderInTheJournal)
     const auto result = Mover::undo(*batch);
     EXPECT_TRUE(result.missing.isEmpty());
     EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/out")));
-    EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in")).value_or(QStringList()).size(), 3000);
+    EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in")).value_or(QStringList()).size(), files);
     EXPECT_FALSE(Journal::isRunning(batch->id));
     AppConfig::setSupportFolderOverride(std::nullopt);
 }

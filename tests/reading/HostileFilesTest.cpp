@@ -30,7 +30,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kMostSeconds = 10;
+// A hostile file must never hold a reader: the bound is generous because a busy
+// two-core test machine stretches the wall-clock time of an honest read too.
+constexpr int kMostSeconds = 30;
 constexpr long kMostKilobytes = 500 * 1024;
 const QByteArray kWordNamespace = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
 
