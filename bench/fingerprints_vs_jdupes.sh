@@ -11,6 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VARNOK_BUILD_DIR:-$root/build}
+cmake --build "$build" --target bench_fingerprints >/dev/null
 disk=${1:-${TMPDIR:-/tmp}}
 runs=${2:-3}
 work=$(mktemp -d "$disk/varnok-fp-XXXXXX")

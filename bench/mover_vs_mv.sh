@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VARNOK_BUILD_DIR:-$root/build}
+cmake --build "$build" --target bench_mover >/dev/null
 disk=${1:-${TMPDIR:-/tmp}}
 work=$(mktemp -d "$disk/varnok-mv-XXXXXX")
 trap 'rm -rf "$work"' EXIT
