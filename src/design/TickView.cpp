@@ -35,22 +35,28 @@ void TickView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     VK::Drawing drawing(this);
-    const QRectF square = box();
+    paint(p, box(), on_, color_.resolved());
+}
+
+void TickView::paint(QPainter& p, const QRectF& square, bool on, const QColor& fill)
+{
     const qreal s = square.width();
     QPainterPath outline;
-    outline.addRoundedRect(square.adjusted(1, 1, -1, -1), 5, 5);
-    if (!on_) {
+    outline.addRoundedRect(square.adjusted(1, 1, -1, -1), 5 * s / 18, 5 * s / 18);
+    if (!on) {
         p.setPen(QPen(VK::line2().resolved(), 1.5));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(outline);
         return;
     }
-    p.fillPath(outline, color_.resolved());
+    p.fillPath(outline, fill);
     // The tick, placed in the square with y growing downwards.
     QPainterPath tick;
     auto at = [&](qreal x, qreal y) { return QPointF(square.left() + x * s, square.bottom() - y * s); };
     tick.moveTo(at(0.28, 0.52));
     tick.lineTo(at(0.44, 0.36));
     tick.lineTo(at(0.72, 0.66));
-    p.setPen(QPen(VK::onAccent().resolved(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(VK::onAccent().resolved(), 1.8 * std::max<qreal>(0.6, s / 18), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(tick);
 }

@@ -3,6 +3,8 @@
 #include "design/VK.h"
 #include <QWidget>
 
+class QPainter;
+
 // The include tick on items that can be taken into or left out of a tidy. It
 // only draws; clicks go to the view behind it.
 class TickView : public QWidget {
@@ -15,6 +17,9 @@ public:
     void setColor(const VKColor& color);
     // The box drawn for the current size (before its 1-point inset).
     QRectF box() const;
+    // Draws the tick into `square` (resolved colours), for views that paint
+    // their own ticks.
+    static void paint(QPainter& painter, const QRectF& square, bool on, const QColor& fill);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

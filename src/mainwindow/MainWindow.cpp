@@ -27,6 +27,7 @@
 #include "planning/Duplicates.h"
 #include "reading/FileNamer.h"
 #include "views/BucketRow.h"
+#include "views/CloudView.h"
 #include "views/FileListView.h"
 #include "panels/FolderBrowser.h"
 #include "panels/InsideList.h"
@@ -35,6 +36,7 @@
 #include "panels/PlanListView.h"
 #include "panels/StepStrip.h"
 #include "views/FolderMap.h"
+#include "views/TileGrid.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -90,7 +92,7 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     setAcceptDrops(true);
     VKWindow::style(this);
     build();
-    // The folder map is the default view; the other modes show the plain list until theirs arrive.
+    // The folder map is the default view; modes without a view of their own show the plain list.
     setCentreView(ViewMode::graph, std::make_unique<FolderMap>());
     setCentreView(ViewMode::list, std::make_unique<PlanListView>());
     auto browser = std::make_unique<FolderBrowser>();
@@ -98,6 +100,8 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     // Its renames, new folders and drops are journaled: Undo finds them there.
     browser->onChanged = [self = QPointer<MainWindow>(this)](const Batch&) { if (self) self->refreshChrome(); };
     setCentreView(ViewMode::folder, std::move(browser));
+    setCentreView(ViewMode::cloud, std::make_unique<CloudView>());
+    setCentreView(ViewMode::grid, std::make_unique<TileGrid>());
     restoreFrame();
     observeRun();
     tours_ = new Tours(*this, QCoreApplication::arguments());

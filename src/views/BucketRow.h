@@ -1,29 +1,49 @@
 #pragma once
+
 #include "core/Bucket.h"
+#include "views/Tweens.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class TickView;
+class WrappingField;
 
-// One planned folder in the side list: its include tick, its name (edited in
-// place), why it exists and how many files will go there.
+// One planned folder in the side list: its symbol, its name (renamed in place),
+// why it exists, how many files will go there and its include tick. It reports
+// a rename, a tick and hovering; the owner changes the plan and calls update().
 class BucketRow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int height = 48;
+
     BucketRow(const Bucket& bucket, int count, QWidget* parent = nullptr);
 
     void update(const Bucket& bucket, int count);
+    using QWidget::update;
     void setCount(int count);
+    // A file landed here: the count becomes `countingFrom`, or one more, and the icon bounces.
+    void receive(std::optional<int> countingFrom);
+    // The centre of the icon in `view`'s coordinates: where flying files land.
+    QPointF landingPoint(const QWidget* view) const;
 
-    QUuid bucketID() const { return id_; }
+    QUuid bucketID() const { return bucketID_; }
+    int count() const { return count_; }
     QString name() const;
+    QString reasonText() const;
     QString countText() const;
+    QString nameToolTip() const;
     bool isTicked() const;
-    // What the person's edit does once it is done (tests call it directly).
+    double alpha() const { return alpha_; }
+    double iconScale() const { return iconScale_; }
+    bool isEditing() const;
+    // Opens the name for editing, as a click on it does.
+    void beginEditing();
+    // What the person's edit does once it ends (tests call it directly).
     void commitName(const QString& typed);
     void clickTick();
 
@@ -34,13 +54,24 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paintColors();
+    void setAlpha(double alpha);
+    void finishEditing();
 
-    QUuid id_;
-    QCheckBox* tick_;
-    QLineEdit* name_;
+    QUuid bucketID_;
+    QWidget* icon_;
+    WrappingField* name_;
+    QLineEdit* editor_;
     QLabel* reason_;
-    QLabel* count_;
+    QLabel* countLabel_;
+    TickView* tick_;
+    QPushButton* include_;
+    QString symbolName_;
+    int count_ = 0;
+    double alpha_ = 1;
+    double iconScale_ = 1;
+    Tweens tweens_;
 };

@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
+#include <QRectF>
+
 class QWidget;
 
 // The five ways the centre of the main window shows a plan, in the order of
@@ -96,4 +99,30 @@ public:
     std::function<void(const QList<QUuid>& fileIDs)> onCheckItems;
     std::function<void(const std::optional<QUuid>& bucketID)> onHoverBucket;
     std::function<void(const QString& folder)> onOpenFolder; // the live folder's "tidy this"
+
+    // Where a file's flight to its folder begins: the picture that flies and
+    // the rectangle it rises from, in the view widget's coordinates. None when
+    // the view shows no picture of the file.
+    struct FlightStart {
+        QImage picture;
+        QRectF rect;
+    };
+    virtual std::optional<FlightStart> flightStart(const QUuid& fileID)
+    {
+        (void)fileID;
+        return std::nullopt;
+    }
+    // Where a flight of the file into the planned folder lands in the view
+    // widget's coordinates, and the side of the spot; none when the view has
+    // no place for that folder.
+    struct FlightLanding {
+        QPointF point;
+        double side = 0;
+    };
+    virtual std::optional<FlightLanding> flightLanding(const QUuid& fileID, const QUuid& bucketID)
+    {
+        (void)fileID;
+        (void)bucketID;
+        return std::nullopt;
+    }
 };
