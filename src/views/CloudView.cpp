@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -212,11 +213,28 @@ void CloudView::addStat(const QString& title, qint64 count)
 
 void CloudView::sortBall()
 {
-    const size_t s = size_t(seed());
-    std::sort(inBall_.begin(), inBall_.end(), [s](const QUuid& a, const QUuid& b) {
-        const size_t ha = qHash(a, s), hb = qHash(b, s);
-        return ha != hb ? ha < hb : a < b;
-    });
+    // A keyed mix of the whole id, so any change of seed reshuffles the ball.
+    const quint64 s = seed();
+    const auto mix = [](quint64 x) {
+        x += 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    const auto key = [&](const QUuid& id) {
+        const QByteArray bytes = id.toRfc4122();
+        quint64 high = 0, low = 0;
+        memcpy(&high, bytes.constData(), 8);
+        memcpy(&low, bytes.constData() + 8, 8);
+        return mix(mix(high ^ s) ^ low);
+    };
+    std::vector<std::pair<quint64, QUuid>> keyed;
+    keyed.reserve(inBall_.size());
+    for (const QUuid& id : inBall_)
+        keyed.emplace_back(key(id), id);
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        inBall_[i] = keyed[i].second;
 }
 
 void CloudView::makeCell(const QUuid& id)

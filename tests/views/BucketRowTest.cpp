@@ -1,0 +1,102 @@
+#include "views/BucketRow.h"
+
+#include "MapFixture.h"
+#include "ViewsFixture.h"
+
+#include "core/VKLanguage.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+struct RowTest : ::testing::Test {
+    MapClock time {true};
+    Bucket bucket = folderOf(QStringLiteral("Invoices"), {}, QStringLiteral("12 bills from one sender"));
+};
+
+} // namespace
+
+TEST_F(RowTest, ReasonNameTooltipTickAndCount)
+{
+    BucketRow row(bucket, 0);
+    EXPECT_EQ(row.reasonText(), QStringLiteral("12 bills from one sender"));
+    EXPECT_EQ(row.nameToolTip(), QStringLiteral("Invoices. Click to rename this folder"));
+    EXPECT_EQ(row.countText(), QStringLiteral("0"));
+    EXPECT_TRUE(row.isTicked());
+    EXPECT_DOUBLE_EQ(row.alpha(), 1.0);
+
+    bucket.base = QStringLiteral("/home/me/Downloads/Work");
+    bucket.isEnabled = false;
+    row.update(bucket, 7);
+    EXPECT_EQ(row.reasonText(), QStringLiteral("Inside Work · 12 bills from one sender"));
+    EXPECT_FALSE(row.isTicked());
+    EXPECT_DOUBLE_EQ(row.alpha(), 0.5);
+    EXPECT_EQ(row.countText(), QStringLiteral("7"));
+}
+
+TEST_F(RowTest, LandingsCountOnAndBounce)
+{
+    BucketRow row(bucket, 5);
+    for (int i = 0; i < 3; ++i)
+        row.receive(std::nullopt);
+    EXPECT_EQ(row.countText(), QStringLiteral("8"));
+    row.receive(12);
+    EXPECT_EQ(row.countText(), QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(row.iconScale(), 1.0); // still motion: no bounce
+
+    MapClock moving {false};
+    row.receive(std::nullopt);
+    moving.clock.advance(120);
+    EXPECT_GT(row.iconScale(), 1.0);
+    moving.clock.advance(400);
+    EXPECT_DOUBLE_EQ(row.iconScale(), 1.0);
+}
+
+TEST_F(RowTest, RenamesAreReportedTrimmedAndBlankOnesNot)
+{
+    BucketRow row(bucket, 2);
+    QStringList reported;
+    row.onRename = [&](const QUuid& id, const QString& name) {
+        EXPECT_EQ(id, bucket.id);
+        reported.append(name);
+    };
+    row.commitName(QStringLiteral("  Invoices \n"));
+    row.commitName(QStringLiteral("   "));
+    row.commitName(QStringLiteral("Bills / 2024"));
+    EXPECT_EQ(reported, (QStringList {QStringLiteral("Invoices"), QStringLiteral("Bills / 2024")}));
+}
+
+TEST_F(RowTest, AnUpdateWhileEditingKeepsTheTypedNameAndUpdatesTheRest)
+{
+    BucketRow row(bucket, 2);
+    row.show();
+    row.beginEditing();
+    ASSERT_TRUE(row.isEditing());
+    row.findChild<QLineEdit*>()->setText(QStringLiteral("Bills half typed"));
+    Bucket renamed = bucket;
+    renamed.name = QStringLiteral("Something else");
+    renamed.isEnabled = false;
+    row.update(renamed, 9);
+    EXPECT_EQ(row.name(), QStringLiteral("Bills half typed"));
+    EXPECT_EQ(row.nameToolTip(), QStringLiteral("Something else. Click to rename this folder"));
+    EXPECT_EQ(row.countText(), QStringLiteral("9"));
+    EXPECT_FALSE(row.isTicked());
+}
+
+TEST_F(RowTest, TheIncludeButtonReportsWithoutTickingItself)
+{
+    VKLanguage::fixLanguageForRun(true);
+    BucketRow row(bucket, 3);
+    VKLanguage::fixLanguageForRun(false);
+    EXPECT_EQ(row.countText(), QStringLiteral("٣"));
+    int toggles = 0;
+    row.onToggle = [&](const QUuid& id) { toggles += id == bucket.id; };
+    row.clickTick();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_TRUE(row.isTicked());
+    auto* button = row.findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("ضمّن هذا المجلد أو استثنه"));
+    EXPECT_FALSE(button->accessibleName().isEmpty());
+}

@@ -1,0 +1,155 @@
+#include "views/TileView.h"
+
+#include "MapFixture.h"
+#include "ViewsFixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include "design/VKType.h"
+
+
+
+namespace {
+
+struct TileTest : ::testing::Test {
+    MapClock time {false};
+    DariVado file = fileNamed(QStringLiteral("IMG_2041.jpeg"), DariVado::Kind::photo, false);
+};
+
+} // namespace
+
+TEST_F(TileTest, NameCaptionAndTooltipFollowThePlan)
+{
+    TileView tile(file);
+    EXPECT_EQ(tile.nameText(), QStringLiteral("IMG_2041.jpeg"));
+    EXPECT_EQ(tile.captionText(), QStringLiteral("Reading…"));
+    EXPECT_TRUE(tile.isShimmering());
+    EXPECT_EQ(tile.toolTip(), QStringLiteral("IMG_2041.jpeg"));
+
+    // A new name shows its stem after the star, the tooltip both names; the caption the last level only.
+    const Bucket trip = folderOf(QStringLiteral("Photos / 2024 / Rome"), {file});
+    tile.update(file, trip, QStringLiteral("Colosseum at dusk.jpeg"));
+    EXPECT_EQ(tile.nameText(), QStringLiteral("✦ Colosseum at dusk"));
+    EXPECT_EQ(tile.toolTip(), QStringLiteral("Colosseum at dusk.jpeg\nWas: IMG_2041.jpeg"));
+    EXPECT_EQ(tile.captionText(), QStringLiteral("→ Rome"));
+    EXPECT_EQ(tile.nameColor(), VK::accentText().resolved(false));
+    EXPECT_EQ(tile.accessibleLabel(), QStringLiteral("IMG_2041.jpeg, → Rome"));
+
+    // A one-level folder shows whole; a bare new name shows whole after the star.
+    tile.update(file, folderOf(QStringLiteral("Invoices"), {file}), QStringLiteral("README"));
+    EXPECT_EQ(tile.captionText(), QStringLiteral("→ Invoices"));
+    EXPECT_EQ(tile.nameText(), QStringLiteral("✦ README"));
+
+    // Back to nothing planned, still unread; then read: the caption is the file's own and the shimmer goes.
+    tile.update(file, std::nullopt, std::nullopt);
+    EXPECT_EQ(tile.captionText(), QStringLiteral("Reading…"));
+    EXPECT_EQ(tile.nameColor(), VK::text().resolved(false));
+    file.analysed = true;
+    tile.update(file, std::nullopt, std::nullopt);
+    EXPECT_EQ(tile.captionText(), file.caption());
+    EXPECT_FALSE(tile.isShimmering());
+}
+
+TEST_F(TileTest, TheShimmerSweepsUntilReadAndKeepsRunningAcrossUpdates)
+{
+    TileView tile(file);
+    tile.update(file, std::nullopt, std::nullopt); // a second update of an unread file keeps the sweep
+    time.clock.advance(3000);
+    EXPECT_TRUE(tile.isShimmering());
+    file.analysed = true;
+    tile.update(file, std::nullopt, std::nullopt);
+    EXPECT_FALSE(tile.isShimmering());
+    time.clock.advance(3000); // nothing left running touches the tile
+}
+
+TEST_F(TileTest, TheNameFontShrinksToFitTwoLinesAndStopsAtEightPoints)
+{
+    EXPECT_DOUBLE_EQ(VKType::sizeOf(TileView::fitted(QStringLiteral("a.pdf"), QFont::Medium, 128)), 11.5);
+    const double middling = VKType::sizeOf(TileView::fitted(QString(25, QLatin1Char('m')), QFont::Medium, 128));
+    EXPECT_LT(middling, 11.5);
+    EXPECT_GT(middling, 8);
+    // Too long even at 8.5 points: 8 points, cut to two lines when drawn.
+    EXPECT_DOUBLE_EQ(VKType::sizeOf(TileView::fitted(QString(400, QLatin1Char('W')), QFont::Medium, 128)), 8);
+}
+
+TEST_F(TileTest, IncludeSpotlightAndAlpha)
+{
+    MapClock still {true};
+    TileView tile(file);
+    tile.setIncluded(false, true);
+    EXPECT_DOUBLE_EQ(tile.alpha(), 0.42);
+    tile.spotlight(true); // a left-out file takes the accent border but stays dim
+    EXPECT_DOUBLE_EQ(tile.alpha(), 0.42);
+    EXPECT_EQ(tile.borderColor().rgb(), VK::accent().resolved(false).rgb());
+    tile.spotlight(false);
+    EXPECT_DOUBLE_EQ(tile.alpha(), 0.3);
+    tile.setIncluded(true, false);
+    tile.spotlight(std::nullopt);
+    EXPECT_DOUBLE_EQ(tile.alpha(), 1.0);
+    EXPECT_EQ(tile.borderColor(), VK::line().resolved(false));
+}
+
+TEST_F(TileTest, AnimatedAlphaArrivesOnTheClock)
+{
+    TileView tile(file);
+    tile.setIncluded(false, true);
+    EXPECT_DOUBLE_EQ(tile.alpha(), 1.0);
+    time.clock.advance(100);
+    EXPECT_GT(tile.alpha(), 0.42);
+    EXPECT_LT(tile.alpha(), 1.0);
+    time.clock.advance(200);
+    EXPECT_DOUBLE_EQ(tile.alpha(), 0.42);
+}
+
+TEST_F(TileTest, ClicksToggleRightClicksAskForTheCheckAndAssistivePressToggles)
+{
+    TileView tile(file);
+    tile.show();
+    int toggles = 0, checks = 0;
+    tile.onToggle = [&](const QUuid& id) { toggles += id == file.id; };
+    tile.onCheck = [&](const QUuid& id) { checks += id == file.id; };
+    clickAt(&tile, Qt::LeftButton, QRectF(tile.rect()).center());
+    EXPECT_EQ(toggles, 1);
+    clickAt(&tile, Qt::RightButton, QRectF(tile.rect()).center());
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(tile.isIncluded() == false); // the tile never ticks itself
+
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&tile);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::CheckBox);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("IMG_2041.jpeg, Reading…"));
+    EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("1"));
+    EXPECT_TRUE(access->state().checked);
+    tile.setIncluded(false, false);
+    EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("0"));
+    EXPECT_FALSE(access->state().checked);
+    ASSERT_NE(access->actionInterface(), nullptr);
+    access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(toggles, 2);
+    tile.onToggle = nullptr;
+    access->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); // no callback: still handled
+}
+
+TEST_F(TileTest, PicturesAreCroppedToTheBoxAndPagesKeepTheirTopOnWhite)
+{
+    MapClock still {true};
+    TileView tile(file);
+    EXPECT_TRUE(tile.pictureImage().isNull());
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    tile.setPicture(wide, Thumbnails::Look::fill);
+    EXPECT_NEAR(double(tile.pictureImage().width()) / tile.pictureImage().height(), 132.0 / 112.0, 0.02);
+    EXPECT_FALSE(tile.pictureIsPage());
+    QImage page(100, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setPixel(50, 0, qRgb(0, 0, 255));
+    tile.setPicture(page, Thumbnails::Look::pageTop);
+    EXPECT_TRUE(tile.pictureIsPage());
+    EXPECT_EQ(tile.pictureImage().pixel(50, 0), qRgb(0, 0, 255)); // the top edge stays
+    QImage card(40, 40, QImage::Format_ARGB32);
+    card.fill(Qt::green);
+    tile.setPicture(card, Thumbnails::Look::card);
+    EXPECT_EQ(tile.pictureImage().size(), QSize(40, 40)); // shown whole
+    EXPECT_FALSE(tile.snapshot().isNull());
+}
