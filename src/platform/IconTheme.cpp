@@ -242,6 +242,8 @@ void ensureTheme()
 
 namespace IconTheme {
 
+void prepare() { ensureTheme(); }
+
 std::optional<QString> themeName(const QString& symbol)
 {
     const auto found = table().constFind(symbol);

@@ -15,6 +15,9 @@ namespace IconTheme {
 
 // The theme icon name for a symbol name; none when the symbol is unknown or drawn by us.
 std::optional<QString> themeName(const QString& symbol);
+// Makes the freedesktop theme (Adwaita where none is set) the one QIcon::fromTheme
+// reads, also offscreen; safe to call more than once, main thread only.
+void prepare();
 // Every symbol name the program knows.
 QStringList symbols();
 // True when the symbol is known (from the theme or drawn by us).

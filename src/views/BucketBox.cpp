@@ -1,5 +1,6 @@
 #include "views/BucketBox.h"
 
+#include "core/L.h"
 #include "design/TickView.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
@@ -106,7 +107,7 @@ QRectF BucketBox::mirrored(QRectF rect) const
     return rect;
 }
 
-QString BucketBox::countText() const { return QString::number(members_.size()); }
+QString BucketBox::countText() const { return L::n(qint64(members_.size())); }
 
 bool BucketBox::slotFilled(const QUuid& fileID) const
 {
@@ -180,12 +181,12 @@ void BucketBox::paintEvent(QPaintEvent*)
     p.setPen(VK::text().resolved(dark));
     const QRectF nameRect = mirrored(QRectF(32, 9, std::max(0.0, W - 82), 16));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    p.drawText(nameRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+    p.drawText(nameRect, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(nameFont).elidedText(name_, Qt::ElideRight, nameRect.width()));
     p.setFont(VKType::number(11, QFont::DemiBold));
     p.setPen(color);
-    p.drawText(mirrored(QRectF(W - 46, 9, 36, 16)), (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-        QString::number(members_.size()));
+    p.drawText(mirrored(QRectF(W - 46, 9, 36, 16)), Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+        L::n(qint64(members_.size())));
 
     for (int i = 0; i < int(members_.size()); ++i) {
         const auto place = slotRect(i);

@@ -1,5 +1,7 @@
 #include "views/FileIcon.h"
 
+#include "platform/IconTheme.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
@@ -13,6 +15,7 @@ QImage FileIcon::forPath(const QString& path, int side)
     static QHash<QString, QImage> drawn;
     if (const auto found = drawn.constFind(key); found != drawn.cend())
         return *found;
+    IconTheme::prepare();
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());

@@ -10,6 +10,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -129,6 +130,12 @@ void TileView::drawPlaceholder(const QString& path)
     const QImage icon = FileIcon::forPath(path, 128);
     if (icon.isNull())
         return;
+    // Tiles of one file type share the drawing (images share their pixels).
+    static QHash<qint64, QImage> drawn;
+    if (const auto known = drawn.constFind(icon.cacheKey()); known != drawn.cend()) {
+        placeholder_ = *known;
+        return;
+    }
     // A bitmap of the box's aspect at twice its size, the icon at 62 % of its height.
     const int w = int(boxRect.width() * 2), h = int(boxRect.height() * 2);
     QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -138,6 +145,7 @@ void TileView::drawPlaceholder(const QString& path)
     const double side = 0.62 * h;
     p.drawImage(QRectF((w - side) / 2, (h - side) / 2, side, side), icon);
     placeholder_ = canvas;
+    drawn.insert(icon.cacheKey(), canvas);
 }
 
 void TileView::setFrame(const QRectF& frame)
@@ -179,6 +187,20 @@ void TileView::update(const DariVado& item, const std::optional<Bucket>& bucket,
 }
 
 QFont TileView::fitted(const QString& text, QFont::Weight weight, qreal width)
+{
+    // Measuring is the costly part of making a tile; a name is measured once.
+    static QHash<QString, QFont> known;
+    const QString key = QString::number(int(weight)) + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    if (known.size() > 20000)
+        known.clear();
+    const QFont font = fit(text, weight, width);
+    known.insert(key, font);
+    return font;
+}
+
+QFont TileView::fit(const QString& text, QFont::Weight weight, qreal width)
 {
     for (double points = 11.5; points > 8; points -= 0.5) {
         const QFont font = VKType::system(points, weight);
@@ -425,15 +447,21 @@ void TileView::drawTile(QPainter& p) const
     name.setTextOption(nameOption);
     const QList<QTextLine> lines = layOut(name, nameRect.width(), 2);
     p.setPen(nameColor());
+    // Two lines of the desktop's font can be taller than the label: the block
+    // then rises towards the picture rather than running into the caption.
+    double height = 0;
+    for (const QTextLine& line : lines)
+        height += line.height();
+    const double top = std::max(boxRect.bottom() - 2, std::min(nameRect.top(), captionRect.top() - height));
     for (const QTextLine& line : lines) {
         const double x = rtl ? nameRect.right() - line.naturalTextWidth() : nameRect.left();
-        line.draw(&p, QPointF(x - line.x(), nameRect.top()));
+        line.draw(&p, QPointF(x - line.x(), top));
     }
     const QFont captionFont = VKType::system(10.5, QFont::Medium);
     p.setFont(captionFont);
     p.setPen(captionColor());
     const QString caption = QFontMetricsF(captionFont).elidedText(captionText_, Qt::ElideRight, captionRect.width());
-    p.drawText(captionRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    p.drawText(captionRect, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, caption);
 }
 
 QImage TileView::snapshot() const

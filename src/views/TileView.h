@@ -85,6 +85,7 @@ protected:
 
 private:
     enum class Border { line, line2, spotlight };
+    static QFont fit(const QString& text, QFont::Weight weight, qreal width);
     void drawTile(QPainter& painter) const;
     void drawPlaceholder(const QString& path);
     void startShimmer();
