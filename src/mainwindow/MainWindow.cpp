@@ -26,6 +26,8 @@
 #include "run/WorkPools.h"
 #include "planning/Duplicates.h"
 #include "reading/FileNamer.h"
+#include "reading/Thumbnails.h"
+#include "run/WorkPools.h"
 #include "views/BucketRow.h"
 #include "views/CloudView.h"
 #include "views/FileListView.h"
@@ -93,15 +95,22 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     VKWindow::style(this);
     build();
     // The folder map is the default view; modes without a view of their own show the plain list.
-    setCentreView(ViewMode::graph, std::make_unique<FolderMap>());
+    thumbnails_ = std::make_unique<Thumbnails>(run_.pools().pool(WorkPools::Pool::thumbnails));
+    auto map = std::make_unique<FolderMap>();
+    map->setThumbnails(thumbnails_.get());
+    setCentreView(ViewMode::graph, std::move(map));
     setCentreView(ViewMode::list, std::make_unique<PlanListView>());
     auto browser = std::make_unique<FolderBrowser>();
     browser->openFolder = [this]() -> std::optional<QString> { return run_.remoteAccount() ? std::nullopt : run_.folder(); };
     // Its renames, new folders and drops are journaled: Undo finds them there.
     browser->onChanged = [self = QPointer<MainWindow>(this)](const Batch&) { if (self) self->refreshChrome(); };
     setCentreView(ViewMode::folder, std::move(browser));
-    setCentreView(ViewMode::cloud, std::make_unique<CloudView>());
-    setCentreView(ViewMode::grid, std::make_unique<TileGrid>());
+    auto boxes = std::make_unique<CloudView>();
+    boxes->setThumbnails(thumbnails_.get());
+    setCentreView(ViewMode::cloud, std::move(boxes));
+    auto grid = std::make_unique<TileGrid>();
+    grid->setThumbnails(thumbnails_.get());
+    setCentreView(ViewMode::grid, std::move(grid));
     restoreFrame();
     observeRun();
     tours_ = new Tours(*this, QCoreApplication::arguments());

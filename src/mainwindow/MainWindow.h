@@ -29,6 +29,7 @@ class QSlider;
 class QStackedWidget;
 class QVBoxLayout;
 class TabSwitch;
+class Thumbnails;
 class Tours;
 class VKText;
 
@@ -127,6 +128,8 @@ private:
     QString statusText() const;
 
     TidyRun& run_;
+    // Before the views: they hold it until they go.
+    std::unique_ptr<Thumbnails> thumbnails_;
     std::map<ViewMode, std::unique_ptr<CentreView>> views_;
     std::unique_ptr<FileListView> plainList_;
     QHash<QWidget*, int> stackIndex_;
