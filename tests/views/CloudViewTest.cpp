@@ -69,8 +69,9 @@ TEST_F(BoxViewTest, BoxesStandInTwoColumnsLargerHalfFirst)
         const QRect frame = view.box(plan.buckets[size_t(i)].id)->geometry();
         EXPECT_EQ(frame.width(), int(w));
         (frame.x() == 18 ? left : right).push_back(frame.y());
-        if (frame.x() != 18)
+        if (frame.x() != 18) {
             EXPECT_EQ(frame.x(), int(1100 - w - 18));
+        }
     }
     EXPECT_EQ(left.size(), 3u);
     EXPECT_EQ(right.size(), 2u);
