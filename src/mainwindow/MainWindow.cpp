@@ -27,7 +27,6 @@
 #include "planning/Duplicates.h"
 #include "reading/FileNamer.h"
 #include "reading/Thumbnails.h"
-#include "run/WorkPools.h"
 #include "views/BucketRow.h"
 #include "views/CloudView.h"
 #include "views/FileListView.h"
