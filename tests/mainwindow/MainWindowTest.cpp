@@ -263,6 +263,8 @@ TEST_F(WindowTest, TheViewModeIsStoredAndAnUnknownOneShowsTheMap)
 {
     defaults.setString(QStringLiteral("viewMode"), QStringLiteral("sideways"));
     make();
+    // The plain list stands in any mode's place and shows every file in the centre.
+    window->setCentreView(ViewMode::cloud, std::make_unique<FileListView>());
     openAndSettle(messyFolder());
     auto* views = find<TabSwitch>(QStringLiteral("viewSwitch"));
     EXPECT_EQ(window->shownMode(), ViewMode::graph);
@@ -276,7 +278,6 @@ TEST_F(WindowTest, TheViewModeIsStoredAndAnUnknownOneShowsTheMap)
     window->setViewMode(ViewMode::list);
     EXPECT_EQ(defaults.string(QStringLiteral("viewMode")), QStringLiteral("list"));
     EXPECT_EQ(views->selectedSegment(), 1);
-    // Until a view of its own joins, the plain list shows every file in the centre.
     window->setViewMode(ViewMode::cloud);
     auto& list = static_cast<FileListView&>(window->centreView(ViewMode::cloud));
     EXPECT_EQ(list.rowCount(), 6);
@@ -286,6 +287,7 @@ TEST_F(WindowTest, TheViewModeIsStoredAndAnUnknownOneShowsTheMap)
 TEST_F(WindowTest, FolderAndFileTogglesChangeTheIncludedCountAndTheSortLabel)
 {
     make();
+    window->setCentreView(ViewMode::cloud, std::make_unique<FileListView>());
     openAndSettle(messyFolder());
     window->setViewMode(ViewMode::cloud);
     ASSERT_EQ(run->plan().buckets.size(), 2u);
