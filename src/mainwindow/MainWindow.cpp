@@ -22,6 +22,7 @@
 #include "mainwindow/Tours.h"
 #include "moves/Journal.h"
 #include "panels/HomeScreen.h"
+#include "panels/NowDoingLine.h"
 #include "panels/Narrator.h"
 #include "run/WorkPools.h"
 #include "planning/Duplicates.h"
@@ -38,6 +39,7 @@
 #include "panels/StepStrip.h"
 #include "views/FolderMap.h"
 #include "views/TileGrid.h"
+#include "views/ScorePanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -110,6 +112,18 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     auto grid = std::make_unique<TileGrid>();
     grid->setThumbnails(thumbnails_.get());
     setCentreView(ViewMode::grid, std::move(grid));
+    overlay_ = new FlightOverlay(root_);
+    overlay_->setObjectName(QStringLiteral("flightOverlay"));
+    onSort = [this] { sortPressed(); };
+    onUndo = [this] { undoPressed(); };
+    onDuplicates = [this] { duplicatesPressed(); };
+    const QPointer<MainWindow> self(this);
+    run_.animate = [self](const TidyRun::Motion& motion, std::function<void()> done) {
+        if (self)
+            self->animate(motion, std::move(done));
+        else
+            done();
+    };
     restoreFrame();
     observeRun();
     tours_ = new Tours(*this, QCoreApplication::arguments());
@@ -151,6 +165,7 @@ void MainWindow::build()
     middleColumn->setSpacing(0);
     middleColumn->addWidget(buildFolderBar());
     auto* gridCard = new Card(0, middle);
+    gridCard_ = gridCard;
     gridCard->setTone(VKCard::Tone::sunken);
     auto* cardLayout = new QVBoxLayout(gridCard);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +173,22 @@ void MainWindow::build()
     centre_->setObjectName(QStringLiteral("centre"));
     cardLayout->addWidget(centre_);
     middleColumn->addWidget(gridCard, 1);
+    auto* openAnother = new VKButton(L::t(QStringLiteral("Open another folder"), QStringLiteral("افتح مجلدًا آخر")), VKButton::Kind::secondary,
+        VKButton::Size::regular, QStringLiteral("folder"));
+    tip(openAnother, L::t(QStringLiteral("Choose another folder to tidy"), QStringLiteral("اختر مجلدًا آخر لترتيبه")));
+    connect(openAnother, &QAbstractButton::clicked, this, &MainWindow::chooseFolder);
+    allSorted_ = new VKEmptyState(QStringLiteral("checkmark.circle"), L::t(QStringLiteral("Nothing left to sort here"), QStringLiteral("لا شيء بقي لترتيبه هنا")),
+        L::t(QStringLiteral("Every file is in its folder. Open another folder, or use Undo or Activity to put things back."),
+            QStringLiteral("كل ملف في مجلده. افتح مجلدًا آخر، أو استخدم «تراجع» أو «النشاط» لإعادة الأشياء إلى مكانها.")),
+        openAnother, middle);
+    allSorted_->setObjectName(QStringLiteral("allSorted"));
+    allSorted_->hide();
+    middleColumn->addWidget(allSorted_, 1);
+    auto* doneHolder = new QWidget(middle);
+    auto* doneMargins = new QVBoxLayout(doneHolder);
+    doneMargins->setContentsMargins(16, 8, 16, 12);
+    doneMargins->addWidget(buildDoneCard());
+    middleColumn->addWidget(doneHolder);
     places_ = new PlacesBar(body_);
     places_->setFixedWidth(int(VKLayout::sidebarWidth));
     places_->onOpen = [self = QPointer<MainWindow>(this)](const QString& folder) { if (self) self->open(folder); };
@@ -385,7 +416,13 @@ QWidget* MainWindow::buildSideCard()
         TidyRun::setIncluded(ticked, *self->run_.folder());
         self->inside_->show(self->run_.verdicts(), ticked);
     };
-    scoreView_ = new QWidget(sideCard_);
+    scorePanel_ = new ScorePanel(sideCard_);
+    scorePanel_->setObjectName(QStringLiteral("scorePanel"));
+    scorePanel_->onAction = [self = QPointer<MainWindow>(this)](const TidyScore::Action& action) {
+        if (self)
+            self->scoreAction(action);
+    };
+    scoreView_ = scorePanel_;
 
     unsureButton_ = new GlassButton(QString(), false, sideCard_);
     unsureButton_->setObjectName(QStringLiteral("unsureButton"));
@@ -393,6 +430,8 @@ QWidget* MainWindow::buildSideCard()
                            QStringLiteral("انظر إلى الملفات غير المتأكد منها واختر أين تذهب")));
     peopleButton_ = new GlassButton(L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")), false, sideCard_);
     peopleButton_->setObjectName(QStringLiteral("peopleButton"));
+    connect(peopleButton_, &QAbstractButton::clicked, this, &MainWindow::showPeople);
+    connect(unsureButton_, &QAbstractButton::clicked, this, &MainWindow::checkUnsure);
     tip(peopleButton_, L::t(QStringLiteral("Name the people found in your photos"), QStringLiteral("سمِّ الأشخاص الموجودين في صورك")));
 
     renameSwitch_ = new QCheckBox(sideCard_);
@@ -441,6 +480,9 @@ QWidget* MainWindow::buildSideCard()
     stack->addWidget(peopleButton_);
     stack->addWidget(renameSwitch_);
     stack->addSpacing(12);
+    nowDoing_ = new NowDoingLine(sideCard_);
+    nowDoing_->setObjectName(QStringLiteral("nowDoing"));
+    stack->addWidget(nowDoing_);
     stack->addWidget(sortButton_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -477,6 +519,7 @@ void MainWindow::observeRun()
         refreshChromeSoon();
     });
     connect(&run_, &TidyRun::planChanged, this, [this] {
+        planShown();
         rebuildBuckets();
         refreshCentre(true);
         names_->show(run_.plan(), run_.presentFiles());
@@ -485,7 +528,30 @@ void MainWindow::observeRun()
         if (const auto& folder = run_.folder())
             inside_->show(run_.verdicts(), TidyRun::includedSubfolders(*folder));
     });
-    connect(&run_, &TidyRun::planEdited, this, [this] { refreshCentre(false); });
+    connect(&run_, &TidyRun::planEdited, this, [this] {
+        refreshCentre(false);
+        refreshChromeSoon();
+    });
+    connect(&run_, &TidyRun::planReady, this, &MainWindow::askQuestions);
+    connect(&run_, &TidyRun::fileMoved, this, [this](const QUuid& id) {
+        if (run_.phase() == TidyRun::Phase::sorting)
+            landed(id);
+    });
+    connect(&run_, &TidyRun::sortFinished, this, &MainWindow::sortFinished);
+    connect(&run_, &TidyRun::undoStarted, this, [this](qint64 total) {
+        doneCard_->hide();
+        nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
+    });
+    connect(&run_, &TidyRun::undoFinished, this, &MainWindow::undoFinished);
+    connect(&run_, &TidyRun::duplicatesMoved, this, [this] {
+        refreshCentre(true);
+        for (const Bucket& bucket : run_.plan().buckets)
+            if (BucketRow* row = bucketRows_.value(bucket.id))
+                row->setCount(run_.includedCount(bucket));
+        refreshChrome();
+        if (onDuplicatesMoved)
+            onDuplicatesMoved();
+    });
     connect(&run_, &TidyRun::progressChanged, this, [this](double value) { progress_->setValue(value); });
     connect(&run_, &TidyRun::refused, this, [this](const QString& text) { VKToast::show(text, VKTone::warn, this); });
     connect(&run_, &TidyRun::notice, this,
@@ -662,6 +728,7 @@ void MainWindow::setCentreView(ViewMode mode, std::unique_ptr<CentreView> view)
     view->onToggleItem = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleItem(id); };
     view->onToggleBucket = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleBucket(id); };
     view->onOpenFolder = [self = QPointer<MainWindow>(this)](const QString& folder) { if (self) self->open(folder); };
+    view->onCheckItems = [self = QPointer<MainWindow>(this)](const QList<QUuid>& ids) { if (self) self->checkFiles(ids); };
     view->onHoverBucket = [self = QPointer<MainWindow>(this)](const std::optional<QUuid>& id) {
         if (self)
             self->centreView(self->shownMode()).spotlight(id);
@@ -707,6 +774,8 @@ CentreState MainWindow::centreState() const
     state.plan = &run_.plan();
     state.away = run_.movedAway();
     state.filled = run_.movedAway() - run_.movedToDuplicates();
+    if (!run_.plan().buckets.empty())
+        state.score = run_.lastScore();
     return state;
 }
 
@@ -967,18 +1036,12 @@ void MainWindow::refreshChrome()
     undoButton_->setProperty("alpha", undoable ? 1.0 : 0.45);
 
     // 17. Duplicates among the read files still here.
-    std::vector<DariVado> read;
-    for (const DariVado& file : present)
-        if (file.analysed)
-            read.push_back(file);
-    qint64 extras = 0;
-    const auto groups = Duplicates::find(read);
-    for (const DuplicateGroup& group : groups)
-        extras += qint64(group.extras().size());
-    duplicatesButton_->setLabel(groups.empty() ? QStringLiteral("No duplicates")
+    // Counted by the run as files are read and moved: walking every file here would hold the window.
+    const qint64 extras = run_.duplicateExtras();
+    duplicatesButton_->setLabel(extras == 0 ? L::t(QStringLiteral("No duplicates"), QStringLiteral("لا تكرارات"))
                                                : L::t(QStringLiteral("Duplicates (") + n(extras) + QStringLiteral(")"),
                                                      QStringLiteral("التكرارات (") + n(extras) + QStringLiteral(")")));
-    const bool duplicable = !groups.empty() && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted);
+    const bool duplicable = extras > 0 && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted);
     duplicatesButton_->setEnabled(duplicable && onDuplicates != nullptr);
     duplicatesButton_->setProperty("alpha", duplicable ? 1.0 : 0.45);
 
@@ -1002,7 +1065,15 @@ void MainWindow::refreshChrome()
     unsureButton_->setLabel(unsure == 1 ? L::t(QStringLiteral("Check the 1 file I'm unsure of"), QStringLiteral("راجع الملف الذي لست متأكدًا منه"))
                                         : L::t(QStringLiteral("Check the ") + n(unsure) + QStringLiteral(" files I'm unsure of"),
                                               QStringLiteral("راجع ما لست متأكدًا منه: ") + L::files(unsure)));
-    peopleButton_->setVisible(false); // shown once the people sheet gives it a title
+    peopleButton_->setVisible(!peopleTitle_.isEmpty() && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted));
+    peopleButton_->setLabel(peopleTitle_);
+
+    // Nothing left to sort: the empty state takes the view's place.
+    const bool allSorted = hasFolder && present.empty() && !run_.items().empty() && !run_.isMoving();
+    allSorted_->setVisible(allSorted && doneCard_->isHidden());
+    gridCard_->setVisible(!allSorted_->isVisible());
+    if (phase != TidyRun::Phase::sorted && phase != TidyRun::Phase::sorting)
+        doneCard_->hide();
 
     activityPill_->setEnabled(onShowActivity != nullptr);
     storagePill_->setEnabled(onShowStorage != nullptr);

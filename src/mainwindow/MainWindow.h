@@ -1,15 +1,23 @@
 #pragma once
+#include "panels/FlightOverlay.h"
 #include "run/TidyRun.h"
 #include "views/CentreView.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QDialog>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 
 class BucketRow;
+class Card;
+class DuplicatesSheet;
+class NowDoingLine;
+class QuestionsSheet;
+class ScorePanel;
+class VKEmptyState;
 class FileListView;
 class FlatArea;
 class GlassButton;
@@ -84,6 +92,43 @@ public:
     void renameBucket(const QUuid& bucketID, const QString& name);
     const QHash<QUuid, BucketRow*>& bucketRows() const { return bucketRows_; }
 
+    // ---- The plan -------------------------------------------------------------
+    // The questions sheet, once per folder in a row, when the plan is ready.
+    void askQuestions();
+    void answerQuestions();
+    void showSideTab(int index);
+    QString describePlan() const { return run_.describePlan(); }
+    void refreshScore();
+    // The decide sheet for the given files, only while planning or ready.
+    void checkFiles(const QList<QUuid>& ids);
+    void checkUnsure();
+    void checkFirstFew();
+    void showPeople();
+    QString peopleTitle() const { return peopleTitle_; }
+    // The sheet attached to the window now, if any.
+    QDialog* attachedSheet() const;
+
+    // ---- Moving -------------------------------------------------------------------
+    void sortPressed();
+    // Starts the undo at once (buttons, menu); confirmUndo() asks first (links).
+    void undoPressed();
+    void confirmUndo();
+    void duplicatesPressed();
+    void confirmDuplicates();
+    void dismissDone();
+    void showInFinder();
+    bool isDoneShown() const;
+    QString doneDetail() const;
+    FlightOverlay* overlay() const { return overlay_; }
+    NowDoingLine* nowDoing() const { return nowDoing_; }
+    // Where a file flying to a planned folder lands, in the overlay's coordinates.
+    std::optional<QPointF> landingPoint(const QUuid& bucketID) const;
+    // The views with tiles or boxes make the flights of a motion from what
+    // they show (reverse: back from the folders); none or an empty list lets
+    // the now-doing line alone tell the motion, paced by the mover's count.
+    std::function<std::vector<Flight::Trip>(const TidyRun::Motion& motion, bool reverse)> makeTrips;
+    std::function<void()> onDuplicatesMoved;
+
     // Windows and actions that live elsewhere; an empty hook leaves its
     // control present and disabled.
     std::function<void()> onShowActivity;
@@ -126,6 +171,13 @@ private:
     void restoreFrame();
     QString sortLabel(const std::vector<DariVado>& present) const;
     QString statusText() const;
+    QWidget* buildDoneCard();
+    void animate(const TidyRun::Motion& motion, std::function<void()> done);
+    void sortFinished(const TidyRun::SortResult& result);
+    void undoFinished(const TidyRun::UndoResult& result);
+    void landed(const QUuid& id);
+    void planShown();
+    void scoreAction(const TidyScore::Action& action);
 
     TidyRun& run_;
     // Before the views: they hold it until they go.
@@ -174,4 +226,20 @@ private:
     GlassButton* sortButton_ = nullptr;
     GlassButton* undoButton_ = nullptr;
     GlassButton* duplicatesButton_ = nullptr;
+    FlightOverlay* overlay_ = nullptr;
+    NowDoingLine* nowDoing_ = nullptr;
+    ScorePanel* scorePanel_ = nullptr;
+    QWidget* gridCard_ = nullptr;
+    Card* doneCard_ = nullptr;
+    QLabel* doneDetail_ = nullptr;
+    QLabel* doneScore_ = nullptr;
+    QLabel* doneScoreNote_ = nullptr;
+    QWidget* doneLegend_ = nullptr;
+    VKEmptyState* allSorted_ = nullptr;
+    bool doneDismissed_ = false;
+    QHash<QUuid, int> rowCounts_; // while files land: how many each folder has received
+    std::optional<QString> askedAbout_;
+    QPointer<QuestionsSheet> questions_;
+    QPointer<DuplicatesSheet> duplicates_;
+    QString peopleTitle_;
 };

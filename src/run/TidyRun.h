@@ -124,6 +124,19 @@ public:
     QStringList existingFolders() const;
     // Every file the plan is unsure about, among the present ones.
     std::vector<DariVado> unsureFiles() const;
+    // Unticks every file that passes the test: it stays where it is.
+    void leave(const std::function<bool(const DariVado&)>& test);
+    // One file's decision: into the planned folder of that name, a new one, or
+    // (none) left where it is.
+    void reassign(const QUuid& fileID, const std::optional<QString>& folder);
+    // Gathers a person's photos under "People / " and the name.
+    void giveFolder(const QString& person, const std::vector<QUuid>& ids);
+    // "People: Ann, Bo and Cy", or how many faces wait for a name; empty without faces.
+    QString peopleTitle() const;
+    // Adds a narration line (said() tells the window).
+    void say(const QString& english, const QString& arabic, const QString& symbol, Tone tone, bool notable = true);
+    // The plan as plain text lines, for scripted runs and self-checks.
+    QString describePlan() const;
     // Copies among the present files that were read (the chrome's count).
     int duplicateExtras() const { return duplicateExtras_; }
 
@@ -226,7 +239,6 @@ private:
     struct Listed;
     struct Inbox;
     void drainInbox();
-    void say(const QString& english, const QString& arabic, const QString& symbol, Tone tone, bool notable = true);
     void list(const QString& folder, const QSet<QString>& ticked);
     void openAccount(const RemoteAccount& account, const QString& folder);
     void narratePresented(const QSet<QString>& ticked);

@@ -106,7 +106,6 @@ protected:
         };
         run->namePlace = [](double, double) { return std::nullopt; };
         window = std::make_unique<MainWindow>(*run);
-        window->onSort = [] {};
         window->show();
     }
     // Text files and archives plan into two folders; the two reports are exact copies.
@@ -225,7 +224,9 @@ TEST_F(WindowTest, TheSortButtonAndStatusLineFollowThePhase)
         EXPECT_EQ(find<GlassButton>(QStringLiteral("sortButton"))->property("alpha").toDouble(), row.enabled ? 1.0 : 0.55);
         EXPECT_EQ(find<QLabel>(QStringLiteral("statusLabel"))->text(), row.status) << int(row.phase);
         const bool moving = row.phase == TidyRun::Phase::sorting || row.phase == TidyRun::Phase::undoing;
-        EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->isEnabled(), false) << "no duplicates hook yet";
+        EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->isEnabled(),
+            row.phase == TidyRun::Phase::ready || row.phase == TidyRun::Phase::sorted)
+            << int(row.phase);
         EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->property("alpha").toDouble(),
             row.phase == TidyRun::Phase::ready || row.phase == TidyRun::Phase::sorted ? 1.0 : 0.45)
             << int(row.phase) << moving;
@@ -391,11 +392,11 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
         {QStringLiteral("openDemo"), QStringLiteral("Open Demo Folder"), QStringLiteral("افتح المجلد التجريبي"), {}, true},
         {QStringLiteral("lockInVault"), QStringLiteral("Lock in Cofra…"), QStringLiteral("اقفل في Cofra…"), QKeySequence(QStringLiteral("Ctrl+Shift+L")), false},
         {QStringLiteral("closeWindow"), QStringLiteral("Close Window"), QStringLiteral("أغلق النافذة"), QKeySequence(QStringLiteral("Ctrl+W")), true},
-        {QStringLiteral("undoLastSort"), QStringLiteral("Undo Last Zuro"), QStringLiteral("تراجع عن آخر ترتيب"), QKeySequence(QStringLiteral("Ctrl+Z")), false},
+        {QStringLiteral("undoLastSort"), QStringLiteral("Undo Last Zuro"), QStringLiteral("تراجع عن آخر ترتيب"), QKeySequence(QStringLiteral("Ctrl+Z")), true},
         {QStringLiteral("copy"), QStringLiteral("Copy"), QStringLiteral("نسخ"), QKeySequence(QStringLiteral("Ctrl+C")), true},
         {QStringLiteral("showGraph"), QStringLiteral("As Map"), QStringLiteral("كخريطة"), QKeySequence(QStringLiteral("Ctrl+1")), true},
         {QStringLiteral("showGrid"), QStringLiteral("As Tiles"), QStringLiteral("كمربعات"), QKeySequence(QStringLiteral("Ctrl+4")), true},
-        {QStringLiteral("showDuplicates"), QStringLiteral("Duplicates…"), QStringLiteral("Duplicates…"), QKeySequence(QStringLiteral("Ctrl+U")), false},
+        {QStringLiteral("showDuplicates"), QStringLiteral("Duplicates…"), QStringLiteral("Duplicates…"), QKeySequence(QStringLiteral("Ctrl+U")), true},
         {QStringLiteral("showStorage"), QStringLiteral("Storage"), QStringLiteral("التخزين"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), false},
         {QStringLiteral("showActivity"), QStringLiteral("Activity"), QStringLiteral("النشاط"), QKeySequence(QStringLiteral("Ctrl+Y")), true},
         {QStringLiteral("minimise"), QStringLiteral("Minimise"), QStringLiteral("تصغير"), QKeySequence(QStringLiteral("Ctrl+M")), true},

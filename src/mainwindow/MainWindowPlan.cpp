@@ -1,0 +1,168 @@
+// The main window around a plan: the questions asked once it is ready, the
+// decide and people sheets, the side tabs and the tidy score. Every change of
+// the plan goes through the run, which hands it back through show().
+#include "mainwindow/MainWindow.h"
+
+#include "core/L.h"
+#include "design/TabSwitch.h"
+#include "sheets/DecideSheet.h"
+#include "sheets/PeopleSheet.h"
+#include "sheets/QuestionsSheet.h"
+#include "sheets/SmartQuestions.h"
+#include "views/ScorePanel.h"
+
+#include <QFileInfo>
+
+QDialog* MainWindow::attachedSheet() const
+{
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
+            return dialog;
+    return nullptr;
+}
+
+void MainWindow::planShown()
+{
+    peopleTitle_ = run_.peopleTitle();
+    refreshScore();
+}
+
+// ---- Questions ---------------------------------------------------------------
+
+void MainWindow::askQuestions()
+{
+    const auto folder = run_.folder();
+    if (!folder || askedAbout_ == folder || !QuestionsSheet::asks() || attachedSheet())
+        return;
+    askedAbout_ = folder;
+    const QStringList folders = run_.existingFolders();
+    // Planned folders take the spelling of a folder already there, asked or not.
+    run_.show(SmartQuestions::adoptingExisting(run_.plan(), folders));
+    const bool foldersCanMerge = !run_.remoteAccount();
+    const std::vector<DariVado> present = run_.presentFiles();
+    if (!QuestionsSheet::hasQuestions(run_.plan(), present, folders, foldersCanMerge))
+        return;
+    const QPointer<MainWindow> self(this);
+    questions_ = QuestionsSheet::open(this, run_.plan(), present, folders, foldersCanMerge, [self, folder](const VizeVuzi& answered) {
+        if (!self || self->run_.folder() != folder || self->run_.phase() != TidyRun::Phase::ready)
+            return;
+        self->run_.show(answered);
+        self->run_.say(QStringLiteral("Plan updated with your answers"), QStringLiteral("حُدّثت الخطة بإجاباتك"), QStringLiteral("checkmark.bubble.fill"),
+            TidyRun::Tone::ok);
+    });
+}
+
+void MainWindow::answerQuestions()
+{
+    if (questions_)
+        questions_->answerAll();
+}
+
+void MainWindow::showSideTab(int index)
+{
+    sideTabs_->setSelectedSegment(index);
+    refreshChrome();
+}
+
+// ---- Score ------------------------------------------------------------------------
+
+void MainWindow::refreshScore()
+{
+    const auto& folder = run_.folder();
+    if (!folder)
+        return;
+    const TidyScore::Assessment assessment = run_.assessScore();
+    scorePanel_->show(assessment.score, assessment.findings, QFileInfo(*folder).fileName());
+}
+
+void MainWindow::scoreAction(const TidyScore::Action& action)
+{
+    using Kind = TidyScore::Action::Kind;
+    switch (action.kind) {
+    case Kind::review:
+        checkFiles(QList<QUuid>(action.ids.begin(), action.ids.end()));
+        return;
+    case Kind::names:
+        showSideTab(1);
+        return;
+    case Kind::inside:
+        showSideTab(2);
+        return;
+    case Kind::duplicates:
+        duplicatesPressed();
+        return;
+    case Kind::unsure:
+        checkUnsure();
+        return;
+    case Kind::sort:
+    case Kind::none:
+        showSideTab(0);
+        return;
+    }
+}
+
+// ---- Single files and people ----------------------------------------------------------
+
+void MainWindow::checkFiles(const QList<QUuid>& ids)
+{
+    const TidyRun::Phase phase = run_.phase();
+    if (attachedSheet() || (phase != TidyRun::Phase::planning && phase != TidyRun::Phase::ready))
+        return;
+    std::vector<DariVado> files;
+    for (const QUuid& id : ids)
+        if (const DariVado* file = run_.item(id); file && !run_.movedAway().contains(id))
+            files.push_back(*file);
+    if (files.empty())
+        return;
+    const QPointer<MainWindow> self(this);
+    DecideSheet::open(this, std::move(files), [self] { return self ? self->run_.plan() : VizeVuzi(); }, run_.existingFolders(),
+        [self](const QUuid& id, const std::optional<QString>& folder) {
+            if (self)
+                self->run_.reassign(id, folder);
+        },
+        [] {});
+}
+
+void MainWindow::checkUnsure()
+{
+    QList<QUuid> ids;
+    for (const DariVado& file : run_.unsureFiles())
+        ids << file.id;
+    checkFiles(ids);
+}
+
+void MainWindow::checkFirstFew()
+{
+    QList<QUuid> ids;
+    for (const DariVado& file : run_.presentFiles()) {
+        if (file.kind == DariVado::Kind::pdf || file.kind == DariVado::Kind::screenshot || file.kind == DariVado::Kind::document)
+            ids << file.id;
+        if (ids.size() == 3)
+            break;
+    }
+    checkFiles(ids);
+}
+
+void MainWindow::showPeople()
+{
+    const TidyRun::Phase phase = run_.phase();
+    if (attachedSheet() || (phase != TidyRun::Phase::ready && phase != TidyRun::Phase::sorted))
+        return;
+    std::vector<DariVado> photos;
+    for (const DariVado& file : run_.presentFiles())
+        if (!file.faces.empty())
+            photos.push_back(file);
+    const QPointer<MainWindow> self(this);
+    PeopleSheet::open(
+        this, std::move(photos),
+        [self](const QString& name, const std::vector<QUuid>& ids) {
+            if (self)
+                self->run_.giveFolder(name, ids);
+        },
+        [self] {
+            if (!self)
+                return;
+            self->peopleTitle_ = self->run_.peopleTitle();
+            self->refreshChrome();
+        });
+}

@@ -1,0 +1,271 @@
+#include "mainwindow/MainWindow.h"
+
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "core/VKLanguage.h"
+#include "design/Glass.h"
+#include "design/VK.h"
+#include "design/VKMotion.h"
+#include "moves/Journal.h"
+#include "panels/NowDoingLine.h"
+#include "reading/AnalysisCache.h"
+#include "run/WorkPools.h"
+#include "sheets/QuestionsSheet.h"
+#include "views/BucketRow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+std::map<QString, QByteArray> contents(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = TestSupport::readFile(path);
+    }
+    return files;
+}
+
+QString screenshotFolder()
+{
+    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
+    if (build.isEmpty())
+        build = QDir::tempPath();
+    const QString folder = build + QStringLiteral("/screenshots/mainwindow");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The real window over a real run on real files in a temporary folder.
+class WindowMovesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        AnalysisCache::reset();
+        AnalysisCache::clear();
+        QuestionsSheet::setAsks(false);
+        run = std::make_unique<TidyRun>(pools);
+        run->analyse = [](const DariVado& file) {
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+        QObject::connect(run.get(), &TidyRun::phaseChanged, [this](TidyRun::Phase phase) { phases.push_back(phase); });
+        window = std::make_unique<MainWindow>(*run);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        run.reset();
+        pools.shutdown();
+        AnalysisCache::clear();
+        Defaults::replaceStandard(nullptr);
+        Clock::replace(nullptr);
+        VK::apply(VK::Look::system);
+        QuestionsSheet::setAsks(true);
+    }
+    QString messy(const QString& name = QStringLiteral("Messy"))
+    {
+        const QString folder = dir.path() + QLatin1Char('/') + name;
+        const std::pair<const char*, QByteArray> files[] = {{"shopping list.txt", "eggs, milk, bread"},
+            {"meeting notes.txt", "Agenda for Tuesday: budget and hiring"}, {"report.txt", "Quarterly report for the board"},
+            {"report copy.txt", "Quarterly report for the board"}, {"backup.zip", QByteArray(300, 'z')}, {"photos.zip", QByteArray(500, 'p')}};
+        for (const auto& [file, bytes] : files)
+            EXPECT_TRUE(TestSupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(file), bytes));
+        return folder;
+    }
+    void openReady(const QString& folder)
+    {
+        const quint64 before = run->generation();
+        window->open(folder);
+        ASSERT_TRUE(waitFor([&] { return run->generation() > before && run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
+        QApplication::processEvents();
+    }
+    template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
+    void click(const QString& name)
+    {
+        auto* button = find<GlassButton>(name);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        button->click();
+    }
+    void shoot(const QString& name)
+    {
+        QApplication::processEvents();
+        const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    WorkPools pools;
+    std::unique_ptr<TidyRun> run;
+    std::unique_ptr<MainWindow> window;
+    std::vector<TidyRun::Phase> phases;
+};
+
+TEST_F(WindowMovesTest, ZuroThenUndoThroughTheWindowMovesEveryFileAndPutsEachBackByteForByte)
+{
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduced motion" : "with flights");
+        Defaults::standard().set(VKMotion::reduceMotionKey, still);
+        const QString folder = messy(still ? QStringLiteral("Still") : QStringLiteral("Moving"));
+        const auto before = contents(folder);
+        phases.clear();
+        openReady(folder);
+        EXPECT_NE(std::find(phases.begin(), phases.end(), TidyRun::Phase::planning), phases.end());
+        EXPECT_EQ(phases.back(), TidyRun::Phase::ready);
+        bool suggested = false;
+        for (const TidyRun::Line& line : run->lines())
+            suggested = suggested || line.text == QStringLiteral("Suggested %1 folders").arg(run->plan().buckets.size());
+        EXPECT_TRUE(suggested);
+        const auto planned = run->movesInside();
+        ASSERT_FALSE(planned.empty());
+
+        click(QStringLiteral("sortButton"));
+        EXPECT_EQ(run->phase(), TidyRun::Phase::sorting);
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isDoneShown());
+        const auto batch = run->lastBatch();
+        ASSERT_TRUE(batch);
+        EXPECT_EQ(batch->title, QStringLiteral("Sorted ") + QFileInfo(folder).fileName());
+        EXPECT_EQ(window->doneDetail().toStdString(),
+            QStringLiteral("%1 files moved into %2 folders, saving you about 1 min. Nothing was deleted, and Undo puts everything back.")
+                .arg(planned.size())
+                .arg(run->plan().buckets.size())
+                .toStdString());
+        for (const VizeVuzi::Move& move : planned)
+            EXPECT_EQ(TestSupport::readFile(move.folder + QLatin1Char('/') + move.name), before.at(move.item.name()));
+        // The side rows show what each folder received.
+        for (const Bucket& bucket : run->plan().buckets)
+            EXPECT_EQ(window->bucketRows().value(bucket.id)->countText(), L::n(qint64(bucket.itemIDs.size())))
+                << bucket.name.toStdString();
+
+        click(QStringLiteral("undoButton"));
+        ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+        EXPECT_FALSE(window->isDoneShown());
+        EXPECT_EQ(contents(folder), before);
+        EXPECT_TRUE(run->movedAway().isEmpty());
+    }
+}
+
+TEST_F(WindowMovesTest, DuplicatesKeepTheChosenCopyAndUndoRightAfterBringsTheOthersBack)
+{
+    const QString folder = messy();
+    openReady(folder);
+    EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->label(), QStringLiteral("Duplicates (1)"));
+    click(QStringLiteral("duplicatesButton"));
+    ASSERT_TRUE(window->attachedSheet());
+    bool moved = false;
+    window->onDuplicatesMoved = [&] { moved = true; };
+    window->confirmDuplicates();
+    ASSERT_TRUE(waitFor([&] { return moved; }));
+    const QStringList inDuplicates = QDir(folder + QStringLiteral("/Duplicates")).entryList(QDir::Files);
+    ASSERT_EQ(inDuplicates.size(), 1);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report.txt")) != QFile::exists(folder + QStringLiteral("/report copy.txt")));
+    EXPECT_EQ(find<GlassButton>(QStringLiteral("duplicatesButton"))->label(), QStringLiteral("No duplicates"));
+
+    click(QStringLiteral("undoButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report.txt")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report copy.txt")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Duplicates")));
+}
+
+TEST_F(WindowMovesTest, UndoAsksFirstOnlyWhenThereIsSomethingToPutBack)
+{
+    const QString folder = messy();
+    openReady(folder);
+    window->confirmUndo(); // nothing sorted yet: a toast, no question
+    EXPECT_FALSE(window->findChild<QMessageBox*>());
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+    window->confirmUndo();
+    auto* alert = window->findChild<QMessageBox*>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Undo “Sorted Messy”?"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("%1 files go back where they were.").arg(run->lastBatch()->movedCount()));
+}
+
+TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
+{
+    for (const bool arabic : {false, true}) {
+        VKLanguage::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        window = std::make_unique<MainWindow>(*run);
+        window->show();
+        for (VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            const QString tag = QString(arabic ? QStringLiteral("ar-") : QStringLiteral("en-")) + (look == VK::Look::light ? QStringLiteral("light") : QStringLiteral("dark"));
+            openReady(messy(QStringLiteral("Messy ") + tag));
+            shoot(QStringLiteral("plan-") + tag);
+
+            // Mid-sort: the flights are held until the picture is taken.
+            std::function<void()> land;
+            auto shown = run->animate;
+            run->animate = [&](const TidyRun::Motion& motion, std::function<void()> done) {
+                shown(motion, [] {});
+                land = std::move(done);
+            };
+            click(QStringLiteral("sortButton"));
+            ASSERT_TRUE(waitFor([&] { return window->nowDoing()->shownCount() >= 2; }));
+            shoot(QStringLiteral("sorting-") + tag);
+            land();
+            run->animate = shown;
+            ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+            QElapsedTimer counting; // the score counts up
+            counting.start();
+            waitFor([&] { return counting.elapsed() > 1300; });
+            shoot(QStringLiteral("done-") + tag);
+            window->confirmUndo();
+            auto* alert = window->findChild<QMessageBox*>();
+            ASSERT_TRUE(alert);
+            QApplication::processEvents();
+            // The alert is a window of its own: drawn over the window where it stands.
+            QPixmap picture = window->grab();
+            {
+                QPainter painter(&picture);
+                const QPixmap question = alert->grab();
+                painter.drawPixmap((picture.width() - question.width()) / 2, 60, question);
+            }
+            EXPECT_TRUE(picture.save(screenshotFolder() + QStringLiteral("/undo-question-") + tag + QStringLiteral(".png")));
+            alert->reject();
+            delete alert;
+        }
+        window.reset();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    VKLanguage::fixLanguageForRun(false);
+}
+
+} // namespace
