@@ -17,12 +17,10 @@
 #include "moves/Mover.h"
 #include "panels/NowDoingLine.h"
 #include "planning/Duplicates.h"
-#include "platform/DesktopAppearance.h"
+#include "platform/SessionBus.h"
 #include "sheets/DuplicatesSheet.h"
 #include "views/BucketRow.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -327,11 +325,7 @@ void MainWindow::showInFinder()
     if (run_.remoteAccount())
         return; // no drive can be linked yet, so there is no drive page to open
     // The file manager selects the folder; without one on the bus, the folder opens.
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList {QUrl::fromLocalFile(*folder).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ErrorMessage)
+    if (!SessionBus::showItems({*folder}))
         QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
 }
 
