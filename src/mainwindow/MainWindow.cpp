@@ -1066,7 +1066,7 @@ void MainWindow::refreshChrome()
                                         : L::t(QStringLiteral("Check the ") + n(unsure) + QStringLiteral(" files I'm unsure of"),
                                               QStringLiteral("راجع ما لست متأكدًا منه: ") + L::files(unsure)));
     peopleButton_->setVisible(!peopleTitle_.isEmpty() && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted));
-    peopleButton_->setLabel(peopleTitle_);
+    peopleButton_->setLabel(peopleTitle_.isEmpty() ? L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")) : peopleTitle_);
 
     // Nothing left to sort: the empty state takes the view's place.
     const bool allSorted = hasFolder && present.empty() && !run_.items().empty() && !run_.isMoving();

@@ -1,0 +1,146 @@
+// Zuro of 10,000 planned files in the main window, with flights and then with
+// reduced motion, against the mover alone on the same kind of folder: how much
+// the window adds to the batch (goal: at most 20 %) and the longest stall of
+// the main thread while files move (goal: under 50 ms). Every sort is put back
+// before the next one. Run bench_window_sort; the figures are its counters.
+#include "core/AppConfig.h"
+#include "core/Defaults.h"
+#include "design/VKMotion.h"
+#include "mainwindow/MainWindow.h"
+#include "moves/Mover.h"
+#include "reading/AnalysisCache.h"
+#include "run/TidyRun.h"
+#include "run/WorkPools.h"
+#include "sheets/QuestionsSheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int fileCount = 10000;
+
+struct StallMeter {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    StallMeter()
+    {
+        timer.setInterval(5);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last - 5);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+void fill(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const char* extensions[] = {"txt", "zip", "csv", "md", "dmg", "mp3", "json", "log"};
+    for (int i = 0; i < fileCount; ++i) {
+        QFile file(folder + QStringLiteral("/file %1.%2").arg(i).arg(QLatin1String(extensions[i % 8])));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::number(i));
+    }
+}
+
+void BM_ZuroTenThousandFiles(benchmark::State& state)
+{
+    QTemporaryDir support;
+    QTemporaryDir place;
+    AppConfig::setSupportFolderOverride(support.path());
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    QuestionsSheet::setAsks(false);
+    AnalysisCache::reset();
+    AnalysisCache::clear();
+    const QString shown = place.path() + QStringLiteral("/Shown");
+    const QString alone = place.path() + QStringLiteral("/Alone");
+    fill(shown);
+    fill(alone);
+
+    WorkPools pools;
+    TidyRun run(pools);
+    // Names only: the benchmark is about moving, not reading.
+    run.analyse = [](const DariVado& file) {
+        DariVado read = file;
+        read.analysed = true;
+        return read;
+    };
+    run.namePlace = [](double, double) { return std::nullopt; };
+    MainWindow window(run);
+    window.show();
+    QApplication::processEvents();
+
+    for (auto _ : state) {
+        // The mover alone, on the pairs the plan gives for the other folder.
+        window.open(alone);
+        waitFor([&] { return run.folder() == alone && run.phase() == TidyRun::Phase::ready; });
+        std::vector<Mover::Pair> pairs;
+        Mover::Names names;
+        for (const VizeVuzi::Move& move : run.movesInside()) {
+            pairs.push_back({move.item.url, move.folder});
+            if (move.name != move.item.name())
+                names[move.item.url] = move.name;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const Batch batch = Mover::perform(pairs, QStringLiteral("Alone"), alone, names);
+        const qint64 moverMs = clock.elapsed();
+        Mover::undo(batch);
+        state.counters["mover_alone_ms"] = double(moverMs);
+        state.counters["files"] = double(pairs.size());
+
+        window.open(shown);
+        waitFor([&] { return run.folder() == shown && run.phase() == TidyRun::Phase::ready; });
+        for (const bool still : {false, true}) {
+            Defaults::standard().set(VKMotion::reduceMotionKey, still);
+            StallMeter meter;
+            clock.restart();
+            window.sortPressed();
+            waitFor([&] { return run.phase() == TidyRun::Phase::sorted; });
+            const qint64 sortMs = clock.elapsed();
+            const std::string prefix = still ? "still_" : "flights_";
+            state.counters[prefix + "window_ms"] = double(sortMs);
+            state.counters[prefix + "added_percent"] = moverMs > 0 ? 100.0 * double(sortMs - moverMs) / double(moverMs) : 0.0;
+            state.counters[prefix + "longest_stall_ms"] = double(meter.longest);
+            window.undoPressed();
+            waitFor([&] { return run.phase() == TidyRun::Phase::ready; });
+        }
+    }
+    Defaults::replaceStandard(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_ZuroTenThousandFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
