@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QThread>
+#include <QPointer>
 #include <QThreadPool>
 #include <atomic>
 #include <map>
@@ -183,11 +184,14 @@ void scheduleOnMainThread(QThreadPool* saving)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return; // no event loop: only save() writes
-    auto schedule = [generation, app, saving] {
-        Clock::shared().after(AnalysisCache::saveDelayMs, app, [generation, saving] {
-            if (state().saveGeneration.load() != generation)
+    // The pool may be gone by the time the delay ends (its owner shut down):
+    // then the save is left to the next remember or an explicit save().
+    const QPointer<QThreadPool> pool(saving);
+    auto schedule = [generation, app, pool] {
+        Clock::shared().after(AnalysisCache::saveDelayMs, app, [generation, pool] {
+            if (state().saveGeneration.load() != generation || !pool)
                 return;
-            saving->start([generation] {
+            pool->start([generation] {
                 if (state().saveGeneration.load() == generation)
                     (void)write(); // a failure is logged; the next remember tries again
             });
