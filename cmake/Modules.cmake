@@ -38,24 +38,7 @@ function(varnok_module name)
   if(ARG_PRIVATE_LIBS)
     target_link_libraries(varnok_${name} PRIVATE ${ARG_PRIVATE_LIBS})
   endif()
-  if("Widgets" IN_LIST ARG_QT)
-    varnok_precompile(varnok_${name} Widgets)
-  elseif("Gui" IN_LIST ARG_QT)
-    varnok_precompile(varnok_${name} Gui)
-  else()
-    varnok_precompile(varnok_${name} Core)
-  endif()
   set_property(GLOBAL APPEND PROPERTY VARNOK_MODULES varnok_${name})
-endfunction()
-
-# varnok_precompile(<target> <Core|Gui|Widgets|TestsCore|Tests>)
-# With VARNOK_PRECOMPILED_HEADERS on, the target parses cmake/pch/<kind>.h once
-# instead of in every file: most of a clean build's time is spent in Qt's and
-# GoogleTest's headers.
-function(varnok_precompile target kind)
-  if(VARNOK_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
-  endif()
 endfunction()
 
 # varnok_test(<folder> [LIBS <target>...])
@@ -69,11 +52,6 @@ function(varnok_test folder)
   add_executable(test_${folder} ${sources})
   set_target_properties(test_${folder} PROPERTIES AUTOMOC ON)
   target_link_libraries(test_${folder} PRIVATE varnok_${folder} ${ARG_LIBS})
-  if(folder STREQUAL "core")
-    varnok_precompile(test_${folder} TestsCore)
-  else()
-    varnok_precompile(test_${folder} Tests)
-  endif()
   add_test(NAME ${folder} COMMAND test_${folder} --gtest_brief=1)
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNOK_TEST=1;VARNOK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VARNOK_BUILD_DIR=${CMAKE_BINARY_DIR}"

@@ -123,6 +123,7 @@ public:
     NowDoingLine* nowDoing() const { return nowDoing_; }
     // Where a file flying to a planned folder lands, in the overlay's coordinates.
     std::optional<QPointF> landingPoint(const QUuid& bucketID) const;
+    std::vector<Flight::Trip> viewTrips(const TidyRun::Motion& motion);
     // The views with tiles or boxes make the flights of a motion from what
     // they show (reverse: back from the folders); none or an empty list lets
     // the now-doing line alone tell the motion, paced by the mover's count.

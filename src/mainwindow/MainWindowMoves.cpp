@@ -17,7 +17,7 @@
 #include "moves/Mover.h"
 #include "panels/NowDoingLine.h"
 #include "planning/Duplicates.h"
-#include "platform/SessionBus.h"
+#include "platform/FileManager.h"
 #include "sheets/DuplicatesSheet.h"
 #include "views/BucketRow.h"
 
@@ -155,7 +155,39 @@ std::optional<QPointF> MainWindow::landingPoint(const QUuid& bucketID) const
     const BucketRow* row = bucketRows_.value(bucketID);
     if (!row || !row->isVisible())
         return std::nullopt;
-    return QPointF(row->mapTo(root_, QPoint(row->width() / 2, row->height() / 2)));
+    return QPointF(row->mapTo(root_, row->rect().center()));
+}
+
+// Tiles and boxes lend their pictures to the overlay; the map flies its own dots.
+std::vector<Flight::Trip> MainWindow::viewTrips(const TidyRun::Motion& motion)
+{
+    std::vector<Flight::Trip> trips;
+    if (shownMode() == ViewMode::graph)
+        return trips;
+    CentreView& view = centreView(shownMode());
+    QWidget* widget = view.widget();
+    if (!widget || !widget->isVisible())
+        return trips;
+    for (const QUuid& id : motion.ids) {
+        const auto start = view.flightStart(id);
+        if (!start || start->picture.isNull())
+            continue;
+        const QUuid bucketID = motion.bucketFor.value(id);
+        std::optional<QPointF> end = landingPoint(bucketID);
+        if (const auto landing = view.flightLanding(id, bucketID))
+            end = QPointF(widget->mapTo(root_, landing->point.toPoint()));
+        if (!end)
+            continue;
+        Flight::Trip trip;
+        trip.image = start->picture;
+        trip.start = QRectF(QPointF(widget->mapTo(root_, start->rect.topLeft().toPoint())), start->rect.size());
+        trip.end = *end;
+        if (const Bucket* bucket = run_.plan().bucket(bucketID))
+            trip.color = VK::bucketColor(*bucket);
+        trip.id = id;
+        trips.push_back(std::move(trip));
+    }
+    return trips;
 }
 
 void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> done)
@@ -164,7 +196,7 @@ void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> do
     const bool back = motion.kind == TidyRun::Motion::Kind::undo;
     if (motion.kind == TidyRun::Motion::Kind::sort)
         nowDoing_->start(motion.total, QStringLiteral("Sorting"));
-    std::vector<Flight::Trip> trips = makeTrips ? makeTrips(motion, back) : std::vector<Flight::Trip>();
+    std::vector<Flight::Trip> trips = makeTrips ? makeTrips(motion, back) : viewTrips(motion);
     const auto counter = motion.counter;
     std::function<qint64()> finished;
     if (counter)
@@ -325,7 +357,7 @@ void MainWindow::showInFinder()
     if (run_.remoteAccount())
         return; // no drive can be linked yet, so there is no drive page to open
     // The file manager selects the folder; without one on the bus, the folder opens.
-    if (!SessionBus::showItems({*folder}))
+    if (!FileManager::showItems({*folder}))
         QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
 }
 

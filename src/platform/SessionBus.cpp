@@ -1,8 +1,5 @@
 #include "platform/SessionBus.h"
 
-#include <QDBusMessage>
-#include <QUrl>
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
@@ -15,16 +12,3 @@ bool isRunning(const QString& service)
 }
 
 } // namespace SessionBus
-
-bool SessionBus::showItems(const QStringList& paths)
-{
-    QStringList uris;
-    for (const QString& path : paths)
-        uris << QUrl::fromLocalFile(path).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    // A short wait: the window must not hang on a bus without a file manager.
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage;
-}

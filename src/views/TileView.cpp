@@ -1,6 +1,6 @@
 #include "views/TileView.h"
 
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "design/TickView.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"

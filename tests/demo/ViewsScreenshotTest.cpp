@@ -2,7 +2,7 @@
 // folder's plan: light and dark, English and Arabic.
 #include "core/Clock.h"
 #include "core/Defaults.h"
-#include "core/VKLanguage.h"
+#include "core/L.h"
 #include "demo/DemoFolder.h"
 #include "design/Backdrop.h"
 #include "design/VK.h"
@@ -70,7 +70,7 @@ TEST(ViewsScreenshots, TheSampleFolderAsBoxesAndTiles)
     auto thumbnails = std::make_unique<Thumbnails>(pool, [](const QString&, QSize, double, auto) {});
     const QString shots = viewsFolder();
     for (const bool arabic : {false, true}) {
-        VKLanguage::fixLanguageForRun(arabic);
+        L::fixLanguageForRun(arabic);
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
@@ -125,7 +125,7 @@ TEST(ViewsScreenshots, TheSampleFolderAsBoxesAndTiles)
     thumbnails.reset();
     pool.waitForDone();
     VK::apply(VK::Look::system);
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
     qApp->setLayoutDirection(Qt::LeftToRight);
     Defaults::replaceStandard(nullptr);
     Clock::replace(nullptr);

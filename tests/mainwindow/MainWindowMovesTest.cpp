@@ -4,7 +4,6 @@
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "core/L.h"
-#include "core/VKLanguage.h"
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
@@ -220,7 +219,7 @@ TEST_F(WindowMovesTest, UndoAsksFirstOnlyWhenThereIsSomethingToPutBack)
 TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
 {
     for (const bool arabic : {false, true}) {
-        VKLanguage::fixLanguageForRun(arabic);
+        L::fixLanguageForRun(arabic);
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         window = std::make_unique<MainWindow>(*run);
         window->show();
@@ -265,7 +264,7 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
         window.reset();
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "MapFixture.h"
 #include "ViewsFixture.h"
 
-#include "core/VKLanguage.h"
+#include "core/L.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,9 +86,9 @@ TEST_F(RowTest, AnUpdateWhileEditingKeepsTheTypedNameAndUpdatesTheRest)
 
 TEST_F(RowTest, TheIncludeButtonReportsWithoutTickingItself)
 {
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     BucketRow row(bucket, 3);
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
     EXPECT_EQ(row.countText(), QStringLiteral("٣"));
     int toggles = 0;
     row.onToggle = [&](const QUuid& id) { toggles += id == bucket.id; };

@@ -4,7 +4,7 @@
 #include "MapFixture.h"
 #include "ViewsFixture.h"
 
-#include "core/VKLanguage.h"
+#include "core/L.h"
 
 #include <cmath>
 
@@ -49,9 +49,9 @@ TEST_F(BoxViewTest, HeadingAndTheSixCountsInBothLanguages)
         {QStringLiteral("DUPLICATES"), QStringLiteral("0")}};
     EXPECT_EQ(view.stats(), expected);
 
-    VKLanguage::fixLanguageForRun(true);
+    L::fixLanguageForRun(true);
     showAll();
-    VKLanguage::fixLanguageForRun(false);
+    L::fixLanguageForRun(false);
     EXPECT_EQ(view.headingText(), QStringLiteral("يرتّب مجلد Downloads"));
     EXPECT_EQ(view.stats().front(), std::pair(QStringLiteral("FILES"), QStringLiteral("٦")));
 
