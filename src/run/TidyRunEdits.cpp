@@ -149,12 +149,10 @@ QString TidyRun::describePlan() const
     const std::vector<DariVado> present = presentFiles();
     QStringList lines;
     const QString name = folder_ ? QFileInfo(*folder_).fileName() : QString();
+    // One substitution for all: a folder named "%2" must stay as it is.
     lines << QStringLiteral("PLAN %1 · %2 files · score %3 · %4 unsure · %5 clear names")
-                 .arg(name)
-                 .arg(present.size())
-                 .arg(lastScore_)
-                 .arg(unsureCount_)
-                 .arg(plan_.newNames.size());
+                 .arg(name, QString::number(present.size()), QString::number(lastScore_), QString::number(unsureCount_),
+                     QString::number(plan_.newNames.size()));
     int pictures = 0, read = 0, partly = 0;
     for (const DariVado& file : present) {
         if (DariVado::isPicture(file.kind)) {

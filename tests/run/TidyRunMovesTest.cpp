@@ -322,3 +322,12 @@ TEST_F(TidyRunMovesTest, CopiesThatCannotMoveAreSaidPlainlyNotAsZeroMoved)
 }
 
 } // namespace
+
+TEST_F(TidyRunMovesTest, ThePlanDescriptionKeepsAFolderNameThatLooksLikeAPlaceholder)
+{
+    const QString odd = dir.path() + QStringLiteral("/Messy %2 %5");
+    ASSERT_TRUE(QDir().rename(messy(), odd));
+    openReady(odd);
+    const QString first = run->describePlan().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("PLAN Messy %2 %5 · "))) << first.toStdString();
+}
