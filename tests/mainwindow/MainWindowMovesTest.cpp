@@ -7,6 +7,7 @@
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
+#include "mainwindow/Tours.h"
 #include "moves/Journal.h"
 #include "panels/NowDoingLine.h"
 #include "reading/AnalysisCache.h"
@@ -67,6 +68,8 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
+        // The first-plan guide would cover the window these tests look at.
+        defaults.set(Tours::guidedKey, true);
         AnalysisCache::reset();
         AnalysisCache::clear();
         QuestionsSheet::setAsks(false);
