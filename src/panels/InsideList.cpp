@@ -4,8 +4,8 @@
 
 #include "core/Clock.h"
 #include "core/L.h"
-#include "design/FlippedView.h"
 #include "design/Pill.h"
+#include "design/ScrollColumn.h"
 #include "design/VKLabel.h"
 #include "design/VKLayer.h"
 #include "design/VKMotion.h"
@@ -84,21 +84,9 @@ InsideList::InsideList(QWidget* parent)
             onSelectRecommended();
     });
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* document = new FlippedView;
-    document->setAutoFillBackground(false);
-    column_ = new QVBoxLayout(document);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(8);
-    column_->addStretch(1);
-    scroll_->setWidget(document);
-    // The scroll area paints what it holds; the list shows the surface behind it.
-    document->setAutoFillBackground(false);
+    const ScrollColumn list = ScrollColumn::make(this, QMargins(0, 0, 0, 0), 8);
+    scroll_ = list.area;
+    column_ = list.column;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

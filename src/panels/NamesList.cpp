@@ -3,7 +3,7 @@
 #include "panels/PanelText.h"
 
 #include "core/L.h"
-#include "design/FlippedView.h"
+#include "design/ScrollColumn.h"
 #include "design/VKLabel.h"
 #include "design/VKType.h"
 #include "panels/NameRow.h"
@@ -16,21 +16,9 @@ NamesList::NamesList(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("namesList"));
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* document = new FlippedView;
-    document->setAutoFillBackground(false);
-    column_ = new QVBoxLayout(document);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(4);
-    column_->addStretch(1);
-    scroll_->setWidget(document);
-    // The scroll area paints what it holds; the list shows the surface behind it.
-    document->setAutoFillBackground(false);
+    const ScrollColumn list = ScrollColumn::make(this, QMargins(0, 0, 0, 0), 4);
+    scroll_ = list.area;
+    column_ = list.column;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);

@@ -4,7 +4,7 @@
 
 #include "core/L.h"
 #include "design/FlatArea.h"
-#include "design/FlippedView.h"
+#include "design/ScrollColumn.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKRow.h"
@@ -62,21 +62,9 @@ PlacesBar::PlacesBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("placesBar"));
     fill_ = new FlatArea(VK::sunken(), {FlatArea::Edge::trailing}, this);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* document = new FlippedView;
-    document->setAutoFillBackground(false);
-    stack_ = new QVBoxLayout(document);
-    stack_->setContentsMargins(VKSpace::s, 0, VKSpace::s, VKSpace::m);
-    stack_->setSpacing(2);
-    stack_->addStretch(1);
-    scroll_->setWidget(document);
-    // The scroll area paints what it holds; the list shows the surface behind it.
-    document->setAutoFillBackground(false);
+    const ScrollColumn list = ScrollColumn::make(this, QMargins(VKSpace::s, 0, VKSpace::s, VKSpace::m), 2);
+    scroll_ = list.area;
+    stack_ = list.column;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, VKSpace::s, 1, 0);

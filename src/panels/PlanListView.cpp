@@ -3,7 +3,7 @@
 #include "panels/PanelText.h"
 
 #include "core/L.h"
-#include "design/FlippedView.h"
+#include "design/ScrollColumn.h"
 #include "design/VKLabel.h"
 #include "design/VKScoreRing.h"
 #include "design/VKTintedView.h"
@@ -32,21 +32,10 @@ PlanListView::PlanListView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("planList"));
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* document = new FlippedView;
-    document->setAutoFillBackground(false);
-    column_ = new QVBoxLayout(document);
-    column_->setContentsMargins(28, 26, 28, 28);
-    column_->setSpacing(8);
-    column_->addStretch(1);
-    scroll_->setWidget(document);
-    // The scroll area paints what it holds; the list shows the surface behind it.
-    document->setAutoFillBackground(false);
+    const ScrollColumn list = ScrollColumn::make(this, QMargins(28, 26, 28, 28), 8);
+    scroll_ = list.area;
+    column_ = list.column;
+    QWidget* document = list.column->parentWidget();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);

@@ -1,0 +1,26 @@
+#include "design/ScrollColumn.h"
+
+#include "design/FlippedView.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ScrollColumn ScrollColumn::make(QWidget* parent, const QMargins& margins, int spacing)
+{
+    ScrollColumn made;
+    made.area = new QScrollArea(parent);
+    made.area->setFrameShape(QFrame::NoFrame);
+    made.area->setWidgetResizable(true);
+    made.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    made.area->viewport()->setAutoFillBackground(false);
+    made.area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* document = new FlippedView;
+    made.column = new QVBoxLayout(document);
+    made.column->setContentsMargins(margins);
+    made.column->setSpacing(spacing);
+    made.column->addStretch(1);
+    made.area->setWidget(document);
+    // The scroll area paints what it holds; the list shows the surface behind it.
+    document->setAutoFillBackground(false);
+    return made;
+}
