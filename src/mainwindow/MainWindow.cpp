@@ -543,13 +543,14 @@ void MainWindow::observeRun()
         nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
     });
     connect(&run_, &TidyRun::undoFinished, this, &MainWindow::undoFinished);
-    connect(&run_, &TidyRun::duplicatesMoved, this, [this] {
+    connect(&run_, &TidyRun::duplicatesMoved, this, [this](int moved) {
         refreshCentre(true);
         for (const Bucket& bucket : run_.plan().buckets)
             if (BucketRow* row = bucketRows_.value(bucket.id))
                 row->setCount(run_.includedCount(bucket));
         refreshChrome();
-        if (onDuplicatesMoved)
+        // Only copies that really moved: nothing to show or undo otherwise.
+        if (moved > 0 && onDuplicatesMoved)
             onDuplicatesMoved();
     });
     connect(&run_, &TidyRun::progressChanged, this, [this](double value) { progress_->setValue(value); });

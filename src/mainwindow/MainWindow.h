@@ -128,6 +128,7 @@ public:
     // they show (reverse: back from the folders); none or an empty list lets
     // the now-doing line alone tell the motion, paced by the mover's count.
     std::function<std::vector<Flight::Trip>(const TidyRun::Motion& motion, bool reverse)> makeTrips;
+    // Called once copies really moved into the Duplicates folder and the views show it.
     std::function<void()> onDuplicatesMoved;
 
     // Windows and actions that live elsewhere; an empty hook leaves its
