@@ -50,7 +50,7 @@ public:
     void answerQuestions();
     // Unticks every file of the plan that passes the test: it stays where it is.
     void leave(const std::function<bool(const DariVado&)>& test);
-    QString describePlan() const;
+    QString describePlan() const { return window_->describePlan(); }
     void showcaseGraph();
     void fitGraph();
     void sortPressed();
