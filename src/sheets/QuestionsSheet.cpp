@@ -14,6 +14,7 @@
 #include "sheets/QuestionStage.h"
 
 #include <QCoreApplication>
+#include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -82,6 +83,8 @@ QuestionsSheet* QuestionsSheet::open(QWidget* parent, VizeVuzi plan, std::vector
     sheet->QDialog::open();
     return sheet;
 }
+
+void QuestionsSheet::setThumbnails(Thumbnails* thumbnails) { stage_->setThumbnails(thumbnails); }
 
 bool QuestionsSheet::asks()
 {
@@ -199,7 +202,7 @@ void QuestionsSheet::next()
         show(*run_.step());
 }
 
-void QuestionsSheet::fade(QWidget* view, qreal from, qreal to, qint64 ms, std::function<void()> done)
+void QuestionsSheet::fade(QWidget* view, qreal from, qreal to, qint64 ms, const QEasingCurve& pace, std::function<void()> done)
 {
     // The effect is installed only while the fade runs.
     auto* effect = new QGraphicsOpacityEffect(view);
@@ -215,7 +218,7 @@ void QuestionsSheet::fade(QWidget* view, qreal from, qreal to, qint64 ms, std::f
             return;
         const qreal t = std::clamp(qreal(Clock::shared().elapsedMs() - start) / qreal(ms), 0.0, 1.0);
         if (auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect()))
-            opacity->setOpacity(from + (to - from) * (1 - std::pow(1 - t, 3)));
+            opacity->setOpacity(from + (to - from) * pace.valueForProgress(t));
         if (t < 1) {
             Clock::shared().after(16, this, *step);
             return;
@@ -232,10 +235,15 @@ void QuestionsSheet::transition()
     // From here until the next question is on screen no answer is taken: a
     // press during the fade would apply this question's pills to the next one.
     changing_ = true;
-    fade(words_, 1, 0, 180, [this] {
+    static const QEasingCurve fadeIn = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.3, 1.0), QPointF(1, 1));
+        return curve;
+    }();
+    fade(words_, 1, 0, 180, QEasingCurve(QEasingCurve::InOutQuad), [this] {
         show(*run_.step());
         changing_ = false;
-        fade(words_, 0, 1, 320, {});
+        fade(words_, 0, 1, 320, fadeIn, {});
     });
 }
 

@@ -10,8 +10,10 @@
 class ChoicePill;
 class GlassButton;
 class QHBoxLayout;
+class QEasingCurve;
 class QLineEdit;
 class QuestionStage;
+class Thumbnails;
 class QVBoxLayout;
 class VKButton;
 class VKText;
@@ -38,6 +40,8 @@ public:
                              bool foldersCanMerge);
     static constexpr int width = 640;
 
+    // Where the scene's file cards get their pictures (the window's own cache).
+    void setThumbnails(Thumbnails* thumbnails);
     // Yes to every question in turn, at most 60 (demo runs).
     void answerAll();
 
@@ -72,7 +76,7 @@ private:
     void next();
     void show(const SmartQuestions::Step& step);
     void transition();
-    void fade(QWidget* view, qreal from, qreal to, qint64 ms, std::function<void()> done);
+    void fade(QWidget* view, qreal from, qreal to, qint64 ms, const QEasingCurve& pace, std::function<void()> done);
     void placePill(ChoicePill* pill);
     void fillDots();
     void fitHeight();

@@ -200,4 +200,13 @@ TEST_F(QuestionsSheetTest, Screenshots)
     SheetShots::everyLook("questions-split", [&](bool) {
         return new QuestionsSheet(split, files, {}, true, [](const VizeVuzi&) {});
     });
+
+    // The scenes mid-flight: names on their way into the folder, parts flying out.
+    defaults.set("reduceMotion", false);
+    SheetShots::everyLook(
+        "questions-merge-moving", [&](bool) { return new QuestionsSheet(plan, items, existing, true, [](const VizeVuzi&) {}); },
+        [&](QWidget*) { motion.clock.advance(760); });
+    SheetShots::everyLook(
+        "questions-split-moving", [&](bool) { return new QuestionsSheet(split, files, {}, true, [](const VizeVuzi&) {}); },
+        [&](QWidget*) { motion.clock.advance(700); });
 }

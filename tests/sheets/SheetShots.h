@@ -26,8 +26,9 @@ inline QString folder()
 }
 
 // Makes the window `make` builds in each appearance and language and saves it
-// as <name>-<light|dark>-<en|ar>.png.
-inline void everyLook(const QString& name, const std::function<QWidget*(bool arabic)>& make)
+// as <name>-<light|dark>-<en|ar>.png; `settle` runs between showing and the picture.
+inline void everyLook(const QString& name, const std::function<QWidget*(bool arabic)>& make,
+                      const std::function<void(QWidget*)>& settle = {})
 {
     for (const bool arabic : {false, true}) {
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
@@ -37,6 +38,10 @@ inline void everyLook(const QString& name, const std::function<QWidget*(bool ara
             std::unique_ptr<QWidget> window(make(arabic));
             window->show();
             QApplication::processEvents();
+            if (settle) {
+                settle(window.get());
+                QApplication::processEvents();
+            }
             const QString path = QStringLiteral("%1/%2-%3-%4.png")
                                      .arg(folder(), name, look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
             EXPECT_TRUE(window->grab().toImage().save(path)) << path.toStdString();
