@@ -50,6 +50,7 @@ void MainWindow::askQuestions()
         self->run_.say(QStringLiteral("Plan updated with your answers"), QStringLiteral("حُدّثت الخطة بإجاباتك"), QStringLiteral("checkmark.bubble.fill"),
             TidyRun::Tone::ok);
     });
+    questions_->setThumbnails(thumbnails_.get());
 }
 
 void MainWindow::answerQuestions()
