@@ -175,6 +175,7 @@ private:
     QString statusText() const;
     QWidget* buildDoneCard();
     void animate(const TidyRun::Motion& motion, std::function<void()> done);
+    void mapMotion(const TidyRun::Motion& motion, std::function<qint64()> finished, std::function<void()> done);
     void sortFinished(const TidyRun::SortResult& result);
     void undoFinished(const TidyRun::UndoResult& result);
     void landed(const QUuid& id);

@@ -15,6 +15,7 @@
 #include "design/VKToast.h"
 #include "design/VKType.h"
 #include "moves/Mover.h"
+#include "moves/Savings.h"
 #include "panels/NowDoingLine.h"
 #include "planning/Duplicates.h"
 #include "platform/FileManager.h"
@@ -196,7 +197,6 @@ void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> do
     const bool back = motion.kind == TidyRun::Motion::Kind::undo;
     if (motion.kind == TidyRun::Motion::Kind::sort)
         nowDoing_->start(motion.total, QStringLiteral("Sorting"));
-    std::vector<Flight::Trip> trips = makeTrips ? makeTrips(motion, back) : viewTrips(motion);
     const auto counter = motion.counter;
     std::function<qint64()> finished;
     if (counter)
@@ -205,6 +205,11 @@ void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> do
     auto words = [self, back](const QUuid& id) {
         return back ? self->run_.backWords(id) : self->run_.sortWords(id);
     };
+    if (!makeTrips && shownMode() == ViewMode::graph && motion.kind != TidyRun::Motion::Kind::duplicates) {
+        mapMotion(motion, std::move(finished), std::move(done));
+        return;
+    }
+    std::vector<Flight::Trip> trips = makeTrips ? makeTrips(motion, back) : viewTrips(motion);
 
     if (!trips.empty()) {
         for (Flight::Trip& trip : trips)
@@ -233,6 +238,26 @@ void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> do
         std::move(done), this);
 }
 
+// The map flies its own dots into their hubs, paced by the disk; on undo it
+// rewinds and brings the dots back out of their hubs before the files settle.
+void MainWindow::mapMotion(const TidyRun::Motion& motion, std::function<qint64()> finished, std::function<void()> done)
+{
+    CentreView& map = centreView(ViewMode::graph);
+    if (motion.kind == TidyRun::Motion::Kind::undo) {
+        map.rewind();
+        map.release(motion.ids);
+        Clock::shared().after(returnDelayMs(ViewMode::graph), this, [done = std::move(done)] { done(); });
+        return;
+    }
+    const QPointer<MainWindow> self(this);
+    map.absorb(motion.ids, motion.captions, std::move(finished),
+        [self](const QUuid& id, int launched) {
+            if (self)
+                self->nowDoing_->show(self->run_.sortWords(id), launched);
+        },
+        nullptr, std::move(done));
+}
+
 void MainWindow::sortFinished(const TidyRun::SortResult& result)
 {
     nowDoing_->stop();
@@ -240,6 +265,10 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
         if (BucketRow* row = bucketRows_.value(count.key()))
             row->setCount(count.value());
     refreshCentre(true);
+    CentreView& map = centreView(ViewMode::graph);
+    map.showCounts(result.counts);
+    if (shownMode() == ViewMode::graph)
+        map.celebrate(result.after, Savings::seconds(result.batch));
     refreshScore();
 
     doneDetail_->setText(result.detail);

@@ -1,0 +1,218 @@
+// The folder map inside the real window: Zuro moves real files and the hubs
+// count what arrived; Undo puts them back and their dots return.
+#include "mainwindow/MainWindow.h"
+
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "design/Glass.h"
+#include "design/VK.h"
+#include "design/VKMotion.h"
+#include "mainwindow/Tours.h"
+#include "reading/AnalysisCache.h"
+#include "run/WorkPools.h"
+#include "sheets/QuestionsSheet.h"
+#include "views/FolderMap.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool settles(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    QApplication::processEvents();
+    return true;
+}
+
+QString screenshotFolder()
+{
+    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
+    if (build.isEmpty())
+        build = QDir::tempPath();
+    const QString folder = build + QStringLiteral("/screenshots/map");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QByteArray png(const QColor& colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class MapInTheWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        defaults.set(Tours::guidedKey, true); // the first-plan guide would cover the map
+        AnalysisCache::reset();
+        AnalysisCache::clear();
+        QuestionsSheet::setAsks(false);
+        run = std::make_unique<TidyRun>(pools);
+        run->analyse = [](const DariVado& file) {
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        run.reset();
+        pools.shutdown();
+        AnalysisCache::clear();
+        Defaults::replaceStandard(nullptr);
+        VK::apply(VK::Look::system);
+        QuestionsSheet::setAsks(true);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        L::fixLanguageForRun(false);
+    }
+    void makeWindow()
+    {
+        window.reset();
+        window = std::make_unique<MainWindow>(*run);
+        window->resize(1280, 800);
+        window->show();
+        map = dynamic_cast<FolderMap*>(&window->centreView(ViewMode::graph));
+        ASSERT_TRUE(map);
+    }
+    // Notes, archives and pictures, enough of each for several hubs.
+    QString fixture(const QString& name)
+    {
+        const QString folder = dir.path() + QLatin1Char('/') + name;
+        const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow, Qt::magenta, Qt::cyan};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/note %1.txt").arg(i + 1), "Agenda for Tuesday " + QByteArray::number(i)));
+            EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/backup %1.zip").arg(i + 1), QByteArray(300 + i, 'z')));
+            EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/picture %1.png").arg(i + 1), png(colours[i])));
+        }
+        return folder;
+    }
+    void openReady(const QString& folder)
+    {
+        window->open(folder);
+        ASSERT_TRUE(settles([&] { return run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
+        ASSERT_FALSE(run->plan().buckets.empty());
+        ASSERT_TRUE(map->isVisible()) << "the map is the window's default view";
+    }
+    void click(const QString& name)
+    {
+        auto* button = window->findChild<GlassButton*>(name);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        button->click();
+    }
+    void shoot(const QString& name)
+    {
+        QApplication::processEvents();
+        const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+    // Every hub shows the files that really arrived in its folder, and no moved file keeps a dot.
+    void expectHubsCountTheMovedFiles()
+    {
+        const QHash<QUuid, qint64> counts = map->shownCounts();
+        int moved = 0;
+        for (const Bucket& bucket : run->plan().buckets) {
+            int arrived = 0;
+            for (const QUuid& id : bucket.itemIDs)
+                arrived += run->movedAway().contains(id) ? 1 : 0;
+            moved += arrived;
+            EXPECT_EQ(counts.value(bucket.id, -1), arrived) << bucket.name.toStdString();
+        }
+        EXPECT_EQ(moved, run->movedAway().size());
+        EXPECT_GT(moved, 0);
+        for (const QUuid& id : run->movedAway())
+            EXPECT_FALSE(map->dotLook(id)) << "a moved file kept its dot";
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    WorkPools pools;
+    std::unique_ptr<TidyRun> run;
+    std::unique_ptr<MainWindow> window;
+    FolderMap* map = nullptr;
+};
+
+TEST_F(MapInTheWindow, ZuroFillsTheHubsAndUndoBringsTheDotsBack)
+{
+    for (const bool still : {true, false}) {
+        SCOPED_TRACE(still ? "reduced motion" : "with flights");
+        defaults.set(VKMotion::reduceMotionKey, still);
+        makeWindow();
+        openReady(fixture(still ? QStringLiteral("Still") : QStringLiteral("Moving")));
+        for (const DariVado& file : run->items())
+            ASSERT_TRUE(map->dotLook(file.id)) << file.name().toStdString();
+
+        bool flew = false;
+        QObject::connect(run.get(), &TidyRun::fileMoved, map, [&] { flew = flew || map->flyingTrips() > 0; });
+        click(QStringLiteral("sortButton"));
+        ASSERT_TRUE(settles([&] {
+            flew = flew || map->flyingTrips() > 0;
+            return run->phase() == TidyRun::Phase::sorted;
+        }));
+        EXPECT_EQ(flew, !still) << "dots fly into their hubs only with motion";
+        EXPECT_FALSE(map->isAbsorbing());
+        expectHubsCountTheMovedFiles();
+
+        click(QStringLiteral("undoButton"));
+        ASSERT_TRUE(settles([&] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
+        for (const DariVado& file : run->items())
+            EXPECT_TRUE(map->dotLook(file.id)) << file.name().toStdString() << " did not come back";
+    }
+}
+
+TEST_F(MapInTheWindow, SortMidFlightAndDoneScreenshotsLightAndDarkInBothLanguages)
+{
+    defaults.set(VKMotion::reduceMotionKey, false);
+    for (const bool arabic : {false, true}) {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            makeWindow();
+            const QString tag = QString(arabic ? QStringLiteral("ar-") : QStringLiteral("en-"))
+                + (look == VK::Look::light ? QStringLiteral("light") : QStringLiteral("dark"));
+            openReady(fixture(QStringLiteral("Sort ") + tag));
+            QElapsedTimer growing; // the hubs grow out of the orb and the dots find them
+            growing.start();
+            settles([&] { return growing.elapsed() > 1500; });
+            shoot(QStringLiteral("window-plan-") + tag);
+            click(QStringLiteral("sortButton"));
+            // Mid-flight: some files landed, others still in the air.
+            ASSERT_TRUE(settles([&] { return map->flyingTrips() > 0 && map->landingBounces() > 0; }));
+            shoot(QStringLiteral("window-sort-flight-") + tag);
+            ASSERT_TRUE(settles([&] { return run->phase() == TidyRun::Phase::sorted; }));
+            QElapsedTimer rings; // the end-of-sort ring spreads
+            rings.start();
+            settles([&] { return rings.elapsed() > 700; });
+            shoot(QStringLiteral("window-sort-done-") + tag);
+            expectHubsCountTheMovedFiles();
+        }
+    }
+}
+
+} // namespace
