@@ -1,5 +1,5 @@
 // Exact fingerprints of a tree of same-size files, the way the copy search runs
-// them: quick prints first, whole-file digests only where prints agree.
+// them: quick prints first, then a byte-for-byte comparison where prints agree.
 // VARNOK_BENCH_TREE names the tree (bench/fingerprints_vs_jdupes.sh makes one);
 // VARNOK_BENCH_GROUPS, when set, receives the groups of copies found, one group
 // a line, paths sorted and separated by tabs, for comparison with other tools.

@@ -12,6 +12,11 @@ Xxh3::Xxh3() : state_(std::make_unique<State>())
     XXH3_128bits_reset(state_->xxh.get());
 }
 
+Xxh3::Xxh3(const Xxh3& other) : state_(std::make_unique<State>())
+{
+    XXH3_copyState(state_->xxh.get(), other.state_->xxh.get());
+}
+
 Xxh3::~Xxh3() = default;
 
 void Xxh3::add(const char* bytes, qint64 count)

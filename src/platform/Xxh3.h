@@ -10,7 +10,9 @@ class Xxh3 {
 public:
     Xxh3();
     ~Xxh3();
-    Xxh3(const Xxh3&) = delete;
+    // A copy carries on from the bytes added so far, so contents that agree up
+    // to a point are hashed once and then apart.
+    Xxh3(const Xxh3& other);
     Xxh3& operator=(const Xxh3&) = delete;
 
     void add(const char* bytes, qint64 count);

@@ -15,8 +15,8 @@ class QThreadPool;
 // read-files.json in the support folder. Every function is safe from any thread.
 namespace AnalysisCache {
 
-constexpr int reader = 3;         // version of the reading that entries written now carry
-constexpr int digestReader = 3;   // the first version whose sha256 is the digest taken now
+constexpr int reader = 4;         // version of the reading that entries written now carry
+constexpr int digestReader = 4;   // the first version whose sha256 is the digest taken now
 constexpr int textLimit = 2500;   // characters of text kept per entry
 constexpr int maxEntries = 20000; // above this a write drops entries of files that are gone
 constexpr int saveDelayMs = 2000; // a burst of remembers is written once it pauses this long

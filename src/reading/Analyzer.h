@@ -168,10 +168,10 @@ void askToListen();
 // ---- File fingerprints -------------------------------------------------
 // Exact copies are found by their contents. Only files that share their size
 // with another are looked at; a fast quick print (XXH3-128 of the size, the
-// first and the last 64 KiB) weeds out most of those, big files whose prints
-// agree are printed whole, and only files that still agree are given their
-// SHA-256. A file of up to 128 KiB is read once: its quick print covers all of
-// it and serves as its digest.
+// first and the last 64 KiB) weeds out most of those. A file of up to 128 KiB
+// is read once: its quick print covers all of it and serves as its digest.
+// Bigger files whose prints agree are read side by side and compared byte for
+// byte, which proves them copies; they share the print of their contents.
 
 constexpr qint64 quickPrintSpan = 65536;
 constexpr qint64 digestChunk = 1048576;
@@ -180,16 +180,17 @@ constexpr qint64 digestChunk = 1048576;
 // the whole file when it is 128 KiB or less, else by its first and last 64 KiB.
 // None when the file cannot be opened.
 std::optional<QString> quickPrint(const QString& path);
-// SHA-256 of the whole file as 64 lower-case hex digits. None when the file
-// cannot be opened or a read fails midway: a digest of part of a file must
-// never stand for the file.
-std::optional<QString> sha256(const QString& path);
-// Sets sha256 (the digest that tells copies apart: the quick print of a small
-// file, the SHA-256 of a bigger one) on the candidates (size above 0, not
-// cloud-only) that share their size and contents with another, or that must be
-// matched against a digest another member already holds. Reads on the given
-// pool and on the calling thread. Blocks until done; onEach gets a record's id
-// after its quick print, on any of those threads, in no fixed order.
+// XXH3-128 of the size as decimal text followed by the whole file: the digest
+// copies carry (the quick print, for a small file). None when the file cannot
+// be opened or a read fails midway: a print of part of a file must never stand
+// for the file.
+std::optional<QString> contentPrint(const QString& path);
+// Sets sha256 (the digest copies share, as contentPrint takes it) on the
+// candidates (size above 0, not cloud-only) that share their size and contents
+// with another; a file joining copies whose digest is already known takes
+// theirs. Reads on the given pool and on the calling thread. Blocks until
+// done; onEach gets a record's id after its quick print, on any of those
+// threads, in no fixed order.
 void fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& pool,
                           const std::function<void(const QUuid&)>& onEach = {});
 // How many candidates share their size with at least one other candidate.

@@ -64,7 +64,7 @@ int readHostileFiles()
         const auto started = std::chrono::steady_clock::now();
         const DariVado read = Analyzer::analyse(DariVado(path, DariVado::kindOf(path), 0, std::nullopt, std::nullopt));
         // The copy finder reads files too.
-        const bool printed = Analyzer::quickPrint(path).has_value() && Analyzer::sha256(path).has_value();
+        const bool printed = Analyzer::quickPrint(path).has_value() && Analyzer::contentPrint(path).has_value();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         rusage workers {};
         getrusage(RUSAGE_CHILDREN, &workers);
