@@ -444,7 +444,7 @@ void MainWindow::duplicatesPressed()
     duplicates_ = DuplicatesSheet::open(this, std::move(groups), present, [self, folder](const std::vector<DuplicateGroup>& chosen) {
         if (self && self->run_.folder() == folder)
             self->run_.moveDuplicates(chosen);
-    });
+    }, thumbnails_.get());
 }
 
 void MainWindow::confirmDuplicates()
