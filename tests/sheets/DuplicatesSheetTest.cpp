@@ -55,11 +55,15 @@ protected:
 TEST_F(DuplicatesSheetTest, KeepOneCopyOfEachGroupAndMoveTheRest)
 {
     int moves = 0;
+    bool closedFirst = false;
     std::vector<DuplicateGroup> moved;
+    DuplicatesSheet* shown = nullptr;
     DuplicatesSheet sheet(groups, items, [&](const std::vector<DuplicateGroup>& chosen) {
         ++moves;
         moved = chosen;
+        closedFirst = !shown->isVisible();
     });
+    shown = &sheet;
     sheet.show();
     EXPECT_EQ(sheet.moveButton()->label(), "Move 4 copies to Duplicates");
     EXPECT_EQ(sheet.moveButton()->toolTip(), "Move 4 copies to Duplicates");
@@ -76,7 +80,7 @@ TEST_F(DuplicatesSheetTest, KeepOneCopyOfEachGroupAndMoveTheRest)
     sheet.moveButton()->click();
     sheet.movePressed();
     EXPECT_EQ(moves, 1);
-    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(closedFirst) << "the copies are handed over once the sheet has closed";
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(moved[0].extras(), (std::vector<QUuid> {items[0].id, items[1].id}));
 }

@@ -5,6 +5,7 @@
 #include "design/VKButton.h"
 #include "design/VKToast.h"
 #include "run/WorkPools.h"
+#include "moves/Journal.h"
 #include "moves/Savings.h"
 #include "sheets/TrashSheet.h"
 
@@ -112,12 +113,21 @@ TEST_F(TrashSheetTest, SafeEmptyingReportsWhatReallyMoved)
     const qint64 each = sheet.items().front().bytes;
     // One ticked entry leaves the Trash behind the sheet's back.
     ASSERT_TRUE(QFile::remove(files + "/old 03.txt"));
+    const size_t batches = Journal::all().size();
     sheet.empty(false);
     ASSERT_TRUE(waitFor([&] { return !reports.empty() && !sheet.isReading(); }));
     EXPECT_EQ(reports, std::vector<qint64> {-9 * each});
     EXPECT_EQ(VKToast::showing(&sheet), 1); // it says that fewer were emptied than ticked
     EXPECT_EQ(sheet.items().size(), 52u);
     EXPECT_FALSE(QFile::exists(files + "/old 05.txt"));
+    // One journaled batch holds every entry that moved, each with its info file.
+    const std::vector<Batch> journal = Journal::all();
+    ASSERT_EQ(journal.size(), batches + 1);
+    const auto moved = std::count_if(journal.front().moves.begin(), journal.front().moves.end(), [](const Batch::Move& move) {
+        return move.done && !move.from.endsWith(".trashinfo");
+    });
+    EXPECT_EQ(moved, 9);
+    EXPECT_TRUE(journal.front().keptUntil.has_value());
 }
 
 TEST_F(TrashSheetTest, AnUnreadableTrashClearsTheListAndTheTicks)
