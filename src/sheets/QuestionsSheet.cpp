@@ -162,7 +162,7 @@ void QuestionsSheet::build()
     stack->addWidget(words_);
     stack->addSpacing(22 - 8);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = buttonRow_ = new QHBoxLayout;
     buttons->setSpacing(10);
     skipAll_ = new VKButton(L::t(QStringLiteral("Skip all"), QStringLiteral("تخطَّ الكل")), VKButton::Kind::quiet,
                             VKButton::Size::regular, {}, this);
@@ -189,6 +189,19 @@ QString QuestionsSheet::heading() const { return heading_->text(); }
 QString QuestionsSheet::detail() const { return detail_->text(); }
 QString QuestionsSheet::note() const { return note_->text(); }
 int QuestionsSheet::dotCount() const { return dots_->count(); }
+
+int QuestionsSheet::gapAboveButtons() const
+{
+    layout()->activate();
+    for (const QWidget* view : {static_cast<QWidget*>(content_), static_cast<QWidget*>(detail_), static_cast<QWidget*>(heading_),
+                                static_cast<QWidget*>(stage_)}) {
+        if (view->isHidden() || view->height() == 0)
+            continue;
+        const int bottom = view->mapTo(this, QPoint(0, view->height())).y();
+        return buttonRow_->geometry().top() - bottom;
+    }
+    return 0;
+}
 
 void QuestionsSheet::next()
 {

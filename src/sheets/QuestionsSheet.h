@@ -60,6 +60,8 @@ public:
     QLineEdit* nameField() const { return otherName_; }
     QuestionStage* stage() const { return stage_; }
     int dotCount() const;
+    // The space between the lowest shown words or pills and the row of buttons.
+    int gapAboveButtons() const;
 
 public Q_SLOTS:
     void yesPressed();
@@ -96,6 +98,7 @@ private:
     GlassButton* no_ = nullptr;
     GlassButton* yes_ = nullptr;
     VKButton* skipAll_ = nullptr;
+    QHBoxLayout* buttonRow_ = nullptr;
     QWidget* words_ = nullptr; // heading, detail and content: what fades between questions
     std::vector<ChoicePill*> pills_;
     std::vector<QuestionPill> pillModel_;

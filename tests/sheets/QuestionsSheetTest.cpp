@@ -177,6 +177,7 @@ TEST_F(QuestionsSheetTest, HeightFitsTheScreen)
     const int cap = int(0.7 * window.screen()->availableGeometry().height());
     EXPECT_LE(asked->height(), cap);
     EXPECT_EQ(asked->QWidget::width(), QuestionsSheet::width);
+    EXPECT_EQ(asked->gapAboveButtons(), 22) << "the note sits 22 points above the buttons";
     asked->skipAll();
 }
 
