@@ -505,7 +505,6 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
         if (const auto symbol = VKSymbol::image(bucket.symbol, 30, QFont::DemiBold))
             hub->disc->symbol = symbol->pixmap(colour, 2.0);
         hub->disc->setZValue(500);
-        hub->disc->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
         hub->disc->setPos(middle());
         scene_->addItem(hub->disc);
         hub->label = textItem(12, QFont::DemiBold, VK::text().resolved(d));
@@ -726,7 +725,8 @@ void FolderMap::drawLinks()
         groups.push_back({alpha(colour, a), {}});
     }
     for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
-        if (!it->hub || it->dimmed)
+        // A parked dot sits on its hub: its line would have no length.
+        if (!it->hub || it->dimmed || it->parked)
             continue;
         auto hub = hubs_.find(*it->hub);
         if (hub == hubs_.end())

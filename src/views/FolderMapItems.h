@@ -21,7 +21,9 @@ inline QColor alpha(QColor color, double a)
     return color;
 }
 
-// A file dot: a rounded square with the file's picture, or plain.
+// A file dot: a rounded square with the file's picture, or plain. Thousands
+// are drawn each frame, so a dot is a ready-made picture copied into place:
+// plain dots share one per size and colours, a dot with a picture keeps its own.
 class DotItem : public QGraphicsItem {
 public:
     DotItem() { setCacheMode(NoCache); }
@@ -35,26 +37,15 @@ public:
         side = s;
     }
     QRectF boundingRect() const override { return {-side / 2, -side / 2, side, side}; }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        const QRectF box = boundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
-        const double radius = 0.18 * side;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(border, 1));
-        if (picture.isNull()) {
-            painter->setBrush(fill);
-            painter->drawRoundedRect(box, radius, radius);
-            return;
-        }
-        QPainterPath clip;
-        clip.addRoundedRect(box, radius, radius);
-        painter->save();
-        painter->setClipPath(clip);
-        painter->drawImage(box, picture);
-        painter->restore();
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(box, radius, radius);
-    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+    // The dot as drawn at `pixels` device pixels a side.
+    static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture);
+
+private:
+    QImage own_; // the picture dot's sprite, remade when its size, border or picture changes
+    qint64 ownPicture_ = 0;
+    QRgb ownBorder_ = 0;
+    double ownSide_ = 0;
 };
 
 // A planned folder's disc with its symbol, glowing softly in its colour.
@@ -82,23 +73,22 @@ public:
         const double r = radius + glowRadius;
         return {-r, -r, 2 * r, 2 * r};
     }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        painter->setRenderHint(QPainter::Antialiasing);
-        QRadialGradient glow(QPointF(), radius + glowRadius);
-        glow.setColorAt(radius / (radius + glowRadius) * 0.9, alpha(color, 0.45));
-        glow.setColorAt(1, alpha(color, 0));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(glow);
-        painter->drawEllipse(boundingRect());
-        painter->setPen(QPen(color, 1.5));
-        painter->setBrush(alpha(color, 0.22));
-        painter->drawEllipse(QPointF(), radius - 0.75, radius - 0.75);
-        if (!symbol.isNull()) {
-            const QRectF inner(-radius / 2, -radius / 2, radius, radius);
-            painter->drawPixmap(inner, symbol, symbol.rect());
-        }
-    }
+    // Drawn from a picture of the disc made at the view's zoom: a landing's
+    // bounce scales the picture rather than painting the glow again.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+private:
+    void paintDisc(QPainter* painter) const;
+    struct Key {
+        int pixels = 0;
+        double radius = 0;
+        double glow = 0;
+        QRgb color = 0;
+        qint64 symbol = 0;
+        bool operator==(const Key&) const = default;
+    };
+    QImage sprite_;
+    Key spriteKey_;
 };
 
 // The lines from every hub to its dots, all in one item: thousands of short
@@ -126,13 +116,22 @@ public:
             QPen pen(group.color, 0);
             pen.setCosmetic(true);
             painter->setPen(pen);
-            painter->drawLines(group.lines.data(), int(group.lines.size()));
+            drawShortLines(painter, group.lines);
         }
     }
 
 private:
+    // The raster engine hands a long run of pixels to worker threads and
+    // waits for them, which costs far more than drawing a hairline itself:
+    // lines go in pieces short enough to stay on this thread.
+    static void drawShortLines(QPainter* painter, const std::vector<QLineF>& lines);
     std::vector<Group> groups_;
 };
+
+// A ring (an outlined circle) in `painter`'s coordinates, drawn from a picture
+// made once per size, width and colour: the map's waves and ripples repeat the
+// same sizes, and a large antialiased circle is dear to draw each frame.
+void drawRing(QPainter* painter, QPointF centre, double radius, double width, const QColor& color);
 
 } // namespace FolderMapItems
 

@@ -331,9 +331,7 @@ void FolderMap::paintEffect(QPainter* painter, const Effect& effect, qint64 now)
         const double e = MapCurves::easeOut(p);
         const double r = effect.radius * (1 + (effect.scale - 1) * e);
         painter->setOpacity((effect.kind == Effect::Kind::wave ? 0.9 : 0.8) * (1 - e));
-        painter->setPen(QPen(effect.color, effect.width));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(effect.from, r, r);
+        drawRing(painter, effect.from, r, effect.width, effect.color);
         break;
     }
     case Effect::Kind::beam:

@@ -6,12 +6,6 @@ namespace {
 
 double squared(QPointF p) { return p.x() * p.x() + p.y() * p.y(); }
 
-struct Group {
-    const MapHubSpot* hub = nullptr;
-    std::vector<MapDot*> dots; // null where an id has no dot; keeps its place
-    std::vector<QUuid> ids;
-};
-
 } // namespace
 
 double FolderMapPhysics::step(const MapField& field)
@@ -22,29 +16,48 @@ double FolderMapPhysics::step(const MapField& field)
     const double reach = 1.3 * s * s;
     const double margin = 4 + s / 2;
 
-    Group free;
-    QHash<QUuid, Group> groups;
+    // Hubs come and go between steps: a group is looked up afresh each time.
+    if (groups_.size() > 2 * hubs.size() + 8)
+        groups_.clear();
+    for (Group& group : groups_) {
+        group.dots.clear();
+        group.ids.clear();
+        group.hub = nullptr;
+    }
+    free_.dots.clear();
+    free_.ids.clear();
     bool missing = false;
     for (const QUuid& id : order) {
         auto found = dots.find(id);
         MapDot* dot = found == dots.end() ? nullptr : &found.value();
         missing = missing || !dot;
         if (dot && dot->hub) {
-            auto at = groups.find(*dot->hub);
-            if (at == groups.end()) {
-                at = groups.insert(*dot->hub, Group {});
+            Group& group = groups_[*dot->hub];
+            if (group.dots.empty()) {
                 auto spot = hubs.constFind(*dot->hub);
-                at->hub = spot == hubs.cend() ? nullptr : &spot.value();
+                group.hub = spot == hubs.cend() ? nullptr : &spot.value();
             }
-            at->dots.push_back(dot);
-            at->ids.push_back(id);
+            group.dots.push_back(dot);
+            group.ids.push_back(&id);
         } else {
-            free.dots.push_back(dot);
-            free.ids.push_back(id);
+            free_.dots.push_back(dot);
+            free_.ids.push_back(&id);
         }
     }
 
-    QSet<QUuid> hidden;
+    // The parked set changes only when dots join or leave a hub: it is
+    // updated in place, not rebuilt every step.
+    int parked = 0;
+    auto park = [&](MapDot* dot, const QUuid& id, bool on) {
+        parked += on ? 1 : 0;
+        if (dot->parked == on)
+            return;
+        dot->parked = on;
+        if (on)
+            overflow.insert(id);
+        else
+            overflow.remove(id);
+    };
     double largest = 0;
     auto run = [&](Group& group) {
         const MapHubSpot* hub = group.hub;
@@ -54,11 +67,12 @@ double FolderMapPhysics::step(const MapField& field)
             if (!dot)
                 continue;
             if (hub && i >= fanLimit) {
-                hidden.insert(group.ids[size_t(i)]);
+                park(dot, *group.ids[size_t(i)], true);
                 dot->position = hub->position;
                 dot->velocity = {};
                 continue;
             }
+            park(dot, *group.ids[size_t(i)], false);
             const QPointF p = dot->position;
             QPointF a;
             if (hub) {
@@ -102,12 +116,24 @@ double FolderMapPhysics::step(const MapField& field)
         }
     };
 
-    for (Group& group : groups)
+    for (Group& group : groups_)
         run(group);
-    run(free);
+    run(free_);
 
+    // Dots that left the map or the list since the last step may still be
+    // marked; then the set is made again from the dots that are parked now.
+    if (overflow.size() != parked) {
+        overflow.clear();
+        for (const QUuid& id : order)
+            if (auto found = dots.find(id); found != dots.end()) {
+                if (found->parked)
+                    overflow.insert(id);
+            }
+        for (auto it = dots.begin(); it != dots.end(); ++it)
+            if (it->parked && !overflow.contains(it.key()))
+                it->parked = false;
+    }
     if (missing)
         std::erase_if(order, [this](const QUuid& id) { return !dots.contains(id); });
-    overflow = std::move(hidden);
     return largest;
 }

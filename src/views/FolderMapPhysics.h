@@ -13,6 +13,7 @@ struct MapDot {
     QPointF velocity;
     std::optional<QUuid> hub; // none: a free dot that keeps to a lane round the centre
     bool dimmed = false;
+    bool parked = false; // in `overflow`: hidden on its hub beyond the fan
 };
 
 // Where a hub stands, as the motion sees it.
@@ -49,4 +50,14 @@ public:
     // Moves every dot once (1/60 s); returns the largest movement of a dot
     // (|dx| + |dy|), 0 when nothing moved.
     double step(const MapField& field);
+
+private:
+    struct Group {
+        const MapHubSpot* hub = nullptr;
+        std::vector<MapDot*> dots; // null where an id has no dot; keeps its place
+        std::vector<const QUuid*> ids;
+    };
+    // Kept between steps so a frame allocates nothing once the map has settled.
+    QHash<QUuid, Group> groups_;
+    Group free_;
 };

@@ -2,7 +2,9 @@
 
 #include "design/VKType.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 
 MapText::MapText(double size, QFont::Weight weight, QColor color)
     : font_(VKType::system(size, weight))
@@ -11,13 +13,29 @@ MapText::MapText(double size, QFont::Weight weight, QColor color)
     // Texts keep their on-screen size whatever the zoom: the view's scale never reaches them.
     setFlag(ItemIgnoresTransformations);
     setZValue(600);
+    // Laying out text is the dearest drawing on the map; a text changes far
+    // less often than the frames that show it.
+    setCacheMode(DeviceCoordinateCache);
+    measure();
+}
+
+void MapText::measure()
+{
+    prepareGeometryChange();
+    const std::optional<QString> shown = text();
+    const QFontMetricsF metrics(font_);
+    textWidth_ = shown ? metrics.horizontalAdvance(*shown) : 0;
+    textHeight_ = metrics.height();
 }
 
 void MapText::setPlain(const QString& text)
 {
+    if (plain_ == text)
+        return;
     plain_ = text;
     styled_.reset();
     font_.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    measure();
     update();
 }
 
@@ -26,12 +44,14 @@ void MapText::setStyled(const QString& text, double kern)
     styled_ = text;
     plain_.reset();
     font_.setLetterSpacing(QFont::AbsoluteSpacing, kern);
+    measure();
     update();
 }
 
 void MapText::setFont(const QFont& font)
 {
     font_ = font;
+    measure();
     update();
 }
 
@@ -49,6 +69,9 @@ void MapText::setSize(QSizeF size)
 
 void MapText::setWraps(bool wraps)
 {
+    if (wraps_ == wraps)
+        return;
+    prepareGeometryChange();
     wraps_ = wraps;
     update();
 }
@@ -63,7 +86,9 @@ void MapText::setBackdrop(QColor fill, QColor border, double radius)
 
 QRectF MapText::boundingRect() const
 {
-    const QSizeF size = size_.isEmpty() ? QSizeF(1, 1) : size_;
+    QSizeF size = size_.isEmpty() ? QSizeF(1, 1) : size_;
+    if (!wraps_) // the text is centred on its box and may be wider
+        size = QSizeF(std::max(size.width(), std::ceil(textWidth_) + 2), std::max(size.height(), textHeight_));
     return {-size.width() / 2 - 1, -size.height() / 2 - 1, size.width() + 2, size.height() + 2};
 }
 

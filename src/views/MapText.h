@@ -38,6 +38,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    void measure();
+
     std::optional<QString> plain_;
     std::optional<QString> styled_;
     QFont font_;
@@ -47,4 +49,6 @@ private:
     std::optional<QColor> fill_;
     QColor border_;
     double radius_ = 0;
+    double textWidth_ = 0; // an unwrapped text may run past its box
+    double textHeight_ = 0;
 };

@@ -46,6 +46,33 @@ TEST(FolderMapPhysics, TheSeventhDotOfAHubIsParkedAtItsCentre)
     EXPECT_NEAR(physics.tick, 1.0 / 60, 1e-12);
 }
 
+// The parked set follows the dots from step to step: a dot that leaves its
+// hub, leaves the map or moves up into the fan is parked no longer.
+TEST(FolderMapPhysics, ParkedDotsFollowTheChangesBetweenSteps)
+{
+    FolderMapPhysics physics;
+    std::vector<QUuid> dots;
+    addHub(physics, {600, 300}, 9, &dots);
+    physics.step(field());
+    ASSERT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7], dots[8]}));
+
+    physics.dots[dots[8]].hub.reset(); // off its folder: a free dot
+    physics.step(field());
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7]}));
+
+    physics.dots.remove(dots[0]); // its file flew away: the first parked dot joins the fan
+    physics.step(field());
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
+
+    physics.dots.remove(dots[7]); // a parked dot leaves the map
+    physics.step(field());
+    EXPECT_TRUE(physics.overflow.isEmpty());
+    physics.dots.insert(dots[7], {QPointF(600, 300), {}, physics.dots[dots[1]].hub, false}); // and comes back, last in line
+    physics.order.push_back(dots[7]);
+    physics.step(field());
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
+}
+
 TEST(FolderMapPhysics, ALoneDotSettlesInItsSlotAndStops)
 {
     FolderMapPhysics physics;

@@ -1,0 +1,222 @@
+#include "views/FolderMapItems.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace FolderMapItems {
+
+namespace {
+
+struct SpriteKey {
+    int pixels;
+    int sideTenths;
+    QRgb fill;
+    QRgb border;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+size_t qHash(const SpriteKey& key, size_t seed = 0) { return qHashMulti(seed, key.pixels, key.sideTenths, key.fill, key.border); }
+
+// Plain dots come in a handful of sizes and colours; a few dozen sprites at most.
+QHash<SpriteKey, QImage>& plainSprites()
+{
+    static QHash<SpriteKey, QImage> sprites;
+    return sprites;
+}
+
+// The painter's scale from item to device pixels (zoom, hover and screen density together).
+double deviceScale(const QPainter* painter)
+{
+    const QTransform t = painter->deviceTransform();
+    return std::sqrt(t.m11() * t.m11() + t.m12() * t.m12());
+}
+
+} // namespace
+
+QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture)
+{
+    QImage pixmap(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    pixmap.fill(Qt::transparent);
+    const double ratio = pixels / side;
+    pixmap.setDevicePixelRatio(ratio);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = 0.18 * side;
+    p.setPen(QPen(border, 1));
+    if (picture.isNull()) {
+        p.setBrush(fill);
+        p.drawRoundedRect(box, radius, radius);
+        return pixmap;
+    }
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(box, picture);
+    p.restore();
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, radius, radius);
+    return pixmap;
+}
+
+void DotItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const int pixels = std::max(1, int(std::ceil(side * deviceScale(painter) - 0.01)));
+    const QRectF target = boundingRect();
+    if (picture.isNull()) {
+        const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba()};
+        auto& sprites = plainSprites();
+        auto found = sprites.constFind(key);
+        if (found == sprites.cend()) {
+            if (sprites.size() > 256)
+                sprites.clear();
+            found = sprites.insert(key, sprite(side, pixels, fill, border, picture));
+        }
+        painter->drawImage(target, *found, QRectF(found->rect()));
+        return;
+    }
+    if (own_.width() != pixels || ownSide_ != side || ownBorder_ != border.rgba() || ownPicture_ != picture.cacheKey()) {
+        own_ = sprite(side, pixels, fill, border, picture);
+        ownSide_ = side;
+        ownBorder_ = border.rgba();
+        ownPicture_ = picture.cacheKey();
+    }
+    painter->drawImage(target, own_, QRectF(own_.rect()));
+}
+
+void HubDisc::paintDisc(QPainter* painter) const
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(QPointF(), radius + glowRadius);
+    glow.setColorAt(radius / (radius + glowRadius) * 0.9, alpha(color, 0.45));
+    glow.setColorAt(1, alpha(color, 0));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(glow);
+    painter->drawEllipse(boundingRect());
+    painter->setPen(QPen(color, 1.5));
+    painter->setBrush(alpha(color, 0.22));
+    painter->drawEllipse(QPointF(), radius - 0.75, radius - 0.75);
+    if (!symbol.isNull()) {
+        const QRectF inner(-radius / 2, -radius / 2, radius, radius);
+        painter->drawPixmap(inner, symbol, symbol.rect());
+    }
+}
+
+void HubDisc::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QRectF box = boundingRect();
+    // The scale of the view and screen alone: the item's own (bounce, growing in) is left to the copy.
+    const double own = std::abs(scale()) > 1e-3 ? std::abs(scale()) : 1.0;
+    const double base = deviceScale(painter) / own;
+    const int pixels = std::max(1, int(std::ceil(box.width() * base - 0.01)));
+    const Key key {pixels, radius, glowRadius, color.rgba(), symbol.cacheKey()};
+    if (key != spriteKey_) {
+        QImage pixmap(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        pixmap.fill(Qt::transparent);
+        pixmap.setDevicePixelRatio(pixels / box.width());
+        QPainter p(&pixmap);
+        p.translate(-box.topLeft());
+        paintDisc(&p);
+        p.end();
+        sprite_ = pixmap;
+        spriteKey_ = key;
+    }
+    if (own != 1.0)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(box, sprite_, QRectF(sprite_.rect()));
+    if (own != 1.0)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void LinksItem::drawShortLines(QPainter* painter, const std::vector<QLineF>& lines)
+{
+    const QTransform t = painter->deviceTransform();
+    const double k = std::max(1e-6, std::sqrt(t.m11() * t.m11() + t.m12() * t.m12()));
+    constexpr double longest = 64; // device pixels; the engine shares out runs from 96
+    for (const QLineF& line : lines) {
+        const double pixels = line.length() * k;
+        if (pixels <= longest) {
+            painter->drawLine(line);
+            continue;
+        }
+        const int pieces = int(std::ceil(pixels / longest));
+        QPointF from = line.p1();
+        for (int i = 1; i <= pieces; ++i) {
+            const QPointF to = i == pieces ? line.p2() : line.pointAt(double(i) / pieces);
+            painter->drawLine(from, to);
+            from = to;
+        }
+    }
+}
+
+namespace {
+
+struct RingKey {
+    int radius; // device pixels
+    int quarterWidths;
+    QRgb color;
+    bool operator==(const RingKey&) const = default;
+};
+
+size_t qHash(const RingKey& key, size_t seed = 0) { return qHashMulti(seed, key.radius, key.quarterWidths, key.color); }
+
+struct RingSprites {
+    QHash<RingKey, QImage> pictures;
+    qint64 bytes = 0;
+};
+
+RingSprites& ringSprites()
+{
+    static RingSprites sprites;
+    return sprites;
+}
+
+} // namespace
+
+void drawRing(QPainter* painter, QPointF centre, double radius, double width, const QColor& color)
+{
+    const QTransform t = painter->transform();
+    const double k = std::sqrt(t.m11() * t.m11() + t.m12() * t.m12());
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const double deviceRadius = radius * k * dpr;
+    const double deviceWidth = width * k * dpr;
+    // Rotated or very large rings, and none at all, are drawn as they are.
+    if (t.type() > QTransform::TxScale || deviceRadius > 220 || deviceRadius < 1) {
+        painter->setPen(QPen(color, width));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(centre, radius, radius);
+        return;
+    }
+    const RingKey key {int(std::lround(deviceRadius)), int(std::lround(deviceWidth * 4)), color.rgba()};
+    RingSprites& sprites = ringSprites();
+    auto found = sprites.pictures.constFind(key);
+    if (found == sprites.pictures.cend()) {
+        const int half = key.radius + int(std::ceil(deviceWidth / 2)) + 2;
+        QImage pixmap(2 * half, 2 * half, QImage::Format_ARGB32_Premultiplied);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, key.quarterWidths / 4.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(half, half), key.radius, key.radius);
+        p.end();
+        pixmap.setDevicePixelRatio(dpr);
+        const qint64 size = qint64(pixmap.width()) * pixmap.height() * 4;
+        if (sprites.bytes + size > (24 << 20)) {
+            sprites.pictures.clear();
+            sprites.bytes = 0;
+        }
+        sprites.bytes += size;
+        found = sprites.pictures.insert(key, pixmap);
+    }
+    const QPointF at = t.map(centre);
+    const double half = found->width() / 2.0 / dpr;
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(at.x() - half, at.y() - half), *found);
+    painter->restore();
+}
+
+} // namespace FolderMapItems
