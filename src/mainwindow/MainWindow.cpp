@@ -540,6 +540,8 @@ void MainWindow::observeRun()
     connect(&run_, &TidyRun::sortFinished, this, &MainWindow::sortFinished);
     connect(&run_, &TidyRun::undoStarted, this, [this](qint64 total) {
         doneCard_->hide();
+        // The map's "All tidy" caption stops being true as soon as files start going back.
+        centreView(ViewMode::graph).speak(QString());
         nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
     });
     connect(&run_, &TidyRun::undoFinished, this, &MainWindow::undoFinished);

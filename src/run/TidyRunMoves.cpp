@@ -214,6 +214,9 @@ bool TidyRun::sort()
     motion.total = int(pairs.size());
     motion.counter = std::make_shared<MoveCounter>();
 
+    // The done card tells how far the score rose from the folder as it is now;
+    // copies moved or names typed since the plan was shown may have changed it.
+    assessScore();
     setPhase(Phase::sorting);
     const QString title = L::t(QStringLiteral("Sorted ") + folderName(root), QStringLiteral("رُتّب ") + folderName(root));
     auto landing = startLanding(pairs, motion.ids);

@@ -14,6 +14,7 @@
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
 #include "views/BucketRow.h"
+#include "views/FolderMap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -173,9 +174,19 @@ TEST_F(WindowMovesTest, ZuroThenUndoThroughTheWindowMovesEveryFileAndPutsEachBac
             EXPECT_EQ(window->bucketRows().value(bucket.id)->countText(), L::n(qint64(bucket.itemIDs.size())))
                 << bucket.name.toStdString();
 
+        // The map says so in its caption, and stops saying so once the files go back.
+        auto* map = dynamic_cast<FolderMap*>(&window->centreView(ViewMode::graph));
+        ASSERT_TRUE(map);
+        ASSERT_EQ(window->shownMode(), ViewMode::graph);
+        EXPECT_TRUE(waitFor([map] { return map->captionShown().startsWith(QStringLiteral("All tidy. ")); }, 3000))
+            << map->captionShown().toStdString();
+
         click(QStringLiteral("undoButton"));
+        EXPECT_FALSE(map->captionShown().contains(QStringLiteral("All tidy"))) << "while putting back";
         ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+        QApplication::processEvents();
         EXPECT_FALSE(window->isDoneShown());
+        EXPECT_FALSE(map->captionShown().contains(QStringLiteral("All tidy"))) << map->captionShown().toStdString();
         EXPECT_EQ(contents(folder), before);
         EXPECT_TRUE(run->movedAway().isEmpty());
     }
@@ -271,3 +282,34 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
 }
 
 } // namespace
+
+// Moving the copies away raises the score without a new plan; a sort after that
+// which leaves the score where it is must not claim it went up.
+TEST_F(WindowMovesTest, ASortThatLeavesTheScoreWhereItWasSaysNothingAboutUp)
+{
+    Defaults::standard().set(VKMotion::reduceMotionKey, true);
+    const QString folder = messy();
+    openReady(folder);
+    click(QStringLiteral("duplicatesButton"));
+    bool moved = false;
+    window->onDuplicatesMoved = [&] { moved = true; };
+    window->confirmDuplicates();
+    ASSERT_TRUE(waitFor([&] { return moved; }));
+    // One loose file fewer out of five costs the same: only one file goes.
+    const auto planned = run->movesInside();
+    ASSERT_GT(planned.size(), size_t(1));
+    for (size_t i = 1; i < planned.size(); ++i)
+        ASSERT_TRUE(run->toggleItem(planned[i].item.id));
+    ASSERT_EQ(run->movesInside().size(), size_t(1));
+    const int unchanged = 99; // 100, less one for the loose files, before the sort and after it
+
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+    QApplication::processEvents();
+    ASSERT_EQ(run->lastScore(), unchanged);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("doneScore"))->text(), L::n(unchanged));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("doneScoreNote"))->text().toStdString(),
+        "Your organising score after this sort. Each dot is a file, moving from where it was into its folder.");
+    for (const TidyRun::Line& line : run->lines())
+        EXPECT_FALSE(line.text.startsWith(QStringLiteral("Score up"))) << line.text.toStdString();
+}
