@@ -717,12 +717,16 @@ void FolderMap::render()
 void FolderMap::drawLinks()
 {
     const QColor colour = VK::accent().resolved(dark(this));
-    std::vector<LinksItem::Group> groups;
-    QHash<QUuid, size_t> at;
+    // The groups and their line lists are reused from frame to frame.
+    std::vector<LinksItem::Group>& groups = links_->edit();
+    groups.resize(hubs_.size());
+    size_t index = 0;
     for (const auto& [id, hub] : hubs_) {
-        at.insert(id, groups.size());
+        hub->linkGroup = index;
         const double a = !lit_ ? 0.28 : (*lit_ == id ? 0.75 : 0.05);
-        groups.push_back({alpha(colour, a), {}});
+        groups[index].color = alpha(colour, a);
+        groups[index].lines.clear();
+        ++index;
     }
     for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
         // A parked dot sits on its hub: its line would have no length.
@@ -731,9 +735,9 @@ void FolderMap::drawLinks()
         auto hub = hubs_.find(*it->hub);
         if (hub == hubs_.end())
             continue;
-        groups[at.value(*it->hub)].lines.emplace_back(hub->second->position, it->position);
+        groups[hub->second->linkGroup].lines.emplace_back(hub->second->position, it->position);
     }
-    links_->setGroups(std::move(groups));
+    links_->update();
 }
 
 // ---------------------------------------------------------------- liveness

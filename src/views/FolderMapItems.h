@@ -99,12 +99,9 @@ public:
         QColor color;
         std::vector<QLineF> lines;
     };
-    void setGroups(std::vector<Group> groups)
-    {
-        groups_ = std::move(groups);
-        update();
-    }
     const std::vector<Group>& groups() const { return groups_; }
+    // The groups to fill in place; the caller calls update() after.
+    std::vector<Group>& edit() { return groups_; }
     QRectF boundingRect() const override { return {-1e5, -1e5, 2e5, 2e5}; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
@@ -152,5 +149,6 @@ struct FolderMap::Hub {
     double radius = 20;
     int shown = 0;
     double angle = 0;
+    size_t linkGroup = 0; // its lines' group in the links item, set as they are drawn
 };
 

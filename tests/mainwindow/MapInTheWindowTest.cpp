@@ -14,6 +14,7 @@
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
 #include "views/FolderMap.h"
+#include "views/MapOverlay.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -177,11 +178,13 @@ TEST_F(MapInTheWindow, ZuroFillsTheHubsAndUndoBringsTheDotsBack)
         EXPECT_EQ(flew, !still) << "dots fly into their hubs only with motion";
         EXPECT_FALSE(map->isAbsorbing());
         expectHubsCountTheMovedFiles();
+        EXPECT_TRUE(map->hud()->savedShown()) << "the map shows the time the sort saved";
 
         click(QStringLiteral("undoButton"));
         ASSERT_TRUE(settles([&] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
         for (const DariVado& file : run->items())
             EXPECT_TRUE(map->dotLook(file.id)) << file.name().toStdString() << " did not come back";
+        EXPECT_FALSE(map->hud()->savedShown()) << "undo takes the time saved away";
     }
 }
 
