@@ -7,7 +7,6 @@
 #include "core/TextMatch.h"
 
 #include <QLocale>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -15,18 +14,6 @@
 namespace Reasons {
 
 namespace {
-
-QMutex sourcesLock;
-Matcher& matcherSlot()
-{
-    static Matcher value;
-    return value;
-}
-PeopleNames& peopleSlot()
-{
-    static PeopleNames value;
-    return value;
-}
 
 const QString projectsPrefix = QStringLiteral("Projects / ");
 constexpr int bodyLimit = 6000;
@@ -103,39 +90,15 @@ QString words(Confidence confidence)
     return L::t(QStringLiteral("Sure"), QStringLiteral("متأكد"));
 }
 
-void setMatcher(Matcher matcher)
+std::vector<KnownProjects::Match> matches(const DariVado& item, const Sources& sources)
 {
-    QMutexLocker guard(&sourcesLock);
-    matcherSlot() = std::move(matcher);
+    return sources.matcher ? sources.matcher(item) : KnownProjects::matches(item);
 }
 
-void setPeopleNames(PeopleNames names)
+QStringList peopleNames(const DariVado& item, const Sources& sources)
 {
-    QMutexLocker guard(&sourcesLock);
-    peopleSlot() = std::move(names);
-}
-
-std::vector<KnownProjects::Match> matches(const DariVado& item)
-{
-    Matcher matcher;
-    {
-        QMutexLocker guard(&sourcesLock);
-        matcher = matcherSlot();
-    }
-    if (matcher)
-        return matcher(item);
-    return KnownProjects::matches(item);
-}
-
-QStringList peopleNames(const DariVado& item)
-{
-    PeopleNames names;
-    {
-        QMutexLocker guard(&sourcesLock);
-        names = peopleSlot();
-    }
-    if (names)
-        return names(item);
+    if (sources.people)
+        return sources.people(item);
     return item.faces.empty() ? QStringList() : People::names(item);
 }
 
@@ -174,11 +137,11 @@ std::optional<QString> firstHost(const QString& text)
     return match.captured(1).toLower();
 }
 
-Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders)
+Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders, const Sources& sources)
 {
     using K = DariVado::Kind;
     const Bucket* bucket = plan.bucket(item.id);
-    const std::vector<KnownProjects::Match> found = matches(item);
+    const std::vector<KnownProjects::Match> found = matches(item, sources);
     Verdict result;
     QString projectName;
     QString role;
@@ -295,7 +258,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
             result.confidence = Confidence::high;
     }
 
-    const QStringList people = peopleNames(item);
+    const QStringList people = peopleNames(item, sources);
     if (!people.isEmpty())
         say(QStringLiteral("Shows ") + L::list(people), QStringLiteral("يظهر فيه ") + L::list(people));
 
@@ -369,20 +332,20 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     return result;
 }
 
-bool isTorn(const DariVado& item)
+bool isTorn(const DariVado& item, const Sources& sources)
 {
-    const std::vector<KnownProjects::Match> found = matches(item);
+    const std::vector<KnownProjects::Match> found = matches(item, sources);
     return found.size() >= 2 && found[0].score - found[1].score < 5;
 }
 
-std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan)
+std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan, const Sources& sources)
 {
     std::vector<DariVado> result;
     for (const DariVado& item : items) {
         if (!plan.bucket(item.id) || plan.unticked.contains(item.id))
             continue;
         const bool askable = isDocumentKind(item.kind) || item.kind == DariVado::Kind::screenshot;
-        if ((askable && verdict(item, plan).confidence == Confidence::low) || isTorn(item))
+        if ((askable && verdict(item, plan, {}, sources).confidence == Confidence::low) || isTorn(item, sources))
             result.push_back(item);
     }
     return result;

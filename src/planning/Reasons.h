@@ -37,22 +37,25 @@ struct Verdict {
 using Matcher = std::function<std::vector<KnownProjects::Match>(const DariVado&)>;
 // The names of the known people whose faces were recognised in an item.
 using PeopleNames = std::function<QStringList(const DariVado&)>;
-// Replacements for the stores behind the verdicts (tests, scripted runs); an
-// empty function goes back to the known projects and the named faces.
-void setMatcher(Matcher matcher);
-void setPeopleNames(PeopleNames names);
-std::vector<KnownProjects::Match> matches(const DariVado& item);
-QStringList peopleNames(const DariVado& item);
+// Where the verdicts learn which projects and people an item belongs to. An
+// empty function stands for the stored known projects or the named faces;
+// tests and scripted runs pass their own.
+struct Sources {
+    Matcher matcher;
+    PeopleNames people;
+};
+std::vector<KnownProjects::Match> matches(const DariVado& item, const Sources& sources = {});
+QStringList peopleNames(const DariVado& item, const Sources& sources = {});
 
 // Role folders and the lower-case words that give a document that role.
 const std::map<QString, QStringList>& roleWords();
 
 // `folders`: the names of the open folder's existing subfolders.
-Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders = {});
+Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders = {}, const Sources& sources = {});
 // The planned, ticked items the user should have a say on, in input order.
-std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan);
+std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan, const Sources& sources = {});
 // Two known projects claim the item almost equally.
-bool isTorn(const DariVado& item);
+bool isTorn(const DariVado& item, const Sources& sources = {});
 // The first web host named in a text, lower case.
 std::optional<QString> firstHost(const QString& text);
 // How often `word` stands in `text` as a whole word, any case.

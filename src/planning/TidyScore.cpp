@@ -25,7 +25,8 @@ QString counted(qint64 n, const QString& one, const QString& many)
 
 Assessment assess(const QString& folderName, const std::vector<DariVado>& items, const VizeVuzi& plan,
                   int duplicateExtras, int messyInside, int unsure,
-                  const std::map<QString, QString>& projectFolders, const QDateTime& now)
+                  const std::map<QString, QString>& projectFolders, const QDateTime& now,
+                  const Reasons::Sources& sources)
 {
     std::vector<Finding> findings;
     const qint64 n = qint64(items.size());
@@ -66,7 +67,7 @@ Assessment assess(const QString& folderName, const std::vector<DariVado>& items,
     if (!projectFolders.empty()) {
         std::map<QString, std::vector<QUuid>> strays;
         for (const DariVado& item : items) {
-            const std::vector<KnownProjects::Match> found = Reasons::matches(item);
+            const std::vector<KnownProjects::Match> found = Reasons::matches(item, sources);
             if (!found.empty() && projectFolders.count(found.front().project.name))
                 strays[found.front().project.name].push_back(item.id);
         }

@@ -2,6 +2,7 @@
 
 #include "core/DariVado.h"
 #include "core/VizeVuzi.h"
+#include "planning/Reasons.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,7 +39,8 @@ struct Assessment {
 // `projectFolders`: each known project's existing folder outside the open one.
 Assessment assess(const QString& folderName, const std::vector<DariVado>& items, const VizeVuzi& plan,
                   int duplicateExtras, int messyInside, int unsure,
-                  const std::map<QString, QString>& projectFolders, const QDateTime& now);
+                  const std::map<QString, QString>& projectFolders, const QDateTime& now,
+                  const Reasons::Sources& sources = {});
 
 QString words(int score);
 

@@ -9,14 +9,10 @@
 
 #include <QDir>
 #include <QUrl>
-#include <mutex>
 
 namespace {
 
 constexpr int kPreviewPixels = 1400;
-
-std::mutex previewMutex;
-Analyzer::PreviewSource previewSource;
 
 // Files of linked drives are shown under this mirror folder of the support folder.
 bool isInLinkedDrive(const QString& path)
@@ -25,16 +21,11 @@ bool isInLinkedDrive(const QString& path)
     return QDir::cleanPath(path).startsWith(mirror + QLatin1Char('/'));
 }
 
-std::optional<QImage> cloudPreview(const QString& path)
+std::optional<QImage> cloudPreview(const QString& path, const Analyzer::PreviewSource& previews)
 {
-    Analyzer::PreviewSource source;
-    {
-        std::lock_guard lock(previewMutex);
-        source = previewSource;
-    }
-    if (!source)
+    if (!previews)
         return std::nullopt; // no cloud drive can give previews yet
-    std::optional<QImage> preview = source(path, kPreviewPixels);
+    std::optional<QImage> preview = previews(path, kPreviewPixels);
     if (preview && preview->isNull())
         return std::nullopt;
     return preview;
@@ -54,18 +45,12 @@ QString Analyzer::limitText(QString text)
     return text.size() > textLimit ? Unicode::leftGraphemes(text, textLimit) : text;
 }
 
-void Analyzer::setPreviewSource(PreviewSource source)
-{
-    std::lock_guard lock(previewMutex);
-    previewSource = std::move(source);
-}
-
-DariVado Analyzer::analyse(const DariVado& file)
+DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews)
 {
     DariVado copy = file;
     copy.analysed = true;
     if (copy.isCloudOnly) {
-        analyseInCloud(copy);
+        analyseInCloud(copy, previews);
         return copy;
     }
     copy.source = downloadSource(copy.url);
@@ -99,12 +84,12 @@ DariVado Analyzer::analyse(const DariVado& file)
     return copy;
 }
 
-void Analyzer::analyseInCloud(DariVado& file)
+void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews)
 {
     const bool picture = DariVado::isPicture(file.kind);
     if (!picture && !isReadDocument(file.kind) && file.kind != DariVado::Kind::video)
         return;
-    const std::optional<QImage> preview = cloudPreview(file.url);
+    const std::optional<QImage> preview = cloudPreview(file.url, previews);
     if (!preview)
         return;
     const QStringList lines = recogniseText(*preview, true);

@@ -34,20 +34,20 @@ QString limitText(QString text);
 
 // ---- Dispatch ----------------------------------------------------------
 
+// Where previews of cloud-only files come from: (path, pixel budget) -> picture.
+// Until the cloud drives can give previews, callers pass none and such files
+// get only their mark.
+using PreviewSource = std::function<std::optional<QImage>(const QString& path, int maxPixels)>;
+
 // A filled copy of the record (analysed is always true). May take seconds.
-DariVado analyse(const DariVado& file);
+DariVado analyse(const DariVado& file, const PreviewSource& previews = {});
 // Fills a record whose contents are only in the cloud from a preview of it.
-void analyseInCloud(DariVado& file);
+void analyseInCloud(DariVado& file, const PreviewSource& previews);
 // The web address the file was downloaded from, from the extended attributes
 // browsers write; none for other files or file systems without them.
 std::optional<QString> downloadSource(const QString& path);
 // The lower-case host of a web address without a leading "www.".
 std::optional<QString> host(const std::optional<QString>& text);
-
-// Where previews of cloud-only files come from: (path, pixel budget) -> picture.
-// Until the cloud drives can give previews the source answers none.
-using PreviewSource = std::function<std::optional<QImage>(const QString& path, int maxPixels)>;
-void setPreviewSource(PreviewSource source); // an empty function restores the standard one
 
 // ---- Pictures ----------------------------------------------------------
 

@@ -28,7 +28,7 @@ struct Group {
 
 namespace SmartQuestions {
 
-std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast)
+std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast, const Reasons::Sources& sources)
 {
     QSet<QUuid> planned;
     for (const Bucket& bucket : plan.buckets)
@@ -38,7 +38,7 @@ std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& it
         if (!planned.contains(item.id) || plan.unticked.contains(item.id))
             continue;
         // One scoring serves both the torn test and the group's projects.
-        const std::vector<KnownProjects::Match> found = Reasons::matches(item);
+        const std::vector<KnownProjects::Match> found = Reasons::matches(item, sources);
         if (found.size() < 2 || found[0].score - found[1].score >= 5)
             continue;
         QStringList projects;

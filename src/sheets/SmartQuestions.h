@@ -3,6 +3,7 @@
 #include "core/DariVado.h"
 #include "core/VizeVuzi.h"
 #include "planning/KnownProjects.h"
+#include "planning/Reasons.h"
 
 #include <QSet>
 #include <QString>
@@ -188,7 +189,8 @@ struct Shared {
     QString kind; // "screenshots", "pictures" or "files"
 };
 
-std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast = 3);
+std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast = 3,
+                           const Reasons::Sources& sources = {});
 VizeVuzi apply(const Shared& question, const VizeVuzi& plan, const QString& project, const QStringList& existing = {});
 
 // ---- Steps ---------------------------------------------------------------

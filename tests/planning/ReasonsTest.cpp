@@ -38,30 +38,36 @@ VizeVuzi planWith(const DariVado& file, const QString& bucket, const QString& re
 // Every item matches the given projects, as the known-project store would say.
 class ReasonsTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        Reasons::setMatcher({});
-        Reasons::setPeopleNames({});
-        L::fixLanguageForRun(false);
-    }
+    void TearDown() override { L::fixLanguageForRun(false); }
     void matching(std::vector<KnownProjects::Match> found)
     {
-        Reasons::setMatcher([found](const DariVado&) { return found; });
+        sources.matcher = [found](const DariVado&) { return found; };
     }
+    Reasons::Verdict verdictOf(const DariVado& file, const VizeVuzi& plan, const QStringList& folders = {}) const
+    {
+        return Reasons::verdict(file, plan, folders, sources);
+    }
+    bool torn(const DariVado& file) const { return Reasons::isTorn(file, sources); }
+    std::vector<DariVado> unsureOf(const std::vector<DariVado>& files, const VizeVuzi& plan) const
+    {
+        return Reasons::unsure(files, plan, sources);
+    }
+
+    Reasons::Sources sources;
 };
 
 } // namespace
 
 TEST_F(ReasonsTest, NothingKnownStaysWhereItIs)
 {
-    const auto verdict = seen(Reasons::verdict(item("notes.txt", K::text), VizeVuzi {}));
+    const auto verdict = seen(verdictOf(item("notes.txt", K::text), VizeVuzi {}));
     EXPECT_EQ(verdict.summary, "Staying where it is");
     EXPECT_EQ(verdict.evidence, QStringList {"Nothing in it points anywhere yet"});
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::low);
     EXPECT_EQ(verdict.alternatives, (std::vector<Alt> {{"Documents", "With your other text files"}}));
 
     L::fixLanguageForRun(true);
-    const auto arabic = seen(Reasons::verdict(item("notes.txt", K::text), VizeVuzi {}));
+    const auto arabic = seen(verdictOf(item("notes.txt", K::text), VizeVuzi {}));
     EXPECT_EQ(arabic.summary, QStringLiteral("يبقى مكانه"));
     EXPECT_EQ(arabic.evidence, QStringList {QStringLiteral("لا شيء فيه يشير إلى مكان بعد")});
     EXPECT_EQ(Reasons::words(Reasons::Confidence::medium), QStringLiteral("متأكد إلى حد ما"));
@@ -71,19 +77,19 @@ TEST_F(ReasonsTest, ProjectByNameAndText)
 {
     matching({{"Acme", {"ACM"}, 20}});
     const DariVado named = item("acme-plan_2024.pdf", K::pdf, "For Acme. Acme again, and acm.");
-    const auto verdict = seen(Reasons::verdict(named, planWith(named, "Documents")));
+    const auto verdict = seen(verdictOf(named, planWith(named, "Documents")));
     EXPECT_EQ(verdict.evidence, (QStringList {"Its name says Acme", "Mentions Acme 3 times inside"}));
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::high);
     EXPECT_EQ(verdict.summary, "Belongs with Acme");
 
     const DariVado once = item("plan.pdf", K::pdf, "Prepared for Acme. Acmeville is elsewhere.");
-    const auto mentioned = seen(Reasons::verdict(once, planWith(once, "Documents")));
+    const auto mentioned = seen(verdictOf(once, planWith(once, "Documents")));
     EXPECT_EQ(mentioned.evidence, QStringList {"Mentions Acme inside"});
     EXPECT_EQ(mentioned.confidence, Reasons::Confidence::medium);
 
     // Matched by other signals only: the planned file's only line is its type.
     const DariVado quiet = item("plan.pdf", K::pdf);
-    const auto other = seen(Reasons::verdict(quiet, planWith(quiet, "Documents")));
+    const auto other = seen(verdictOf(quiet, planWith(quiet, "Documents")));
     EXPECT_EQ(other.evidence, QStringList {"Only its type matched: pdf"});
     EXPECT_EQ(other.confidence, Reasons::Confidence::low);
     EXPECT_EQ(other.summary, "Belongs with Acme");
@@ -93,7 +99,7 @@ TEST_F(ReasonsTest, RoleOfAProjectFileAndItsOffers)
 {
     matching({{"Acme", {}, 20}, {"Beta", {}, 9}, {"Gamma", {}, 5}, {"Delta", {}, 4}});
     const DariVado bill = item("march.pdf", K::pdf, "INVOICE for Acme\nVAT 20%\nBill to: Acme\nReceipt attached");
-    const auto verdict = seen(Reasons::verdict(bill, planWith(bill, "Documents")));
+    const auto verdict = seen(verdictOf(bill, planWith(bill, "Documents")));
     EXPECT_EQ(verdict.evidence, (QStringList {"Mentions Acme 2 times inside", "Reads like an invoice: “invoice”, “receipt”"}));
     EXPECT_EQ(verdict.summary, "Looks like an invoice for Acme");
     // The kind folder is where it already goes; the fourth project is never offered.
@@ -101,43 +107,43 @@ TEST_F(ReasonsTest, RoleOfAProjectFileAndItsOffers)
                                                         {"Projects / Beta", "Also mentions Beta"},
                                                         {"Projects / Gamma", "Also mentions Gamma"}}));
 
-    const auto inPlace = seen(Reasons::verdict(bill, planWith(bill, "Projects / Acme / Invoices")));
+    const auto inPlace = seen(verdictOf(bill, planWith(bill, "Projects / Acme / Invoices")));
     EXPECT_EQ(inPlace.summary, "Looks like an invoice for Acme");
     EXPECT_EQ(inPlace.alternatives.front().folder, "Projects / Beta");
     EXPECT_EQ(inPlace.alternatives.back().folder, "Documents");
 
     const DariVado contract = item("nda signed.pdf", K::pdf);
-    EXPECT_EQ(seen(Reasons::verdict(contract, planWith(contract, "Documents"))).evidence.last(), "Reads like a contract: “nda”");
+    EXPECT_EQ(seen(verdictOf(contract, planWith(contract, "Documents"))).evidence.last(), "Reads like a contract: “nda”");
 }
 
 TEST_F(ReasonsTest, ScreenshotsPhotosDownloadsAndPeople)
 {
     DariVado shot = item("Screenshot 1.png", K::screenshot, "invoice total");
     shot.screenshotGroup = DariVado::ScreenshotGroup::aiChat;
-    const auto verdict = seen(Reasons::verdict(shot, VizeVuzi {}));
+    const auto verdict = seen(verdictOf(shot, VizeVuzi {}));
     EXPECT_EQ(verdict.summary, "A screenshot, going to where it is");
     EXPECT_EQ(verdict.evidence, QStringList {"A screenshot of ai chats"}); // a screenshot has no role
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::medium);
     shot.text = "Open https://Docs.Example.COM/page";
-    EXPECT_EQ(seen(Reasons::verdict(shot, planWith(shot, "Screenshots / Websites"))).summary, "A screenshot, going to Screenshots › Websites");
-    EXPECT_EQ(seen(Reasons::verdict(shot, VizeVuzi {})).evidence, QStringList {"A screenshot of docs.example.com"});
+    EXPECT_EQ(seen(verdictOf(shot, planWith(shot, "Screenshots / Websites"))).summary, "A screenshot, going to Screenshots › Websites");
+    EXPECT_EQ(seen(verdictOf(shot, VizeVuzi {})).evidence, QStringList {"A screenshot of docs.example.com"});
 
     DariVado photo = item("IMG_1.jpg", K::photo);
     photo.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
     photo.photoDate = QDateTime(QDate(2024, 6, 3), QTime(12, 0), Qt::UTC);
     photo.labels = {"tower", "sky", "people", "street"};
-    Reasons::setPeopleNames([](const DariVado&) { return QStringList {"Ann", "Bo", "Cy"}; });
-    const auto told = seen(Reasons::verdict(photo, planWith(photo, "Photos"), {"Work", "family"}));
+    sources.people = [](const DariVado&) { return QStringList {"Ann", "Bo", "Cy"}; };
+    const auto told = seen(verdictOf(photo, planWith(photo, "Photos"), {"Work", "family"}));
     EXPECT_EQ(told.evidence, (QStringList {"Taken in Paris, June 2024", "Shows Ann, Bo and Cy", "Shows tower, sky, people"}));
     EXPECT_EQ(told.alternatives, (std::vector<Alt> {{"family", "A picture with no work in it, and you have a family folder"}}));
     photo.place->city.reset();
-    EXPECT_TRUE(seen(Reasons::verdict(photo, VizeVuzi {})).evidence.contains("Taken in France, June 2024"));
+    EXPECT_TRUE(seen(verdictOf(photo, VizeVuzi {})).evidence.contains("Taken in France, June 2024"));
 
-    Reasons::setPeopleNames({});
+    sources.people = {};
     matching({{"Acme", {}, 3}});
     DariVado download = item("file.zip", K::archive);
     download.source = "https://www.acme.com/files/file.zip";
-    const auto fetched = seen(Reasons::verdict(download, planWith(download, "Archives")));
+    const auto fetched = seen(verdictOf(download, planWith(download, "Archives")));
     EXPECT_EQ(fetched.evidence, QStringList {"Downloaded from acme.com"});
     EXPECT_EQ(fetched.confidence, Reasons::Confidence::high);
 }
@@ -145,31 +151,31 @@ TEST_F(ReasonsTest, ScreenshotsPhotosDownloadsAndPeople)
 TEST_F(ReasonsTest, SharedNameOfAProjectBucket)
 {
     const DariVado file = item("brightside draft.docx", K::document);
-    const auto verdict = seen(Reasons::verdict(file, planWith(file, "Projects / Brightside")));
+    const auto verdict = seen(verdictOf(file, planWith(file, "Projects / Brightside")));
     EXPECT_EQ(verdict.evidence, QStringList {"Its name shares “Brightside” with other files"});
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::medium);
     EXPECT_EQ(verdict.summary, "Belongs with Brightside");
-    EXPECT_EQ(seen(Reasons::verdict(file, planWith(file, "Orion", "Names share “orion”"))).summary, "Belongs with Orion");
+    EXPECT_EQ(seen(verdictOf(file, planWith(file, "Orion", "Names share “orion”"))).summary, "Belongs with Orion");
 }
 
 TEST_F(ReasonsTest, TornAndUnsure)
 {
     const DariVado doc = item("a.pdf", K::pdf);
     matching({{"A", {}, 12}, {"B", {}, 8}});
-    EXPECT_TRUE(Reasons::isTorn(doc));
+    EXPECT_TRUE(torn(doc));
     matching({{"A", {}, 12}, {"B", {}, 7}});
-    EXPECT_FALSE(Reasons::isTorn(doc));
-    Reasons::setMatcher({});
+    EXPECT_FALSE(torn(doc));
+    sources.matcher = {};
 
     const DariVado video = item("v.mp4", K::video);
     VizeVuzi plan = planWith(doc, "Documents");
     plan.buckets.front().itemIDs.push_back(video.id);
     const DariVado loose = item("b.pdf", K::pdf); // no bucket
     std::vector<DariVado> all {doc, video, loose};
-    ASSERT_EQ(Reasons::unsure(all, plan).size(), 1u);
-    EXPECT_EQ(Reasons::unsure(all, plan).front().id, doc.id);
+    ASSERT_EQ(unsureOf(all, plan).size(), 1u);
+    EXPECT_EQ(unsureOf(all, plan).front().id, doc.id);
     plan.unticked.insert(doc.id);
-    EXPECT_TRUE(Reasons::unsure(all, plan).empty());
+    EXPECT_TRUE(unsureOf(all, plan).empty());
 }
 
 TEST_F(ReasonsTest, HostsAndWordCounts)
@@ -188,15 +194,15 @@ TEST_F(ReasonsTest, ArabicTwinsCarryTheSamePieces)
     L::fixLanguageForRun(true);
     matching({{"Acme", {}, 20}, {"Beta", {}, 9}});
     const DariVado named = item("acme plan.pdf", K::pdf, "Acme, Acme and Acme");
-    const auto verdict = seen(Reasons::verdict(named, planWith(named, "Projects / Acme / Plans")));
+    const auto verdict = seen(verdictOf(named, planWith(named, "Projects / Acme / Plans")));
     EXPECT_EQ(verdict.summary, QStringLiteral("ينتمي إلى Acme"));
     EXPECT_EQ(verdict.evidence, (QStringList {QStringLiteral("اسمه يذكر Acme"), QStringLiteral("يذكر Acme ٣ مرات في داخله")}));
     EXPECT_EQ(verdict.alternatives.front().why, QStringLiteral("يذكر أيضًا Beta"));
     EXPECT_EQ(Reasons::words(verdict.confidence), QStringLiteral("متأكد"));
 
-    Reasons::setMatcher({});
+    sources.matcher = {};
     DariVado shot = item("shot.png", K::screenshot);
-    const auto screenshot = seen(Reasons::verdict(shot, planWith(shot, "Screenshots / Code")));
+    const auto screenshot = seen(verdictOf(shot, planWith(shot, "Screenshots / Code")));
     EXPECT_EQ(screenshot.summary, QStringLiteral("لقطة شاشة، ستنتقل إلى Screenshots › Code"));
     EXPECT_EQ(screenshot.evidence, QStringList {QStringLiteral("لقطة شاشة")});
 }
@@ -209,7 +215,7 @@ TEST_F(ReasonsTest, ArabicLinesAsTheyRead)
     const auto mentions = [&](const QString& text) {
         matching({{"Acme 2", {}, 20}});
         const DariVado file = item("plan.pdf", K::pdf, text);
-        return seen(Reasons::verdict(file, planWith(file, "Documents"))).evidence.last();
+        return seen(verdictOf(file, planWith(file, "Documents"))).evidence.last();
     };
     EXPECT_EQ(mentions("Acme 2, Acme 2"), QStringLiteral("يذكر Acme 2 مرتين في داخله"));
     EXPECT_EQ(mentions("Acme 2 Acme 2 Acme 2"), QStringLiteral("يذكر Acme 2 ٣ مرات في داخله"));
@@ -217,21 +223,21 @@ TEST_F(ReasonsTest, ArabicLinesAsTheyRead)
 
     matching({{"Acme", {}, 20}});
     const DariVado bill = item("march.pdf", K::pdf, "Invoice for Acme. Amount due.");
-    const auto invoice = seen(Reasons::verdict(bill, planWith(bill, "Documents")));
+    const auto invoice = seen(verdictOf(bill, planWith(bill, "Documents")));
     EXPECT_EQ(invoice.summary, QStringLiteral("يبدو أنه فاتورة تخص Acme"));
     EXPECT_TRUE(invoice.evidence.contains(QStringLiteral("يبدو أنه فاتورة: «invoice»، «amount due»"))) << invoice.evidence.join(" | ").toStdString();
     const DariVado deal = item("deal.pdf", K::pdf, "Contract for Acme.");
-    EXPECT_EQ(seen(Reasons::verdict(deal, planWith(deal, "Documents"))).summary, QStringLiteral("يبدو أنه عقد يخص Acme"));
+    EXPECT_EQ(seen(verdictOf(deal, planWith(deal, "Documents"))).summary, QStringLiteral("يبدو أنه عقد يخص Acme"));
     const DariVado pitch = item("pitch.pdf", K::pdf, "A proposal for Acme.");
-    EXPECT_EQ(seen(Reasons::verdict(pitch, planWith(pitch, "Documents"))).summary, QStringLiteral("يبدو أنه مقترح يخص Acme"));
+    EXPECT_EQ(seen(verdictOf(pitch, planWith(pitch, "Documents"))).summary, QStringLiteral("يبدو أنه مقترح يخص Acme"));
 
-    Reasons::setMatcher({});
-    Reasons::setPeopleNames([](const DariVado&) { return QStringList {"Sara", "Ali"}; });
+    sources.matcher = {};
+    sources.people = [](const DariVado&) { return QStringList {"Sara", "Ali"}; };
     const DariVado photo = item("IMG_2041.jpg", K::photo);
-    const auto people = seen(Reasons::verdict(photo, planWith(photo, "Photos / 2024")));
+    const auto people = seen(verdictOf(photo, planWith(photo, "Photos / 2024")));
     EXPECT_EQ(people.summary, QStringLiteral("سينتقل إلى Photos › 2024"));
     EXPECT_EQ(people.evidence.first(), QStringLiteral("يظهر فيه Sara و Ali"));
-    EXPECT_EQ(seen(Reasons::verdict(item("shot 3.png", K::screenshot), VizeVuzi {})).summary, QStringLiteral("لقطة شاشة، تبقى مكانها"));
+    EXPECT_EQ(seen(verdictOf(item("shot 3.png", K::screenshot), VizeVuzi {})).summary, QStringLiteral("لقطة شاشة، تبقى مكانها"));
 }
 
 TEST_F(ReasonsTest, TheRememberedProjectsDecideByDefault)

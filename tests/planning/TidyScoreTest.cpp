@@ -18,10 +18,10 @@ std::vector<DariVado> items(int n, DariVado::Kind kind = DariVado::Kind::pdf, st
 }
 
 TidyScore::Assessment assess(const std::vector<DariVado>& files, const VizeVuzi& plan = {}, int copies = 0, int messy = 0,
-                             int unsure = 0, const std::map<QString, QString>& projects = {})
+                             int unsure = 0, const std::map<QString, QString>& projects = {}, const Reasons::Matcher& matcher = {})
 {
     // The findings as the person reads them, without the isolates around names.
-    TidyScore::Assessment result = TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now);
+    TidyScore::Assessment result = TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now, {matcher, {}});
     for (TidyScore::Finding& finding : result.findings) {
         finding.title = TestSupport::seen(finding.title);
         finding.detail = TestSupport::seen(finding.detail);
@@ -109,10 +109,10 @@ TEST(TidyScore, OldFilesMessyFoldersAndUnsure)
 
 TEST(TidyScore, ProjectStraysAtMostThreeProjects)
 {
-    Reasons::setMatcher([](const DariVado& item) {
+    const Reasons::Matcher byFolder = [](const DariVado& item) {
         const QString project = item.url.section('/', 2, 2); // "/f/<project>/..."
         return std::vector<KnownProjects::Match> {{project, {}, 10}};
-    });
+    };
     std::vector<DariVado> files;
     auto add = [&](const QString& project, int count) {
         for (int i = 0; i < count; ++i)
@@ -125,8 +125,7 @@ TEST(TidyScore, ProjectStraysAtMostThreeProjects)
     add("Loose", 4); // no folder of its own: never a stray
     const std::map<QString, QString> folders {
         {"Alpha", "/home/u/Projects/Alpha"}, {"Beta", "/home/u/Desktop/Beta"}, {"Gamma", "/home/u/Gamma"}, {"Delta", "/home/u/Delta"}};
-    const auto result = assess(files, {}, 0, 0, 0, folders);
-    Reasons::setMatcher({});
+    const auto result = assess(files, {}, 0, 0, 0, folders, byFolder);
 
     std::vector<TidyScore::Finding> strays;
     for (const auto& finding : result.findings)
@@ -144,15 +143,14 @@ TEST(TidyScore, ProjectStraysAtMostThreeProjects)
 
 TEST(TidyScore, ScoreNeverBelowZeroAndFindingsByCost)
 {
-    Reasons::setMatcher([](const DariVado& item) {
+    const Reasons::Matcher inThree = [](const DariVado& item) {
         return std::vector<KnownProjects::Match> {{QStringLiteral("P%1").arg(item.url.mid(3).toInt() % 3), {}, 10}};
-    });
+    };
     VizeVuzi plan;
     const auto files = items(300, DariVado::Kind::screenshot, now.addDays(-200));
     for (const auto& file : files)
         plan.newNames[file.id] = "x";
-    const auto result = assess(files, plan, 20, 10, 3, {{"P0", "/p/P0"}, {"P1", "/p/P1"}, {"P2", "/p/P2"}});
-    Reasons::setMatcher({});
+    const auto result = assess(files, plan, 20, 10, 3, {{"P0", "/p/P0"}, {"P1", "/p/P1"}, {"P2", "/p/P2"}}, inThree);
 
     EXPECT_EQ(result.score, 0); // 119 points of costs
     std::vector<int> costs;

@@ -74,16 +74,17 @@ TEST(Dispatch, DownloadSourceIsTheLastWebAddressBrowsersRecorded)
 class CloudReading : public ::testing::Test {
 protected:
     std::vector<QString> asked;
+    Analyzer::PreviewSource previews;
     void SetUp() override { Analyzer::resetVisionFlags(); }
-    void TearDown() override { Analyzer::setPreviewSource({}); }
     void preview(std::optional<QImage> picture)
     {
-        Analyzer::setPreviewSource([this, picture](const QString& path, int maxPixels) {
+        previews = [this, picture](const QString& path, int maxPixels) {
             asked.push_back(path);
             EXPECT_EQ(maxPixels, 1400);
             return picture;
-        });
+        };
     }
+    DariVado read(const DariVado& file) { return Analyzer::analyse(file, previews); }
     DariVado cloud(const QString& name, Kind kind)
     {
         DariVado file = record(QStringLiteral("/nowhere/") + name, kind);
@@ -97,40 +98,39 @@ TEST_F(CloudReading, KindsThatAreNotReadGetOnlyTheMark)
 {
     preview(lines(6));
     for (Kind kind : {Kind::audio, Kind::code, Kind::archive, Kind::installer, Kind::font, Kind::other}) {
-        const DariVado read = Analyzer::analyse(cloud(QStringLiteral("file.bin"), kind));
-        EXPECT_TRUE(read.analysed);
-        EXPECT_EQ(read.source, QStringLiteral("https://kept.example.com"));
-        EXPECT_TRUE(read.text.isEmpty());
+        const DariVado done = read(cloud(QStringLiteral("file.bin"), kind));
+        EXPECT_TRUE(done.analysed);
+        EXPECT_EQ(done.source, QStringLiteral("https://kept.example.com"));
+        EXPECT_TRUE(done.text.isEmpty());
     }
     EXPECT_TRUE(asked.empty());
 
     preview(std::nullopt);
-    const DariVado pdf = Analyzer::analyse(cloud(QStringLiteral("report.pdf"), Kind::pdf));
+    const DariVado pdf = read(cloud(QStringLiteral("report.pdf"), Kind::pdf));
     EXPECT_TRUE(pdf.analysed);
     EXPECT_TRUE(pdf.text.isEmpty());
     EXPECT_EQ(asked.size(), 1u);
 
-    Analyzer::setPreviewSource({});
     EXPECT_TRUE(Analyzer::analyse(cloud(QStringLiteral("photo.png"), Kind::image)).text.isEmpty()) << "no cloud previews yet";
 }
 
 TEST_F(CloudReading, APngIsAScreenshotFromSixLinesWithoutADate)
 {
     preview(lines(5));
-    const DariVado five = Analyzer::analyse(cloud(QStringLiteral("notes.png"), Kind::image));
+    const DariVado five = read(cloud(QStringLiteral("notes.png"), Kind::image));
     EXPECT_EQ(five.text.split(QLatin1Char('\n')).size(), 5) << qPrintable(five.text);
     EXPECT_EQ(five.kind, Kind::image);
     EXPECT_TRUE(five.dHash.has_value());
     EXPECT_FALSE(five.screenshotGroup.has_value());
 
     preview(lines(6));
-    const DariVado six = Analyzer::analyse(cloud(QStringLiteral("notes.png"), Kind::image));
+    const DariVado six = read(cloud(QStringLiteral("notes.png"), Kind::image));
     EXPECT_EQ(six.kind, Kind::screenshot);
     EXPECT_EQ(six.screenshotGroup, DariVado::ScreenshotGroup::other);
     EXPECT_TRUE(six.text.contains(QStringLiteral("Library opening hours"))) << qPrintable(six.text);
 
     // A document gets its recognised text only.
-    const DariVado doc = Analyzer::analyse(cloud(QStringLiteral("scan.pdf"), Kind::pdf));
+    const DariVado doc = read(cloud(QStringLiteral("scan.pdf"), Kind::pdf));
     EXPECT_EQ(doc.kind, Kind::pdf);
     EXPECT_FALSE(doc.dHash.has_value());
     EXPECT_FALSE(doc.text.isEmpty());

@@ -64,7 +64,6 @@ protected:
     }
     void TearDown() override
     {
-        Reasons::setMatcher({});
         KnownProjects::setMemoryStore(std::nullopt);
         KnownProjects::resetCache();
         SmartQuestions::setKeptApartMemory(std::nullopt);

@@ -9,12 +9,11 @@ namespace {
 // Scores stand in for what the known projects would give each file.
 class SharedQuestions : public QuestionsTest {
 protected:
-    void SetUp() override
-    {
-        QuestionsTest::SetUp();
-        Reasons::setMatcher([this](const DariVado& item) { return scores.value(item.id); });
-    }
     void torn(const DariVado& item, std::vector<KnownProjects::Match> matches) { scores.insert(item.id, std::move(matches)); }
+    std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast = 3) const
+    {
+        return SmartQuestions::shared(plan, items, atLeast, {[this](const DariVado& item) { return scores.value(item.id); }, {}});
+    }
 
     QHash<QUuid, std::vector<KnownProjects::Match>> scores;
 };
