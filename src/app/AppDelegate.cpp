@@ -39,6 +39,9 @@ AppDelegate::AppDelegate(RunMode mode, WorkPools& pools, QObject* parent)
     : QObject(parent)
     , mode_(std::move(mode))
     , pools_(pools)
+    // The watcher lists and moves on the moves worker, never on this thread,
+    // and never while a Zuro or an undo moves files there.
+    , watcher_(std::make_unique<FolderWatcher>(pools.pool(WorkPools::Pool::moves)))
 {
 }
 
@@ -65,9 +68,7 @@ void AppDelegate::launch()
     DesktopIcons::installRestore();
     showMainWindow();
     tellOfDamagedSettings();
-    // The watcher lists and moves on its own worker, never on this thread.
-    FolderWatcher::shared().setPasses(&pools_.pool(WorkPools::Pool::watcher));
-    FolderWatcher::shared().start();
+    watcher_->start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.
     pools_.pool(WorkPools::Pool::housekeeping).start([] { TrashReader::purgeExpired(); });
@@ -102,6 +103,7 @@ void AppDelegate::showMainWindow()
     };
     MainMenu::install(*main_);
     status_ = new StatusItem(this);
+    status_->watching = [this] { return watcher_->watching(); };
     status_->openWindow = [this] { reopen(); };
     status_->refresh();
     main_->showWindow();
@@ -153,7 +155,7 @@ void AppDelegate::reopen()
     main_->activateWindow();
 }
 
-bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return FolderWatcher::shared().watching().isEmpty(); }
+bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return watcher_->watching().isEmpty(); }
 
 void AppDelegate::willTerminate()
 {

@@ -13,6 +13,7 @@ class WorkPools;
 
 // The application's own duties: the launch sequence, open requests from the
 // desktop and later launches, the quit rule and the end-of-run work.
+class FolderWatcher;
 class MainWindow;
 class StatusItem;
 class TidyRun;
@@ -51,6 +52,7 @@ private:
     RunMode mode_;
     WorkPools& pools_;
     std::unique_ptr<TidyRun> run_;
+    std::unique_ptr<FolderWatcher> watcher_;
     QPointer<MainWindow> main_;
     StatusItem* status_ = nullptr;
     std::optional<QString> waiting_;

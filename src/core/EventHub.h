@@ -22,6 +22,9 @@ Q_SIGNALS:
     // folders, after their first round trip; `files` are their paths now.
     void watcherStoppedRoundTrip(const QString& folder, const QStringList& files);
     void foldersChanged(const QStringList& folders);
+    // An undo or a put-back returned these files (their paths now); the
+    // watched folders' rules leave them where they are.
+    void filesPutBack(const QStringList& paths);
 
 private:
     EventHub() = default;

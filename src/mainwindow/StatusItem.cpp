@@ -8,7 +8,6 @@
 #include "design/VKType.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
-#include "planning/FolderWatcher.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,7 +18,7 @@ StatusItem::StatusItem(QObject* parent)
     : QObject(parent)
     , menu_(std::make_unique<QMenu>())
 {
-    watching = [] { return FolderWatcher::shared().watching(); };
+    watching = [] { return QStringList(); };
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     connect(&EventHub::shared(), &EventHub::foldersChanged, this, &StatusItem::refresh, Qt::QueuedConnection);
 }
@@ -82,7 +81,7 @@ void StatusItem::undoLast()
     for (const auto& [from, to] : result.restored)
         back << to;
     // Files put back must not be sorted again at once by a watched folder's rule.
-    FolderWatcher::shared().ignore(back);
+    Q_EMIT EventHub::shared().filesPutBack(back);
     const qint64 restored = qint64(result.restored.size());
     const QString text = L::t(QStringLiteral("Put back ") + L::files(restored), QStringLiteral("أُعيد ") + L::files(restored));
     Q_EMIT toast(text, QStringLiteral("arrow.uturn.backward.circle.fill"));

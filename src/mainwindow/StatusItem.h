@@ -17,7 +17,8 @@ public:
     explicit StatusItem(QObject* parent = nullptr);
     ~StatusItem() override;
 
-    // Replaceable for tests: the watched folders and whether a tray exists.
+    // The watched folders (told by the watcher's owner) and whether a tray
+    // exists; replaceable for tests.
     std::function<QStringList()> watching;
     std::function<bool()> trayAvailable;
     std::function<void()> openWindow;

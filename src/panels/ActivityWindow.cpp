@@ -1,6 +1,7 @@
 #include "panels/ActivityWindow.h"
 
 #include "core/AppConfig.h"
+#include "core/EventHub.h"
 #include "core/L.h"
 #include "design/Card.h"
 #include "design/FlatArea.h"
@@ -14,7 +15,6 @@
 #include "moves/Journal.h"
 #include "moves/Savings.h"
 #include "panels/ActivityBatchCard.h"
-#include "planning/FolderWatcher.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -345,7 +345,7 @@ void ActivityWindow::finishPutBack(const std::optional<Batch>& before, const Mov
     for (const auto& [foundAt, putBackAt] : result.restored)
         restored.append(putBackAt);
     // The rules of a watched folder must not move these files away again.
-    FolderWatcher::shared().ignore(restored);
+    Q_EMIT EventHub::shared().filesPutBack(restored);
     refresh(true);
     QString text = ActivityHistory::toast(int(result.restored.size()), int(result.missing.size()));
     // Files that went back but could not be recorded must not read as a clean success.

@@ -23,26 +23,21 @@ QString parentOf(const QString& path) { return QFileInfo(path).path(); }
 
 } // namespace
 
-FolderWatcher& FolderWatcher::shared()
-{
-    static FolderWatcher* watcher = new FolderWatcher; // lives for the whole process
-    return *watcher;
-}
-
-FolderWatcher::FolderWatcher(QThreadPool* passes, MoveFiles move, QObject* parent)
+FolderWatcher::FolderWatcher(QThreadPool& passes, Rules rules, MoveFiles move, QObject* parent)
     : QObject(parent)
     , passes_(passes)
+    , rules_(rules ? std::move(rules) : Rules([] { return RuleStore::rules(); }))
     , move_(move ? std::move(move) : MoveFiles([](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
         return Mover::perform(pairs, title, root);
     }))
 {
+    // Whatever window put files back, the rules must not move them away again at once.
+    connect(&EventHub::shared(), &EventHub::filesPutBack, this, &FolderWatcher::ignore);
 }
 
 // A pass still on the pool finishes its moves (the mover journals them) and
 // finds the watcher gone when it reports back.
 FolderWatcher::~FolderWatcher() = default;
-
-void FolderWatcher::setPasses(QThreadPool* passes) { passes_ = passes; }
 
 void FolderWatcher::start() { start(RuleStore::watchedFolders()); }
 
@@ -92,42 +87,51 @@ void FolderWatcher::changed(const QString& folder)
         if (it == pending_.end() || it->second != ticket)
             return;
         pending_.erase(it);
-        pass(folder);
+        queue(folder, {});
     });
 }
 
-void FolderWatcher::pass(const QString& folder)
+void FolderWatcher::apply(const QString& folder, Done done) { queue(folder, std::move(done)); }
+
+void FolderWatcher::queue(const QString& given, Done done)
 {
-    if (!passes_) {
-        qCWarning(logWatcher) << "no worker for the pass over" << folder;
-        return;
-    }
     // One pass at a time: the next one must see where the last one put files.
-    if (std::find(waiting_.begin(), waiting_.end(), folder) == waiting_.end())
-        waiting_.push_back(folder);
+    // A folder already waiting gets one pass, which answers everyone who asked.
+    const QString folder = QDir::cleanPath(given);
+    auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.folder == folder; });
+    if (waiting == waiting_.end())
+        waiting = waiting_.insert(waiting_.end(), Waiting {folder, {}});
+    if (done)
+        waiting->callers.push_back(std::move(done));
     startNextPass();
 }
 
 void FolderWatcher::startNextPass()
 {
     while (!running_ && !waiting_.empty()) {
-        const QString folder = waiting_.front();
+        Waiting next = std::move(waiting_.front());
         waiting_.erase(waiting_.begin());
-        std::optional<PassInput> input = inputFor(folder);
-        if (!input)
+        std::optional<PassInput> input = inputFor(next.folder);
+        if (!input) {
+            for (const Done& done : next.callers)
+                done(std::nullopt);
             continue;
-        running_ = folder;
+        }
+        running_ = next.folder;
         QPointer<FolderWatcher> self(this);
-        passes_->start([self, input = std::move(*input), move = move_] {
+        passes_.start([self, input = std::move(*input), move = move_, callers = std::move(next.callers)] {
             PassOutput output = run(input, move);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, folder = input.folder, output = std::move(output)] {
+                [self, folder = input.folder, output = std::move(output), callers] {
                     if (!self)
                         return;
                     self->running_.reset();
-                    self->finish(folder, output);
-                    self->startNextPass();
+                    const std::optional<Batch> batch = self->finish(folder, output);
+                    for (const Done& done : callers)
+                        done(batch);
+                    if (self) // a caller may have closed the watcher
+                        self->startNextPass();
                 },
                 Qt::QueuedConnection);
         });
@@ -152,7 +156,7 @@ std::optional<FolderWatcher::PassInput> FolderWatcher::inputFor(const QString& g
 {
     PassInput input;
     input.folder = QDir::cleanPath(given);
-    input.rules = rulesOverride ? *rulesOverride : RuleStore::rules();
+    input.rules = rules_();
     std::erase_if(input.rules, [](const Rule& rule) { return !rule.isEnabled; });
     if (input.rules.empty())
         return std::nullopt;
@@ -208,14 +212,6 @@ FolderWatcher::PassOutput FolderWatcher::run(const PassInput& input, const MoveF
     if (!pairs.empty())
         output.batch = move(pairs, QStringLiteral("Rules in ") + FileName::lastComponent(folder), root);
     return output;
-}
-
-std::optional<Batch> FolderWatcher::apply(const QString& folder)
-{
-    const std::optional<PassInput> input = inputFor(folder);
-    if (!input)
-        return std::nullopt;
-    return finish(input->folder, run(*input, move_));
 }
 
 std::optional<Batch> FolderWatcher::finish(const QString& folder, const PassOutput& output)

@@ -23,8 +23,9 @@ class QThreadPool;
 // for `settleSeconds`, then files every entry that matches one of the user's
 // enabled rules as one undoable batch through the mover, and announces it on
 // EventHub::watcherMoved. One folder level only, nothing recursive. Lives on
-// the main thread; a pass lists and moves on a worker of its pool, one pass at
-// a time, since moving across file systems copies whole files.
+// the main thread; a pass lists and moves on a worker of the pool its owner
+// gives it, one pass at a time, since moving across file systems copies whole
+// files. Files an undo put back (EventHub::filesPutBack) are left alone.
 class FolderWatcher : public QObject {
     Q_OBJECT
 public:
@@ -32,12 +33,14 @@ public:
     // Called on the pass's worker.
     using MoveFiles = std::function<Batch(const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root)>;
 
-    // The one watcher of the program; it gets its pool from the app at launch.
-    static FolderWatcher& shared();
-    // Passes run on `passes`; without a pool a settled folder gets no pass.
-    explicit FolderWatcher(QThreadPool* passes = nullptr, MoveFiles move = {}, QObject* parent = nullptr);
+    // The rules a pass applies: the stored ones, unless the owner gives its own.
+    using Rules = std::function<std::vector<Rule>()>;
+    // What a pass asked for by apply() found: the batch when anything moved.
+    using Done = std::function<void(const std::optional<Batch>& batch)>;
+
+    // Passes run on `passes`, which must outlive the watcher's last pass.
+    explicit FolderWatcher(QThreadPool& passes, Rules rules = {}, MoveFiles move = {}, QObject* parent = nullptr);
     ~FolderWatcher() override;
-    void setPasses(QThreadPool* passes);
 
     // Watches the stored watched folders (RuleStore::watchedFolders) or the
     // given ones, after stopping any earlier watch. Protected folders and
@@ -52,9 +55,9 @@ public:
     // are moved or deleted.
     void ignore(const QStringList& paths);
 
-    // One rule pass over the folder on the calling thread (scripted runs,
-    // tests); the batch when anything moved.
-    std::optional<Batch> apply(const QString& folder);
+    // One rule pass over the folder now, after any pass under way; `done` is
+    // called on this thread once it is over, unless the watcher is gone by then.
+    void apply(const QString& folder, Done done);
     // True while a pass runs on the pool.
     bool isPassRunning() const { return running_.has_value(); }
 
@@ -64,7 +67,6 @@ public:
     static QString roundTripWords(const QStringList& files);
 
     double settleSeconds = 2.0; // quiet time before a pass and least age of a file moved
-    std::optional<std::vector<Rule>> rulesOverride;
 
 private:
     // Where a rule pass put a file, and which watched folders it came through.
@@ -92,18 +94,25 @@ private:
         bool runAgain = false;    // a matching file was still being written
     };
 
+    // A folder whose pass waits for the one under way, and who waits for its result.
+    struct Waiting {
+        QString folder;
+        std::vector<Done> callers;
+    };
+
     void changed(const QString& folder);
-    void pass(const QString& folder);
+    void queue(const QString& folder, Done done);
     void startNextPass();
     std::optional<PassInput> inputFor(const QString& folder) const;
     static PassOutput run(const PassInput& input, const MoveFiles& move);
     std::optional<Batch> finish(const QString& folder, const PassOutput& output);
     void remember(const Batch& batch);
 
-    QThreadPool* passes_ = nullptr;
+    QThreadPool& passes_;
+    Rules rules_;
     MoveFiles move_;
     std::optional<QString> running_; // the folder whose pass is on the pool
-    std::vector<QString> waiting_;   // settled folders whose pass waits for it
+    std::vector<Waiting> waiting_;   // in the order they asked
     QFileSystemWatcher* events_ = nullptr;
     std::map<QString, quint64> pending_; // the one scheduled pass per folder
     quint64 nextTicket_ = 0;

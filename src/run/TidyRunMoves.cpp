@@ -4,13 +4,13 @@
 #include "run/TidyRun.h"
 
 #include "core/Clock.h"
+#include "core/EventHub.h"
 #include "core/L.h"
 #include "core/SafeName.h"
 #include "moves/Journal.h"
 #include "moves/PutBack.h"
 #include "moves/Savings.h"
 #include "planning/DesktopIcons.h"
-#include "planning/FolderWatcher.h"
 #include "planning/KnownProjects.h"
 #include "planning/Reasons.h"
 #include "planning/Scanner.h"
@@ -513,7 +513,7 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
     QStringList back;
     for (const auto& [from, to] : result.restored)
         back << to;
-    FolderWatcher::shared().ignore(back);
+    Q_EMIT EventHub::shared().filesPutBack(back);
     if (lastBatch_)
         lastBatch_->undone = true;
 

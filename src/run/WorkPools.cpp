@@ -25,7 +25,6 @@ int sizeOf(WorkPools::Pool pool)
         return 2;
     case P::cache:
     case P::names:
-    case P::watcher:
     case P::moves:
     case P::housekeeping:
         return 1;
@@ -36,7 +35,7 @@ int sizeOf(WorkPools::Pool pool)
 const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
-        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "watcher", "moves", "housekeeping", "survey"};
+        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey"};
     return names[size_t(pool)];
 }
 

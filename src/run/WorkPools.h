@@ -6,7 +6,7 @@
 // The one owner of the program's background threads. The app makes one and
 // hands it to whatever starts background work; nothing else makes a thread
 // pool. Each kind of work has its own pool of fixed size, so a flood of one
-// kind (thumbnails for a big folder) never starves another (the watcher).
+// kind (thumbnails for a big folder) never starves another (the moves).
 // Destroying the object shuts every pool down and waits for it.
 class WorkPools {
 public:
@@ -18,8 +18,8 @@ public:
         people,       // face crops for the people sheet
         names,        // clearer folder names from the language model
         listing,      // listing and sorting a folder's entries
-        watcher,      // the folder watcher's passes, one at a time
-        moves,        // carrying out and putting back batches, one at a time
+        moves,        // carrying out and putting back batches and the folder
+                      // watcher's passes, one at a time
         housekeeping, // tidying the program's own leftovers at launch
         survey,       // the home screen's quick counts of looked-after folders
     };

@@ -42,6 +42,19 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000)
     return done();
 }
 
+// One pass asked for by apply(), waited for on the event loop.
+std::optional<Batch> applied(FolderWatcher& watcher, const QString& folder)
+{
+    bool over = false;
+    std::optional<Batch> found;
+    watcher.apply(folder, [&](const std::optional<Batch>& batch) {
+        found = batch;
+        over = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return over; })) << qPrintable(folder);
+    return found;
+}
+
 void setModified(const QString& path, const QDateTime& date)
 {
     QFile file(path);
@@ -81,7 +94,7 @@ TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
     RuleStore::useMemory(true);
     RuleStore::setRules({rule("*.pdf", "Invoices")});
     QThreadPool passes;
-    FolderWatcher watcher(&passes);
+    FolderWatcher watcher(passes);
     watcher.settleSeconds = 0.3;
     Moved moved;
     watcher.start({downloads});
@@ -107,7 +120,7 @@ TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
     QStringList putBack;
     for (const auto& pair : undone.restored)
         putBack << pair.second;
-    watcher.ignore(putBack);
+    Q_EMIT EventHub::shared().filesPutBack(putBack);
     // The undo itself changes the folder; the pass that follows leaves the file.
     waitFor([] { return false; }, 1200);
     EXPECT_TRUE(QFile::exists(downloads + "/bill.pdf"));
@@ -121,8 +134,7 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
     FakeTime time;
     QTemporaryDir dir;
     QThreadPool passes;
-    FolderWatcher watcher(&passes);
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "PDFs")};
+    FolderWatcher watcher(passes, [] { return std::vector<Rule> {rule("*.pdf", "PDFs")}; });
     Moved moved;
     watcher.start({dir.path()});
     // Waits until the folder's events have reached the watcher (each one
@@ -161,7 +173,7 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
     // A date far in the future is a wrong clock, not a file being written.
     writeFile(dir.path() + "/e.pdf", "x");
     setModified(dir.path() + "/e.pdf", time.clock.now().addDays(400));
-    EXPECT_TRUE(watcher.apply(dir.path()).has_value());
+    EXPECT_TRUE(applied(watcher, dir.path()).has_value());
     EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/e.pdf"));
     watcher.stop();
 }
@@ -177,23 +189,25 @@ TEST(FolderWatcher, RulePassesAndTheirLimits)
         setModified(folder + "/" + name, time.clock.now().addSecs(-60));
         return folder + "/" + name;
     };
-    FolderWatcher watcher;
+    QThreadPool passes;
+    std::vector<Rule> rules;
+    FolderWatcher watcher(passes, [&] { return rules; });
 
     // No enabled rule: nothing is listed or moved.
     Rule off = rule("*", "All");
     off.isEnabled = false;
-    watcher.rulesOverride = std::vector<Rule> {off};
+    rules = {off};
     file("a.pdf");
-    EXPECT_FALSE(watcher.apply(folder).has_value());
+    EXPECT_FALSE(applied(watcher, folder).has_value());
 
     // A protected target stops the file even where a later rule matches.
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "/etc/varnok"), rule("a", "Later")};
-    EXPECT_FALSE(watcher.apply(folder).has_value());
+    rules = {rule("*.pdf", "/etc/varnok"), rule("a", "Later")};
+    EXPECT_FALSE(applied(watcher, folder).has_value());
     EXPECT_TRUE(QFile::exists(folder + "/a.pdf"));
 
     // A target outside the folder widens the root to the deepest common folder.
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", elsewhere.path() + "/Papers")};
-    const std::optional<Batch> out = watcher.apply(folder);
+    rules = {rule("*.pdf", elsewhere.path() + "/Papers")};
+    const std::optional<Batch> out = applied(watcher, folder);
     ASSERT_TRUE(out.has_value());
     EXPECT_TRUE(QFile::exists(elsewhere.path() + "/Papers/a.pdf"));
     EXPECT_EQ(out->root, FolderWatcher::common(Scanner::resolved(folder), Scanner::resolved(elsewhere.path())));
@@ -201,20 +215,20 @@ TEST(FolderWatcher, RulePassesAndTheirLimits)
     EXPECT_EQ(FolderWatcher::common("/srv/x", "/home/y"), "/");
 
     // Ignored files stay until they are gone once; then rules apply again.
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "Sorted")};
+    rules = {rule("*.pdf", "Sorted")};
     const QString kept = file("kept.pdf");
     watcher.ignore({kept});
-    EXPECT_FALSE(watcher.apply(folder).has_value());
+    EXPECT_FALSE(applied(watcher, folder).has_value());
     QFile::remove(kept);
-    EXPECT_FALSE(watcher.apply(folder).has_value());
+    EXPECT_FALSE(applied(watcher, folder).has_value());
     file("kept.pdf");
-    EXPECT_TRUE(watcher.apply(folder).has_value());
+    EXPECT_TRUE(applied(watcher, folder).has_value());
     EXPECT_TRUE(QFile::exists(folder + "/Sorted/kept.pdf"));
 
     // A rule whose folder is the watched folder itself changes nothing.
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", folder)};
+    rules = {rule("*.pdf", folder)};
     file("here.pdf");
-    EXPECT_FALSE(watcher.apply(folder).has_value());
+    EXPECT_FALSE(applied(watcher, folder).has_value());
     EXPECT_TRUE(QFile::exists(folder + "/here.pdf"));
 
     // Protected and missing folders are not watched.
@@ -238,21 +252,21 @@ TEST(FolderWatcher, StopsFilesThatRulesSendBackAndForthAfterOneRoundTrip)
     writeFile(a + "/x.pdf", "x");
     setModified(a + "/x.pdf", time.clock.now().addSecs(-60));
 
-    FolderWatcher watcher;
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "Sorted")};
+    QThreadPool passes;
+    FolderWatcher watcher(passes, [] { return std::vector<Rule> {rule("*.pdf", "Sorted")}; });
     QStringList stopped;
     QObject context;
     QObject::connect(&EventHub::shared(), &EventHub::watcherStoppedRoundTrip, &context,
                      [&](const QString&, const QStringList& files) { stopped += files; });
 
-    EXPECT_TRUE(watcher.apply(a).has_value());
+    EXPECT_TRUE(applied(watcher, a).has_value());
     EXPECT_TRUE(QFile::exists(b + "/x.pdf"));
-    EXPECT_TRUE(watcher.apply(b).has_value());
+    EXPECT_TRUE(applied(watcher, b).has_value());
     EXPECT_TRUE(QFile::exists(a + "/x.pdf"));
-    EXPECT_FALSE(watcher.apply(a).has_value());
+    EXPECT_FALSE(applied(watcher, a).has_value());
     EXPECT_TRUE(QFile::exists(a + "/x.pdf"));
     EXPECT_EQ(stopped, QStringList {Scanner::resolved(a + "/x.pdf")});
-    EXPECT_FALSE(watcher.apply(a).has_value());
+    EXPECT_FALSE(applied(watcher, a).has_value());
     EXPECT_EQ(stopped.size(), 1); // said once
     EXPECT_EQ(TestSupport::seen(FolderWatcher::roundTripWords(stopped)),
               "Your rules kept moving x.pdf between two watched folders, so it was left where it is now.");
@@ -289,12 +303,12 @@ TEST(FolderWatcher, APassListsAndMovesOnAWorkerWhileTheEventLoopKeepsTurning)
     std::atomic<bool> sawATick {false};
     // A mover slow enough to freeze a window: it waits for the event loop to
     // turn before it moves, and gives up after a while if it never does.
-    FolderWatcher watcher(&passes, [&](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
-        movedOffMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
-        sawATick = ticked.tryAcquire(1, 3000);
-        return Mover::perform(pairs, title, root);
-    });
-    watcher.rulesOverride = std::vector<Rule> {rule("*.pdf", "PDFs")};
+    FolderWatcher watcher(passes, [] { return std::vector<Rule> {rule("*.pdf", "PDFs")}; },
+                          [&](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
+                              movedOffMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+                              sawATick = ticked.tryAcquire(1, 3000);
+                              return Mover::perform(pairs, title, root);
+                          });
     watcher.settleSeconds = 0;
     Moved moved;
 
@@ -311,4 +325,13 @@ TEST(FolderWatcher, APassListsAndMovesOnAWorkerWhileTheEventLoopKeepsTurning)
     EXPECT_TRUE(sawATick.load());
     EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/slow.pdf"));
     watcher.stop();
+
+    // A pass asked for directly takes the same road.
+    movedOffMainThread = false;
+    sawATick = false;
+    writeFile(dir.path() + "/later.pdf", "%PDF-1.4");
+    ASSERT_TRUE(applied(watcher, dir.path()).has_value());
+    EXPECT_TRUE(movedOffMainThread.load());
+    EXPECT_TRUE(sawATick.load());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/later.pdf"));
 }

@@ -12,7 +12,7 @@ using Pool = WorkPools::Pool;
 TEST(WorkPools, WorkThatWritesOneFileOrTalksToOneServiceRunsOneAtATime)
 {
     WorkPools pools;
-    for (Pool single : {Pool::cache, Pool::names, Pool::watcher, Pool::moves, Pool::housekeeping})
+    for (Pool single : {Pool::cache, Pool::names, Pool::moves, Pool::housekeeping})
         EXPECT_EQ(pools.pool(single).maxThreadCount(), 1);
     EXPECT_GE(pools.pool(Pool::reading).maxThreadCount(), 2);
     EXPECT_NE(&pools.pool(Pool::reading), &pools.pool(Pool::thumbnails));
@@ -23,18 +23,18 @@ TEST(WorkPools, ClearDropsQueuedWorkButLetsRunningWorkFinish)
     WorkPools pools;
     QSemaphore started, release;
     std::atomic<int> ran {0};
-    QThreadPool& watcher = pools.pool(Pool::watcher);
-    watcher.start([&] {
+    QThreadPool& moves = pools.pool(Pool::moves);
+    moves.start([&] {
         started.release();
         release.acquire();
         ++ran;
     });
     started.acquire();
     for (int i = 0; i < 5; ++i)
-        watcher.start([&] { ++ran; });
-    pools.clear(Pool::watcher);
+        moves.start([&] { ++ran; });
+    pools.clear(Pool::moves);
     release.release();
-    watcher.waitForDone();
+    moves.waitForDone();
     EXPECT_EQ(ran.load(), 1);
 }
 
