@@ -36,12 +36,14 @@ int main(int argc, char* argv[])
 {
     Relaunch::waitForPredecessor();
     L::prepareLaunch();
+    // The one reading of the command line: everything below asks this record.
+    const RunMode mode = RunMode::fromCommandLine(argc, argv);
     // Self-checks print a report and need no window: they skip the window
     // system and every launch step, so they start as fast as a bare program.
-    if (SelfChecks::isAsked(argc, argv)) {
+    if (mode.selfCheck) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(AppConfig::appName());
-        return SelfChecks::run(argc, argv);
+        return SelfChecks::run(mode.arguments);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppConfig::appName());
@@ -49,16 +51,14 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("varnok-dossa"));
     QApplication::setLayoutDirection(L::direction());
 
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help"))) {
+    if (mode.arguments.contains(QStringLiteral("--help"))) {
         printUsage();
         return 0;
     }
 
     // Scripted runs are self-contained; everything else joins a running program.
-    const RunMode mode = RunMode::fromArguments(arguments);
     const bool scripted = mode.scripted;
-    const QStringList requests = openRequests(arguments);
+    const QStringList requests = openRequests(mode.arguments);
     if (!scripted && SingleInstance::handOff(requests))
         return 0;
 

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "moves/TrashReader.h"
+#include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
@@ -38,7 +39,17 @@ RunMode RunMode::fromArguments(const QStringList& arguments)
     run.mode = DemoScript::chosenMode(arguments);
     run.onMadeUpData = DemoScript::isRunning(arguments);
     run.scripted = DemoScript::isScripted(arguments);
+    run.selfCheck = DemoScript::has(arguments, QStringLiteral("--read")) || DemoScript::has(arguments, QStringLiteral("--faces"))
+        || DemoScript::has(arguments, QStringLiteral("--undo-last"));
     return run;
+}
+
+RunMode RunMode::fromCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileSystem::decodeName(QByteArray(argv[i]));
+    return fromArguments(arguments);
 }
 
 QString RunMode::trashFolder() const { return onMadeUpData ? demoTrash() : TrashReader::folder(); }

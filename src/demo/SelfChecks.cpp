@@ -130,20 +130,8 @@ int read(const QString& path)
     return 0;
 }
 
-bool isAsked(int argc, char** argv)
+int run(const QStringList& args)
 {
-    for (int i = 1; i < argc; ++i)
-        for (const char* name : {"--read", "--faces", "--undo-last"})
-            if (std::strcmp(argv[i], name) == 0)
-                return true;
-    return false;
-}
-
-int run(int argc, char** argv)
-{
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << FileSystem::decodeName(QByteArray(argv[i]));
     const auto valuesAfter = [&args](const char* name, int count) -> std::optional<QStringList> {
         const qsizetype at = args.indexOf(QLatin1String(name));
         if (at < 0 || at + count >= args.size())

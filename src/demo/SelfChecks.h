@@ -7,11 +7,9 @@
 // data. Each prints its report lines on standard output.
 namespace SelfChecks {
 
-// Whether the command line asks for a self-check (--read, --faces, --undo-last).
-bool isAsked(int argc, char** argv);
-// Runs it and gives the exit code. The arguments are taken from argv itself so
-// that a file name that is not valid UTF-8 reaches the reader byte for byte.
-int run(int argc, char** argv);
+// Runs the self-check the run's switches ask for (RunMode::selfCheck) and
+// gives the exit code.
+int run(const QStringList& arguments);
 
 // What reading finds in one file: four lines, or nothing when the folder
 // listing does not offer the file.

@@ -1,5 +1,7 @@
 #include "moves/TrashReader.h"
 
+#include "platform/Path.h"
+
 #include "core/AppConfig.h"
 #include "core/L.h"
 #include "moves/Journal.h"
@@ -20,7 +22,7 @@ namespace {
 const QString infoSuffix = QStringLiteral(".trashinfo");
 
 QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
-QString parentOf(const QString& path) { return QDir::cleanPath(path + QStringLiteral("/..")); }
+QString parentOf(const QString& path) { return Path::parentOf(Path::clean(path)); }
 QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 // "DeletionDate=2026-05-01T10:20:30" of a .trashinfo, in local time.
@@ -44,7 +46,7 @@ std::optional<QDateTime> deletionDate(const QString& info)
 // the link it is, not as wherever it points.
 bool holds(const QString& folder, const QString& entry)
 {
-    return !nameOf(QDir::cleanPath(entry)).isEmpty() && QDir::cleanPath(entry) != QDir::cleanPath(folder)
+    return !nameOf(Path::clean(entry)).isEmpty() && Path::clean(entry) != Path::clean(folder)
         && Mover::isInside(parentOf(entry), folder);
 }
 
@@ -69,7 +71,7 @@ QString Item::name() const { return nameOf(url); }
 
 QString folder()
 {
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
+    return Path::clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
 }
 
 QString safetyFolder() { return joined(AppConfig::supportFolder(), QStringLiteral("Recently emptied")); }

@@ -7,6 +7,7 @@
 #include "planning/RuleStore.h"
 #include "planning/Scanner.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +19,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(logWatcher, "com.varnok.tresk.watcher")
-
-QString parentOf(const QString& path) { return QFileInfo(path).path(); }
 
 } // namespace
 
@@ -47,7 +46,7 @@ void FolderWatcher::start(const QStringList& folders)
     events_ = new QFileSystemWatcher(this);
     connect(events_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) { changed(path); });
     for (const QString& given : folders) {
-        const QString folder = QDir::cleanPath(given);
+        const QString folder = Path::clean(given);
         if (events_->directories().contains(folder) || Scanner::isProtected(folder) || !FileSystem::isFolder(folder))
             continue;
         if (!events_->addPath(folder)) {
@@ -97,7 +96,7 @@ void FolderWatcher::queue(const QString& given, Done done)
 {
     // One pass at a time: the next one must see where the last one put files.
     // A folder already waiting gets one pass, which answers everyone who asked.
-    const QString folder = QDir::cleanPath(given);
+    const QString folder = Path::clean(given);
     auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.folder == folder; });
     if (waiting == waiting_.end())
         waiting = waiting_.insert(waiting_.end(), Waiting {folder, {}});
@@ -155,7 +154,7 @@ bool isYoung(const DariVado& item, const QDateTime& now, double settleSeconds)
 std::optional<FolderWatcher::PassInput> FolderWatcher::inputFor(const QString& given) const
 {
     PassInput input;
-    input.folder = QDir::cleanPath(given);
+    input.folder = Path::clean(given);
     input.rules = rules_();
     std::erase_if(input.rules, [](const Rule& rule) { return !rule.isEnabled; });
     if (input.rules.empty())
@@ -243,8 +242,8 @@ void FolderWatcher::remember(const Batch& batch)
     for (const Batch::Move& move : batch.moves) {
         if (!move.done)
             continue;
-        const QString left = Scanner::resolved(parentOf(move.from));
-        const QString arrived = Scanner::resolved(parentOf(move.to));
+        const QString left = Scanner::resolved(Path::parentOf(move.from));
+        const QString arrived = Scanner::resolved(Path::parentOf(move.to));
         const QString now = arrived + QLatin1Char('/') + FileName::lastComponent(move.to);
         Trip trip;
         const QString was = left + QLatin1Char('/') + FileName::lastComponent(move.from);
@@ -260,8 +259,8 @@ void FolderWatcher::remember(const Batch& batch)
 
 QString FolderWatcher::common(const QString& a, const QString& b)
 {
-    const QStringList left = QDir::cleanPath(a).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList right = QDir::cleanPath(b).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList left = Path::clean(a).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList right = Path::clean(b).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString path;
     for (qsizetype i = 0; i < std::min(left.size(), right.size()) && left[i] == right[i]; ++i)
         path += QLatin1Char('/') + left[i];

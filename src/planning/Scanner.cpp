@@ -1,5 +1,7 @@
 #include "planning/Scanner.h"
 
+#include "platform/Path.h"
+
 #include "moves/Mover.h"
 #include "planning/FolderVerdict.h"
 #include "platform/FileSystem.h"
@@ -255,20 +257,8 @@ Result scan(const QString& folder, const QSet<QString>& including, QThreadPool* 
 
 QString resolved(const QString& path)
 {
-    QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
-    // Resolve the deepest part that exists; the rest is kept as written.
-    QString existing = clean;
-    QString rest;
-    while (true) {
-        if (const std::optional<QString> real = FileSystem::realPath(existing))
-            return rest.isEmpty() ? *real : QDir::cleanPath(*real + QLatin1Char('/') + rest);
-        if (existing == QLatin1String("/") || existing.isEmpty())
-            return clean;
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        const QString last = existing.mid(slash + 1);
-        rest = rest.isEmpty() ? last : last + QLatin1Char('/') + rest;
-        existing = slash <= 0 ? QStringLiteral("/") : existing.left(slash);
-    }
+    // A relative path starts from the working folder, as it would for the kernel.
+    return Path::resolved(QDir::isAbsolutePath(path) ? path : Path::joined(QDir::currentPath(), path));
 }
 
 bool isProtected(const QString& path)

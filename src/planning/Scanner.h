@@ -59,7 +59,7 @@ bool isPlaceholder(bool isUbiquitous, std::optional<DownloadStatus> status, quin
 // value, equal names as given.
 QStringList inFinderOrder(QStringList names);
 
-// The path made absolute and clean, symbolic links resolved as far as it exists.
+// The path made absolute and resolved as the kernel walks it (Path::resolved).
 QString resolved(const QString& path);
 
 } // namespace Scanner

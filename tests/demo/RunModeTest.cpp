@@ -1,6 +1,7 @@
 #include "demo/RunMode.h"
 
 #include "moves/TrashReader.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -16,6 +17,22 @@ TEST(RunMode, DecidedOnceFromTheSwitches)
     EXPECT_TRUE(!plain.onMadeUpData && !plain.scripted);
     EXPECT_EQ(plain.mode, DemoScript::Mode::none);
     EXPECT_EQ(plain.arguments, (QStringList {"app", "--dark"}));
+    EXPECT_FALSE(plain.selfCheck || audit.selfCheck || tryOut.selfCheck);
+    // A self-check runs without a window, whatever else the switches ask for.
+    EXPECT_TRUE(RunMode::fromArguments({"app", "--radar", "--read", "/x"}).selfCheck);
+    EXPECT_TRUE(RunMode::fromArguments({"app", "--undo-last"}).selfCheck);
+}
+
+TEST(RunMode, TheCommandLineKeepsNamesThatAreNotUtf8ByteForByte)
+{
+    char program[] = "app";
+    char read[] = "--read";
+    char name[] = "/tmp/caf\xe9 notes.txt";
+    char* argv[] = {program, read, name};
+    const RunMode mode = RunMode::fromCommandLine(3, argv);
+    EXPECT_TRUE(mode.selfCheck);
+    ASSERT_EQ(mode.arguments.size(), 3);
+    EXPECT_EQ(FileSystem::encodeName(mode.arguments.at(2)), QByteArray("/tmp/caf\xe9 notes.txt"));
 }
 
 TEST(RunMode, ADemonstrationShowsAFilledTrashOfItsOwnNeverTheUsers)
