@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/DoneCard.h"
+
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"

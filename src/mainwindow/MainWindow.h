@@ -13,6 +13,7 @@
 
 class BucketRow;
 class Card;
+class DoneCard;
 class DuplicatesSheet;
 class NowDoingLine;
 class QuestionsSheet;
@@ -173,7 +174,7 @@ private:
     void restoreFrame();
     QString sortLabel(const std::vector<DariVado>& present) const;
     QString statusText() const;
-    QWidget* buildDoneCard();
+    DoneCard* buildDoneCard();
     void animate(const TidyRun::Motion& motion, std::function<void()> done);
     void mapMotion(const TidyRun::Motion& motion, std::function<qint64()> finished, std::function<void()> done);
     void sortFinished(const TidyRun::SortResult& result);
@@ -233,13 +234,8 @@ private:
     NowDoingLine* nowDoing_ = nullptr;
     ScorePanel* scorePanel_ = nullptr;
     QWidget* gridCard_ = nullptr;
-    Card* doneCard_ = nullptr;
-    QLabel* doneDetail_ = nullptr;
-    QLabel* doneScore_ = nullptr;
-    QLabel* doneScoreNote_ = nullptr;
-    QWidget* doneLegend_ = nullptr;
+    DoneCard* doneCard_ = nullptr;
     VKEmptyState* allSorted_ = nullptr;
-    bool doneDismissed_ = false;
     QHash<QUuid, int> rowCounts_; // while files land: how many each folder has received
     std::optional<QString> askedAbout_;
     QPointer<QuestionsSheet> questions_;

@@ -3,6 +3,8 @@
 // the window only shows it, and every hook holds the window weakly.
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/DoneCard.h"
+
 #include "core/Clock.h"
 #include "core/L.h"
 #include "design/Card.h"
@@ -35,17 +37,6 @@
 namespace {
 
 constexpr qint64 doneStaysMs = 9000;
-constexpr int legendColumns = 3;
-constexpr int legendGroups = 6; // the biggest folders, the last one standing for all the others
-
-QLabel* wrapping(const QFont& font, const VKColor& color, QWidget* parent)
-{
-    auto* label = new VKText(QString(), font, color, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 // How long the view waits before the files come home when it has no flights:
 // the map runs its own rewind, the others give their tiles a moment to open.
 qint64 returnDelayMs(ViewMode mode)
@@ -68,65 +59,13 @@ qint64 returnDelayMs(ViewMode mode)
 
 } // namespace
 
-QWidget* MainWindow::buildDoneCard()
+DoneCard* MainWindow::buildDoneCard()
 {
-    doneCard_ = new Card(16);
-    doneCard_->setObjectName(QStringLiteral("doneCard"));
-    auto* column = new QVBoxLayout(doneCard_);
-    column->setContentsMargins(18, 14, 18, 14);
-    column->setSpacing(8);
-
-    auto* top = new QHBoxLayout;
-    auto* title = new VKText(L::t(QStringLiteral("Sorted"), QStringLiteral("رُتّبت")), VKType::heading(), VK::text(), doneCard_);
-    title->setTextFormat(Qt::PlainText);
-    auto* close = new GlassButton(QString(), false, doneCard_);
-    close->setObjectName(QStringLiteral("doneClose"));
-    close->setLabel(L::t(QStringLiteral("Close"), QStringLiteral("إغلاق")));
-    close->setToolTip(L::t(QStringLiteral("Close this summary"), QStringLiteral("أغلق هذا الملخص")));
-    close->setAccessibleName(close->toolTip());
-    connect(close, &QAbstractButton::clicked, this, &MainWindow::dismissDone);
-    top->addWidget(title, 1);
-    top->addWidget(close);
-    column->addLayout(top);
-
-    doneDetail_ = wrapping(VKType::body(), VK::text(), doneCard_);
-    doneDetail_->setObjectName(QStringLiteral("doneDetail"));
-    column->addWidget(doneDetail_);
-
-    auto* scoreRow = new QHBoxLayout;
-    scoreRow->setSpacing(12);
-    doneScore_ = new VKText(QString(), VKType::number(28, QFont::Bold), VK::ok(), doneCard_);
-    doneScore_->setObjectName(QStringLiteral("doneScore"));
-    doneScore_->setTextFormat(Qt::PlainText);
-    // Room for "100" in either digits, so the count-up never clips.
-    doneScore_->setMinimumWidth(QFontMetrics(doneScore_->font()).horizontalAdvance(QStringLiteral("1000")));
-    doneScoreNote_ = wrapping(VKType::small(), VK::text2(), doneCard_);
-    doneScoreNote_->setObjectName(QStringLiteral("doneScoreNote"));
-    scoreRow->addWidget(doneScore_);
-    scoreRow->addWidget(doneScoreNote_, 1);
-    column->addLayout(scoreRow);
-
-    doneLegend_ = new QWidget(doneCard_);
-    doneLegend_->setObjectName(QStringLiteral("doneLegend"));
-    new QGridLayout(doneLegend_);
-    column->addWidget(doneLegend_);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* undo = new GlassButton(L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")), false, doneCard_);
-    undo->setObjectName(QStringLiteral("doneUndo"));
-    undo->setToolTip(L::t(QStringLiteral("Puts every file from this sort back where it was"), QStringLiteral("يعيد كل ملف من هذا الترتيب إلى مكانه")));
-    undo->setAccessibleName(undo->toolTip());
-    connect(undo, &QAbstractButton::clicked, this, &MainWindow::undoPressed);
-    auto* finder = new GlassButton(L::t(QStringLiteral("Show in Finder"), QStringLiteral("اعرض في Finder")), false, doneCard_);
-    finder->setObjectName(QStringLiteral("doneShow"));
-    finder->setToolTip(L::t(QStringLiteral("Show the sorted folder in the file manager"), QStringLiteral("اعرض المجلد المرتب في مدير الملفات")));
-    finder->setAccessibleName(finder->toolTip());
-    connect(finder, &QAbstractButton::clicked, this, &MainWindow::showInFinder);
-    buttons->addWidget(undo);
-    buttons->addWidget(finder);
-    column->addLayout(buttons);
-    doneCard_->hide();
+    doneCard_ = new DoneCard;
+    connect(doneCard_, &DoneCard::undoRequested, this, &MainWindow::undoPressed);
+    connect(doneCard_, &DoneCard::showRequested, this, &MainWindow::showInFinder);
+    connect(doneCard_, &DoneCard::closeRequested, this, &MainWindow::dismissDone);
+    connect(doneCard_, &DoneCard::closed, this, &MainWindow::refreshChrome);
     return doneCard_;
 }
 
@@ -271,77 +210,8 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
         map.celebrate(result.after, Savings::seconds(result.batch));
     refreshScore();
 
-    doneDetail_->setText(result.detail);
-    doneScore_->setText(L::n(result.before));
-    doneScore_->setAccessibleName(L::t(QString::number(result.after) + QStringLiteral(" out of 100"), L::n(result.after) + QStringLiteral(" من 100")));
-    VKMotion::countUp(doneScore_, result.after, [](double value) { return L::n(qRound(value)); }, 1.1);
-
-    // The legend: the folders that received most, the rest together.
-    std::vector<std::pair<QString, int>> groups;
-    QColor colours[legendGroups];
-    std::vector<const Bucket*> filled;
-    for (const Bucket& bucket : run_.plan().buckets)
-        if (result.counts.value(bucket.id) > 0)
-            filled.push_back(&bucket);
-    std::stable_sort(filled.begin(), filled.end(),
-        [&](const Bucket* a, const Bucket* b) { return result.counts.value(a->id) > result.counts.value(b->id); });
-    for (size_t i = 0; i < filled.size(); ++i) {
-        const int count = result.counts.value(filled[i]->id);
-        if (i + 1 < size_t(legendGroups) || filled.size() == size_t(legendGroups)) {
-            colours[groups.size()] = VK::bucketColor(*filled[i]);
-            groups.emplace_back(filled[i]->name.section(QStringLiteral(" / "), -1), count);
-        } else if (groups.size() == size_t(legendGroups)) {
-            groups.back().second += count;
-        } else {
-            colours[groups.size()] = QColor(VK::text3());
-            groups.emplace_back(L::t(QStringLiteral("Other folders"), QStringLiteral("مجلدات أخرى")), count);
-        }
-    }
-    const QString legendWord = L::t(QStringLiteral("Each dot is a file"), QStringLiteral("كل نقطة ملف"));
-    doneScoreNote_->setText(result.before < result.after
-            ? L::t(QStringLiteral("Your organising score after this sort, up from ") + QString::number(result.before) + QStringLiteral(". ") + legendWord
-                      + QStringLiteral(", moving from where it was into its folder."),
-                  QStringLiteral("نتيجة الترتيب بعد هذا الترتيب، ارتفعت من ") + L::n(result.before) + QStringLiteral(". ") + legendWord
-                      + QStringLiteral("، تنتقل من مكانها إلى مجلدها."))
-            : L::t(QStringLiteral("Your organising score after this sort. ") + legendWord + QStringLiteral(", moving from where it was into its folder."),
-                  QStringLiteral("نتيجة الترتيب بعد هذا الترتيب. ") + legendWord + QStringLiteral("، تنتقل من مكانها إلى مجلدها.")));
-    auto* grid = static_cast<QGridLayout*>(doneLegend_->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(6);
-    grid->setContentsMargins(0, 0, 0, 0);
-    for (size_t i = 0; i < groups.size(); ++i) {
-        auto* entry = new QWidget(doneLegend_);
-        auto* row = new QHBoxLayout(entry);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        auto* swatch = new QWidget(entry);
-        swatch->setFixedSize(10, 10);
-        swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colours[i].name()));
-        auto* name = new VKText(groups[i].first, VKType::label(), VK::text(), entry);
-        name->setTextFormat(Qt::PlainText);
-        name->setWordWrap(true);
-        name->setMaximumWidth(120);
-        auto* count = new VKText(L::n(groups[i].second), VKType::number(12, QFont::DemiBold), VK::text2(), entry);
-        count->setTextFormat(Qt::PlainText);
-        row->addWidget(swatch);
-        row->addWidget(name);
-        row->addWidget(count);
-        row->addStretch(1);
-        entry->setToolTip(groups[i].first + QStringLiteral(": ") + L::files(groups[i].second));
-        grid->addWidget(entry, int(i) / legendColumns, int(i) % legendColumns);
-    }
-
     centreView(shownMode()).speak(result.spoken);
-    doneDismissed_ = false;
-    doneCard_->show();
-    if (!VKMotion::isStill()) {
-        VKMotion::enter(doneCard_);
-        VKMotion::flash(doneCard_, VK::ok());
-    }
+    doneCard_->present(result, run_.plan().buckets);
     const QPointer<MainWindow> self(this);
     const QUuid batch = result.batch.id;
     Clock::shared().after(doneStaysMs, this, [self, batch] {
@@ -360,22 +230,12 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
 
 void MainWindow::dismissDone()
 {
-    if (doneCard_->isHidden())
-        return;
-    doneDismissed_ = true;
-    const QPointer<MainWindow> self(this);
-    VKMotion::fade(doneCard_, 0, VKMotion::isStill() ? 0 : 0.25, [self] {
-        if (!self)
-            return;
-        self->doneCard_->hide();
-        VKMotion::fade(self->doneCard_, 1, 0);
-        self->refreshChrome();
-    });
+    doneCard_->dismiss();
 }
 
-bool MainWindow::isDoneShown() const { return !doneCard_->isHidden(); }
+bool MainWindow::isDoneShown() const { return doneCard_->isShown(); }
 
-QString MainWindow::doneDetail() const { return doneDetail_->text(); }
+QString MainWindow::doneDetail() const { return doneCard_->detail(); }
 
 void MainWindow::showInFinder()
 {
