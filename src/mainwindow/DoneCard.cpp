@@ -2,15 +2,20 @@
 
 #include "core/Bucket.h"
 #include "core/L.h"
+#include "design/AppAppearance.h"
 #include "design/Glass.h"
+#include "design/VKButton.h"
 #include "design/VK.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
+#include "views/FolderMapLayout.h"
+#include "views/SwarmView.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,8 +23,10 @@
 
 namespace {
 
+constexpr int cardWidth = 580;
+constexpr int textWidth = 524;
+constexpr int closeInset = 14;
 constexpr int legendColumns = 3;
-constexpr int legendGroups = 6; // the biggest folders, the last one standing for all the others
 
 QLabel* wrapping(const QFont& font, const VKColor& color, QWidget* parent)
 {
@@ -32,64 +39,132 @@ QLabel* wrapping(const QFont& font, const VKColor& color, QWidget* parent)
 } // namespace
 
 DoneCard::DoneCard(QWidget* parent)
-    : Card(16, parent)
+    : Card(VKRadius::dialog, parent)
 {
     setObjectName(QStringLiteral("doneCard"));
+    setTone(Tone::raised);
+    VKMotion::floatView(this, 3);
+    setFixedWidth(cardWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 14, 18, 14);
-    column->setSpacing(8);
+    column->setContentsMargins(28, 28, 28, 26);
+    column->setSpacing(10);
 
-    auto* top = new QHBoxLayout;
-    auto* title = new VKText(L::t(QStringLiteral("Sorted"), QStringLiteral("رُتّبت")), VKType::heading(), VK::text(), this);
-    title->setTextFormat(Qt::PlainText);
-    auto* close = new GlassButton(QString(), false, this);
-    close->setObjectName(QStringLiteral("doneClose"));
-    close->setLabel(L::t(QStringLiteral("Close"), QStringLiteral("إغلاق")));
-    close->setToolTip(L::t(QStringLiteral("Close this summary"), QStringLiteral("أغلق هذا الملخص")));
-    close->setAccessibleName(close->toolTip());
-    connect(close, &QAbstractButton::clicked, this, &DoneCard::closeRequested);
-    top->addWidget(title, 1);
-    top->addWidget(close);
-    column->addLayout(top);
-
-    detail_ = wrapping(VKType::body(), VK::text(), this);
-    detail_->setObjectName(QStringLiteral("doneDetail"));
-    column->addWidget(detail_);
-
-    auto* scoreRow = new QHBoxLayout;
-    scoreRow->setSpacing(12);
-    score_ = new VKText(QString(), VKType::number(28, QFont::Bold), VK::ok(), this);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    // Keeps the success tick's place so the title lines up with or without it.
+    check_ = new QWidget(this);
+    check_->setObjectName(QStringLiteral("doneCheck"));
+    check_->setFixedSize(44, 44);
+    auto* title = Brand::displayLabel(L::t(QStringLiteral("All tidy"), QStringLiteral("كل شيء مرتب")), 36);
+    title->setParent(this);
+    title->setObjectName(QStringLiteral("doneTitle"));
+    score_ = new VKText(QString(), VKType::number(40, QFont::DemiBold), VK::text(), this);
     score_->setObjectName(QStringLiteral("doneScore"));
     score_->setTextFormat(Qt::PlainText);
-    // Room for "100" in either digits, so the count-up never clips.
-    score_->setMinimumWidth(QFontMetrics(score_->font()).horizontalAdvance(QStringLiteral("1000")));
-    scoreNote_ = wrapping(VKType::small(), VK::text2(), this);
+    score_->setAccessibleName(L::t(QStringLiteral("Organising score"), QStringLiteral("نتيجة الترتيب")));
+    // Room for "100" in either digits, so the count-up never shifts the row.
+    score_->setMinimumWidth(QFontMetrics(score_->font()).horizontalAdvance(L::n(100)));
+    score_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    auto* outOf = new VKText(QStringLiteral("/") + L::n(100), VKType::number(15, QFont::Medium), VK::text3(), this);
+    outOf->setObjectName(QStringLiteral("doneOutOf"));
+    outOf->setTextFormat(Qt::PlainText);
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(2);
+    pair->addWidget(score_, 0, Qt::AlignBaseline);
+    pair->addWidget(outOf, 0, Qt::AlignBaseline);
+    header->addWidget(check_, 0, Qt::AlignVCenter);
+    header->addWidget(title, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addLayout(pair);
+    column->addLayout(header);
+
+    swarm_ = new SwarmView(this);
+    swarm_->setObjectName(QStringLiteral("swarm"));
+    swarm_->setFixedHeight(230);
+    column->addWidget(swarm_);
+
+    scoreNote_ = wrapping(VKType::label(), VK::text2(), this);
     scoreNote_->setObjectName(QStringLiteral("doneScoreNote"));
-    scoreRow->addWidget(score_);
-    scoreRow->addWidget(scoreNote_, 1);
-    column->addLayout(scoreRow);
+    scoreNote_->setMaximumWidth(textWidth);
+    column->addWidget(scoreNote_);
 
     legend_ = new QWidget(this);
     legend_->setObjectName(QStringLiteral("doneLegend"));
     new QGridLayout(legend_);
-    column->addWidget(legend_);
+    column->addWidget(legend_, 0, Qt::AlignLeading);
+
+    detail_ = wrapping(VKType::lede(), VK::text2(), this);
+    detail_->setObjectName(QStringLiteral("doneDetail"));
+    detail_->setMaximumWidth(textWidth);
+    column->addWidget(detail_);
+    column->addSpacing(18);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->setSpacing(10);
     auto* undo = new GlassButton(L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")), false, this);
     undo->setObjectName(QStringLiteral("doneUndo"));
-    undo->setToolTip(L::t(QStringLiteral("Puts every file from this sort back where it was"), QStringLiteral("يعيد كل ملف من هذا الترتيب إلى مكانه")));
-    undo->setAccessibleName(undo->toolTip());
+    undo->setToolTip(L::t(QStringLiteral("Put every file back where it was"), QStringLiteral("أعد كل ملف إلى حيث كان")));
+    undo->setAccessibleName(L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")));
     connect(undo, &QAbstractButton::clicked, this, &DoneCard::undoRequested);
     auto* finder = new GlassButton(L::t(QStringLiteral("Show in Finder"), QStringLiteral("اعرض في Finder")), false, this);
     finder->setObjectName(QStringLiteral("doneShow"));
-    finder->setToolTip(L::t(QStringLiteral("Show the sorted folder in the file manager"), QStringLiteral("اعرض المجلد المرتب في مدير الملفات")));
-    finder->setAccessibleName(finder->toolTip());
+    finder->setToolTip(L::t(QStringLiteral("Show the sorted folder in Finder"), QStringLiteral("اعرض المجلد المرتب في Finder")));
+    finder->setAccessibleName(L::t(QStringLiteral("Show in Finder"), QStringLiteral("اعرض في Finder")));
     connect(finder, &QAbstractButton::clicked, this, &DoneCard::showRequested);
-    buttons->addWidget(undo);
-    buttons->addWidget(finder);
+    for (GlassButton* button : {undo, finder}) {
+        button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
+        button->setMaximumWidth(QWIDGETSIZE_MAX);
+        buttons->addWidget(button, 1);
+    }
     column->addLayout(buttons);
+
+    // Outside the stack: it sits in the corner, clear of the header's score.
+    close_ = new VKIconButton(QStringLiteral("xmark"), L::t(QStringLiteral("Close"), QStringLiteral("إغلاق")), 28, this);
+    close_->setObjectName(QStringLiteral("doneClose"));
+    close_->setToolTip(L::t(QStringLiteral("Close. Undo stays in the panel and in Activity."),
+        QStringLiteral("إغلاق. يبقى «تراجع» في اللوحة وفي «النشاط».")));
+    close_->setAccessibleName(L::t(QStringLiteral("Close"), QStringLiteral("إغلاق")));
+    connect(close_, &QAbstractButton::clicked, this, &DoneCard::closeRequested);
     hide();
+}
+
+void DoneCard::floatOver(QWidget* view)
+{
+    setParent(view);
+    view->installEventFilter(this);
+    hide();
+}
+
+bool DoneCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        centre();
+    return Card::eventFilter(watched, event);
+}
+
+void DoneCard::showEvent(QShowEvent* event)
+{
+    centre();
+    raise();
+    Card::showEvent(event);
+}
+
+// Centred over the view it floats on, as tall as its content allows there.
+void DoneCard::centre()
+{
+    const QWidget* view = parentWidget();
+    if (!view)
+        return;
+    const int height = std::min(layout()->heightForWidth(cardWidth) > 0 ? layout()->heightForWidth(cardWidth) : sizeHint().height(), view->height());
+    setGeometry((view->width() - cardWidth) / 2, (view->height() - height) / 2, cardWidth, height);
+}
+
+void DoneCard::resizeEvent(QResizeEvent* event)
+{
+    Card::resizeEvent(event);
+    const int x = layoutDirection() == Qt::RightToLeft ? closeInset : width() - closeInset - close_->width();
+    close_->move(x, closeInset);
+    close_->raise();
 }
 
 QString DoneCard::detail() const { return detail_->text(); }
@@ -97,11 +172,20 @@ QString DoneCard::detail() const { return detail_->text(); }
 void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Bucket>& buckets)
 {
     detail_->setText(result.detail);
+
+    std::vector<std::pair<QString, int>> pairs;
+    for (const Bucket& bucket : buckets)
+        pairs.emplace_back(FolderMapLayout::shortName(bucket, buckets), result.counts.value(bucket.id));
+    swarm_->show(SwarmView::groups(pairs));
+
     score_->setText(L::n(result.before));
-    score_->setAccessibleName(L::t(QString::number(result.after) + QStringLiteral(" out of 100"), L::n(result.after) + QStringLiteral(" من 100")));
+    score_->setAccessibleDescription(L::t(QString::number(result.after) + QStringLiteral(" out of 100"), L::n(result.after) + QStringLiteral(" من 100")));
     VKMotion::countUp(score_, result.after, [](double value) { return L::n(qRound(value)); }, 1.1);
 
-    const QString legendWord = L::t(QStringLiteral("Each dot is a file"), QStringLiteral("كل نقطة ملف"));
+    const int perDot = swarm_->perDot();
+    const QString legendWord = perDot == 1
+        ? L::t(QStringLiteral("Each dot is a file"), QStringLiteral("كل نقطة ملف"))
+        : L::t(QStringLiteral("Each dot is ") + QString::number(perDot) + QStringLiteral(" files"), QStringLiteral("كل نقطة ") + L::files(perDot));
     scoreNote_->setText(result.before < result.after
             ? L::t(QStringLiteral("Your organising score after this sort, up from ") + QString::number(result.before) + QStringLiteral(". ") + legendWord
                       + QStringLiteral(", moving from where it was into its folder."),
@@ -109,7 +193,7 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
                       + QStringLiteral("، تنتقل من مكانها إلى مجلدها."))
             : L::t(QStringLiteral("Your organising score after this sort. ") + legendWord + QStringLiteral(", moving from where it was into its folder."),
                   QStringLiteral("نتيجة الترتيب بعد هذا الترتيب. ") + legendWord + QStringLiteral("، تنتقل من مكانها إلى مجلدها.")));
-    fillLegend(result, buckets);
+    fillLegend();
 
     show();
     if (!VKMotion::isStill()) {
@@ -118,29 +202,10 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
     }
 }
 
-// The folders that received most, the rest together.
-void DoneCard::fillLegend(const TidyRun::SortResult& result, const std::vector<Bucket>& buckets)
+// Three entries a row, in the swarm's order and colours, so each name sits
+// beside the colour of its cluster.
+void DoneCard::fillLegend()
 {
-    std::vector<std::pair<QString, int>> groups;
-    QColor colours[legendGroups];
-    std::vector<const Bucket*> filled;
-    for (const Bucket& bucket : buckets)
-        if (result.counts.value(bucket.id) > 0)
-            filled.push_back(&bucket);
-    std::stable_sort(filled.begin(), filled.end(),
-        [&](const Bucket* a, const Bucket* b) { return result.counts.value(a->id) > result.counts.value(b->id); });
-    for (size_t i = 0; i < filled.size(); ++i) {
-        const int count = result.counts.value(filled[i]->id);
-        if (i + 1 < size_t(legendGroups) || filled.size() == size_t(legendGroups)) {
-            colours[groups.size()] = VK::bucketColor(*filled[i]);
-            groups.emplace_back(filled[i]->name.section(QStringLiteral(" / "), -1), count);
-        } else if (groups.size() == size_t(legendGroups)) {
-            groups.back().second += count;
-        } else {
-            colours[groups.size()] = QColor(VK::text3());
-            groups.emplace_back(L::t(QStringLiteral("Other folders"), QStringLiteral("مجلدات أخرى")), count);
-        }
-    }
     auto* grid = static_cast<QGridLayout*>(legend_->layout());
     while (QLayoutItem* item = grid->takeAt(0)) {
         delete item->widget();
@@ -149,6 +214,7 @@ void DoneCard::fillLegend(const TidyRun::SortResult& result, const std::vector<B
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);
+    const auto& groups = swarm_->shownGroups();
     for (size_t i = 0; i < groups.size(); ++i) {
         auto* entry = new QWidget(legend_);
         auto* row = new QHBoxLayout(entry);
@@ -156,18 +222,18 @@ void DoneCard::fillLegend(const TidyRun::SortResult& result, const std::vector<B
         row->setSpacing(6);
         auto* swatch = new QWidget(entry);
         swatch->setFixedSize(10, 10);
-        swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colours[i].name()));
-        auto* name = new VKText(groups[i].first, VKType::label(), VK::text(), entry);
+        swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(swarm_->colour(int(i)).name()));
+        auto* name = new VKText(groups[i].name, VKType::label(), VK::text(), entry);
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         name->setMaximumWidth(120);
-        auto* count = new VKText(L::n(groups[i].second), VKType::number(12, QFont::DemiBold), VK::text2(), entry);
+        auto* count = new VKText(L::n(groups[i].files), VKType::number(12, QFont::DemiBold), VK::text2(), entry);
         count->setTextFormat(Qt::PlainText);
-        row->addWidget(swatch);
-        row->addWidget(name);
-        row->addWidget(count);
+        row->addWidget(swatch, 0, Qt::AlignVCenter);
+        row->addWidget(name, 0, Qt::AlignVCenter);
+        row->addWidget(count, 0, Qt::AlignVCenter);
         row->addStretch(1);
-        entry->setToolTip(groups[i].first + QStringLiteral(": ") + L::files(groups[i].second));
+        entry->setToolTip(groups[i].name + QStringLiteral(": ") + L::files(groups[i].files));
         grid->addWidget(entry, int(i) / legendColumns, int(i) % legendColumns);
     }
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 class QLabel;
+class SwarmView;
+class VKIconButton;
 struct Bucket;
 
 // The card that closes a sort: what was done, the score counting up to its new
@@ -15,6 +17,9 @@ class DoneCard : public Card {
     Q_OBJECT
 public:
     explicit DoneCard(QWidget* parent = nullptr);
+
+    // Floats the card, centred, over `view` (outside its layout).
+    void floatOver(QWidget* view);
 
     // Fills the card from a finished sort and shows it; `buckets` names and
     // colours the legend's folders.
@@ -30,8 +35,18 @@ Q_SIGNALS:
     void closeRequested();
     void closed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    void fillLegend(const TidyRun::SortResult& result, const std::vector<Bucket>& buckets);
+    void fillLegend();
+    void centre();
+
+    QWidget* check_ = nullptr;
+    SwarmView* swarm_ = nullptr;
+    VKIconButton* close_ = nullptr;
 
     QLabel* detail_ = nullptr;
     QLabel* score_ = nullptr;

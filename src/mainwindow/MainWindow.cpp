@@ -186,11 +186,7 @@ void MainWindow::build()
     allSorted_->setObjectName(QStringLiteral("allSorted"));
     allSorted_->hide();
     middleColumn->addWidget(allSorted_, 1);
-    auto* doneHolder = new QWidget(middle);
-    auto* doneMargins = new QVBoxLayout(doneHolder);
-    doneMargins->setContentsMargins(16, 8, 16, 12);
-    doneMargins->addWidget(buildDoneCard());
-    middleColumn->addWidget(doneHolder);
+    buildDoneCard()->floatOver(gridCard);
     places_ = new PlacesBar(body_);
     places_->setFixedWidth(int(VKLayout::sidebarWidth));
     places_->onOpen = [self = QPointer<MainWindow>(this)](const QString& folder) { if (self) self->open(folder); };
