@@ -1,0 +1,144 @@
+#include "mainwindow/DoneCard.h"
+
+#include "core/Bucket.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "design/VKButton.h"
+#include "design/VKMotion.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DoneCardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        defaults.set(VKMotion::reduceMotionKey, true);
+        view.resize(900, 760);
+        card.floatOver(&view);
+        view.show();
+    }
+    void TearDown() override { Defaults::replaceStandard(nullptr); }
+
+    // A finished sort into `filled` folders, the first getting the most files.
+    void present(int filled, int before = 60, int after = 90)
+    {
+        buckets.clear();
+        TidyRun::SortResult result;
+        for (int i = 0; i < filled; ++i) {
+            buckets.emplace_back(QStringLiteral("Folder %1").arg(i), std::vector<QUuid>{}, QStringLiteral("folder"), i * 40, QString());
+            result.counts.insert(buckets.back().id, 10 - i);
+        }
+        result.before = before;
+        result.after = after;
+        result.detail = QStringLiteral("Some files moved.");
+        card.present(result, buckets);
+        QApplication::processEvents();
+    }
+    template <typename T> T* find(const QString& name) { return card.findChild<T*>(name); }
+
+    Defaults defaults;
+    QWidget view;
+    DoneCard card;
+    std::vector<Bucket> buckets;
+};
+
+// The legend gives three folders a row, in the swarm's order.
+TEST_F(DoneCardTest, LegendHasThreeEntriesARow)
+{
+    struct Case {
+        int filled;
+        int rows;
+        int lastRow;
+    };
+    for (const Case c : {Case{6, 2, 3}, Case{4, 2, 1}, Case{2, 1, 2}}) {
+        present(c.filled);
+        auto* grid = static_cast<QGridLayout*>(find<QWidget>(QStringLiteral("doneLegend"))->layout());
+        EXPECT_EQ(grid->count(), (c.rows - 1) * 3 + c.lastRow) << c.filled;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->count() - 1, &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(row, c.rows - 1) << c.filled;
+        EXPECT_EQ(column, c.lastRow - 1) << c.filled;
+        EXPECT_EQ(grid->itemAtPosition(0, 0)->widget()->toolTip(), QStringLiteral("Folder 0: 10 files"));
+    }
+}
+
+TEST_F(DoneCardTest, ShowsTheScoreOutOfAHundredAndSaysHowItWasReached)
+{
+    present(2, 60, 90);
+    EXPECT_TRUE(card.isShown());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("doneTitle"))->text(), QStringLiteral("All tidy"));
+    auto* score = find<QLabel>(QStringLiteral("doneScore"));
+    EXPECT_EQ(score->text(), QStringLiteral("90"));
+    EXPECT_EQ(score->accessibleName(), QStringLiteral("Organising score"));
+    EXPECT_EQ(score->accessibleDescription(), QStringLiteral("90 out of 100"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("doneOutOf"))->text(), QStringLiteral("/100"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("doneScoreNote"))->text().toStdString(),
+        "Your organising score after this sort, up from 60. Each dot is a file, moving from where it was into its folder.");
+    EXPECT_EQ(card.detail(), QStringLiteral("Some files moved."));
+    // Floating centred over the view, at its own width.
+    EXPECT_EQ(card.width(), 580);
+    EXPECT_EQ(card.geometry().center().x(), view.rect().center().x());
+}
+
+// Each button only reports; the window decides what undo, show and close do.
+TEST_F(DoneCardTest, ButtonsReportWhatWasPressedWithTheirTips)
+{
+    present(1);
+    struct Case {
+        const char* name;
+        const char* tip;
+        void (DoneCard::*signal)();
+    };
+    for (const Case c : {Case{"doneUndo", "Put every file back where it was", &DoneCard::undoRequested},
+             Case{"doneShow", "Show the sorted folder in Finder", &DoneCard::showRequested},
+             Case{"doneClose", "Close. Undo stays in the panel and in Activity.", &DoneCard::closeRequested}}) {
+        auto* button = find<QAbstractButton>(QString::fromLatin1(c.name));
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->toolTip().toStdString(), c.tip);
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        int heard = 0;
+        const auto connection = QObject::connect(&card, c.signal, [&] { ++heard; });
+        button->click();
+        QObject::disconnect(connection);
+        EXPECT_EQ(heard, 1) << c.name;
+    }
+}
+
+TEST_F(DoneCardTest, CloseSitsInTheTrailingCornerInEitherDirection)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        card.setLayoutDirection(direction);
+        present(1);
+        card.resize(card.width(), card.height() + 1);
+        QApplication::processEvents();
+        const QRect close = find<QAbstractButton>(QStringLiteral("doneClose"))->geometry();
+        EXPECT_EQ(close.top(), 14);
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(card.width() - close.right() - 1, 14);
+        else
+            EXPECT_EQ(close.left(), 14);
+    }
+}
+
+TEST_F(DoneCardTest, DismissHidesOnceAndLeavesAHiddenCardAlone)
+{
+    int closed = 0;
+    QObject::connect(&card, &DoneCard::closed, [&] { ++closed; });
+    card.dismiss();
+    QApplication::processEvents();
+    EXPECT_EQ(closed, 0);
+    present(1);
+    card.dismiss();
+    QApplication::processEvents();
+    EXPECT_FALSE(card.isShown());
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace
