@@ -5,6 +5,7 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -24,6 +25,49 @@ VKColor pair(quint32 light, quint32 dark, qreal lightAlpha = 1.0, qreal darkAlph
 {
     return VKColor(VK::rgb(light, lightAlpha), VK::rgb(dark, darkAlpha));
 }
+
+// Repaints its widget on the events after which tokens may resolve differently.
+class AppearanceFollower : public QObject {
+public:
+    AppearanceFollower(QWidget* widget, std::function<void()> repaint)
+        : QObject(widget)
+        , repaint_(std::move(repaint))
+    {
+        widget->installEventFilter(this);
+        QObject::connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Show:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::ThemeChange:
+        case QEvent::ApplicationPaletteChange:
+            run();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        // Setting a palette from inside a palette change sends another one.
+        if (running_)
+            return;
+        running_ = true;
+        repaint_();
+        running_ = false;
+    }
+    std::function<void()> repaint_;
+    bool running_ = false;
+};
 
 bool applicationIsDark()
 {
@@ -238,6 +282,12 @@ Observation onAppearanceChange(std::function<void()> handler)
     auto observer = std::make_shared<QObject>();
     QObject::connect(&Hub::shared(), &Hub::applicationChanged, observer.get(), std::move(handler));
     return observer;
+}
+
+void follow(QWidget* widget, std::function<void()> repaint)
+{
+    if (widget && repaint)
+        new AppearanceFollower(widget, std::move(repaint));
 }
 
 Hub& Hub::shared()

@@ -143,6 +143,12 @@ Q_SIGNALS:
     void applicationChanged();
 };
 
+// Calls `repaint` whenever the colours `widget` resolves may have changed: an
+// appearance change, and the widget being reparented, shown, restyled or given
+// a new palette (a view built outside its window only learns the window's
+// appearance then). `repaint` must be cheap and may set the widget's palette.
+void follow(QWidget* widget, std::function<void()> repaint);
+
 QString appVersion();
 QString appVersionLine();
 QString appVersionLine(const QString& version, const QString& build);

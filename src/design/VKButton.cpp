@@ -56,7 +56,7 @@ VKButton::VKButton(const QString& title, Kind kind, Size size, const QString& sy
         symbol_ = VKSymbol::image(symbol, metrics(size).symbolSize, QFont::DemiBold);
     setFixedHeight(int(metrics(size).height));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     setTitle(title);
 }
 
@@ -194,7 +194,7 @@ VKIconButton::VKIconButton(const QString& symbol, const QString& label, qreal di
     // Checkable only so assistive technology hears the lit state.
     setCheckable(true);
     setFixedSize(int(diameter), int(diameter));
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

@@ -28,7 +28,7 @@ VKCard::VKCard(qreal radius, QWidget* parent)
     : QWidget(parent)
     , radius_(radius)
 {
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 
@@ -65,7 +65,7 @@ VKGlassView::VKGlassView(qreal radius, bool, QWidget* parent)
     : QWidget(parent)
     , radius_(radius)
 {
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

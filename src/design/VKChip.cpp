@@ -22,7 +22,7 @@ VKChip::VKChip(const QString& title, const QString& symbol, QWidget* parent)
     setCheckable(true);
     setFixedHeight(26);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

@@ -31,7 +31,7 @@ VKEmptyState::VKEmptyState(const QString& symbol, const QString& title, const QS
         icon->setPixmap(image ? image->pixmap(VK::text2(), icon->devicePixelRatioF()) : QPixmap());
     };
     paintIcon();
-    connect(&VK::Hub::shared(), &VK::Hub::changed, icon, paintIcon);
+    VK::follow(icon, paintIcon);
     tileLayout->addWidget(icon, 0, Qt::AlignCenter);
 
     for (VKText* label : {heading_, body_}) {

@@ -19,7 +19,7 @@ VKField::VKField(const QString& placeholder, const QString& text, bool secure, Q
     if (secure)
         setEchoMode(QLineEdit::Password);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

@@ -10,7 +10,10 @@ VKText::VKText(const QString& text, const QFont& font, const VKColor& color, QWi
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(font);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { repaintColor(); });
+    // Inside a button (a row is one) or a scroll area a label would inherit the
+    // ButtonText or Text role; the token always paints as WindowText.
+    setForegroundRole(QPalette::WindowText);
+    VK::follow(this, [this] { repaintColor(); });
     repaintColor();
 }
 
@@ -29,10 +32,10 @@ QColor VKText::resolvedColor() const
 void VKText::repaintColor()
 {
     QPalette p = palette();
-    // Inside a scroll area (the map is one) a label inherits the Base role and
-    // draws with Text, not WindowText: both carry the token's colour.
-    p.setColor(QPalette::WindowText, resolvedColor());
-    p.setColor(QPalette::Text, resolvedColor());
+    // Callers that pick another foreground role still get the token's colour.
+    const QColor color = resolvedColor();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, color);
     setPalette(p);
 }
 

@@ -45,7 +45,7 @@ VKNotice::VKNotice(const QString& message, VKTone tone, const std::optional<QStr
         row->addWidget(closeButton_, 0, Qt::AlignVCenter);
     }
     setAccessibleName(title ? *title + QStringLiteral(". ") + message : message);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

@@ -20,7 +20,7 @@ VKPill::VKPill(const QString& text, const QFont& font, qreal padding, qreal radi
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
     setToolTip(text);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
 }
 
 QString VKPill::stringValue() const { return label_->text(); }

@@ -65,7 +65,7 @@ VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const s
     setMinimumHeight(detail ? 44 : 32);
 
     setAccessibleName(detail ? title + QStringLiteral(", ") + *detail : title);
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

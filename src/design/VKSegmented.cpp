@@ -74,7 +74,7 @@ VKSegmented::VKSegmented(const QStringList& titles, const std::optional<QStringL
         buttons_ << button;
     }
     setAccessibleName(titles.join(QStringLiteral(", ")));
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
     pillOpacityModel_ = selected_ >= 0 && selected_ < buttons_.size() ? 1 : 0;
 }

@@ -33,7 +33,7 @@ VKSettingsSidebarItem::VKSettingsSidebarItem(const QString& title, const QString
         if (pressed)
             pressed();
     });
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

@@ -29,12 +29,14 @@ VKSettingsWindow::VKSettingsWindow(const QString& appName, QList<VKSettingsPage>
     resize(size);
     setMinimumSize(minSize);
     setAttribute(Qt::WA_StyledBackground);
-    {
+    auto paintBackground = [this] {
         VK::Drawing drawing(this);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, VK::background().resolved());
         setPalette(palette);
-    }
+    };
+    paintBackground();
+    VK::follow(this, paintBackground);
 
     const std::optional<QString> stored = defaults_.string(rememberKey);
     current_ = pages_.front().id;

@@ -112,10 +112,14 @@ void VKSheet::dress(QDialog* dialog, const QString& title)
 {
     dialog->setWindowTitle(title);
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::NonModal);
-    VK::Drawing drawing(dialog);
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, VK::raised().resolved());
-    dialog->setPalette(palette);
+    auto paintBackground = [dialog] {
+        VK::Drawing drawing(dialog);
+        QPalette palette = dialog->palette();
+        palette.setColor(QPalette::Window, VK::raised().resolved());
+        dialog->setPalette(palette);
+    };
+    paintBackground();
+    VK::follow(dialog, paintBackground);
     dialog->setAutoFillBackground(true);
 }
 

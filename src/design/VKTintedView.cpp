@@ -9,7 +9,7 @@ VKTintedView::VKTintedView(const VKColor& color, qreal radius, const std::option
     , border_(border)
     , radius_(radius)
 {
-    connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+    VK::follow(this, [this] { paint(); });
     paint();
 }
 

@@ -29,7 +29,7 @@ public:
         , tone_(tone)
     {
         setFixedSize(14, 14);
-        QObject::connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paint(); });
+        VK::follow(this, [this] { paint(); });
         paint();
     }
     void paint()

@@ -237,7 +237,7 @@ void style(QWidget* window)
         window->setAutoFillBackground(true);
     };
     paintBackground();
-    QObject::connect(&VK::Hub::shared(), &VK::Hub::changed, window, paintBackground);
+    VK::follow(window, paintBackground);
 }
 
 } // namespace VKWindow

@@ -3,6 +3,8 @@
 #include "design/Backdrop.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
+#include "design/FlatArea.h"
+#include "design/ScrollColumn.h"
 #include "design/VKChip.h"
 #include "design/VKEmptyState.h"
 #include "design/VKLabel.h"
@@ -14,6 +16,8 @@
 #include "core/L.h"
 
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace DesignTest;
@@ -32,6 +36,23 @@ QColor halfOf(QColor c)
 {
     c.setAlphaF(c.alphaF() / 2);
     return c;
+}
+
+// The pixel of `area` that differs most from `ground`: the ink of a text or symbol.
+QColor inkIn(const QImage& image, QRect area, const QColor& ground)
+{
+    QColor best = ground;
+    int most = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue());
+            if (d > most) {
+                most = d;
+                best = c;
+            }
+        }
+    return best;
 }
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -459,4 +480,53 @@ TEST(Window, StyledWindowsFollowTheAppearanceLive)
     VK::setAppearance(&window, VK::Look::light);
     EXPECT_EQ(window.palette().color(QPalette::Window), VK::background().resolved(false)) << "the window's own look wins";
     VK::setAppearance(&window, VK::Look::system);
+}
+
+TEST(Row, TextAndSymbolsFollowTheLookOfTheirWindowInAScrollingList)
+{
+    // Places lists hold their rows in a styled scroll area and build them before
+    // they join the window: the ink must still follow the window's look.
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    FlatArea host(VK::sunken());
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ScrollColumn list = ScrollColumn::make(&host, {}, 2);
+    layout->addWidget(list.area);
+    auto* selected = new VKRow(QStringLiteral("arrow.down.to.line"), QStringLiteral("Downloads"), std::nullopt, QStringLiteral("42"), std::nullopt);
+    selected->setSelected(true);
+    auto* plain = new VKRow(QStringLiteral("folder"), QStringLiteral("Desktop"), std::nullopt, QStringLiteral("7"), std::nullopt);
+    list.column->insertWidget(0, selected);
+    list.column->insertWidget(1, plain);
+    host.resize(240, 120);
+    host.show();
+    QCoreApplication::processEvents();
+
+    auto check = [&](bool dark, const char* when) {
+        const QImage image = host.grab().toImage();
+        auto area = [&](QWidget* w) { return QRect(w->mapTo(&host, QPoint(0, 0)), w->size()); };
+        const QColor fill = over(VK::accentSoft().resolved(dark), VK::sunken().resolved(dark));
+        const QColor ground = VK::sunken().resolved(dark);
+        EXPECT_TRUE(near(inkIn(image, area(selected->titleLabel()), fill), VK::accentText().resolved(dark), 40)) << when;
+        EXPECT_TRUE(near(inkIn(image, area(plain->titleLabel()), ground), VK::text().resolved(dark), 40)) << when;
+        EXPECT_TRUE(near(inkIn(image, area(plain->trailingLabel()), ground), VK::text3().resolved(dark), 40)) << when;
+        const QRect symbol(selected->mapTo(&host, QPoint(8, (selected->height() - 18) / 2)), QSize(18, 18));
+        EXPECT_TRUE(near(inkIn(image, symbol, fill), VK::accentText().resolved(dark), 40))
+            << when << ": the selected row keeps its symbol, in the selected ink";
+    };
+    check(false, "light");
+    VK::apply(VK::Look::dark);
+    QCoreApplication::processEvents();
+    check(true, "switched to dark while shown");
+
+    VK::apply(VK::Look::light);
+    auto* late = new VKRow(QStringLiteral("folder"), QStringLiteral("Music"), std::nullopt, std::nullopt, std::nullopt);
+    VK::setAppearance(&host, VK::Look::dark);
+    list.column->insertWidget(2, late);
+    QCoreApplication::processEvents();
+    const QImage image = host.grab().toImage();
+    EXPECT_TRUE(near(inkIn(image, QRect(late->titleLabel()->mapTo(&host, QPoint(0, 0)), late->titleLabel()->size()),
+                         VK::sunken().resolved(true)),
+        VK::text().resolved(true), 40))
+        << "a row built in the light joins a dark window in the dark ink";
 }
