@@ -118,6 +118,64 @@ VKLayer::VKLayer(QWidget* widget)
     , widget_(widget)
 {
     setObjectName(QString::fromLatin1(layerName));
+    // A widget shown again (itself or any of its ancestors) hears Show.
+    widget->installEventFilter(this);
+}
+
+bool VKLayer::canPause(qint64 now) const
+{
+    if (!widget_)
+        return true;
+    bool endless = false;
+    for (const Running& r : running_) {
+        if (isOver(r, now))
+            continue;
+        if (!r.animation.repeatsForever)
+            return false; // its end (and what runs then) must come on time
+        endless = true;
+    }
+    if (!endless)
+        return false;
+    const QWidget* top = widget_->window();
+    const QWindow* handle = top ? top->windowHandle() : nullptr;
+    const bool onScreen = widget_->isVisible() && handle && handle->isVisible() && handle->isExposed()
+        && !(handle->windowStates() & Qt::WindowMinimized);
+    return !onScreen;
+}
+
+void VKLayer::watchWindow()
+{
+    QWidget* top = widget_ ? widget_->window() : nullptr;
+    QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (handle == watched_)
+        return;
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = handle;
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+bool VKLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Expose:
+    case QEvent::WindowStateChange:
+        if (paused_) {
+            // Looked at after the window has taken the change in.
+            QMetaObject::invokeMethod(this, [this] {
+                if (!paused_)
+                    return;
+                paused_ = false;
+                tick();
+            }, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 VKLayer* VKLayer::existing(const QWidget* widget)
@@ -139,7 +197,7 @@ VKLayer* VKLayer::of(QWidget* widget)
 bool VKLayer::isPlain() const
 {
     const auto border = presentationBorder();
-    return presentationTransform().isIdentity() && presentationOpacity() >= 1 && !presentationBackground()
+    return !sweepMask && presentationTransform().isIdentity() && presentationOpacity() >= 1 && !presentationBackground()
         && !(border && (borderWidth > 0 || border != borderColor)) && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
 }
 
@@ -151,7 +209,13 @@ void VKLayer::syncEffect()
     // while something animates or the widget shows more than itself.
     QGraphicsEffect* effect = widget_->graphicsEffect();
     const bool ours = qobject_cast<VKLayerEffect*>(effect) != nullptr;
-    const bool needed = !running_.empty() || !isPlain();
+    // Properties the widget draws itself (a phase, a stroke's end) need no effect.
+    static const QStringList drawnByTheEffect {QStringLiteral("transform"), QStringLiteral("transform.translation.x"),
+        QStringLiteral("opacity"), QStringLiteral("alpha"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor"),
+        QStringLiteral("mask.x")};
+    const bool animates = std::any_of(running_.begin(), running_.end(),
+        [](const Running& r) { return drawnByTheEffect.contains(r.animation.property); });
+    const bool needed = animates || !isPlain();
     if (needed && !effect)
         widget_->setGraphicsEffect(new VKLayerEffect(this));
     else if (!needed && ours)
@@ -382,6 +446,12 @@ void VKLayer::schedule()
 {
     if (scheduled_)
         return;
+    if (canPause(Clock::shared().elapsedMs())) {
+        paused_ = true;
+        watchWindow();
+        return;
+    }
+    paused_ = false;
     scheduled_ = true;
     Clock::shared().after(frameMs, this, [this] {
         scheduled_ = false;
@@ -432,6 +502,21 @@ QRectF VKLayerEffect::boundingRectFor(const QRectF& rect) const
     return out;
 }
 
+QImage VKLayerEffect::swept(const QPixmap& pixmap, QPoint offset, double width) const
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double centre = layer_->presentation(QStringLiteral("mask.x"), {0.5}).at(0) * width - offset.x();
+    // The mask is three widths wide; its bright band is its middle tenth either side.
+    QLinearGradient mask(centre - 1.5 * width, 0, centre + 1.5 * width, 0);
+    mask.setColorAt(0.4, QColor::fromRgbF(1, 1, 1, 0.45f));
+    mask.setColorAt(0.5, Qt::white);
+    mask.setColorAt(0.6, QColor::fromRgbF(1, 1, 1, 0.45f));
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(image.size()) / image.devicePixelRatio()), mask);
+    return image;
+}
+
 void VKLayerEffect::draw(QPainter* painter)
 {
     if (!layer_) {
@@ -443,7 +528,7 @@ void VKLayerEffect::draw(QPainter* painter)
     const auto background = layer_->presentationBackground();
     const auto border = layer_->presentationBorder();
     const auto& shadow = layer_->shadow;
-    const bool plain = transform.isIdentity() && opacity >= 1 && !background && !(border && (layer_->borderWidth > 0 || border != layer_->borderColor))
+    const bool plain = !layer_->sweepMask && transform.isIdentity() && opacity >= 1 && !background && !(border && (layer_->borderWidth > 0 || border != layer_->borderColor))
         && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
     if (plain) {
         drawSource(painter);
@@ -476,7 +561,10 @@ void VKLayerEffect::draw(QPainter* painter)
         painter->fillPath(outline, *background);
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    painter->drawPixmap(offset, pixmap);
+    if (layer_->sweepMask)
+        painter->drawImage(offset, swept(pixmap, offset, bounds.width()));
+    else
+        painter->drawPixmap(offset, pixmap);
     // A border shows when the layer has one, or while one is being animated.
     if (border && (layer_->borderWidth > 0 || border != layer_->borderColor)) {
         painter->setPen(QPen(*border, std::max(1.0, layer_->borderWidth)));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTransform>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -83,6 +84,9 @@ public:
         QPointF offset;
         double radius = 0;
     } shadow;
+    // While on, the widget shows at 45 % except a band of full visibility
+    // centred on the "mask.x" property (in widths of the widget from its left).
+    bool sweepMask = false;
     void changed(); // repaint after a model change
     // Nothing to draw but the widget itself.
     bool isPlain() const;
@@ -130,11 +134,17 @@ private:
     void tick();
     void schedule();
     void syncEffect();
+    // Endless animations wait while nobody can see them; shown again, they go on.
+    bool canPause(qint64 now) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void watchWindow();
 
     QPointer<QWidget> widget_;
     std::vector<Running> running_;
     quint64 order_ = 0;
     bool scheduled_ = false;
+    bool paused_ = false;
+    QPointer<QWindow> watched_;
 };
 
 // Draws a widget (with its children) through its layer's values.
@@ -148,5 +158,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    // The widget's pixels through the layer's sweeping mask.
+    QImage swept(const QPixmap& pixmap, QPoint offset, double width) const;
     QPointer<VKLayer> layer_;
 };

@@ -71,11 +71,14 @@ void fadeIn(VKLayer* layer, const QString& key, double delay = 0, bool backwards
 
 const QString workingName = QStringLiteral("vk.working");
 const QString successName = QStringLiteral("vk.success");
+const QString shimmerName = QStringLiteral("vk.shimmer");
+const QString flyName = QStringLiteral("vk.fly");
 
-// An outline or mark drawn over a view; it takes no clicks.
+// An outline, mark or light band drawn over a view; it takes no clicks. Its
+// colours are read when it paints, so a change of appearance recolours it.
 class Overlay : public QWidget {
 public:
-    enum class Shape { outline, trace, success };
+    enum class Shape { outline, trace, success, shimmer };
     Overlay(QWidget* view, Shape shape, const QString& name, double radius)
         : QWidget(view)
         , shape_(shape)
@@ -83,10 +86,11 @@ public:
     {
         setObjectName(name);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        VK::Drawing drawing(view);
-        ok_ = VK::ok();
-        accent_ = VK::accent();
-        soft_ = VK::accentSoft();
+        if (shape != Shape::success) {
+            // Outlines and bands cover the whole view, whatever its size.
+            setGeometry(view->rect());
+            view->installEventFilter(this);
+        }
     }
     double progress(const QString& property, double model) const
     {
@@ -95,38 +99,33 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == parentWidget())
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (shape_ == Shape::success) {
-            const double s = width();
-            QColor wash = ok_;
-            wash.setAlphaF(0.14f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(wash);
-            p.drawEllipse(rect());
-            QPainterPath tick;
-            tick.moveTo(0.30 * s, s - 0.52 * s);
-            tick.lineTo(0.44 * s, s - 0.38 * s);
-            tick.lineTo(0.72 * s, s - 0.66 * s);
-            const double end = std::clamp(progress(QStringLiteral("strokeEnd"), 1), 0.0, 1.0);
-            if (end <= 0)
-                return;
-            QPainterPath drawn;
-            const double length = tick.length() * end;
-            drawn.moveTo(tick.pointAtPercent(0));
-            for (double d = 0; d <= length; d += 0.5)
-                drawn.lineTo(tick.pointAtPercent(tick.percentAtLength(d)));
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(ok_, 0.07 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPath(drawn);
+        VK::Drawing drawing(parentWidget());
+        switch (shape_) {
+        case Shape::success:
+            paintSuccess(p);
             return;
+        case Shape::shimmer:
+            paintShimmer(p);
+            return;
+        case Shape::outline:
+        case Shape::trace:
+            break;
         }
         QPainterPath outline;
         outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius_, radius_);
         if (shape_ == Shape::outline) {
-            p.setPen(QPen(soft_, 2));
+            p.setPen(QPen(VK::accentSoft().resolved(), 2));
             p.drawPath(outline);
             return;
         }
@@ -142,14 +141,101 @@ protected:
             else
                 trace.lineTo(point);
         }
-        p.setPen(QPen(accent_, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(VK::accent().resolved(), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(trace);
     }
 
 private:
+    void paintSuccess(QPainter& p)
+    {
+        const double s = width();
+        const QColor ok = VK::ok().resolved();
+        QColor wash = ok;
+        wash.setAlphaF(0.14f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wash);
+        p.drawEllipse(rect());
+        QPainterPath tick;
+        tick.moveTo(0.30 * s, s - 0.52 * s);
+        tick.lineTo(0.44 * s, s - 0.38 * s);
+        tick.lineTo(0.72 * s, s - 0.66 * s);
+        const double end = std::clamp(progress(QStringLiteral("strokeEnd"), 1), 0.0, 1.0);
+        if (end <= 0)
+            return;
+        QPainterPath drawn;
+        const double length = tick.length() * end;
+        drawn.moveTo(tick.pointAtPercent(0));
+        for (double d = 0; d <= length; d += 0.5)
+            drawn.lineTo(tick.pointAtPercent(tick.percentAtLength(d)));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ok, 0.07 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(drawn);
+    }
+
+    // A band one view wide whose middle sits at "position.x" (in view widths).
+    void paintShimmer(QPainter& p)
+    {
+        const double w = width();
+        const double middle = progress(QStringLiteral("position.x"), -0.5) * w;
+        QLinearGradient band(middle - w / 2, 0, middle + w / 2, 0);
+        band.setColorAt(0, Qt::transparent);
+        band.setColorAt(0.5, VK::hover().resolved());
+        band.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(middle - w / 2, 0, w, height()).intersected(QRectF(rect())), band);
+    }
+
     Shape shape_;
     double radius_;
-    QColor ok_, accent_, soft_;
+};
+
+// A picture of a view flying over its window along an arc.
+class Ghost : public QWidget {
+public:
+    Ghost(QWidget* window, QPixmap picture, QRectF from, QRectF to, double scale)
+        : QWidget(window)
+        , picture_(std::move(picture))
+        , from_(from)
+        , to_(to)
+        , scale_(scale)
+    {
+        setObjectName(flyName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(window->rect());
+    }
+    // The ghost's frame and opacity `p` of the way along.
+    QRectF frameAt(double p) const
+    {
+        const QPointF a = from_.center(), b = to_.center();
+        // The arc rises 60 above the higher of the two frames.
+        const QPointF control((a.x() + b.x()) / 2, std::min(from_.top(), to_.top()) - 60);
+        const double u = 1 - p;
+        const QPointF at = u * u * a + 2 * u * p * control + p * p * b;
+        const double s = 1 + (scale_ - 1) * p;
+        const QSizeF size = from_.size() * s;
+        return QRectF(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const VKLayer* layer = VKLayer::existing(this);
+        const double p = layer ? layer->presentation(QStringLiteral("progress"), {1.0}).at(0) : 1.0;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(1 - 0.8 * p);
+        const QRectF frame = frameAt(p);
+        QPainterPath clip;
+        const double s = frame.width() / std::max(1.0, from_.width());
+        clip.addRoundedRect(frame, 10 * s, 10 * s);
+        painter.setClipPath(clip);
+        painter.drawPixmap(frame, picture_, QRectF(picture_.rect()));
+    }
+
+private:
+    QPixmap picture_;
+    QRectF from_, to_;
+    double scale_;
 };
 
 } // namespace
@@ -410,12 +496,10 @@ void working(QWidget* view, int times, std::optional<double> radius)
         delete old;
     const double r = radius.value_or(14);
     auto* base = new Overlay(view, Overlay::Shape::outline, workingName, r);
-    base->setGeometry(view->rect());
     base->show();
     if (isStill())
         return; // a still, full outline
     auto* trace = new Overlay(view, Overlay::Shape::trace, workingName, r);
-    trace->setGeometry(view->rect());
     trace->show();
     VKAnimation a;
     a.property = QStringLiteral("phase");
@@ -493,6 +577,74 @@ void success(QWidget* view, double size)
     out.holdAtEnd = true;
     layer->add(QStringLiteral("out"), std::move(out));
     Clock::shared().after(1500, mark, removal);
+}
+
+void shimmer(QWidget* view, bool on)
+{
+    if (!view)
+        return;
+    for (QWidget* old : view->findChildren<QWidget*>(shimmerName, Qt::FindDirectChildrenOnly))
+        delete old;
+    if (!on || isStill())
+        return;
+    auto* band = new Overlay(view, Overlay::Shape::shimmer, shimmerName, 0);
+    band->show();
+    band->raise();
+    VKAnimation a;
+    a.property = QStringLiteral("position.x");
+    a.values = {{-0.5}, {1.5}};
+    a.duration = 1.3;
+    a.repeatsForever = true;
+    VKLayer::of(band)->add(QStringLiteral("shimmer"), std::move(a));
+}
+
+void shimmerText(QWidget* field, bool on)
+{
+    VKLayer* layer = VKLayer::of(field);
+    if (!layer)
+        return;
+    layer->sweepMask = false;
+    layer->remove(QStringLiteral("vk.shimmerText"));
+    layer->changed();
+    if (!on || isStill())
+        return;
+    layer->sweepMask = true;
+    VKAnimation a;
+    a.property = QStringLiteral("mask.x");
+    a.values = {{-0.5}, {1.5}};
+    a.duration = 1.6;
+    a.repeatsForever = true;
+    layer->add(QStringLiteral("vk.shimmerText"), std::move(a));
+}
+
+double flyScale(double startWidth, double targetWidth)
+{
+    return std::max(0.08, startWidth <= 1 ? targetWidth : targetWidth / startWidth);
+}
+
+void fly(QWidget* view, const QRectF& target, QWidget* window)
+{
+    if (!view || !window || isStill())
+        return;
+    const QPixmap picture = view->grab();
+    if (picture.isNull())
+        return;
+    const QRectF start(view->mapTo(window, QPoint(0, 0)), QSizeF(view->size()));
+    auto* ghost = new Ghost(window, picture, start, target, flyScale(start.width(), target.width()));
+    ghost->show();
+    ghost->raise();
+    VKAnimation a;
+    a.property = QStringLiteral("progress");
+    a.values = {{0.0}, {1.0}};
+    a.duration = 0.55;
+    a.timing = VKTiming::bezier(0.5, 0.0, 0.2, 1.0);
+    a.holdAtEnd = true;
+    VKLayer::of(ghost)->add(QStringLiteral("fly"), std::move(a));
+    QPointer<QWidget> guard(ghost);
+    Clock::shared().after(600, ghost, [guard] {
+        if (guard)
+            guard->deleteLater();
+    });
 }
 
 } // namespace VKMotion

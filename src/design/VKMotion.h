@@ -64,6 +64,15 @@ void working(QWidget* view, int times = -1, std::optional<double> radius = std::
 void stopWorking(QWidget* view);
 // A success mark that pops in, ticks and fades away in the middle of the view.
 void success(QWidget* view, double size = 56);
+// A soft band of light sweeping left to right over the view while on.
+void shimmer(QWidget* view, bool on);
+// The field's text dimmed but for a band of full visibility sweeping across it, while on.
+void shimmerText(QWidget* field, bool on);
+// A picture of the view flying along an arc to `target` (in `window`'s
+// coordinates), shrinking and fading; the view itself stays where it is.
+void fly(QWidget* view, const QRectF& target, QWidget* window);
+// How much the flying picture scales by the time it lands.
+double flyScale(double startWidth, double targetWidth);
 
 // A scale by `s` about `point`, in the view's coordinates.
 QTransform scaleAbout(QPointF point, double s);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace DesignTest {
 
@@ -38,6 +39,14 @@ void hover(QWidget* widget)
     const QPointF at = widget->rect().center();
     QEnterEvent enter(at, at, widget->mapToGlobal(at));
     QCoreApplication::sendEvent(widget, &enter);
+}
+
+bool exposed(QWidget* window)
+{
+    for (int i = 0; i < 200 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    return window->windowHandle() && window->windowHandle()->isExposed();
 }
 
 void leave(QWidget* widget)

@@ -42,6 +42,8 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3);
 // A left click pressed and released at `point` (the centre by default).
 void click(QWidget* widget, std::optional<QPoint> point = std::nullopt, std::optional<QPoint> releaseAt = std::nullopt);
 void hover(QWidget* widget);
+// Waits (briefly) until the shown window is exposed on the screen.
+bool exposed(QWidget* window);
 void leave(QWidget* widget);
 // Where screenshots go: <build>/screenshots/design (made on demand).
 QString screenshotFolder();

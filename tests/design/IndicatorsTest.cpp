@@ -23,13 +23,6 @@ using namespace DesignTest;
 namespace {
 constexpr double pi = 3.14159265358979323846;
 
-bool exposed(QWidget* window)
-{
-    for (int i = 0; i < 200 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    return window->windowHandle() && window->windowHandle()->isExposed();
-}
 } // namespace
 
 TEST(OrbLoader, BuildsTheSameDotsAndLinksForEverySizeClass)

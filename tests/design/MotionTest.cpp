@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -349,4 +350,163 @@ TEST(Layer, HoldsAPaintEffectOnlyWhileSomethingShows)
     // A still, lasting look (a shadow) keeps the effect.
     VKMotion::floatView(view);
     EXPECT_NE(view->graphicsEffect(), nullptr);
+}
+
+namespace {
+
+// A plain widget painted one solid colour.
+class Solid : public QWidget {
+public:
+    Solid(QColor color, QWidget* parent)
+        : QWidget(parent)
+        , color_(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
+};
+
+bool shownAndExposed(QWidget* window)
+{
+    window->show();
+    return exposed(window);
+}
+
+} // namespace
+
+TEST(Motion, ShimmerSweepsABandUntilTurnedOffAndRestsWhileItsWindowIsHidden)
+{
+    LookScope dark(VK::Look::dark);
+    MotionScope motion;
+    Solid window(Qt::black, nullptr);
+    window.resize(240, 80);
+    auto* view = new Solid(Qt::black, &window);
+    view->setGeometry(20, 20, 200, 40);
+    ASSERT_TRUE(shownAndExposed(&window));
+    auto bands = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view->findChildren<QWidget*>(QStringLiteral("vk.shimmer"), Qt::FindDirectChildrenOnly);
+    };
+
+    VKMotion::shimmer(view, false);
+    EXPECT_TRUE(bands().isEmpty()) << "turning off nothing changes nothing";
+    EXPECT_FALSE(VKLayer::existing(view));
+
+    VKMotion::shimmer(view, true);
+    VKMotion::shimmer(view, true);
+    ASSERT_EQ(bands().size(), 1) << "a new band replaces the old one";
+    VKLayer* layer = VKLayer::existing(bands().front());
+    ASSERT_TRUE(layer);
+    const auto sweep = layer->animation(QStringLiteral("shimmer"));
+    ASSERT_TRUE(sweep);
+    EXPECT_EQ(sweep->duration, 1.3);
+    EXPECT_TRUE(sweep->repeatsForever);
+    EXPECT_EQ(view->graphicsEffect(), nullptr) << "the band draws itself over the view";
+
+    // Half way, the band's bright middle is over the view's middle and its edges are dark.
+    motion.clock.advance(650);
+    QImage image = view->grab().toImage();
+    EXPECT_GT(image.pixelColor(100, 20).lightness(), 3);
+    EXPECT_EQ(image.pixelColor(2, 20), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(197, 20), QColor(Qt::black));
+
+    // Nobody sees a hidden window: the sweep stops asking for frames until it is shown again.
+    window.hide();
+    motion.clock.advance(100);
+    EXPECT_EQ(motion.clock.pending(), 0);
+    ASSERT_TRUE(shownAndExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_GT(motion.clock.pending(), 0);
+
+    VKMotion::shimmer(view, false);
+    EXPECT_TRUE(bands().isEmpty());
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    VKMotion::shimmer(view, true);
+    EXPECT_TRUE(bands().isEmpty()) << "still: nothing sweeps";
+}
+
+TEST(Motion, ShimmerTextDimsAllButASweepingBandOfTheField)
+{
+    MotionScope motion;
+    Solid window(Qt::white, nullptr);
+    window.resize(240, 60);
+    auto* field = new Solid(Qt::black, &window);
+    field->setGeometry(20, 10, 200, 40);
+    ASSERT_TRUE(shownAndExposed(&window));
+    auto at = [&](int x) { return window.grab().toImage().pixelColor(field->x() + x, 30); };
+    const QColor dimmed = over(QColor::fromRgbF(0, 0, 0, 0.45f), Qt::white);
+
+    VKMotion::shimmerText(field, true);
+    EXPECT_TRUE(near(at(100), dimmed, 4)) << "the band starts left of the field";
+    motion.clock.advance(800);
+    EXPECT_TRUE(near(at(100), Qt::black, 4)) << "half way it lights the middle";
+    EXPECT_TRUE(near(at(5), dimmed, 4));
+    EXPECT_TRUE(near(at(195), dimmed, 4));
+
+    VKMotion::shimmerText(field, false);
+    EXPECT_FALSE(VKLayer::existing(field)->has(QStringLiteral("vk.shimmerText")));
+    EXPECT_TRUE(near(at(5), Qt::black, 0)) << "off: the whole text shows again";
+    EXPECT_EQ(field->graphicsEffect(), nullptr);
+
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    VKMotion::shimmerText(field, true);
+    EXPECT_FALSE(VKLayer::existing(field)->has(QStringLiteral("vk.shimmerText")));
+}
+
+TEST(Motion, FlySendsAShrinkingFadingPictureAlongAnArcAndLeavesTheViewInPlace)
+{
+    MotionScope motion;
+    Solid window(Qt::white, nullptr);
+    window.resize(400, 300);
+    auto* view = new Solid(Qt::red, &window);
+    view->setGeometry(20, 200, 100, 40);
+    ASSERT_TRUE(shownAndExposed(&window));
+    const QRectF target(300, 20, 50, 20);
+    auto ghosts = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.findChildren<QWidget*>(QStringLiteral("vk.fly"), Qt::FindDirectChildrenOnly);
+    };
+
+    VKMotion::fly(view, target, nullptr);
+    EXPECT_TRUE(ghosts().isEmpty()) << "no window, no flight";
+
+    VKMotion::fly(view, target, &window);
+    ASSERT_EQ(ghosts().size(), 1);
+    const auto flight = VKLayer::existing(ghosts().front())->animation(QStringLiteral("fly"));
+    ASSERT_TRUE(flight);
+    EXPECT_EQ(flight->duration, 0.55);
+    // Half way along the arc the picture is well above the straight line between the two places.
+    motion.clock.advance(275);
+    QImage image = window.grab().toImage();
+    QRect ghost;
+    for (int y = 0; y < 190; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.pixelColor(x, y).green() < 200)
+                ghost |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ghost.isEmpty());
+    const QPointF middle = QRectF(ghost).center();
+    const double onTheLine = 220 + (middle.x() - 70) * (30.0 - 220) / (325 - 70);
+    EXPECT_LT(middle.y(), onTheLine - 40) << "the arc rises above the line from (70, 220) to (325, 30)";
+    EXPECT_LT(ghost.width(), 100) << "shrinking on the way";
+
+    motion.clock.advance(275);
+    image = window.grab().toImage();
+    const QColor landed = image.pixelColor(325, 30);
+    EXPECT_TRUE(near(landed, over(QColor::fromRgbF(1, 0, 0, 0.2f), Qt::white), 6)) << "it lands faded to a fifth";
+    EXPECT_TRUE(near(image.pixelColor(299, 30), Qt::white, 0)) << "shrunk to the target's width";
+    motion.clock.advance(100);
+    EXPECT_TRUE(ghosts().isEmpty()) << "removed after 0.6 s";
+    EXPECT_EQ(view->geometry(), QRect(20, 200, 100, 40));
+    EXPECT_TRUE(view->isVisible());
+
+    for (const auto& [start, end, scale] : {std::tuple {100.0, 50.0, 0.5}, {100.0, 2.0, 0.08}, {0.0, 30.0, 30.0}, {1.0, 0.01, 0.08}})
+        EXPECT_DOUBLE_EQ(VKMotion::flyScale(start, end), scale) << start << " → " << end;
+
+    motion.defaults.set(QStringLiteral("reduceMotion"), true);
+    VKMotion::fly(view, target, &window);
+    EXPECT_TRUE(ghosts().isEmpty()) << "still: nothing flies";
 }
