@@ -23,12 +23,30 @@
 #include "design/VKOrbLoader.h"
 #include "design/VKScoreRing.h"
 #include "design/VKStatusLine.h"
+#include "design/VKAlert.h"
+#include "design/VKDivider.h"
+#include "design/VKMotion.h"
+#include "design/VKNotice.h"
+#include "design/VKSectionHeader.h"
+#include "design/VKSettingRow.h"
+#include "design/VKSettingsSection.h"
+#include "design/VKSettingsWindow.h"
+#include "design/VKSheet.h"
+#include "design/VKStatTile.h"
+#include "design/VKToolbar.h"
+#include "design/VKVoiceBar.h"
+#include "design/VarnokOrb.h"
+#include "core/Defaults.h"
 #include "core/L.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -202,7 +220,147 @@ Backdrop* gallery(bool arabic)
     return page;
 }
 
+// The kit's larger pieces: notices, toolbar, headers, stat tiles, the brand orb and the voice bar.
+Backdrop* kitPage(bool arabic)
+{
+    auto* page = new Backdrop;
+    page->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    page->resize(820, 620);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(14);
+
+    auto* toolbar = new VKToolbar({new VKAppHeader(pick(arabic, "Varnok Dossa", "فارنوك دوسا"))},
+        {new VKIconButton(QStringLiteral("magnifyingglass"), pick(arabic, "Search", "بحث")),
+            new VKButton(pick(arabic, "Open folder", "افتح مجلدًا"), VKButton::Kind::secondary, VKButton::Size::small,
+                QStringLiteral("folder"))});
+    column->addWidget(toolbar);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(20, 0, 20, 0);
+    body->setSpacing(14);
+    column->addLayout(body);
+    auto* notice = new VKNotice(pick(arabic, "3 files could not be read. They stay where they are.",
+                                    "تعذّرت قراءة 3 ملفات. ستبقى في مكانها."),
+        VKTone::warn, pick(arabic, "Some files were skipped", "تُخطّيت بعض الملفات"), pick(arabic, "Show", "أظهرها"), true);
+    body->addWidget(notice);
+    body->addWidget(new VKNotice(pick(arabic, "Everything is in its place.", "كل شيء في مكانه."), VKTone::ok));
+    body->addWidget(new VKSectionHeader(pick(arabic, "This week", "هذا الأسبوع"),
+        new VKButton(pick(arabic, "See all", "عرض الكل"), VKButton::Kind::quiet, VKButton::Size::small)));
+
+    auto* tiles = line(body);
+    auto* moved = new VKStatTile(QString(), pick(arabic, "Files moved", "ملفات نُقلت"), QStringLiteral("doc"));
+    moved->set(1248, [](double v) { return L::digits(QString::number(qRound(v))); });
+    auto* saved = new VKStatTile(L::digits(QStringLiteral("3.4 GB")), pick(arabic, "Space saved", "مساحة وُفّرت"),
+        QStringLiteral("archivebox"), VKTone::ok);
+    auto* folders = new VKStatTile(L::digits(QStringLiteral("12")), pick(arabic, "Folders", "مجلدات"));
+    for (VKStatTile* tile : {moved, saved, folders}) {
+        tile->setFixedWidth(180);
+        tiles->addWidget(tile);
+    }
+    auto* orb = new QLabel;
+    orb->setPixmap(QPixmap::fromImage(VarnokOrb::image(96)));
+    orb->setFixedSize(96, 96);
+    tiles->addWidget(orb);
+    tiles->addStretch();
+
+    body->addWidget(new VKDivider);
+    auto* voices = line(body);
+    auto* voice = new VKVoiceBar(36, pick(arabic, "Done", "تم"));
+    voice->setFixedWidth(420);
+    for (int i = 0; i < 36; ++i)
+        voice->push(0.5 + 0.45 * std::sin(i * 0.7));
+    voices->addWidget(voice);
+    auto* plainVoice = new VKVoiceBar(24);
+    plainVoice->setFixedWidth(260);
+    voices->addWidget(plainVoice);
+    voices->addStretch();
+    body->addStretch();
+    return page;
+}
+
+QString shotName(const QString& what, bool dark, bool arabic)
+{
+    return QStringLiteral("%1/%2-%3-%4.png").arg(screenshotFolder(), what, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+        arabic ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+}
+
+void save(const QImage& image, const QString& name)
+{
+    ASSERT_TRUE(image.save(name)) << name.toStdString();
+    EXPECT_GT(QFileInfo(name).size(), 1000);
+}
+
+QList<VKSettingsPage> settingsPages(bool arabic)
+{
+    auto general = [arabic] {
+        auto* sorting = new VKSettingsSection(pick(arabic, "Sorting", "الفرز"), pick(arabic, "How files move.", "كيف تُنقل الملفات."));
+        sorting->add(new VKSettingRow(pick(arabic, "Ask before moving", "اسأل قبل النقل"),
+            pick(arabic, "Show the plan before any file moves", "اعرض الخطة قبل نقل أي ملف"),
+            VKSettingRow::toggle(true, pick(arabic, "Ask before moving", "اسأل قبل النقل"), {})));
+        sorting->add(new VKSettingRow(pick(arabic, "Keep copies", "احتفظ بالنسخ"), std::nullopt,
+            VKSettingRow::toggle(false, pick(arabic, "Keep copies", "احتفظ بالنسخ"), {})));
+        auto* look = new VKSettingsSection(pick(arabic, "Appearance", "المظهر"));
+        look->add(new VKSettingRow(pick(arabic, "Theme", "السمة"), std::nullopt,
+            new VKSegmented({pick(arabic, "Dark", "داكن"), pick(arabic, "Light", "فاتح"), pick(arabic, "System", "النظام")})));
+        return QList<QWidget*> {sorting, look};
+    };
+    return {{QStringLiteral("general"), pick(arabic, "General", "عام"), QStringLiteral("gearshape"), std::nullopt, general},
+        {QStringLiteral("privacy"), pick(arabic, "Privacy", "الخصوصية"), QStringLiteral("lock"),
+            pick(arabic, "What stays on this computer.", "ما يبقى على هذا الحاسوب."), [] { return QList<QWidget*> {}; }}};
+}
+
 } // namespace
+
+TEST(Gallery, ShowsTheKitPiecesWindowsSheetsAndAlerts)
+{
+    MotionScope motion;
+    for (const bool arabic : {false, true}) {
+        for (const bool dark : {false, true}) {
+            LookScope scope(dark ? VK::Look::dark : VK::Look::light);
+            L::fixLanguageForRun(arabic);
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            {
+                std::unique_ptr<Backdrop> page(kitPage(arabic));
+                page->show();
+                QCoreApplication::processEvents();
+                save(page->grab().toImage(), shotName(QStringLiteral("kit"), dark, arabic));
+            }
+            {
+                Defaults defaults;
+                VKSettingsWindow window(QStringLiteral("Varnok Dossa"), settingsPages(arabic), defaults);
+                window.present();
+                QCoreApplication::processEvents();
+                save(window.grab().toImage(), shotName(QStringLiteral("settings"), dark, arabic));
+            }
+            {
+                Backdrop parent;
+                parent.resize(760, 520);
+                parent.show();
+                auto* field = new VKField(pick(arabic, "Folder name", "اسم المجلد"));
+                VKSheet sheet(pick(arabic, "Name the new folder", "سمِّ المجلد الجديد"),
+                    pick(arabic, "Files you drop here are kept together.", "الملفات التي تضعها هنا تبقى معًا."), field,
+                    pick(arabic, "Create", "أنشئ"), VKSheet::defaultCancel(), false, {}, 520);
+                sheet.present(&parent, [](bool) {});
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(sheet.sheetWindow());
+                save(sheet.sheetWindow()->grab().toImage(), shotName(QStringLiteral("sheet"), dark, arabic));
+                sheet.answerForTests(false);
+            }
+            {
+                std::unique_ptr<QMessageBox> alert(VKAlert::make(pick(arabic, "Empty the Trash?", "أتفرغ المهملات؟"),
+                    pick(arabic, "The 24 files in it are removed for good.", "تُحذف الملفات الـ 24 التي فيها نهائيًا."),
+                    pick(arabic, "Empty Trash", "أفرغ المهملات"), pick(arabic, "Cancel", "إلغاء"), true));
+                alert->show();
+                QCoreApplication::processEvents();
+                save(alert->grab().toImage(), shotName(QStringLiteral("alert"), dark, arabic));
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            L::fixLanguageForRun(std::nullopt);
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
 
 TEST(Gallery, RendersEveryControlInBothAppearancesAndDirections)
 {
