@@ -1,5 +1,6 @@
 #include "design/VKAlert.h"
 
+#include "design/StockPalette.h"
 #include "design/VKField.h"
 #include "design/VKWords.h"
 #include "core/L.h"
@@ -53,6 +54,7 @@ QMessageBox* make(const QString& message, const std::optional<QString>& detail, 
     const std::optional<QString>& cancel, bool destructive, VKTone tone, QWidget* parent)
 {
     auto* alert = new QMessageBox(parent);
+    StockPalette::follow(alert);
     alert->setTextFormat(Qt::PlainText);
     alert->setText(message);
     alert->setInformativeText(detail.value_or(QString()));
@@ -73,6 +75,10 @@ QMessageBox* make(const QString& message, const std::optional<QString>& detail, 
     } else if (!destructive) {
         alert->setDefaultButton(first);
     }
+    // Without a floor the box wraps a short question into a narrow column.
+    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout()))
+        grid->addItem(new QSpacerItem(360, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+            grid->columnCount());
     return alert;
 }
 

@@ -125,22 +125,30 @@ protected:
         QPainterPath outline;
         outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius_, radius_);
         if (shape_ == Shape::outline) {
-            p.setPen(QPen(VK::accentSoft().resolved(), 2));
+            p.setPen(QPen(VK::accentSoft().resolved(), 1.5));
             p.drawPath(outline);
             return;
         }
-        // A quarter of the outline runs around it.
-        const double head = progress(QStringLiteral("phase"), 1);
-        const double tail = head - 0.25;
-        QPainterPath trace;
-        for (double t = tail; t <= head; t += 0.005) {
-            const double at = t - std::floor(t);
-            const QPointF point = outline.pointAtPercent(at);
-            if (trace.elementCount() == 0)
-                trace.moveTo(point);
-            else
-                trace.lineTo(point);
+        // A lit fifth of the outline runs around it; at rest the whole outline is lit.
+        QPainterPath trace = outline;
+        const VKLayer* layer = VKLayer::existing(this);
+        if (layer && layer->has(QStringLiteral("trace"))) {
+            const double phase = progress(QStringLiteral("phase"), 0);
+            const double start = phase - std::floor(phase);
+            const double end = std::min(1.0, start + 0.2);
+            trace = QPainterPath();
+            for (double t = start; t <= end; t += 0.004) {
+                const QPointF point = outline.pointAtPercent(std::min(t, 1.0));
+                if (trace.elementCount() == 0)
+                    trace.moveTo(point);
+                else
+                    trace.lineTo(point);
+            }
         }
+        QColor glow = VK::accent().resolved();
+        glow.setAlphaF(0.2f);
+        p.setPen(QPen(glow, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(trace);
         p.setPen(QPen(VK::accent().resolved(), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(trace);
     }
@@ -494,23 +502,32 @@ void working(QWidget* view, int times, std::optional<double> radius)
         return;
     for (QWidget* old : view->findChildren<QWidget*>(workingName, Qt::FindDirectChildrenOnly))
         delete old;
-    const double r = radius.value_or(14);
-    auto* base = new Overlay(view, Overlay::Shape::outline, workingName, r);
-    base->show();
+    const VKLayer* own = VKLayer::existing(view);
+    const double r = radius.value_or(std::max(14.0, own ? own->cornerRadius : 0.0));
+    auto* track = new Overlay(view, Overlay::Shape::outline, workingName, r);
+    track->show();
+    auto* runner = new Overlay(view, Overlay::Shape::trace, workingName, r);
+    runner->show();
     if (isStill())
-        return; // a still, full outline
-    auto* trace = new Overlay(view, Overlay::Shape::trace, workingName, r);
-    trace->show();
-    VKAnimation a;
-    a.property = QStringLiteral("phase");
-    a.values = {{0.25}, {1.25}};
-    a.duration = 1.6;
-    a.repeatsForever = times < 0;
-    if (times > 1) {
-        a.values = {{0.25}, {0.25 + times}};
-        a.duration = 1.6 * times;
+        return; // the whole outline, lit and unmoving
+    VKAnimation run;
+    run.property = QStringLiteral("phase");
+    run.values = {{0.0}, {1.0}};
+    run.duration = 1.8;
+    if (times < 0) {
+        run.repeatsForever = true;
+    } else {
+        run.values = {{0.0}, {double(times)}};
+        run.duration = 1.8 * times;
     }
-    VKLayer::of(trace)->add(QStringLiteral("vk.working"), std::move(a));
+    VKLayer::of(runner)->add(QStringLiteral("trace"), std::move(run));
+    VKAnimation breathe;
+    breathe.property = QStringLiteral("opacity");
+    breathe.values = {{0.55}, {1.0}};
+    breathe.duration = 0.9;
+    breathe.autoreverses = true;
+    breathe.repeatsForever = true;
+    VKLayer::of(track)->add(QStringLiteral("breathe"), std::move(breathe));
 }
 
 void stopWorking(QWidget* view)
@@ -521,7 +538,8 @@ void stopWorking(QWidget* view)
     for (QWidget* outline : outlines) {
         QPointer<QWidget> guard(outline);
         VKLayer* layer = VKLayer::of(outline);
-        layer->remove(QStringLiteral("vk.working"));
+        layer->remove(QStringLiteral("trace"));
+        layer->remove(QStringLiteral("breathe"));
         VKAnimation a;
         a.property = QStringLiteral("opacity");
         a.values = {{}, {0.0}};

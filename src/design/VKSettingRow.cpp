@@ -1,5 +1,6 @@
 #include "design/VKSettingRow.h"
 
+#include "design/StockPalette.h"
 #include "design/VKLabel.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@ VKSettingRow::VKSettingRow(const QString& title, const std::optional<QString>& d
 QCheckBox* VKSettingRow::toggle(bool on, const QString& label, std::function<void(bool)> changed)
 {
     auto* box = new QCheckBox;
+    StockPalette::follow(box);
     box->setChecked(on);
     box->setAccessibleName(label);
     box->setToolTip(label);

@@ -22,6 +22,8 @@ VKSettingsSidebarItem::VKSettingsSidebarItem(const QString& title, const QString
     setFixedHeight(32);
     setFocusPolicy(Qt::StrongFocus);
     label_->setTextFormat(Qt::PlainText);
+    // Inside a button a label would paint with ButtonText, not the colour set below.
+    label_->setForegroundRole(QPalette::WindowText);
     icon_->setFixedSize(18, 18);
     icon_->setAlignment(Qt::AlignCenter);
     auto* row = new QHBoxLayout(this);

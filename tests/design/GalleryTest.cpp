@@ -241,7 +241,7 @@ Backdrop* kitPage(bool arabic)
     body->setSpacing(14);
     column->addLayout(body);
     auto* notice = new VKNotice(pick(arabic, "3 files could not be read. They stay where they are.",
-                                    "تعذّرت قراءة 3 ملفات. ستبقى في مكانها."),
+                                    "تعذّرت قراءة ٣ ملفات. ستبقى في مكانها."),
         VKTone::warn, pick(arabic, "Some files were skipped", "تُخطّيت بعض الملفات"), pick(arabic, "Show", "أظهرها"), true);
     body->addWidget(notice);
     body->addWidget(new VKNotice(pick(arabic, "Everything is in its place.", "كل شيء في مكانه."), VKTone::ok));
@@ -324,6 +324,7 @@ TEST(Gallery, ShowsTheKitPiecesWindowsSheetsAndAlerts)
                 std::unique_ptr<Backdrop> page(kitPage(arabic));
                 page->show();
                 QCoreApplication::processEvents();
+                motion.clock.advance(1000); // the stat tile has counted up
                 save(page->grab().toImage(), shotName(QStringLiteral("kit"), dark, arabic));
             }
             {
@@ -349,7 +350,7 @@ TEST(Gallery, ShowsTheKitPiecesWindowsSheetsAndAlerts)
             }
             {
                 std::unique_ptr<QMessageBox> alert(VKAlert::make(pick(arabic, "Empty the Trash?", "أتفرغ المهملات؟"),
-                    pick(arabic, "The 24 files in it are removed for good.", "تُحذف الملفات الـ 24 التي فيها نهائيًا."),
+                    pick(arabic, "The 24 files in it are removed for good.", "تُحذف الملفات الـ ٢٤ التي فيها نهائيًا."),
                     pick(arabic, "Empty Trash", "أفرغ المهملات"), pick(arabic, "Cancel", "إلغاء"), true));
                 alert->show();
                 QCoreApplication::processEvents();

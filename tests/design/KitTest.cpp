@@ -291,3 +291,14 @@ TEST(Words, FindsAmericanFormsAsWholeWordsAndKnowsCutShortTexts)
     EXPECT_EQ(VKWords::count(3, QStringLiteral("copy"), QStringLiteral("copies")), QStringLiteral("3 copies"));
     EXPECT_EQ(VKWords::count(1, QStringLiteral("file")), QStringLiteral("1 file"));
 }
+
+TEST(Alert, FollowsTheProgramsAppearanceNotTheDesktops)
+{
+    LookScope light(VK::Look::light);
+    std::unique_ptr<QMessageBox> alert(VKAlert::make(QStringLiteral("Sure?"), std::nullopt, QStringLiteral("Go"), QStringLiteral("Cancel")));
+    EXPECT_EQ(alert->palette().color(QPalette::Window), VK::raised().resolved(false));
+    VK::apply(VK::Look::dark);
+    EXPECT_EQ(alert->palette().color(QPalette::Window), VK::raised().resolved(true));
+    EXPECT_EQ(alert->palette().color(QPalette::ButtonText), VK::text().resolved(true));
+    EXPECT_EQ(alert->palette().color(QPalette::Button).alpha(), 255) << "styles get an opaque button colour";
+}

@@ -282,6 +282,18 @@ TEST(Motion, WorkingOutlinesAndTheSuccessMarkRemoveThemselves)
     VKMotion::working(view);
     VKMotion::working(view);
     EXPECT_EQ(named("vk.working"), 2) << "a new outline replaces the old pair";
+    {
+        VKMotion::working(view, 2, 8);
+        const auto outlines = view->findChildren<QWidget*>(QStringLiteral("vk.working"), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(outlines.size(), 2);
+        VKLayer* track = VKLayer::existing(outlines[0]);
+        VKLayer* runner = VKLayer::existing(outlines[1]);
+        ASSERT_TRUE(track && runner);
+        EXPECT_EQ(runner->animation(QStringLiteral("trace"))->duration, 3.6) << "two rounds of 1.8 s";
+        motion.clock.advance(3700);
+        EXPECT_FALSE(runner->has(QStringLiteral("trace"))) << "the runner stops after two rounds";
+        EXPECT_TRUE(track->has(QStringLiteral("breathe"))) << "the track keeps breathing";
+    }
     VKMotion::stopWorking(view);
     motion.clock.advance(100);
     EXPECT_EQ(named("vk.working"), 2) << "fading";
@@ -301,7 +313,7 @@ TEST(Motion, WorkingOutlinesAndTheSuccessMarkRemoveThemselves)
 
     motion.defaults.set(QStringLiteral("reduceMotion"), true);
     VKMotion::working(view);
-    EXPECT_EQ(named("vk.working"), 1) << "a still outline";
+    EXPECT_EQ(named("vk.working"), 2) << "still: the track and the whole lit outline, unmoving";
     VKMotion::stopWorking(view);
     EXPECT_EQ(named("vk.working"), 0) << "removed without a fade";
     VKMotion::success(view);
