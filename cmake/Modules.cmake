@@ -50,7 +50,15 @@ function(varnok_test folder)
     return()
   endif()
   add_executable(test_${folder} ${sources})
-  set_target_properties(test_${folder} PROPERTIES AUTOMOC ON)
+  # Test sources are mostly Qt and GoogleTest headers: compiling them in
+  # batches parses those once per batch instead of once per file, which is
+  # most of a clean build's time. Helpers in anonymous namespaces therefore
+  # need names unique within their folder.
+  set_target_properties(test_${folder} PROPERTIES AUTOMOC ON
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch reads as one file to the compiler: a fixture type in an anonymous
+  # namespace would otherwise be warned about as if it sat in a header.
+  target_compile_options(test_${folder} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(test_${folder} PRIVATE varnok_${folder} ${ARG_LIBS})
   add_test(NAME ${folder} COMMAND test_${folder} --gtest_brief=1)
   set_tests_properties(${folder} PROPERTIES
