@@ -74,6 +74,8 @@ protected:
         AnalysisCache::reset();
         AnalysisCache::clear();
         QuestionsSheet::setAsks(false);
+        // Batches left by earlier tests in this process would be offered to undo.
+        QDir(Journal::folder()).removeRecursively();
         run = std::make_unique<TidyRun>(pools);
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
