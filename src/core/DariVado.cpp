@@ -108,10 +108,10 @@ std::optional<DariVado::Face> DariVado::Face::fromJson(const nlohmann::json& jso
 
 DariVado::DariVado(QString url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified)
     : url(std::move(url))
-    , kind(kind)
     , size(size)
     , created(std::move(created))
     , modified(std::move(modified))
+    , kind(kind)
 {
 }
 

@@ -14,7 +14,9 @@
 // One file of the folder being tidied, with everything reading learned about it.
 // A plain value: copied, never shared; a changed copy replaces the old one by id.
 struct DariVado {
-    enum class Kind {
+    // One byte each, with the flags packed beside them: a big folder holds
+    // a hundred thousand records.
+    enum class Kind : quint8 {
         photo, image, screenshot, pdf, document, text, spreadsheet, presentation,
         video, audio, archive, installer, code, font, other
     };
@@ -26,7 +28,7 @@ struct DariVado {
     // The first kind of a file from its name alone; never photo or screenshot.
     static Kind kindOf(const QString& path);
 
-    enum class ScreenshotGroup { aiChat, website, code, document, other };
+    enum class ScreenshotGroup : quint8 { aiChat, website, code, document, other };
     static const std::array<ScreenshotGroup, 5>& allGroups();
     static QString rawValue(ScreenshotGroup group);
     static std::optional<ScreenshotGroup> groupFromRaw(const QString& raw);
@@ -58,7 +60,6 @@ struct DariVado {
 
     QUuid id = newId();
     QString url; // absolute path of the file (for a linked drive, the path its catalog gives)
-    Kind kind = Kind::other;
     qint64 size = 0;
     std::optional<QDateTime> created;
     std::optional<QDateTime> modified;
@@ -69,14 +70,15 @@ struct DariVado {
     std::optional<QString> cameraMake;
     QStringList labels;
     QString text;
-    std::optional<ScreenshotGroup> screenshotGroup;
     std::optional<QString> sha256;
     std::optional<quint64> dHash;
-    bool analysed = false;
-    bool readPartly = false;
     std::optional<QString> source;
     std::vector<Face> faces;
     std::optional<QByteArray> look;
+    Kind kind = Kind::other;
+    std::optional<ScreenshotGroup> screenshotGroup;
+    bool analysed = false;
+    bool readPartly = false;
     bool isCloudOnly = false;
 
     QString name() const;

@@ -27,8 +27,9 @@ const QSet<QString>& systemNames()
 }
 
 // Finder's order: case-insensitive, numbers by value, equal names as listed.
+// Gives the positions in that order; the keys go as soon as it is known.
 template <typename T>
-void sortByName(std::vector<T>& entries, const std::function<const QString&(const T&)>& nameOf, QThreadPool* helpers = nullptr)
+std::vector<size_t> orderByName(const std::vector<T>& entries, const std::function<const QString&(const T&)>& nameOf, QThreadPool* helpers = nullptr)
 {
     std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
     PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
@@ -41,20 +42,19 @@ void sortByName(std::vector<T>& entries, const std::function<const QString&(cons
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
-    std::vector<T> sorted;
-    sorted.reserve(entries.size());
-    for (size_t index : order)
-        sorted.push_back(std::move(entries[index]));
-    entries = std::move(sorted);
+    return order;
 }
 
 } // namespace
 
 QStringList inFinderOrder(QStringList names)
 {
-    std::vector<QString> list(names.begin(), names.end());
-    sortByName<QString>(list, [](const QString& name) -> const QString& { return name; });
-    return QStringList(list.begin(), list.end());
+    const std::vector<QString> list(names.begin(), names.end());
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (size_t index : orderByName<QString>(list, [](const QString& name) -> const QString& { return name; }))
+        sorted.append(list[index]);
+    return sorted;
 }
 
 namespace {
@@ -204,7 +204,9 @@ Result scan(const QString& folder, QThreadPool* helpers)
     if (!listed)
         return {};
     std::vector<PosixFiles::Entry> entries = std::move(*listed);
-    sortByName<PosixFiles::Entry>(entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; }, helpers);
+    listed.reset();
+    const std::vector<size_t> order = orderByName<PosixFiles::Entry>(
+        entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; }, helpers);
 
     const QString base = folder.endsWith(QLatin1Char('/')) && folder.size() > 1 ? folder.chopped(1) : folder;
     const QString prefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
@@ -215,11 +217,12 @@ Result scan(const QString& folder, QThreadPool* helpers)
             decisions[i] = decide(prefix, entries[i], kinds);
     }, helpers);
 
-    // One pass in order builds every record where it stays, and lets go of
-    // each entry once its record is made, so a big folder is never held twice.
+    // One pass in name order builds every record where it stays, and lets go
+    // of each entry's name once its record is made, so a big folder is never
+    // held twice.
     Result result;
     result.items.reserve(size_t(std::count_if(decisions.begin(), decisions.end(), [](const Decision& d) { return !d.skip; })));
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i : order) {
         PosixFiles::Entry entry = std::move(entries[i]);
         const Decision& decision = decisions[i];
         QString path = prefix + entry.name;
