@@ -115,7 +115,7 @@ TEST_F(ActivityTest, PanelScreenshots)
             {
                 PlacesBar places;
                 places.show({{MainFolder {QStringLiteral("Desktop"), QStringLiteral("/home/u/Desktop"), QStringLiteral("menubar.dock.rectangle"), 0, std::nullopt}, 0},
-                                {MainFolder {QStringLiteral("Downloads"), root, QStringLiteral("arrow.down.circle"), 0, std::nullopt}, 42},
+                                {MainFolder {QStringLiteral("Downloads"), root, QStringLiteral("arrow.down.to.line"), 0, std::nullopt}, 42},
                                 {MainFolder {QStringLiteral("Dropbox"), QStringLiteral("/home/u/Dropbox"), QStringLiteral("folder"), 0, ProviderLogo::dropbox}, 7}},
                     root, {{plan.buckets[0].id, QStringLiteral("PDFs"), QStringLiteral("doc.fill"), 2}, {plan.buckets[1].id, QStringLiteral("Projects / Client"), QStringLiteral("folder"), 3}},
                     {{QStringLiteral("varnok-app"), QStringLiteral("Code")}}, 4);
