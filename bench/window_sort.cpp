@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int fileCount = 10000;
+// VARNOK_BENCH_FILES sets another count for a quick look.
+const int fileCount = qEnvironmentVariableIntValue("VARNOK_BENCH_FILES") > 0 ? qEnvironmentVariableIntValue("VARNOK_BENCH_FILES") : 10000;
 
 struct StallMeter {
     QTimer timer;

@@ -18,6 +18,11 @@ QString VizeVuzi::finalName(const DariVado& file) const
     return file.name();
 }
 
+bool VizeVuzi::staysPut(const DariVado& item, const QString& folder) const
+{
+    return QDir::cleanPath(QFileInfo(item.url).absolutePath()) == folder && finalName(item) == item.name();
+}
+
 const Bucket* VizeVuzi::bucket(const QUuid& fileID) const
 {
     for (const Bucket& b : buckets)
@@ -42,11 +47,9 @@ std::vector<VizeVuzi::Move> VizeVuzi::moves(const std::vector<DariVado>& items, 
             const DariVado* item = unticked.contains(id) ? nullptr : index.value(id);
             if (!item)
                 continue;
-            const QString name = finalName(*item);
-            const QString current = QDir::cleanPath(QFileInfo(item->url).absolutePath());
-            if (current == folder && name == item->name())
+            if (staysPut(*item, folder))
                 continue;
-            out.push_back({*item, folder, name});
+            out.push_back({*item, folder, finalName(*item)});
         }
     }
     return out;

@@ -47,6 +47,8 @@ struct VizeVuzi {
     // What Zuro moves, bucket by bucket; a file already in its folder under its
     // final name is no move.
     std::vector<Move> moves(const std::vector<DariVado>& items, const QString& root) const;
+    // True when the file, planned into `folder`, already lies there under its final name.
+    bool staysPut(const DariVado& item, const QString& folder) const;
     int renameCount(const std::vector<DariVado>& items) const;
     struct Counts {
         int files = 0;

@@ -17,6 +17,7 @@
 #include "design/VK.h"
 #include "design/VKEmptyState.h"
 #include "design/VKLabel.h"
+#include "design/VKOrbLoader.h"
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
@@ -464,9 +465,24 @@ QWidget* MainWindow::buildSideCard()
         L::t(QStringLiteral("Duplicates"), QStringLiteral("التكرارات")));
     connect(duplicatesButton_, &QAbstractButton::clicked, this, [this] { if (onDuplicates) onDuplicates(); });
 
+    // The language model's note: hidden until a model is asked.
+    aiRow_ = new QWidget(sideCard_);
+    aiRow_->setObjectName(QStringLiteral("aiRow"));
+    auto* aiLine = new QHBoxLayout(aiRow_);
+    aiLine->setContentsMargins(0, 0, 0, 0);
+    aiLine->setSpacing(6);
+    aiWorking_ = new VKOrbLoader(16, VKOrbLoader::Mode::spin, aiRow_);
+    aiNote_ = plainLabel(VKType::small(), VK::accentText(), aiRow_);
+    aiNote_->setObjectName(QStringLiteral("aiNote"));
+    aiNote_->setWordWrap(true);
+    aiLine->addWidget(aiWorking_, 0, Qt::AlignVCenter);
+    aiLine->addWidget(aiNote_, 1, Qt::AlignVCenter);
+    aiRow_->hide();
+
     stack->addWidget(planTitle_);
     stack->addWidget(planHint_);
     stack->addWidget(sideTabs_);
+    stack->addWidget(aiRow_);
     stack->addSpacing(6);
     stack->addWidget(feed_, 1);
     stack->addWidget(bucketScroll_, 1);
@@ -520,7 +536,10 @@ void MainWindow::observeRun()
         planShown();
         rebuildBuckets();
         refreshCentre(true);
-        names_->show(run_.plan(), run_.presentFiles());
+        // A row per renamed file: a big folder's names would hold the window for
+        // seconds, so the list is made when its tab is chosen.
+        if (sideTabs_->selectedSegment() == 1)
+            names_->show(run_.plan(), run_.presentFiles());
     });
     connect(&run_, &TidyRun::presented, this, [this] {
         if (const auto& folder = run_.folder())
@@ -531,6 +550,11 @@ void MainWindow::observeRun()
         refreshChromeSoon();
     });
     connect(&run_, &TidyRun::planReady, this, &MainWindow::askQuestions);
+    connect(&run_, &TidyRun::modelNote, this, [this](const QString& text, bool working) {
+        aiNote_->setText(text);
+        aiWorking_->setVisible(working);
+        aiRow_->setVisible(!text.isEmpty());
+    });
     connect(&run_, &TidyRun::fileMoved, this, [this](const QUuid& id) {
         if (run_.phase() == TidyRun::Phase::sorting)
             landed(id);
@@ -561,6 +585,7 @@ void MainWindow::observeRun()
 
 void MainWindow::presented()
 {
+    aiRow_->hide();
     feed_->clear();
     rebuildBuckets();
     applyViewMode();
@@ -930,7 +955,7 @@ QString MainWindow::statusText() const
     return parts.join(QStringLiteral(" · "));
 }
 
-QString MainWindow::sortLabel(const std::vector<DariVado>& present) const
+QString MainWindow::sortLabel() const
 {
     const qint64 total = qint64(run_.items().size());
     switch (run_.phase()) {
@@ -949,7 +974,7 @@ QString MainWindow::sortLabel(const std::vector<DariVado>& present) const
     case TidyRun::Phase::ready:
         break;
     }
-    const auto counts = run_.plan().movingCount(present, run_.folder().value_or(QStringLiteral("/")));
+    const auto counts = run_.movingCount();
     const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
     if (counts.files > 0) {
         QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
@@ -974,7 +999,6 @@ void MainWindow::refreshChrome()
     const bool busy = phase == TidyRun::Phase::reading || phase == TidyRun::Phase::planning;
     const VizeVuzi& plan = run_.plan();
     const int tab = sideTabs_->selectedSegment();
-    const std::vector<DariVado> present = run_.presentFiles();
 
     // 1. Home or folder.
     emptyState_->setVisible(!hasFolder);
@@ -1020,10 +1044,10 @@ void MainWindow::refreshChrome()
     refreshPanels();
 
     // 15. Zuro.
-    sortButton_->setLabel(sortLabel(present));
+    sortButton_->setLabel(sortLabel());
     bool sortable = false;
     if (phase == TidyRun::Phase::empty || phase == TidyRun::Phase::ready) {
-        const auto counts = plan.movingCount(present, run_.folder().value_or(QStringLiteral("/")));
+        const auto counts = run_.movingCount();
         const qint64 moves = run_.remoteAccount() ? 0 : qint64(plan.folderMoves.size());
         sortable = counts.files > 0 || moves > 0;
     }
@@ -1050,7 +1074,7 @@ void MainWindow::refreshChrome()
     qint64 unclear = 0;
     for (auto it = plan.newNames.cbegin(); it != plan.newNames.cend(); ++it)
         unclear += !run_.movedAway().contains(it.key());
-    const qint64 renamed = plan.newNames.isEmpty() ? 0 : plan.renameCount(present);
+    const qint64 renamed = plan.newNames.isEmpty() ? 0 : run_.renameCount();
     renameSwitch_->setVisible(unclear > 0 && phase != TidyRun::Phase::sorted);
     const qint64 shown = plan.renames ? renamed : unclear;
     renameSwitch_->setText(L::t(QStringLiteral("  Give ") + n(shown) + QStringLiteral(" unclear file names a clear name"),
@@ -1070,7 +1094,7 @@ void MainWindow::refreshChrome()
     peopleButton_->setLabel(peopleTitle_.isEmpty() ? L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")) : peopleTitle_);
 
     // Nothing left to sort: the empty state takes the view's place.
-    const bool allSorted = hasFolder && present.empty() && !run_.items().empty() && !run_.isMoving();
+    const bool allSorted = hasFolder && run_.presentCount() == 0 && !run_.items().empty() && !run_.isMoving();
     allSorted_->setVisible(allSorted && doneCard_->isHidden());
     gridCard_->setVisible(!allSorted_->isVisible());
     if (phase != TidyRun::Phase::sorted && phase != TidyRun::Phase::sorting)

@@ -19,6 +19,7 @@ class NowDoingLine;
 class QuestionsSheet;
 class ScorePanel;
 class VKEmptyState;
+class VKOrbLoader;
 class FileListView;
 class FlatArea;
 class GlassButton;
@@ -100,6 +101,8 @@ public:
     void showSideTab(int index);
     QString describePlan() const { return run_.describePlan(); }
     void refreshScore();
+    // The score panel from the run's last assessment, without scoring again.
+    void showScore();
     // The decide sheet for the given files, only while planning or ready.
     void checkFiles(const QList<QUuid>& ids);
     void checkUnsure();
@@ -172,7 +175,7 @@ private:
     void say(const TidyRun::Line& line);
     void saveFrame();
     void restoreFrame();
-    QString sortLabel(const std::vector<DariVado>& present) const;
+    QString sortLabel() const;
     QString statusText() const;
     DoneCard* buildDoneCard();
     void animate(const TidyRun::Motion& motion, std::function<void()> done);
@@ -232,11 +235,15 @@ private:
     GlassButton* duplicatesButton_ = nullptr;
     FlightOverlay* overlay_ = nullptr;
     NowDoingLine* nowDoing_ = nullptr;
+    QWidget* aiRow_ = nullptr;
+    VKOrbLoader* aiWorking_ = nullptr;
+    QLabel* aiNote_ = nullptr;
     ScorePanel* scorePanel_ = nullptr;
     QWidget* gridCard_ = nullptr;
     DoneCard* doneCard_ = nullptr;
     VKEmptyState* allSorted_ = nullptr;
     QHash<QUuid, int> rowCounts_; // while files land: how many each folder has received
+    QHash<QUuid, QUuid> landingBucket_; // while files land: each file's planned folder
     std::optional<QString> askedAbout_;
     QPointer<QuestionsSheet> questions_;
     QPointer<DuplicatesSheet> duplicates_;

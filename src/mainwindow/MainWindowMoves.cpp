@@ -75,6 +75,7 @@ void MainWindow::sortPressed()
 {
     if (!run_.sort())
         return;
+    aiRow_->hide();
     // The side list keeps its folders; their counts climb from zero as files land.
     rowCounts_.clear();
     for (BucketRow* row : std::as_const(bucketRows_))
@@ -83,11 +84,11 @@ void MainWindow::sortPressed()
 
 void MainWindow::landed(const QUuid& id)
 {
-    const Bucket* bucket = run_.plan().bucket(id);
-    if (!bucket)
+    const auto bucket = landingBucket_.constFind(id);
+    if (bucket == landingBucket_.constEnd())
         return;
-    if (BucketRow* row = bucketRows_.value(bucket->id))
-        row->setCount(++rowCounts_[bucket->id]);
+    if (BucketRow* row = bucketRows_.value(*bucket))
+        row->setCount(++rowCounts_[*bucket]);
 }
 
 std::optional<QPointF> MainWindow::landingPoint(const QUuid& bucketID) const
@@ -134,8 +135,10 @@ void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> do
 {
     const QPointer<MainWindow> self(this);
     const bool back = motion.kind == TidyRun::Motion::Kind::undo;
-    if (motion.kind == TidyRun::Motion::Kind::sort)
+    if (motion.kind == TidyRun::Motion::Kind::sort) {
         nowDoing_->start(motion.total, QStringLiteral("Sorting"));
+        landingBucket_ = motion.bucketFor;
+    }
     const auto counter = motion.counter;
     std::function<qint64()> finished;
     if (counter)
@@ -200,15 +203,17 @@ void MainWindow::mapMotion(const TidyRun::Motion& motion, std::function<qint64()
 void MainWindow::sortFinished(const TidyRun::SortResult& result)
 {
     nowDoing_->stop();
+    landingBucket_.clear();
     for (auto count = result.counts.cbegin(); count != result.counts.cend(); ++count)
         if (BucketRow* row = bucketRows_.value(count.key()))
             row->setCount(count.value());
-    refreshCentre(true);
+    // The same plan with files gone: the views keep their folders in place.
+    refreshCentre(false);
     CentreView& map = centreView(ViewMode::graph);
     map.showCounts(result.counts);
     if (shownMode() == ViewMode::graph)
         map.celebrate(result.after, Savings::seconds(result.batch));
-    refreshScore();
+    showScore();
 
     centreView(shownMode()).speak(result.spoken);
     doneCard_->present(result, run_.plan().buckets);
@@ -283,8 +288,8 @@ void MainWindow::undoFinished(const TidyRun::UndoResult& result)
         for (const Bucket& bucket : run_.plan().buckets)
             if (BucketRow* row = bucketRows_.value(bucket.id))
                 row->setCount(run_.includedCount(bucket));
-        refreshCentre(true);
-        refreshScore();
+        refreshCentre(false);
+        showScore();
     }
     refreshChrome();
 }

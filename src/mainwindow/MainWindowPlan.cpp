@@ -24,7 +24,11 @@ QDialog* MainWindow::attachedSheet() const
 void MainWindow::planShown()
 {
     peopleTitle_ = run_.peopleTitle();
-    refreshScore();
+    const QPointer<MainWindow> self(this);
+    run_.assessScoreThen([self] {
+        if (self)
+            self->showScore();
+    });
 }
 
 // ---- Questions ---------------------------------------------------------------
@@ -72,7 +76,16 @@ void MainWindow::refreshScore()
     const auto& folder = run_.folder();
     if (!folder)
         return;
-    const TidyScore::Assessment assessment = run_.assessScore();
+    run_.assessScore();
+    showScore();
+}
+
+void MainWindow::showScore()
+{
+    const auto& folder = run_.folder();
+    if (!folder)
+        return;
+    const TidyScore::Assessment& assessment = run_.lastAssessment();
     scorePanel_->show(assessment.score, assessment.findings, QFileInfo(*folder).fileName());
 }
 

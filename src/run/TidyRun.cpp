@@ -13,7 +13,9 @@
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "reading/FileNamer.h"
+#include "reading/LanguageModel.h"
 #include "reading/PlaceNamer.h"
+#include "reading/SmartNamer.h"
 #include "run/WorkPools.h"
 
 #include <QCoreApplication>
@@ -733,10 +735,59 @@ void TidyRun::makePlan(quint64 generation)
             self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders),
                 QStringLiteral("folder.fill"), Tone::ok);
             self->show(*plan);
-            self->setPhase(Phase::ready);
-            Q_EMIT self->planReady();
+            if (!self->improveWithModel(generation))
+                self->readySteps();
         });
     });
+}
+
+void TidyRun::readySteps()
+{
+    setPhase(Phase::ready);
+    Q_EMIT planReady();
+}
+
+bool TidyRun::improveWithModel(quint64 generation)
+{
+    // No address means no model: nothing to ask, and no request leaves the main thread.
+    if (!SmartNamer::isEnabled() || Defaults::standard().string(LocalModelServer::addressKey()).value_or(QString()).trimmed().isEmpty())
+        return false;
+    const QPointer<TidyRun> self(this);
+    auto stillPlanning = [self, generation] { return self && generation == self->generation_ && self->phase_ == Phase::planning; };
+    const VizeVuzi asked = plan_;
+    pools_.pool(WorkPools::Pool::names).start([self, stillPlanning, asked, files = items_] {
+        const std::unique_ptr<LocalModelServer> model = LocalModelServer::configured();
+        if (!SmartNamer::availability(*model).available) {
+            deliver(self, [self, stillPlanning] {
+                if (stillPlanning())
+                    self->readySteps();
+            });
+            return;
+        }
+        deliver(self, [self, stillPlanning] {
+            if (stillPlanning())
+                Q_EMIT self->modelNote(L::t(QStringLiteral("✦ The local language model is improving the names…"),
+                                            QStringLiteral("✦ يحسّن نموذج اللغة المحلي الأسماء…")),
+                    true);
+        });
+        auto answered = std::make_shared<VizeVuzi>(SmartNamer::improve(asked, files, *model));
+        deliver(self, [self, stillPlanning, asked, answered] {
+            if (!stillPlanning())
+                return;
+            // Onto the plan as it is now: what the person changed meanwhile stays.
+            VizeVuzi current = self->plan_;
+            if (SmartNamer::applyChanges(current, asked, *answered) > 0) {
+                self->show(std::move(current));
+                Q_EMIT self->modelNote(L::t(QStringLiteral("✦ Names improved by the local language model on this computer"),
+                                           QStringLiteral("✦ حسّن نموذج اللغة المحلي على هذا الحاسوب الأسماء")),
+                    false);
+            } else {
+                Q_EMIT self->modelNote(QString(), false);
+            }
+            self->readySteps();
+        });
+    });
+    return true;
 }
 
 std::vector<DariVado> TidyRun::presentFiles() const

@@ -104,6 +104,11 @@ public:
     const QHash<QString, DariVado>& memory() const { return memory_; }
     // The run's files without those already moved away, in listing order.
     std::vector<DariVado> presentFiles() const;
+    qint64 presentCount() const { return qint64(items_.size()) - movedAway_.size(); }
+    // What Zuro would move now and the renames it would make, counted without
+    // copying the files (the chrome asks on every refresh).
+    VizeVuzi::Counts movingCount() const;
+    qint64 renameCount() const;
     const DariVado* item(const QUuid& id) const;
 
     // ---- The plan and its edits -------------------------------------------
@@ -144,6 +149,11 @@ public:
     // Scores the open folder as it is now and keeps the result in lastScore().
     TidyScore::Assessment assessScore();
     int lastScore() const { return lastScore_; }
+    const TidyScore::Assessment& lastAssessment() const { return lastAssessment_; }
+    // assessScore() for a big folder on a worker; `then` runs on the main
+    // thread once the score is in (a later request's score wins), unless the
+    // run was left meanwhile. A small folder is scored at once.
+    void assessScoreThen(std::function<void()> then);
 
     // ---- Moving: Zuro, copies into "Duplicates" and undo ------------------------
     // One moving of files as the window shows it. Made on the main thread when
@@ -218,6 +228,9 @@ Q_SIGNALS:
     void working(const QString& text);         // the map's working line
     void progressChanged(double progress);
     void planReady();                 // the ready steps ran
+    // The language model's note beside the plan: what it is doing (working)
+    // or what it did; an empty text hides the note.
+    void modelNote(const QString& text, bool working);
 
     // Moving. Every signal comes on the main thread. fileMoved comes once per
     // file that really landed (from: where it was; to: where it is now), in
@@ -252,6 +265,10 @@ private:
     void findCopies(quint64 generation);
     void namePlaces(quint64 generation);
     void makePlan(quint64 generation);
+    // Lets the local language model improve the plan on screen when it is
+    // switched on and set up; false when the ready steps should run at once.
+    bool improveWithModel(quint64 generation);
+    void readySteps();
     void learnProjects() const;
     void index();
     void bumpGeneration();
@@ -266,6 +283,10 @@ private:
     void runMotion(const Motion& motion, std::function<void()> done);
     void countDuplicates();
     void countUnsure();
+    struct ScoreInput;
+    ScoreInput scoreInput() const;
+    void keepScore(const TidyScore::Assessment& assessment);
+    QHash<QUuid, QUuid> bucketIndex() const;
 
     WorkPools& pools_;
     QThreadPool& readers_;
@@ -292,7 +313,9 @@ private:
     std::shared_ptr<Inbox> inbox_;
     std::optional<Batch> lastBatch_;
     int lastScore_ = 0;
+    TidyScore::Assessment lastAssessment_;
     int duplicateExtras_ = 0;
     quint64 unsureTicket_ = 0;
     quint64 copiesTicket_ = 0;
+    quint64 scoreTicket_ = 0;
 };

@@ -168,12 +168,13 @@ bool TidyRun::sort()
     motion.kind = Motion::Kind::sort;
     std::vector<std::pair<QString, QString>> pairs;
     Mover::Names names;
+    const QHash<QUuid, QUuid> bucketOf = bucketIndex();
     for (const VizeVuzi::Move& move : moves) {
         const QString folder = local ? spelling.of(move.folder) : move.folder;
         pairs.emplace_back(move.item.url, folder);
         motion.ids.push_back(move.item.id);
-        if (const Bucket* bucket = plan_.bucket(move.item.id))
-            motion.bucketFor.insert(move.item.id, bucket->id);
+        if (const auto bucket = bucketOf.constFind(move.item.id); bucket != bucketOf.constEnd())
+            motion.bucketFor.insert(move.item.id, *bucket);
         if (move.name != move.item.name()) {
             names[move.item.url] = move.name;
             motion.captions.insert(move.item.id, {move.item.name(), move.name});
@@ -314,20 +315,26 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
         Clock::shared().after(800, QCoreApplication::instance(), [] { DesktopIcons::lineUp(); });
 
     result.before = lastScore_;
-    result.after = assessScore().score;
-    if (result.after > result.before)
-        say(QStringLiteral("Score up from ") + QString::number(result.before) + QStringLiteral(" to ") + QString::number(result.after),
-            QStringLiteral("ارتفعت النتيجة من ") + L::n(result.before) + QStringLiteral(" إلى ") + L::n(result.after),
-            QStringLiteral("chart.line.uptrend.xyaxis"), Tone::ok);
-    countDuplicates();
-    setPhase(Phase::sorted);
-    Q_EMIT sortFinished(result);
-    if (movedFolders > 0)
-        say(QStringLiteral("Put ") + L::folders(movedFolders) + QStringLiteral(" with ")
-                + (movedFolders == 1 ? QStringLiteral("its") : QStringLiteral("their"))
-                + QStringLiteral(" family. To tidy inside one, tick it in Inside."),
-            QStringLiteral("وُضع ") + L::folders(movedFolders) + QStringLiteral(" مع عائلتها. لترتيب ما بداخل أحدها، حدّده في «في الداخل»."),
-            QStringLiteral("folder.fill.badge.plus"), Tone::ok);
+    // A big folder is scored on a worker; the run stays sorting until the score is in.
+    const QPointer<TidyRun> self(this);
+    assessScoreThen([self, result = std::move(result), movedFolders]() mutable {
+        if (!self || self->phase_ != Phase::sorting)
+            return;
+        result.after = self->lastScore_;
+        if (result.after > result.before)
+            self->say(QStringLiteral("Score up from ") + QString::number(result.before) + QStringLiteral(" to ") + QString::number(result.after),
+                QStringLiteral("ارتفعت النتيجة من ") + L::n(result.before) + QStringLiteral(" إلى ") + L::n(result.after),
+                QStringLiteral("chart.line.uptrend.xyaxis"), Tone::ok);
+        self->countDuplicates();
+        self->setPhase(Phase::sorted);
+        Q_EMIT self->sortFinished(result);
+        if (movedFolders > 0)
+            self->say(QStringLiteral("Put ") + L::folders(movedFolders) + QStringLiteral(" with ")
+                    + (movedFolders == 1 ? QStringLiteral("its") : QStringLiteral("their"))
+                    + QStringLiteral(" family. To tidy inside one, tick it in Inside."),
+                QStringLiteral("وُضع ") + L::folders(movedFolders) + QStringLiteral(" مع عائلتها. لترتيب ما بداخل أحدها، حدّده في «في الداخل»."),
+                QStringLiteral("folder.fill.badge.plus"), Tone::ok);
+    });
 }
 
 std::vector<NowDoing::Piece> TidyRun::sortWords(const QUuid& id) const
@@ -569,10 +576,13 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
     runMotion(motion, [self, done] {
         if (!self || self->phase_ != Phase::undoing)
             return;
-        self->assessScore();
-        self->setPhase(Phase::ready);
-        Q_EMIT self->notice(done.summary, QStringLiteral("arrow.uturn.backward.circle.fill"));
-        Q_EMIT self->undoFinished(done);
+        self->assessScoreThen([self, done] {
+            if (!self || self->phase_ != Phase::undoing)
+                return;
+            self->setPhase(Phase::ready);
+            Q_EMIT self->notice(done.summary, QStringLiteral("arrow.uturn.backward.circle.fill"));
+            Q_EMIT self->undoFinished(done);
+        });
     });
 }
 
@@ -640,40 +650,136 @@ void TidyRun::countDuplicates()
     });
 }
 
-TidyScore::Assessment TidyRun::assessScore()
-{
-    if (!folder_)
-        return {};
-    const std::vector<DariVado> present = presentFiles();
-    std::vector<DariVado> read;
-    for (const DariVado& file : present)
-        if (file.analysed)
-            read.push_back(file);
-    int extras = 0;
-    for (const DuplicateGroup& group : Duplicates::find(read))
-        extras += int(group.extras().size());
-
+// Everything a score is made from, taken on the main thread so the scoring
+// itself can run anywhere.
+struct TidyRun::ScoreInput {
+    QString name;
+    std::vector<DariVado> present;
+    VizeVuzi plan;
+    int messy = 0;
+    int unsure = 0;
     std::map<QString, QString> projectFolders;
+    QDateTime now;
+
+    TidyScore::Assessment assess() const
+    {
+        std::vector<DariVado> read;
+        for (const DariVado& file : present)
+            if (file.analysed)
+                read.push_back(file);
+        int extras = 0;
+        for (const DuplicateGroup& group : Duplicates::find(read))
+            extras += int(group.extras().size());
+        return TidyScore::assess(name, present, plan, extras, messy, unsure, projectFolders, now);
+    }
+};
+
+TidyRun::ScoreInput TidyRun::scoreInput() const
+{
+    ScoreInput input;
+    input.name = folderName(*folder_);
+    input.present = presentFiles();
     const QString home = QDir::homePath();
     for (const auto& project : KnownProjects::all()) {
         for (const QString& base : {QStringLiteral("Desktop/Projects"), QStringLiteral("Documents/Projects"), QStringLiteral("Projects"), QStringLiteral("Desktop")}) {
             const QString candidate = home + QLatin1Char('/') + base + QLatin1Char('/') + project.name;
             if (!QFileInfo::exists(candidate) || Mover::isInside(candidate, *folder_) || Mover::isInside(*folder_, candidate))
                 continue;
-            projectFolders[project.name] = candidate;
+            input.projectFolders[project.name] = candidate;
             break;
         }
     }
-    VizeVuzi scored = plan_;
-    QSet<QUuid> here;
-    for (const DariVado& file : present)
-        here.insert(file.id);
-    for (auto it = scored.newNames.begin(); it != scored.newNames.end();)
-        it = here.contains(it.key()) ? std::next(it) : scored.newNames.erase(it);
-    const int messy = int(std::count_if(verdicts_.begin(), verdicts_.end(), [](const FolderVerdict& v) { return v.isRecommended(); }));
-    TidyScore::Assessment assessment = TidyScore::assess(folderName(*folder_), present, scored, extras, messy, unsureCount_, projectFolders,
-        Clock::shared().now());
+    input.plan = plan_;
+    for (auto it = input.plan.newNames.begin(); it != input.plan.newNames.end();)
+        it = movedAway_.contains(it.key()) || !positions_.contains(it.key()) ? input.plan.newNames.erase(it) : std::next(it);
+    input.messy = int(std::count_if(verdicts_.begin(), verdicts_.end(), [](const FolderVerdict& v) { return v.isRecommended(); }));
+    input.unsure = unsureCount_;
+    input.now = Clock::shared().now();
+    return input;
+}
+
+void TidyRun::keepScore(const TidyScore::Assessment& assessment)
+{
+    lastAssessment_ = assessment;
     lastScore_ = assessment.score;
     Q_EMIT scoreChanged(lastScore_);
-    return assessment;
+}
+
+TidyScore::Assessment TidyRun::assessScore()
+{
+    if (!folder_)
+        return {};
+    ++scoreTicket_; // a score still being made elsewhere is older than this one
+    keepScore(scoreInput().assess());
+    return lastAssessment_;
+}
+
+void TidyRun::assessScoreThen(std::function<void()> then)
+{
+    if (!folder_ || items_.size() < walkOnWorkerFrom) {
+        assessScore();
+        then();
+        return;
+    }
+    const QPointer<TidyRun> self(this);
+    const quint64 generation = generation_;
+    const quint64 ticket = ++scoreTicket_;
+    auto input = std::make_shared<ScoreInput>(scoreInput());
+    background_.start([self, generation, ticket, input, then = std::move(then)] {
+        auto assessment = std::make_shared<TidyScore::Assessment>(input->assess());
+        deliverTo(self, [self, generation, ticket, assessment, then] {
+            if (generation != self->generation_)
+                return;
+            if (ticket == self->scoreTicket_)
+                self->keepScore(*assessment);
+            then();
+        });
+    });
+}
+
+VizeVuzi::Counts TidyRun::movingCount() const
+{
+    const QString root = folder_.value_or(QStringLiteral("/"));
+    QSet<QString> folders;
+    int files = 0;
+    for (const Bucket& bucket : plan_.buckets) {
+        if (!bucket.isEnabled)
+            continue;
+        const QString folder = bucket.folder(root);
+        for (const QUuid& id : bucket.itemIDs) {
+            if (plan_.unticked.contains(id) || movedAway_.contains(id))
+                continue;
+            const DariVado* file = item(id);
+            if (!file || plan_.staysPut(*file, folder))
+                continue;
+            ++files;
+            folders.insert(folder);
+        }
+    }
+    return {files, int(folders.size())};
+}
+
+qint64 TidyRun::renameCount() const
+{
+    if (!plan_.renames)
+        return 0;
+    qint64 count = 0;
+    for (const Bucket& bucket : plan_.buckets) {
+        if (!bucket.isEnabled)
+            continue;
+        for (const QUuid& id : bucket.itemIDs)
+            count += !plan_.unticked.contains(id) && !movedAway_.contains(id) && positions_.contains(id) && plan_.newNames.contains(id)
+                && !plan_.keepNames.contains(id);
+    }
+    return count;
+}
+
+QHash<QUuid, QUuid> TidyRun::bucketIndex() const
+{
+    QHash<QUuid, QUuid> index;
+    for (const Bucket& bucket : plan_.buckets)
+        for (const QUuid& id : bucket.itemIDs)
+            if (!index.contains(id))
+                index.insert(id, bucket.id);
+    return index;
 }

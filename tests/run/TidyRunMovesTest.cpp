@@ -331,3 +331,61 @@ TEST_F(TidyRunMovesTest, ThePlanDescriptionKeepsAFolderNameThatLooksLikeAPlaceho
     const QString first = run->describePlan().section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(first.startsWith(QStringLiteral("PLAN Messy %2 %5 · "))) << first.toStdString();
 }
+
+// The plan as plain text, and the single-file decisions, renames and people
+// folders that change it, line for line.
+TEST_F(TidyRunMovesTest, ThePlanDescriptionFollowsEveryDecisionExactly)
+{
+    const QString folder = messy();
+    QDir().mkpath(folder + QStringLiteral("/Letters"));
+    openReady(folder);
+    auto idOf = [this](const QString& name) {
+        for (const DariVado& file : run->items())
+            if (file.name() == name)
+                return file.id;
+        return QUuid();
+    };
+    auto bucketNamed = [this](const QString& name) -> const Bucket* {
+        for (const Bucket& bucket : run->plan().buckets)
+            if (bucket.name == name)
+                return &bucket;
+        return nullptr;
+    };
+    run->assessScore(); // as the window does whenever a plan is shown
+    EXPECT_EQ(run->describePlan().toStdString(), "PLAN Messy · 8 files · score 97 · 5 unsure · 0 clear names\n"
+        "  READER 0 of 0 pictures read · 0 taken as they were · works false failed false slow false\n"
+        "  5\tDocuments  (Text files)\n"
+        "  3\tArchives  (Archive files)\n"
+        "  0\tstay where they are\n"
+        "  UNSURE note 0.txt → Documents · Going to \u2068Documents\u2069\n"
+        "  UNSURE note 2.txt → Documents · Going to \u2068Documents\u2069\n"
+        "  UNSURE note 4.txt → Documents · Going to \u2068Documents\u2069\n"
+        "  UNSURE report copy.txt → Documents · Going to \u2068Documents\u2069\n"
+        "  UNSURE report.txt → Documents · Going to \u2068Documents\u2069");
+
+    // Into an existing folder of another spelling, into a new one, and left alone.
+    run->reassign(idOf(QStringLiteral("note 0.txt")), QStringLiteral("letters"));
+    run->reassign(idOf(QStringLiteral("note 2.txt")), QStringLiteral("Garden"));
+    run->reassign(idOf(QStringLiteral("note 4.txt")), std::nullopt);
+    ASSERT_NE(bucketNamed(QStringLiteral("Letters")), nullptr) << "the folder already there keeps its spelling";
+    ASSERT_NE(bucketNamed(QStringLiteral("Projects / Garden")), nullptr);
+    EXPECT_TRUE(run->plan().unticked.contains(idOf(QStringLiteral("note 4.txt"))));
+    EXPECT_EQ(run->plan().bucket(idOf(QStringLiteral("note 4.txt"))), nullptr);
+
+    // A renamed folder and a person's photos.
+    EXPECT_TRUE(run->renameBucket(bucketNamed(QStringLiteral("Projects / Garden"))->id, QStringLiteral("Garden shed")));
+    run->giveFolder(QStringLiteral("Ann"), {idOf(QStringLiteral("report.txt"))});
+    run->assessScore();
+    EXPECT_EQ(run->describePlan().toStdString(), "PLAN Messy · 8 files · score 97 · 4 unsure · 0 clear names\n"
+        "  READER 0 of 0 pictures read · 0 taken as they were · works false failed false slow false\n"
+        "  3\tArchives  (Archive files)\n"
+        "  1\tDocuments  (Text files)\n"
+        "  1\tLetters  (You chose it)\n"
+        "  1\tGarden shed  (Renamed by you)\n"
+        "  1\tPeople / Ann  (Photos of Ann)\n"
+        "  1\tstay where they are\n"
+        "  UNSURE note 0.txt → Letters · Going to \u2068Letters\u2069\n"
+        "  UNSURE note 2.txt → Garden shed · Going to \u2068Garden shed\u2069\n"
+        "  UNSURE report copy.txt → Documents · Going to \u2068Documents\u2069\n"
+        "  UNSURE report.txt → People / Ann · Going to \u2068People › Ann\u2069");
+}
