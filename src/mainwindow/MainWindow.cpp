@@ -586,6 +586,7 @@ void MainWindow::observeRun()
 void MainWindow::presented()
 {
     aiRow_->hide();
+    pendingLines_.clear();
     feed_->clear();
     rebuildBuckets();
     applyViewMode();
@@ -599,16 +600,46 @@ void MainWindow::presented()
 
 void MainWindow::say(const TidyRun::Line& line)
 {
-    auto* item = new QListWidgetItem(line.text);
-    if (const auto symbol = VKSymbol::image(line.symbol, 13))
-        item->setIcon(QIcon(symbol->pixmap(line.tone == TidyRun::Tone::warn ? VK::warn() : VK::text2(), devicePixelRatioF())));
-    item->setForeground(QColor(line.notable ? VK::text2() : VK::text3()));
-    feed_->addItem(item);
+    // Lines come a file at a time while a big folder is read: they join the
+    // feed together once the run hands the main thread back.
+    pendingLines_.push_back(line);
+    if (pendingLines_.size() > 1)
+        return;
+    QMetaObject::invokeMethod(this, &MainWindow::flushFeed, Qt::QueuedConnection);
+}
+
+void MainWindow::flushFeed()
+{
+    std::vector<TidyRun::Line> lines;
+    lines.swap(pendingLines_);
+    if (lines.empty())
+        return;
+    const size_t from = lines.size() > size_t(feedLimit) ? lines.size() - size_t(feedLimit) : 0;
+    const qreal ratio = devicePixelRatioF();
+    std::optional<QString> spoken;
+    feed_->setUpdatesEnabled(false);
+    for (size_t i = from; i < lines.size(); ++i) {
+        const TidyRun::Line& line = lines[i];
+        auto* item = new QListWidgetItem(line.text);
+        const QColor tint(line.tone == TidyRun::Tone::warn ? VK::warn() : VK::text2());
+        const QString key = line.symbol + QLatin1Char(' ') + tint.name() + QLatin1Char(' ') + QString::number(ratio);
+        auto icon = feedIcons_.find(key);
+        if (icon == feedIcons_.end())
+            if (const auto symbol = VKSymbol::image(line.symbol, 13))
+                icon = feedIcons_.insert(key, QIcon(symbol->pixmap(tint, ratio)));
+        if (icon != feedIcons_.end())
+            item->setIcon(*icon);
+        item->setForeground(QColor(line.notable ? VK::text2() : VK::text3()));
+        feed_->addItem(item);
+        if (line.notable)
+            spoken = line.text;
+    }
     while (feed_->count() > feedLimit)
         delete feed_->takeItem(0);
+    feed_->setUpdatesEnabled(true);
     feed_->scrollToBottom();
-    if (line.notable)
-        centreView(shownMode()).speak(line.text);
+    if (spoken)
+        centreView(shownMode()).speak(*spoken);
 }
 
 // ---- Opening -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "views/CentreView.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QDialog>
 #include <QPointer>
@@ -173,6 +174,7 @@ private:
     // The side panels fed from the run: names, folders inside, places and steps.
     void refreshPanels();
     void say(const TidyRun::Line& line);
+    void flushFeed();
     void saveFrame();
     void restoreFrame();
     QString sortLabel() const;
@@ -248,4 +250,6 @@ private:
     QPointer<QuestionsSheet> questions_;
     QPointer<DuplicatesSheet> duplicates_;
     QString peopleTitle_;
+    std::vector<TidyRun::Line> pendingLines_; // narration waiting to join the feed
+    QHash<QString, QIcon> feedIcons_;        // by symbol, colour and pixel ratio
 };
