@@ -217,7 +217,8 @@ bool TidyRun::sort()
 
     // The done card tells how far the score rose from the folder as it is now;
     // copies moved or names typed since the plan was shown may have changed it.
-    assessScore();
+    // A big folder is scored on a worker while its files move.
+    assessScoreThen([] {});
     setPhase(Phase::sorting);
     const QString title = L::t(QStringLiteral("Sorted ") + folderName(root), QStringLiteral("رُتّب ") + folderName(root));
     auto landing = startLanding(pairs, motion.ids);
