@@ -563,6 +563,7 @@ void MainWindow::observeRun()
     connect(&run_, &TidyRun::undoStarted, this, [this](qint64 total) {
         doneCard_->hide();
         // The map's "All tidy" caption stops being true as soon as files start going back.
+        flushFeed();
         centreView(ViewMode::graph).speak(QString());
         nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
     });

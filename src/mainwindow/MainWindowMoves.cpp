@@ -215,6 +215,7 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
         map.celebrate(result.after, Savings::seconds(result.batch));
     showScore();
 
+    flushFeed(); // the lines said before the finish come before its caption
     centreView(shownMode()).speak(result.spoken);
     doneCard_->present(result, run_.plan().buckets);
     const QPointer<MainWindow> self(this);

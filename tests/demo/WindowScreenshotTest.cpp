@@ -6,6 +6,7 @@
 #include "demo/DemoFolder.h"
 #include "design/Glass.h"
 #include "design/VK.h"
+#include "design/VKMotion.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Tours.h"
 #include "panels/NowDoingLine.h"
@@ -57,6 +58,8 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
     Defaults::replaceStandard(&defaults);
     // The first-plan guide and the questions would cover what these pictures show.
     defaults.set(Tours::guidedKey, true);
+    // Still pictures: no flight or count-up to wait for.
+    defaults.set(VKMotion::reduceMotionKey, true);
     QuestionsSheet::setAsks(false);
     QTemporaryDir dir;
     WorkPools pools;
@@ -121,9 +124,6 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
             land();
             run.animate = shown;
             ASSERT_TRUE(waitFor([&] { return run.phase() == TidyRun::Phase::sorted; }));
-            QElapsedTimer counting; // the score counts up
-            counting.start();
-            waitFor([&] { return counting.elapsed() > 1300; });
             EXPECT_TRUE(window.isDoneShown());
             shoot(QStringLiteral("done"));
 
