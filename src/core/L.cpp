@@ -378,24 +378,60 @@ QString ago(const QDateTime& date, const QDateTime& reference)
 }
 
 
-QString files(qint64 n) { return count(n, "file", "files", "ملف واحد", "ملفان", "ملفات", "ملفًا"); }
-QString folders(qint64 n) { return count(n, "folder", "folders", "مجلد واحد", "مجلدان", "مجلدات", "مجلدًا"); }
-QString photos(qint64 n) { return count(n, "photo", "photos", "صورة واحدة", "صورتان", "صور", "صورة"); }
-QString copies(qint64 n) { return count(n, "copy", "copies", "نسخة واحدة", "نسختان", "نسخ", "نسخة"); }
+namespace {
 
-QString duplicates(qint64 n)
-{
-    return count(n, "duplicate", "duplicates", "نسخة مكررة واحدة", "نسختان مكررتان", "نسخ مكررة", "نسخة مكررة");
-}
+// One counted noun: English singular and plural, then the Arabic forms for
+// one and two in each case, then those for three to ten and for eleven on.
+struct CountedNoun {
+    const char* one;
+    const char* other;
+    std::array<const char*, 3> arOne; // nominative, accusative, genitive
+    std::array<const char*, 3> arTwo;
+    const char* arFew;
+    const char* arMany;
 
-QString faces(qint64 n) { return count(n, "face", "faces", "وجه واحد", "وجهان", "وجوه", "وجهًا"); }
-QString levels(qint64 n) { return count(n, "level", "levels", "مستوى واحد", "مستويان", "مستويات", "مستوى"); }
-QString things(qint64 n) { return count(n, "thing", "things", "شيء واحد", "شيئان", "أشياء", "شيئًا"); }
+    QString operator()(qint64 number, Case grammaticalCase) const
+    {
+        const auto at = std::size_t(grammaticalCase);
+        return count(number, QString::fromUtf8(one), QString::fromUtf8(other), QString::fromUtf8(arOne[at]),
+            QString::fromUtf8(arTwo[at]), QString::fromUtf8(arFew), QString::fromUtf8(arMany));
+    }
+};
 
-QString macs(qint64 n)
-{
-    return count(n, "other Mac", "other Macs", "ماك آخر", "جهازا ماك آخران", "أجهزة ماك أخرى", "جهاز ماك آخر");
-}
+// The dual ends in "ان" only as a subject; after a verb or a preposition it
+// ends in "ين". One thing as an object takes the accusative "ـًا" where the
+// spelling shows it.
+constexpr CountedNoun fileNoun {"file", "files", {"ملف واحد", "ملفًا واحدًا", "ملف واحد"}, {"ملفان", "ملفين", "ملفين"},
+    "ملفات", "ملفًا"};
+constexpr CountedNoun folderNoun {"folder", "folders", {"مجلد واحد", "مجلدًا واحدًا", "مجلد واحد"},
+    {"مجلدان", "مجلدين", "مجلدين"}, "مجلدات", "مجلدًا"};
+constexpr CountedNoun photoNoun {"photo", "photos", {"صورة واحدة", "صورة واحدة", "صورة واحدة"},
+    {"صورتان", "صورتين", "صورتين"}, "صور", "صورة"};
+constexpr CountedNoun copyNoun {"copy", "copies", {"نسخة واحدة", "نسخة واحدة", "نسخة واحدة"},
+    {"نسختان", "نسختين", "نسختين"}, "نسخ", "نسخة"};
+constexpr CountedNoun duplicateNoun {"duplicate", "duplicates",
+    {"نسخة مكررة واحدة", "نسخة مكررة واحدة", "نسخة مكررة واحدة"},
+    {"نسختان مكررتان", "نسختين مكررتين", "نسختين مكررتين"}, "نسخ مكررة", "نسخة مكررة"};
+constexpr CountedNoun faceNoun {"face", "faces", {"وجه واحد", "وجهًا واحدًا", "وجه واحد"}, {"وجهان", "وجهين", "وجهين"},
+    "وجوه", "وجهًا"};
+constexpr CountedNoun levelNoun {"level", "levels", {"مستوى واحد", "مستوى واحدًا", "مستوى واحد"},
+    {"مستويان", "مستويين", "مستويين"}, "مستويات", "مستوى"};
+constexpr CountedNoun thingNoun {"thing", "things", {"شيء واحد", "شيئًا واحدًا", "شيء واحد"}, {"شيئان", "شيئين", "شيئين"},
+    "أشياء", "شيئًا"};
+constexpr CountedNoun macNoun {"other Mac", "other Macs", {"ماك آخر", "ماكًا آخر", "ماك آخر"},
+    {"جهازا ماك آخران", "جهازي ماك آخرين", "جهازي ماك آخرين"}, "أجهزة ماك أخرى", "جهاز ماك آخر"};
+
+} // namespace
+
+QString files(qint64 n, Case c) { return fileNoun(n, c); }
+QString folders(qint64 n, Case c) { return folderNoun(n, c); }
+QString photos(qint64 n, Case c) { return photoNoun(n, c); }
+QString copies(qint64 n, Case c) { return copyNoun(n, c); }
+QString duplicates(qint64 n, Case c) { return duplicateNoun(n, c); }
+QString faces(qint64 n, Case c) { return faceNoun(n, c); }
+QString levels(qint64 n, Case c) { return levelNoun(n, c); }
+QString things(qint64 n, Case c) { return thingNoun(n, c); }
+QString macs(qint64 n, Case c) { return macNoun(n, c); }
 
 VKSignIn::Words signInWords()
 {

@@ -79,15 +79,22 @@ QString list(const QStringList& names);
 QString arabicDigits(const QString& text);
 QString ago(const QDateTime& date, const QDateTime& reference = QDateTime::currentDateTimeUtc());
 
-QString files(qint64 n);
-QString folders(qint64 n);
-QString photos(qint64 n);
-QString copies(qint64 n);
-QString duplicates(qint64 n);
-QString faces(qint64 n);
-QString levels(qint64 n);
-QString things(qint64 n);
-QString macs(qint64 n);
+// The grammatical case of a counted noun in an Arabic sentence: the subject
+// takes the nominative ("بقي ملفان"), the object of a verb the accusative
+// ("رتّب ملفين", "رتّب ملفًا واحدًا") and the noun after a preposition the
+// genitive ("في ملفين"). English and the forms with digits read the same in
+// every case.
+enum class Case { nominative, accusative, genitive };
+
+QString files(qint64 n, Case grammaticalCase = Case::nominative);
+QString folders(qint64 n, Case grammaticalCase = Case::nominative);
+QString photos(qint64 n, Case grammaticalCase = Case::nominative);
+QString copies(qint64 n, Case grammaticalCase = Case::nominative);
+QString duplicates(qint64 n, Case grammaticalCase = Case::nominative);
+QString faces(qint64 n, Case grammaticalCase = Case::nominative);
+QString levels(qint64 n, Case grammaticalCase = Case::nominative);
+QString things(qint64 n, Case grammaticalCase = Case::nominative);
+QString macs(qint64 n, Case grammaticalCase = Case::nominative);
 
 VKSignIn::Words signInWords();
 

@@ -8,17 +8,17 @@
 
 namespace VKWords {
 
-QString signIn() { return L::t(QStringLiteral("Sign in with Varnok"), QStringLiteral("تسجيل الدخول عبر Varnok")); }
-QString useAnotherAccount() { return L::t(QStringLiteral("Use another account"), QStringLiteral("استخدام حساب آخر")); }
+QString signIn() { return L::t(QStringLiteral("Sign in with Varnok"), QStringLiteral("سجّل الدخول عبر Varnok")); }
+QString useAnotherAccount() { return L::t(QStringLiteral("Use another account"), QStringLiteral("استخدم حسابًا آخر")); }
 QString notNow() { return L::t(QStringLiteral("Not now"), QStringLiteral("ليس الآن")); }
 QString browserWait()
 {
     return L::t(QStringLiteral("Finish signing in in your browser. This window updates by itself."),
-        QStringLiteral("أكمل تسجيل الدخول في المتصفح. تتحدّث هذه النافذة من تلقاء نفسها."));
+        QStringLiteral("أكمل تسجيل الدخول في المتصفح. ستتحدث هذه النافذة وحدها."));
 }
-QString signOut() { return L::t(QStringLiteral("Sign out"), QStringLiteral("تسجيل الخروج")); }
+QString signOut() { return L::t(QStringLiteral("Sign out"), QStringLiteral("سجّل الخروج")); }
 QString signOutMenu() { return L::t(QStringLiteral("Sign Out"), QStringLiteral("تسجيل الخروج")); }
-QString connectVault() { return L::t(QStringLiteral("Connect Varnok Cofra"), QStringLiteral("ربط Varnok Cofra")); }
+QString connectVault() { return L::t(QStringLiteral("Connect Varnok Cofra"), QStringLiteral("اربط Varnok Cofra")); }
 QString vaultWhy()
 {
     return L::t(QStringLiteral("Connect Varnok Cofra to keep this on your other Macs."),
@@ -34,11 +34,11 @@ QString offline()
 }
 QString signedIn(const QString& email)
 {
-    return L::t(QStringLiteral("Signed in as %1"), QStringLiteral("تم تسجيل الدخول باسم %1")).arg(L::name(email));
+    return L::t(QStringLiteral("Signed in as %1"), QStringLiteral("مسجّل الدخول باسم %1")).arg(L::name(email));
 }
 QString continueAs(const QString& name)
 {
-    return L::t(QStringLiteral("Continue as %1"), QStringLiteral("المتابعة باسم %1")).arg(L::name(name));
+    return L::t(QStringLiteral("Continue as %1"), QStringLiteral("تابع باسم %1")).arg(L::name(name));
 }
 
 QString synced(qint64 n)

@@ -71,6 +71,12 @@ constexpr int feedLimit = 200; // the narration keeps its latest lines only
 
 QString n(qint64 number) { return L::n(number); }
 
+// "with its family" in Arabic: the pronoun follows the number of folders.
+QString familyOf(qint64 folders)
+{
+    return folders == 1 ? QStringLiteral(" مع عائلته") : folders == 2 ? QStringLiteral(" مع عائلتهما") : QStringLiteral(" مع عائلتها");
+}
+
 // A label that follows the light or dark appearance as it changes.
 QLabel* plainLabel(const QFont& font, const VKColor& color, QWidget* parent)
 {
@@ -1010,16 +1016,17 @@ QString MainWindow::sortLabel() const
     const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
     if (counts.files > 0) {
         QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
-            QStringLiteral("رتّب ") + L::files(counts.files) + QStringLiteral(" في ") + L::folders(counts.folders));
+            QStringLiteral("رتّب ") + L::files(counts.files, L::Case::accusative) + QStringLiteral(" في ") + L::folders(counts.folders, L::Case::genitive));
         if (moves > 0)
-            label += QStringLiteral(" and put ") + (moves == 1 ? QStringLiteral("1 folder") : n(moves) + QStringLiteral(" folders"))
-                + QStringLiteral(" together");
+            label += L::t(QStringLiteral(" and put ") + (moves == 1 ? QStringLiteral("1 folder") : n(moves) + QStringLiteral(" folders"))
+                    + QStringLiteral(" together"),
+                QStringLiteral(" وضع ") + L::folders(moves, L::Case::accusative) + familyOf(moves));
         return label;
     }
     if (moves > 0)
         return L::t(QStringLiteral("Put ") + L::folders(moves) + QStringLiteral(" with ") + (moves == 1 ? QStringLiteral("its") : QStringLiteral("their"))
                 + QStringLiteral(" family"),
-            QStringLiteral("ضع ") + L::folders(moves) + QStringLiteral(" مع عائلتها"));
+            QStringLiteral("ضع ") + L::folders(moves, L::Case::accusative) + familyOf(moves));
     return L::t(QStringLiteral("Nothing to sort"), QStringLiteral("لا شيء للترتيب"));
 }
 

@@ -228,7 +228,10 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
         const qint64 failed = qint64(result.failed.size());
         VKToast::show(L::t((failed == 1 ? QStringLiteral("1 file") : QString::number(failed) + QStringLiteral(" files"))
                                + QStringLiteral(" couldn't be moved and stayed where they were."),
-                          L::files(failed) + QStringLiteral(" تعذّر نقلها وبقيت في مكانها.")),
+                          L::files(failed)
+                              + (failed == 1   ? QStringLiteral(" تعذّر نقله وبقي في مكانه.")
+                                  : failed == 2 ? QStringLiteral(" تعذّر نقلهما وبقيا في مكانهما.")
+                                                : QStringLiteral(" تعذّر نقلها وبقيت في مكانها."))),
             VKTone::warn, this);
     }
     refreshChrome();

@@ -136,16 +136,21 @@ Card card(const Batch& batch)
     }
 
     QString count;
-    if (lineUp)
-        count = QString::number(batch.iconPositions->size()) + QStringLiteral(" icons");
-    else if (batch.moves.size() == 1)
-        count = QStringLiteral("1 file");
-    else
-        count = QString::number(batch.moves.size()) + QStringLiteral(" files");
+    if (lineUp) {
+        const qint64 icons = qint64(batch.iconPositions->size());
+        count = L::t(QString::number(icons) + QStringLiteral(" icons"),
+            L::count(icons, {}, {}, QStringLiteral("أيقونة واحدة"), QStringLiteral("أيقونتان"), QStringLiteral("أيقونات"),
+                QStringLiteral("أيقونة")));
+    } else {
+        const qint64 files = qint64(batch.moves.size());
+        count = L::t(files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files"), L::files(files));
+    }
     card.detail = when(batch.date) + dot + isolated(count);
     if (const qsizetype folders = batch.createdFolders.size(); folders > 0)
         card.detail += dot
-            + isolated(folders == 1 ? QStringLiteral("1 new folder") : QString::number(folders) + QStringLiteral(" new folders"));
+            + isolated(L::t(folders == 1 ? QStringLiteral("1 new folder") : QString::number(folders) + QStringLiteral(" new folders"),
+                L::count(folders, {}, {}, QStringLiteral("مجلد جديد واحد"), QStringLiteral("مجلدان جديدان"),
+                    QStringLiteral("مجلدات جديدة"), QStringLiteral("مجلدًا جديدًا"))));
 
     card.hasToggle = !lineUp;
     if (card.moved >= 1 && !purged)
@@ -161,7 +166,7 @@ FileRow fileRow(const Batch& batch, int index)
     row.done = move.done;
     row.source = belowRoot(move.from, batch.root);
     row.destination = move.done ? belowRoot(parentOf(move.to), batch.root) + QLatin1Char('/')
-                                : QStringLiteral("back where it was");
+                                : L::t(QStringLiteral("back where it was"), QStringLiteral("عاد إلى مكانه"));
     row.canPutBack = move.done && !batch.purged.value_or(false);
     return row;
 }
@@ -175,10 +180,16 @@ QString showMoreMoves(int remaining)
 
 QString toast(int restored, int missing)
 {
-    QString text = QStringLiteral("Put back ")
-        + (restored == 1 ? QStringLiteral("1 file") : QString::number(restored) + QStringLiteral(" files")) + QLatin1Char('.');
+    QString text = L::t(QStringLiteral("Put back ")
+            + (restored == 1 ? QStringLiteral("1 file") : QString::number(restored) + QStringLiteral(" files")) + QLatin1Char('.'),
+        QStringLiteral("أُعيد ") + L::files(restored) + QLatin1Char('.'));
     if (missing > 0)
-        text += QLatin1Char(' ') + QString::number(missing) + QStringLiteral(" had moved since and stayed where they are.");
+        text += QLatin1Char(' ')
+            + L::t(QString::number(missing) + QStringLiteral(" had moved since and stayed where they are."),
+                L::files(missing)
+                    + (missing == 1   ? QStringLiteral(" نُقل منذ ذلك وبقي في مكانه الجديد.")
+                        : missing == 2 ? QStringLiteral(" نُقلا منذ ذلك وبقيا في مكانهما الجديد.")
+                                       : QStringLiteral(" نُقلت منذ ذلك وبقيت في مكانها الجديد.")));
     return text;
 }
 

@@ -177,7 +177,8 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
 
     auto* source = new VKText(file.source, VKType::system(VKType::sizeOf(VKType::label())), file.done ? VK::text2() : VK::text3(), row);
     Brand::wrapsAll(source, true);
-    auto* destination = new VKText(file.destination, VKType::label(), file.done ? VK::text() : VK::text3(), row);
+    // A path reads left to right inside an Arabic row: its slashes stay where they are.
+    auto* destination = new VKText(file.done ? L::name(file.destination) : file.destination, VKType::label(), file.done ? VK::text() : VK::text3(), row);
     Brand::wrapsAll(destination, true);
     line->addWidget(source, 1);
     line->addWidget(new SymbolView(QStringLiteral("arrow.right"), 11, VK::text3(), row), 0, Qt::AlignVCenter);

@@ -96,7 +96,7 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     count_ = new VKText(QString(), VKType::small(), VK::text3(), this);
     count_->setTextFormat(Qt::PlainText);
     count_->setWordWrap(false);
-    auto* live = new VKText(QStringLiteral("● Live"), VKType::overline(), VK::ok(), this);
+    auto* live = new VKText(L::t(QStringLiteral("● Live"), QStringLiteral("● مباشر")), VKType::overline(), VK::ok(), this);
     live->setObjectName(QStringLiteral("live"));
     live->setTextFormat(Qt::PlainText);
     live->setWordWrap(false);
@@ -372,8 +372,9 @@ void FolderBrowser::refreshCounts()
     if (FileNode* top = model_->root())
         for (const auto& child : top->children())
             ++(child->isFolder() ? folders : files);
-    count_->setText((folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders")) + QStringLiteral(", ")
-        + (files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files")));
+    count_->setText(L::t((folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders")) + QStringLiteral(", ")
+            + (files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files")),
+        L::folders(folders) + QStringLiteral("، ") + L::files(files)));
 }
 
 QString FolderBrowser::typedName(const QString& typed)
@@ -400,7 +401,7 @@ bool FolderBrowser::rename(FileNode* item, const QString& typed)
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name == old || !SafeName::isSafeComponent(name))
         return false;
     const Batch batch = Mover::perform({{item->path(), parentOf(*item)}},
-        L::t(QStringLiteral("Renamed ") + old, QStringLiteral("أُعيدت تسمية ") + old), *top, {{item->path(), name}});
+        L::t(QStringLiteral("Renamed ") + L::name(old), QStringLiteral("أُعيدت تسمية ") + L::name(old)), *top, {{item->path(), name}});
     if (batch.movedCount() < 1)
         return false;
     if (onChanged)
@@ -424,8 +425,8 @@ void FolderBrowser::makeFolder()
     const Batch batch = Mover::makeFolder(parent, *top);
     if (batch.createdFolders.isEmpty()) {
         // Nothing changed on disk, so the window's Undo stays on the person's last real change.
-        warn(L::t(QStringLiteral("The new folder could not be made in ") + QFileInfo(parent).fileName() + QStringLiteral("."),
-            QStringLiteral("تعذّر إنشاء المجلد الجديد في ") + QFileInfo(parent).fileName() + QStringLiteral(".")));
+        warn(L::t(QStringLiteral("The new folder could not be made in ") + L::name(QFileInfo(parent).fileName()) + QStringLiteral("."),
+            QStringLiteral("تعذّر إنشاء المجلد الجديد في ") + L::name(QFileInfo(parent).fileName()) + QStringLiteral(".")));
         reload();
         return;
     }
@@ -536,7 +537,7 @@ bool FolderBrowser::drop(const QStringList& paths, FileNode* target)
     for (const QString& path : paths)
         pairs.push_back({path, target->path()});
     const QString into = QFileInfo(target->path()).fileName();
-    const Batch batch = Mover::perform(pairs, L::t(QStringLiteral("Moved into ") + into, QStringLiteral("نُقل إلى ") + into), *top);
+    const Batch batch = Mover::perform(pairs, L::t(QStringLiteral("Moved into ") + L::name(into), QStringLiteral("نُقل إلى ") + L::name(into)), *top);
     reloadLater();
     if (batch.movedCount() > 0 && onChanged)
         onChanged(batch);

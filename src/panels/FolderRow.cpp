@@ -11,6 +11,7 @@
 #include "design/VKLayer.h"
 #include "design/VKMotion.h"
 #include "design/VKOrbLoader.h"
+#include "panels/PanelText.h"
 #include "planning/FolderSurvey.h"
 
 #include <QBoxLayout>
@@ -119,8 +120,11 @@ FolderRow::FolderRow(const MainFolder& folder, bool chosen, bool removable, QWid
     column->setSpacing(4);
     auto* name = new VKText(folder.name, VKType::bodyStrong(), VK::text(), this);
     name->setTextFormat(Qt::PlainText);
+    // A Latin folder name still lines up on the reading side of an Arabic row.
+    alignToReadingSide(name);
     detail_ = new VKText(L::t(QStringLiteral("Waiting to scan"), QStringLiteral("بانتظار الفحص")), VKType::small(), VK::text3(), this);
     detail_->setTextFormat(Qt::PlainText);
+    alignToReadingSide(detail_);
     detail_->setWordWrap(true);
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_ = new ProgressLine(this);
@@ -183,9 +187,11 @@ void FolderRow::show(const FolderSurvey& survey)
     working_->hide();
     count_->setText(L::n(survey.files));
     QString text = survey.summary();
-    // The unclear-name count is English in both languages.
     if (survey.unclearNames >= 1)
-        text += QStringLiteral(" · %1 unclear names").arg(survey.unclearNames);
+        text += QStringLiteral(" · ")
+            + L::t(QStringLiteral("%1 unclear names").arg(survey.unclearNames),
+                L::count(survey.unclearNames, {}, {}, QStringLiteral("اسم غير واضح"), QStringLiteral("اسمان غير واضحين"),
+                    QStringLiteral("أسماء غير واضحة"), QStringLiteral("اسمًا غير واضح")));
     detail_->setText(text);
     detail_->setColor(VK::text2());
     const double target = std::max(std::min(survey.files / 120.0, 1.0), 0.04);

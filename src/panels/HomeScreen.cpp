@@ -547,7 +547,7 @@ void HomeScreen::addFolders(const QStringList& folders)
         if (Scanner::isProtected(path) || FolderInspector::inspect(path).isLocked()) {
             Toast::warn(L::t(QStringLiteral("%1 is a system or code folder, so it's left alone."),
                             QStringLiteral("%1 مجلد نظام أو برمجة، لذا يُترك كما هو."))
-                            .arg(QFileInfo(path).fileName()),
+                            .arg(L::name(QFileInfo(path).fileName())),
                 window());
             continue;
         }

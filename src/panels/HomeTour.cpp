@@ -80,7 +80,7 @@ std::vector<Step> guideSteps(const QString& name, const Window& window)
     steps.push_back({L::t(QStringLiteral("Check"), QStringLiteral("تحقّق")),
         L::t(QStringLiteral("This is how organised %1 is now, out of 100. Each folder on the ring is where files would go. Nothing has moved yet."),
             QStringLiteral("هذا مدى تنظيم %1 الآن، من 100. كل مجلد على الحلقة هو حيث ستذهب الملفات. لم يُنقل شيء بعد."))
-            .arg(name),
+            .arg(L::name(name)),
         window.mapOverlay, {}, [w] { return !w.noSheet || w.noSheet(); }, {}});
     steps.push_back({L::t(QStringLiteral("Decide"), QStringLiteral("قرّر")),
         L::t(QStringLiteral("A few things only you know. Check them here, or right-click any file on the map. Say “No, move it into Meridar” and it remembers."),

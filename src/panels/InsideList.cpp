@@ -131,12 +131,15 @@ void InsideList::show(const std::vector<FolderVerdict>& verdicts, const QSet<QSt
         QString text = L::t(QStringLiteral("Every level mapped: ") + L::folders(qint64(verdicts.size())) + QStringLiteral(", ")
                 + L::levels(deepest) + QStringLiteral(" deep. Tick any folder to tidy it inside itself."),
             QStringLiteral("رُسمت كل المستويات: ") + L::folders(qint64(verdicts.size())) + QStringLiteral("، بعمق ")
-                + L::levels(deepest) + QStringLiteral(". حدّد أي مجلد لترتيبه من الداخل أيضًا."));
+                + L::levels(deepest, L::Case::genitive) + QStringLiteral(". حدّد أي مجلد لترتيبه من الداخل أيضًا."));
         if (locked > 0)
             text += QLatin1Char(' ')
                 + L::t((locked == 1 ? QStringLiteral("1 folder is") : QString::number(locked) + QStringLiteral(" folders are"))
                         + QStringLiteral(" locked, such as code projects, to keep them safe."),
-                    QStringLiteral("هناك ") + L::folders(locked) + QStringLiteral(" مقفلة، مثل مشاريع البرمجة، لإبقائها آمنة."));
+                    QStringLiteral("هناك ") + L::folders(locked)
+                        + (locked == 1   ? QStringLiteral(" مقفل، مثل مشاريع البرمجة، لإبقائه آمنًا.")
+                            : locked == 2 ? QStringLiteral(" مقفلان، مثل مشاريع البرمجة، لإبقائهما آمنين.")
+                                          : QStringLiteral(" مقفلة، مثل مشاريع البرمجة، لإبقائها آمنة.")));
         summary_->setText(text);
     }
     recommend_->setVisible(std::any_of(verdicts.begin(), verdicts.end(),

@@ -52,7 +52,7 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     field_->setPlainText(newName);
     field_->setToolTip(L::t(QStringLiteral("Click to change the new name"), QStringLiteral("انقر لتغيير الاسم الجديد")));
-    field_->setAccessibleName(L::t(QStringLiteral("New name for ") + item.name(), QStringLiteral("الاسم الجديد لـ ") + item.name()));
+    field_->setAccessibleName(L::t(QStringLiteral("New name for ") + L::name(item.name()), QStringLiteral("الاسم الجديد لـ ") + L::name(item.name())));
     field_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     field_->installEventFilter(this);
     connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitField(); });

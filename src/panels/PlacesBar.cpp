@@ -181,7 +181,7 @@ void PlacesBar::rebuild(bool animate)
         const bool selected = current_ && standardised(*current_) == standardised(place.folder.url);
         row->setSelected(selected);
         row->setToolTip(selected ? L::t(QStringLiteral("Open now"), QStringLiteral("مفتوح الآن"))
-                                 : L::t(QStringLiteral("Open ") + place.folder.name, QStringLiteral("افتح ") + place.folder.name));
+                                 : L::t(QStringLiteral("Open ") + L::name(place.folder.name), QStringLiteral("افتح ") + L::name(place.folder.name)));
         QPointer<VKRow> weakRow(row);
         const QString url = place.folder.url;
         row->onClick = [self, weakRow, url] {
@@ -200,8 +200,8 @@ void PlacesBar::rebuild(bool animate)
             title.remove(QStringLiteral("Projects / "));
             auto* row = new VKRow(plainSymbol(bucket.symbol), title, std::nullopt, QString::number(bucket.count), std::nullopt);
             row->setSelected(lit_ == bucket.id);
-            row->setToolTip(L::t(QStringLiteral("Show where ") + bucket.name + QStringLiteral(" is on the map"),
-                QStringLiteral("أظهر مكان ") + bucket.name + QStringLiteral(" على الخريطة")));
+            row->setToolTip(L::t(QStringLiteral("Show where ") + L::name(bucket.name) + QStringLiteral(" is on the map"),
+                QStringLiteral("أظهر مكان ") + L::name(bucket.name) + QStringLiteral(" على الخريطة")));
             const QUuid id = bucket.id;
             row->onClick = [self, id] {
                 if (!self)

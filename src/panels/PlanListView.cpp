@@ -85,9 +85,11 @@ QString PlanListView::sentence(bool hasFolders, int total, int folders)
     if (total == 0)
         return L::t(QStringLiteral("Everything in the plan is sorted. Undo puts it all back."),
             QStringLiteral("كل ما في الخطة مُرتّب. التراجع يعيد كل شيء."));
-    return (total == 1 ? QStringLiteral("1 file") : QString::number(total) + QStringLiteral(" files")) + QStringLiteral(" to sort into ")
-        + (folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders"))
-        + QStringLiteral(". Click a folder to check its files and why.");
+    return L::t((total == 1 ? QStringLiteral("1 file") : QString::number(total) + QStringLiteral(" files")) + QStringLiteral(" to sort into ")
+            + (folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders"))
+            + QStringLiteral(". Click a folder to check its files and why."),
+        L::files(total) + QStringLiteral(" للترتيب في ") + L::folders(folders, L::Case::genitive)
+            + QStringLiteral(". انقر مجلدًا لتفحص ملفاته وتعرف السبب."));
 }
 
 void PlanListView::show(const CentreState& state)
@@ -154,7 +156,7 @@ void PlanListView::rebuild(const QString& folderName, std::optional<int> score, 
     const VKType::Styled over = VKType::overlineText(folderName, VK::text3());
     overline_->setFont(over.font);
     overline_->setText(over.text);
-    headline_->setText(score ? TidyScore::words(*score) : QStringLiteral("Looking…"));
+    headline_->setText(score ? TidyScore::words(*score) : L::t(QStringLiteral("Looking…"), QStringLiteral("يبحث…")));
     headline_->setFont(VKType::display(headline_->text(), 34));
 
     int total = 0;
@@ -194,7 +196,7 @@ void PlanListView::rebuild(const QString& folderName, std::optional<int> score, 
         headingRow->setSpacing(8);
         auto* dot = new VKTintedView(colour, 4, std::nullopt, heading);
         dot->setFixedSize(8, 8);
-        const VKType::Styled styled = VKType::overlineText(family, colour);
+        const VKType::Styled styled = VKType::overlineText(FolderMapLayout::familyWords(family), colour);
         auto* title = new VKText(styled.text, styled.font, colour, heading);
         alignToReadingSide(title);
         title->setTextFormat(Qt::PlainText);

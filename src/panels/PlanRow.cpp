@@ -114,7 +114,7 @@ PlanRow::PlanRow(const Bucket& bucket, const QString& label, int left, bool sort
 
     sortedShown_ = left == 0 && sorted;
     count_ = sortedShown_ ? new VKText(L::t(QStringLiteral("Sorted"), QStringLiteral("مُرتّب")), VKType::bodyStrong(), VK::ok(), this)
-                          : new VKText(QString::number(left), VKType::number(15, QFont::DemiBold), VK::text(), this);
+                          : new VKText(L::n(left), VKType::number(15, QFont::DemiBold), VK::text(), this);
     count_->setTextFormat(Qt::PlainText);
     count_->setWordWrap(false);
     count_->setMinimumWidth(44);

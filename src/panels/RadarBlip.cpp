@@ -118,8 +118,10 @@ void RadarBlip::roll(int files)
     for (int k = 0; k <= 24; ++k) {
         Clock::shared().after(qint64(k * 30), this, [this, k, files, ink] {
             const qint64 v = std::llround(double(files) * k / 24.0);
-            // The loose-file count is English in both languages.
-            setCount(v == 1 ? QStringLiteral("1 loose file") : QStringLiteral("%1 loose files").arg(v), ink);
+            setCount(L::t(v == 1 ? QStringLiteral("1 loose file") : QStringLiteral("%1 loose files").arg(v),
+                         L::count(v, {}, {}, QStringLiteral("ملف متفرق واحد"), QStringLiteral("ملفان متفرقان"),
+                             QStringLiteral("ملفات متفرقة"), QStringLiteral("ملفًا متفرقًا"))),
+                ink);
         });
     }
 }

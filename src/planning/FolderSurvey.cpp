@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 std::optional<FolderSurvey> FolderSurvey::take(const QString& folder)
 {
@@ -46,15 +47,18 @@ QString FolderSurvey::summary() const
     if (files < 1)
         return L::t(QStringLiteral("Already tidy"), QStringLiteral("مرتّب بالفعل"));
     QStringList parts;
-    auto add = [&](int count, const char* one, const char* many) {
-        if (count == 1)
-            parts << QStringLiteral("1 ") + QLatin1String(one);
-        else if (count > 1)
-            parts << QString::number(count) + QLatin1Char(' ') + QLatin1String(many);
+    // Arabic forms for one, two, three to ten, and eleven on.
+    auto add = [&](int count, const char* one, const char* many, std::array<const char*, 4> arabic) {
+        if (count < 1)
+            return;
+        const QString english = count == 1 ? QStringLiteral("1 ") + QLatin1String(one)
+                                           : QString::number(count) + QLatin1Char(' ') + QLatin1String(many);
+        parts << L::t(english, L::count(count, {}, {}, QString::fromUtf8(arabic[0]), QString::fromUtf8(arabic[1]),
+                                   QString::fromUtf8(arabic[2]), QString::fromUtf8(arabic[3])));
     };
-    add(screenshots, "screenshot", "screenshots");
-    add(pictures, "picture", "pictures");
-    add(documents, "document", "documents");
-    add(installers, "installer", "installers");
+    add(screenshots, "screenshot", "screenshots", {"لقطة شاشة واحدة", "لقطتا شاشة", "لقطات شاشة", "لقطة شاشة"});
+    add(pictures, "picture", "pictures", {"صورة واحدة", "صورتان", "صور", "صورة"});
+    add(documents, "document", "documents", {"مستند واحد", "مستندان", "مستندات", "مستندًا"});
+    add(installers, "installer", "installers", {"حزمة تثبيت واحدة", "حزمتا تثبيت", "حزم تثبيت", "حزمة تثبيت"});
     return parts.mid(0, 3).join(QStringLiteral(" · "));
 }

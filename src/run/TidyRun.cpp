@@ -341,7 +341,7 @@ void TidyRun::narratePresented(const QSet<QString>& ticked)
         }
         QString en = QStringLiteral("Mapped ") + L::folders(qint64(verdicts_.size())) + QStringLiteral(" inside, ") + L::levels(depth)
             + QStringLiteral(" deep");
-        QString ar = QStringLiteral("رسمت ") + L::folders(qint64(verdicts_.size())) + QStringLiteral(" في الداخل، بعمق ") + L::levels(depth);
+        QString ar = QStringLiteral("رسمت ") + L::folders(qint64(verdicts_.size()), L::Case::accusative) + QStringLiteral(" في الداخل، بعمق ") + L::levels(depth, L::Case::genitive);
         if (locked > 0) {
             en += QStringLiteral(": ") + n(locked) + QStringLiteral(" locked to keep safe");
             ar += QStringLiteral(": ") + n(locked) + QStringLiteral(" مقفلة للحفاظ عليها");
@@ -381,7 +381,7 @@ void TidyRun::narratePresented(const QSet<QString>& ticked)
         if (remembered_ < count)
             say(QStringLiteral("Remembered ") + n(remembered_) + QStringLiteral(" files from last time. Reading the ")
                     + n(count - remembered_) + QStringLiteral(" new ones."),
-                QStringLiteral("تذكرت ") + L::files(remembered_) + QStringLiteral(" من المرة الماضية. أقرأ ") + L::files(count - remembered_)
+                QStringLiteral("تذكرت ") + L::files(remembered_, L::Case::accusative) + QStringLiteral(" من المرة الماضية. أقرأ ") + L::files(count - remembered_, L::Case::accusative)
                     + QStringLiteral(" جديدة."),
                 QStringLiteral("memorychip"), Tone::cyan);
         else
@@ -555,7 +555,7 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
                 + (left == 1 ? QStringLiteral("1 file is") : n(left) + QStringLiteral(" files are"))
                 + QStringLiteral(" planned from names and dates. ") + (left == 1 ? QStringLiteral("It's") : QStringLiteral("They're"))
                 + QStringLiteral(" read properly next time."),
-            QStringLiteral("قارئ الصور في الماك بطيء الآن، لذا خُطط لـ ") + L::files(left)
+            QStringLiteral("قارئ الصور في الماك بطيء الآن، لذا خُطط لـ ") + L::files(left, L::Case::genitive)
                 + QStringLiteral(" من الأسماء والتواريخ، وستُقرأ جيدًا في المرة القادمة."),
             QStringLiteral("clock.badge.exclamationmark"), Tone::warn);
         const std::vector<DariVado> unread = reading->unread;
@@ -631,7 +631,7 @@ void TidyRun::findCopies(quint64 generation)
             Q_EMIT self->itemsChanged();
             if (extras >= 1)
                 self->say(QStringLiteral("Found ") + L::duplicates(extras) + QStringLiteral(" you may not need"),
-                    QStringLiteral("وجدت ") + L::duplicates(extras) + QStringLiteral(" قد لا تحتاجها"), QStringLiteral("square.on.square.fill"),
+                    QStringLiteral("وجدت ") + L::duplicates(extras, L::Case::accusative) + QStringLiteral(" قد لا تحتاجها"), QStringLiteral("square.on.square.fill"),
                     Tone::copies);
             self->namePlaces(generation);
         });
@@ -654,7 +654,7 @@ void TidyRun::namePlaces(quint64 generation)
         return;
     }
     say(QStringLiteral("Naming the places in ") + L::photos(qint64(points.size())),
-        QStringLiteral("أسمّي الأماكن في ") + L::photos(qint64(points.size())), QStringLiteral("mappin.and.ellipse"), Tone::cyan);
+        QStringLiteral("أسمّي الأماكن في ") + L::photos(qint64(points.size()), L::Case::genitive), QStringLiteral("mappin.and.ellipse"), Tone::cyan);
     const QPointer<TidyRun> self(this);
     const auto live = live_;
     const auto lookUp = namePlace;
@@ -724,15 +724,15 @@ void TidyRun::makePlan(quint64 generation)
                 name.remove(QStringLiteral("Projects / "));
                 const qint64 files = qint64(bucket.itemIDs.size());
                 self->say(QStringLiteral("Found “") + name + QStringLiteral("” in ") + L::files(files),
-                    QStringLiteral("وجدت «") + name + QStringLiteral("» في ") + L::files(files), bucket.symbol, Tone::accent);
+                    QStringLiteral("وجدت «") + name + QStringLiteral("» في ") + L::files(files, L::Case::genitive), bucket.symbol, Tone::accent);
             }
             if (!plan->newNames.isEmpty()) {
                 const qint64 names = plan->newNames.size();
                 self->say(QStringLiteral("Thought of clear names for ") + n(names) + QStringLiteral(" files"),
-                    QStringLiteral("فكرت في أسماء واضحة لـ ") + L::files(names), QStringLiteral("character.cursor.ibeam"), Tone::cyan);
+                    QStringLiteral("فكرت في أسماء واضحة لـ ") + L::files(names, L::Case::genitive), QStringLiteral("character.cursor.ibeam"), Tone::cyan);
             }
             const qint64 folders = qint64(plan->buckets.size());
-            self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders),
+            self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders, L::Case::accusative),
                 QStringLiteral("folder.fill"), Tone::ok);
             self->show(*plan);
             if (!self->improveWithModel(generation))

@@ -306,11 +306,11 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
     result.detail = L::t((files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files")) + QStringLiteral(" moved into ")
             + (folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders")) + QStringLiteral(", saving you ")
             + saved + QStringLiteral(". Nothing was deleted, and Undo puts everything back."),
-        QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders) + QStringLiteral("، ووفّر عليك ") + saved
+        QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ووفّر عليك ") + saved
             + QStringLiteral(". لم يُحذف شيء، و«تراجع» يعيد كل شيء."));
     result.spoken = L::t(QStringLiteral("All tidy. ") + (files == 1 ? QStringLiteral("1 file is") : QString::number(files) + QStringLiteral(" files are"))
             + QStringLiteral(" in ") + L::folders(folders) + QStringLiteral(", and nothing was deleted."),
-        QStringLiteral("كل شيء مرتب. ") + L::files(files) + QStringLiteral(" في ") + L::folders(folders) + QStringLiteral("، ولم يُحذف شيء."));
+        QStringLiteral("كل شيء مرتب. ") + L::files(files) + QStringLiteral(" في ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ولم يُحذف شيء."));
 
     if (folder_ && !account_ && DesktopIcons::isDesktop(*folder_) && DesktopIcons::isEnabled())
         Clock::shared().after(800, QCoreApplication::instance(), [] { DesktopIcons::lineUp(); });

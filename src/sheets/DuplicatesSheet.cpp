@@ -129,7 +129,7 @@ void DuplicatesSheet::refresh()
     }
     column_->addStretch(1);
     const QString label = L::t(QStringLiteral("Move ") + L::copies(moving) + QStringLiteral(" to Duplicates"),
-                               QStringLiteral("انقل ") + L::copies(moving) + QStringLiteral(" إلى ") + L::name(QStringLiteral("Duplicates")));
+                               QStringLiteral("انقل ") + L::copies(moving, L::Case::accusative) + QStringLiteral(" إلى ") + L::name(QStringLiteral("Duplicates")));
     move_->setLabel(label);
     move_->setAccessibleName(label);
 }

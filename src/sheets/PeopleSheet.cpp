@@ -207,7 +207,7 @@ void PeopleSheet::refresh()
                            : L::t(QStringLiteral("Faces in ") + L::photos(photos.size()) +
                                       QStringLiteral(". Name someone once, and every photo of them is found, here and in "
                                                      "every folder after."),
-                                  QStringLiteral("وجوه في ") + L::photos(photos.size()) +
+                                  QStringLiteral("وجوه في ") + L::photos(photos.size(), L::Case::genitive) +
                                       QStringLiteral(". سمِّ الشخص مرة واحدة، فتُعرف كل صوره هنا وفي كل مجلد بعد ذلك.")));
     bool named = false;
     for (const People::Group& group : groups) {
@@ -234,8 +234,9 @@ void PeopleSheet::refresh()
         connect(folder, &VKButton::clicked, this, [this, name] { folderPressed(name); });
         list_->addWidget(card({faces(group, 1),
                                words(name,
-                                     count == 1 ? QStringLiteral("In 1 photo here")
-                                                : QStringLiteral("In ") + QString::number(count) + QStringLiteral(" photos here"),
+                                     L::t(count == 1 ? QStringLiteral("In 1 photo here")
+                                                     : QStringLiteral("In ") + QString::number(count) + QStringLiteral(" photos here"),
+                                         QStringLiteral("في ") + L::photos(count, L::Case::genitive) + QStringLiteral(" هنا")),
                                      listWidget_),
                                nullptr, show, folder}));
     }
@@ -281,9 +282,12 @@ void PeopleSheet::showPhotos(const QString& name)
 {
     const std::vector<QUuid> ids = photosOf(name);
     const int count = int(ids.size());
-    subtitle_->setText(name + QStringLiteral(" is in ") +
-                       (count == 1 ? QStringLiteral("1 photo") : QString::number(count) + QStringLiteral(" photos")) +
-                       QStringLiteral(" here. Click “Not ") + name + QStringLiteral("” under any that's wrong, and it learns."));
+    subtitle_->setText(L::t(name + QStringLiteral(" is in ") +
+                                (count == 1 ? QStringLiteral("1 photo") : QString::number(count) + QStringLiteral(" photos")) +
+                                QStringLiteral(" here. Click “Not ") + name + QStringLiteral("” under any that's wrong, and it learns."),
+                            L::name(name) + QStringLiteral(" في ") + L::photos(count, L::Case::genitive) +
+                                QStringLiteral(" هنا. انقر «ليس ") + L::name(name) +
+                                QStringLiteral("» تحت أي صورة خاطئة، وسيتعلّم.")));
     auto* back = new VKButton(L::t(QStringLiteral("All people"), QStringLiteral("كل الأشخاص")), VKButton::Kind::quiet,
                               VKButton::Size::small, QStringLiteral("chevron.left"), listWidget_);
     back->setToolTip(L::t(QStringLiteral("Back to everyone found"), QStringLiteral("عُد إلى كل من وُجد")));
@@ -360,8 +364,10 @@ void PeopleSheet::folderPressed(const QString& name)
     const std::vector<QUuid> ids = photosOf(name);
     if (onFolder_)
         onFolder_(name, ids);
-    VKToast::show((ids.size() == 1 ? QStringLiteral("1 photo goes") : QString::number(ids.size()) + QStringLiteral(" photos go")) +
-                      QStringLiteral(" into People › ") + name + QStringLiteral(" when you sort."),
+    VKToast::show(L::t((ids.size() == 1 ? QStringLiteral("1 photo goes") : QString::number(ids.size()) + QStringLiteral(" photos go")) +
+                           QStringLiteral(" into People › ") + name + QStringLiteral(" when you sort."),
+                       QStringLiteral("تنتقل ") + L::photos(qint64(ids.size())) + QStringLiteral(" إلى ") +
+                           L::name(QStringLiteral("People › ") + name) + QStringLiteral(" عند الترتيب.")),
                   QStringLiteral("folder.fill.badge.person.crop"), VK::ok(), this);
 }
 

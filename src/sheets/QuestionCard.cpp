@@ -31,9 +31,25 @@ QString fill(const QString& english, const QString& arabic, const QStringList& v
     return out;
 }
 
+// The Arabic object pronoun for one, two or more things ("ـه", "ـهما", "ـها").
+QString them(size_t n, bool feminineOne = false)
+{
+    return n == 1 ? (feminineOne ? QStringLiteral("ها") : QStringLiteral("ه")) : n == 2 ? QStringLiteral("هما") : QStringLiteral("ها");
+}
+
+// " and 3 more" after a shortened list of names.
+QString andMore(size_t more)
+{
+    return L::t(QStringLiteral(" and ") + QString::number(more) + QStringLiteral(" more"),
+        QStringLiteral(" و") + L::n(qint64(more)) + QStringLiteral(" غيرها"));
+}
+
 QString choose(const QString& name) { return fill(QStringLiteral("Choose “{A}”"), QStringLiteral("اختر «{A}»"), {name}); }
 
-QString quotedSame(const QString& verb, const QString& name) { return verb + QStringLiteral(" “") + L::name(name) + QStringLiteral("”"); }
+QString tickOrUntick(const QString& name)
+{
+    return fill(QStringLiteral("Tick or untick “{A}”"), QStringLiteral("حدّد «{A}» أو ألغِ تحديده"), {name});
+}
 
 std::vector<DariVado> found(const std::vector<QUuid>& ids, const QHash<QUuid, DariVado>& files)
 {
@@ -62,14 +78,14 @@ void fillMerge(QuestionCard& card, const Merge& merge, bool foldersCanMerge)
         QuestionPill pill;
         pill.title = name;
         if (merge.folders.contains(name))
-            pill.note = QStringLiteral("yours");
-        pill.tooltip = quotedSame(QStringLiteral("Choose"), name);
+            pill.note = L::t(QStringLiteral("yours"), QStringLiteral("مجلدك"));
+        pill.tooltip = choose(name);
         pill.selected = name == merge.suggested;
         pill.identifier = name;
         card.pills.push_back(pill);
     }
     QuestionPill other;
-    other.title = QStringLiteral("Other…");
+    other.title = L::t(QStringLiteral("Other…"), QStringLiteral("أخرى…"));
     other.tooltip = L::t(QStringLiteral("Choose “Other…”"), QStringLiteral("اختر «أخرى…»"));
     card.pills.push_back(other);
     // Where existing folders stay put (a linked drive) nothing of theirs moves.
@@ -97,10 +113,15 @@ void fillJoin(QuestionCard& card, const Join& join, const QHash<QUuid, DariVado>
     });
     const QString word = screenshots ? QStringLiteral("screenshot") : QStringLiteral("file");
     card.heading = fill(QStringLiteral("Belongs with {A}?"), QStringLiteral("هل ينتمي إلى {A}؟"), {join.name});
-    card.detail = (n == 1 ? QStringLiteral("A ") + word + QStringLiteral(" mentions ")
-                          : QString::number(n) + QLatin1Char(' ') + word + QStringLiteral("s mention ")) +
-                  join.name + QStringLiteral(". Move ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                  QStringLiteral(" in with the rest?");
+    const QString arabicCount = screenshots ? L::count(qint64(n), {}, {}, QStringLiteral("لقطة شاشة واحدة"),
+                                                  QStringLiteral("لقطتي شاشة"), QStringLiteral("لقطات شاشة"), QStringLiteral("لقطة شاشة"))
+                                            : L::files(qint64(n), L::Case::genitive);
+    card.detail = L::t((n == 1 ? QStringLiteral("A ") + word + QStringLiteral(" mentions ")
+                               : QString::number(n) + QLatin1Char(' ') + word + QStringLiteral("s mention ")) +
+                           join.name + QStringLiteral(". Move ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                           QStringLiteral(" in with the rest?"),
+                       L::name(join.name) + QStringLiteral(" مذكور في ") + arabicCount + QStringLiteral(". أتنقل") +
+                           them(n, screenshots) + QStringLiteral(" مع البقية؟"));
     card.note = QuestionCard::namesLine(join.itemIDs, files);
     card.no = L::t(QStringLiteral("Leave them"), QStringLiteral("اتركها"));
     card.yes = L::t(QStringLiteral("Move in"), QStringLiteral("انقلها إليه"));
@@ -116,8 +137,8 @@ void fillSplit(QuestionCard& card, const Split& split)
     for (const Split::Group& group : split.groups) {
         QuestionPill pill;
         pill.title = group.name;
-        pill.note = QString::number(group.ids.size());
-        pill.tooltip = quotedSame(QStringLiteral("Tick or untick"), group.name);
+        pill.note = L::n(qint64(group.ids.size()));
+        pill.tooltip = tickOrUntick(group.name);
         pill.selected = true;
         pill.identifier = group.name;
         pill.toggles = true;
@@ -141,17 +162,22 @@ void fillFamily(QuestionCard& card, const Family& family)
     for (size_t i = 0; i < std::min<size_t>(3, n); ++i)
         shown << family.members[i].from;
     card.heading = L::t(QStringLiteral("These belong together?"), QStringLiteral("هل تنتمي هذه معًا؟"));
-    card.detail = QuestionCard::list(shown) +
-                  (n >= 4 ? QStringLiteral(" and ") + QString::number(n - 3) + QStringLiteral(" more") : QString()) +
-                  QStringLiteral(" are all ") + family.name + QStringLiteral(". Put them in one ") + family.name +
-                  QStringLiteral(" folder, each in its own folder inside?");
+    QStringList isolated;
+    for (const QString& name : shown)
+        isolated << L::name(name);
+    card.detail = L::t(QuestionCard::list(shown) + (n >= 4 ? andMore(n - 3) : QString()) + QStringLiteral(" are all ") +
+                           family.name + QStringLiteral(". Put them in one ") + family.name +
+                           QStringLiteral(" folder, each in its own folder inside?"),
+                       (n >= 4 ? isolated.join(QStringLiteral("، ")) + andMore(n - 3) : L::list(shown)) +
+                           QStringLiteral(" كلها من ") + L::name(family.name) + QStringLiteral(". أتضعها في مجلد ") +
+                           L::name(family.name) + QStringLiteral(" واحد، كلٌّ في مجلده داخله؟"));
     QStringList parts;
     for (const Family::Member& member : family.members) {
         QuestionPill pill;
         pill.title = member.name;
         if (member.name != member.from)
-            pill.note = QStringLiteral("was ") + member.from;
-        pill.tooltip = fill(QStringLiteral("Tick or untick “{A}”"), QStringLiteral("حدّد «{A}» أو ألغِ تحديده"), {member.name});
+            pill.note = L::t(QStringLiteral("was "), QStringLiteral("كان ")) + L::name(member.from);
+        pill.tooltip = tickOrUntick(member.name);
         pill.selected = true;
         pill.identifier = member.from;
         pill.toggles = true;
@@ -174,13 +200,16 @@ void fillCode(QuestionCard& card, const Code& code, const QHash<QUuid, DariVado>
 {
     const size_t n = code.itemIDs.size();
     card.heading = fill(QStringLiteral("Is {A} {B}?"), QStringLiteral("هل {A} هو {B}؟"), {code.code, code.project});
-    card.detail = (n == 1 ? QStringLiteral("A file says") : QString::number(n) + QStringLiteral(" files say")) +
-                  QLatin1Char(' ') + code.code + QStringLiteral(". It looks like ") + code.like +
-                  QStringLiteral(", which is ") + code.project +
-                  QStringLiteral(", but the number is different. It may be another branch, site or job.");
+    card.detail = L::t((n == 1 ? QStringLiteral("A file says") : QString::number(n) + QStringLiteral(" files say")) +
+                           QLatin1Char(' ') + code.code + QStringLiteral(". It looks like ") + code.like +
+                           QStringLiteral(", which is ") + code.project +
+                           QStringLiteral(", but the number is different. It may be another branch, site or job."),
+                       QStringLiteral("يذكر ") + L::files(qint64(n)) + QLatin1Char(' ') + L::name(code.code) +
+                           QStringLiteral(". يشبه ") + L::name(code.like) + QStringLiteral(" الذي يخص ") + L::name(code.project) +
+                           QStringLiteral("، لكن الرقم مختلف. قد يكون فرعًا أو موقعًا أو عملًا آخر."));
     QuestionPill same;
     same.title = code.project;
-    same.note = QStringLiteral("the same");
+    same.note = L::t(QStringLiteral("the same"), QStringLiteral("نفسه"));
     same.tooltip = choose(code.project);
     same.selected = true;
     same.identifier = QStringLiteral("same");
@@ -218,9 +247,16 @@ QString currentFolder(const Shared& question, const VizeVuzi& plan)
 void fillShared(QuestionCard& card, const Shared& question, const VizeVuzi& plan, const QHash<QUuid, DariVado>& files)
 {
     card.heading = L::t(QStringLiteral("Where do these go?"), QStringLiteral("إلى أين تذهب هذه؟"));
-    card.detail = QString::number(question.itemIDs.size()) + QLatin1Char(' ') + question.kind +
-                  QStringLiteral(" mention ") + QuestionCard::list(question.projects) +
-                  QStringLiteral(", and none more than the others.");
+    const qint64 count = qint64(question.itemIDs.size());
+    const QString arabicCount = question.kind == QStringLiteral("screenshots")
+        ? L::count(count, {}, {}, QStringLiteral("لقطة شاشة واحدة"), QStringLiteral("لقطتا شاشة"), QStringLiteral("لقطات شاشة"),
+              QStringLiteral("لقطة شاشة"))
+        : question.kind == QStringLiteral("pictures") ? L::photos(count)
+                                                      : L::files(count);
+    card.detail = L::t(QString::number(count) + QLatin1Char(' ') + question.kind + QStringLiteral(" mention ") +
+                           QuestionCard::list(question.projects) + QStringLiteral(", and none more than the others."),
+                       QStringLiteral("يذكر ") + arabicCount + QLatin1Char(' ') + L::list(question.projects) +
+                           QStringLiteral("، ولا يغلب أحدها الآخر."));
     const QString current = currentFolder(question, plan);
     const QString prefix = QStringLiteral("Projects / ");
     for (const QString& project : question.projects) {
@@ -244,9 +280,12 @@ void fillNames(QuestionCard& card, const VizeVuzi& plan, const QHash<QUuid, Dari
 {
     const qsizetype n = plan.newNames.size();
     card.heading = L::t(QStringLiteral("Clear names too?"), QStringLiteral("أسماء واضحة أيضًا؟"));
-    card.detail = (n == 1 ? QStringLiteral("One file has") : QString::number(n) + QStringLiteral(" files have")) +
-                  QStringLiteral(" a name that says nothing. Name ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                  QStringLiteral(" from what's inside?");
+    card.detail = L::t((n == 1 ? QStringLiteral("One file has") : QString::number(n) + QStringLiteral(" files have")) +
+                           QStringLiteral(" a name that says nothing. Name ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                           QStringLiteral(" from what's inside?"),
+                       (n == 1 ? QStringLiteral("اسم ملف واحد لا يقول شيئًا") : QStringLiteral("أسماء ") + L::files(n, L::Case::genitive) +
+                                                                              QStringLiteral(" لا تقول شيئًا")) +
+                           QStringLiteral(". أتسمّي") + them(size_t(n)) + QStringLiteral(" مما بداخل") + them(size_t(n)) + QStringLiteral("؟"));
     card.note = L::t(QStringLiteral("You can change any name later in the Names tab."),
                      QStringLiteral("يمكنك تغيير أي اسم لاحقًا في تبويب الأسماء."));
     card.no = L::t(QStringLiteral("Keep old names"), QStringLiteral("أبقِ الأسماء القديمة"));
@@ -287,7 +326,8 @@ QString QuestionCard::namesLine(const std::vector<QUuid>& ids, const QHash<QUuid
             names << L::name(file->name());
     QString line = names.join(QStringLiteral("  ·  "));
     if (ids.size() > 2)
-        line += QStringLiteral("  ·  and ") + QString::number(ids.size() - 2) + QStringLiteral(" more");
+        line += L::t(QStringLiteral("  ·  and ") + QString::number(ids.size() - 2) + QStringLiteral(" more"),
+            QStringLiteral("  ·  و") + L::n(qint64(ids.size() - 2)) + QStringLiteral(" غيرها"));
     return line;
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString bigGroup() { return L::t(QStringLiteral("Big"), QStringLiteral("كبيرة")); }
+const QString bigGroup() { return L::t(QStringLiteral("Big"), QStringLiteral("عناصر كبيرة")); }
 const QString whileGroup()
 {
     return L::t(QStringLiteral("In the Trash a while"), QStringLiteral("في سلة المهملات منذ مدة"));
@@ -188,12 +188,15 @@ void TrashSheet::display(const std::optional<std::vector<TrashReader::Item>>& fo
     }
     items_ = *found;
     if (items_.empty()) {
-        summary_->setText(QStringLiteral("The Trash is empty."));
+        summary_->setText(L::t(QStringLiteral("The Trash is empty."), QStringLiteral("سلة المهملات فارغة.")));
     } else {
         const int n = int(items_.size());
-        summary_->setText((n == 1 ? QStringLiteral("1 thing") : QString::number(n) + QStringLiteral(" things")) +
-                          QStringLiteral(" in the Trash, ") + Savings::bytes(total(items_)) +
-                          QStringLiteral(" in all. Tick what to empty. Emptying is the only thing here that can't be undone."));
+        const QString size = Savings::bytes(total(items_));
+        summary_->setText(L::t((n == 1 ? QStringLiteral("1 thing") : QString::number(n) + QStringLiteral(" things")) +
+                                   QStringLiteral(" in the Trash, ") + size +
+                                   QStringLiteral(" in all. Tick what to empty. Emptying is the only thing here that can't be undone."),
+                               QStringLiteral("في سلة المهملات ") + L::things(n) + QStringLiteral("، ") + size +
+                                   QStringLiteral(" إجمالًا. حدّد ما تريد إفراغه. الإفراغ هو الشيء الوحيد هنا الذي لا يمكن التراجع عنه.")));
     }
     for (const QString& group : {bigGroup(), whileGroup(), elseGroup()}) {
         std::vector<TrashReader::Item> members;
@@ -297,7 +300,7 @@ void TrashSheet::refreshButton()
         const QString things = L::things(qint64(list.size()));
         const QString size = Savings::bytes(total(list));
         empty_->setTitle(L::t(QStringLiteral("Empty ") + things + QStringLiteral(" · ") + size,
-                              QStringLiteral("أفرغ ") + things + QStringLiteral(" — ") + size));
+                              QStringLiteral("أفرغ ") + L::things(qint64(list.size()), L::Case::accusative) + QStringLiteral(" — ") + size));
     }
     empty_->setAccessibleName(empty_->text());
     empty_->setEnabled(!list.empty() && !reading_);
@@ -320,16 +323,16 @@ void TrashSheet::emptyPressed()
     alert_->setWindowModality(Qt::WindowModal);
     alert_->setTextFormat(Qt::PlainText);
     alert_->setText(L::t(QStringLiteral("Empty ") + things + QStringLiteral(" from the Trash?"),
-                         QStringLiteral("هل تريد إفراغ ") + things + QStringLiteral(" من سلة المهملات؟")));
+                         QStringLiteral("هل تريد إفراغ ") + L::things(qint64(list.size()), L::Case::genitive) + QStringLiteral(" من سلة المهملات؟")));
     alert_->setInformativeText(L::t(
         AppConfig::appName() + QStringLiteral(" keeps a safety copy for ") + days + QStringLiteral(" days, so you can put ") +
             (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" back from Activity. After that the ") +
             size + QStringLiteral(" is freed for good. Everything you didn't tick stays in the Trash."),
-        AppConfig::appName() + QStringLiteral(" يحتفظ بنسخة أمان لمدة ") + arabicDays + QStringLiteral("، فيمكنك إعادة ") +
-            (one ? QStringLiteral("ه") : QStringLiteral("ها")) + QStringLiteral(" من النشاط. بعد ذلك تُحرَّر ") + size +
+        L::name(AppConfig::appName()) + QStringLiteral(" يحتفظ بنسخة أمان لمدة ") + arabicDays + QStringLiteral("، فيمكنك ") +
+            (one ? QStringLiteral("إعادته") : QStringLiteral("إعادتها")) + QStringLiteral(" من النشاط. بعد ذلك تُحرَّر ") + size +
             QStringLiteral(" نهائيًا. كل ما لم تحدده يبقى في سلة المهملات.")));
     QPushButton* keep = alert_->addButton(L::t(QStringLiteral("Empty, keep ") + days + QStringLiteral(" days"),
-                                               QStringLiteral("أفرغ واحتفظ بنسخة ") + arabicDays),
+                                               QStringLiteral("أفرغ واحتفظ بنسخة لمدة ") + arabicDays),
                                           QMessageBox::AcceptRole);
     alert_->addButton(L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QMessageBox::RejectRole);
     QPushButton* now = alert_->addButton(L::t(QStringLiteral("Free it now, no undo"), QStringLiteral("حرّرها الآن دون تراجع")),

@@ -556,7 +556,7 @@ void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
         if (auto rolling = rolls_.find(bucket.id); rolling != rolls_.end())
             rolling->target = number;
         else if (!absorbDone_)
-            hub.count->setPlain(QString::number(number));
+            hub.count->setPlain(L::digits(QString::number(number)));
         hub.label->setPlain(FolderMapLayout::shortName(bucket, plan.buckets));
         hub.disc->setOpacity(bucket.isEnabled ? 1.0 : 0.35);
     }

@@ -1,5 +1,6 @@
 #include "views/FolderMapLayout.h"
 
+#include "core/L.h"
 #include "design/VKType.h"
 
 #include <QFontMetricsF>
@@ -98,9 +99,9 @@ std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame)
 
 QString runTitle(const FamilyRun& run)
 {
-    QString title = run.name.toUpper();
+    QString title = familyWords(run.name).toUpper();
     if (run.count >= 2)
-        title += QStringLiteral("  ·  ") + QString::number(run.count);
+        title += QStringLiteral("  ·  ") + L::n(run.count);
     return title;
 }
 
@@ -138,6 +139,20 @@ QString family(const Bucket& bucket, const VizeVuzi& plan)
     if (bucket.name == QStringLiteral("Duplicates"))
         return QStringLiteral("Duplicates");
     return QStringLiteral("By kind of file");
+}
+
+QString familyWords(const QString& family)
+{
+    static const QString inside = QStringLiteral("Inside ");
+    if (family.startsWith(inside))
+        return L::t(family, QStringLiteral("داخل ") + L::name(family.mid(inside.size())));
+    static const std::pair<const char*, const char*> titles[] = {{"Your rules", "قواعدك"}, {"Screenshots", "لقطات الشاشة"},
+        {"Projects", "المشاريع"}, {"Photos and trips", "الصور والرحلات"}, {"Duplicates", "التكرارات"},
+        {"By kind of file", "حسب نوع الملف"}};
+    for (const auto& [english, arabic] : titles)
+        if (family == QLatin1String(english))
+            return L::t(family, QString::fromUtf8(arabic));
+    return family;
 }
 
 QString shortName(const Bucket& bucket, const std::vector<Bucket>& among)

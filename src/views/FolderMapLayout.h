@@ -65,6 +65,9 @@ QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width);
 bool isProject(const Bucket& bucket);
 // The family title a planned folder is grouped under on the ring.
 QString family(const Bucket& bucket, const VizeVuzi& plan);
+// A family title as the interface language shows it; the English title stays
+// the key that groups the folders.
+QString familyWords(const QString& family);
 // The short display name of a planned folder among its neighbours.
 QString shortName(const Bucket& bucket, const std::vector<Bucket>& among);
 // Buckets grouped by family (families in the order they first occur), plan order within.

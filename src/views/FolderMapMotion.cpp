@@ -4,6 +4,7 @@
 #include "views/FolderMap.h"
 
 #include "core/Clock.h"
+#include "core/L.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
@@ -158,7 +159,7 @@ void FolderMap::roll(const QUuid& hubID, int n, double delay)
     auto found = hubs_.find(hubID);
     if (found == hubs_.end())
         return;
-    found->second->count->setPlain(QStringLiteral("0"));
+    found->second->count->setPlain(L::n(0));
     rolls_.insert(hubID, {n, Clock::shared().elapsedMs() + qint64(std::lround(delay * 1000)), std::min(0.4 + 0.02 * n, 1.2)});
     if (rollRun_)
         return;
@@ -179,7 +180,7 @@ void FolderMap::rollTick(int run)
         }
         const double p = std::clamp((now - it->startMs) / 1000.0 / it->seconds, 0.0, 1.0);
         const double value = it->target * (1 - std::pow(1 - p, 3));
-        found->second->count->setPlain(QString::number(std::llround(value)));
+        found->second->count->setPlain(L::digits(QString::number(std::llround(value))));
         it = p >= 1 ? rolls_.erase(it) : std::next(it);
     }
     if (rolls_.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "views/FolderMap.h"
 
 #include "core/Clock.h"
+#include "core/L.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
 #include "moves/Flight.h"
@@ -63,7 +64,7 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
     rolls_.clear();
     for (auto& [id, hub] : hubs_) {
         hub->shown = 0;
-        hub->count->setPlain(QStringLiteral("0"));
+        hub->count->setPlain(L::n(0));
     }
     if (VKMotion::isStill()) {
         for (size_t i = 0; i < ids.size(); ++i) {
@@ -173,7 +174,7 @@ void FolderMap::arrived(const QUuid& fileID, const QUuid& hubID)
     if (landing) {
         Hub& hub = *hubs_.at(*landing);
         hub.shown = std::min(hub.shown + 1, total(hub));
-        hub.count->setPlain(QString::number(hub.shown));
+        hub.count->setPlain(L::digits(QString::number(hub.shown)));
         bounce(*landing, 1.18, 0.3);
         const qint64 now = Clock::shared().elapsedMs();
         const QColor accent = VK::accent().resolved(VK::isDark(this));
@@ -221,7 +222,7 @@ void FolderMap::showCounts(const QHash<QUuid, int>& counts)
             continue;
         rolls_.remove(it.key());
         found->second->shown = it.value();
-        found->second->count->setPlain(QString::number(it.value()));
+        found->second->count->setPlain(L::digits(QString::number(it.value())));
     }
 }
 

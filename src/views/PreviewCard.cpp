@@ -175,10 +175,10 @@ void PreviewCard::show(const Bucket& bucket, int count, const std::vector<DariVa
     title_->setText(bucket.displayName());
     title_->setColor(VK::accentText());
     was_->setVisible(false);
-    // These two are English in both languages.
-    destination_->setText(count == 1 ? QStringLiteral("1 file goes here") : QString::number(count) + QStringLiteral(" files go here"));
+    destination_->setText(L::t(count == 1 ? QStringLiteral("1 file goes here") : QString::number(count) + QStringLiteral(" files go here"),
+        QStringLiteral("سينتقل إلى هنا ") + L::files(count)));
     destination_->setColor(VK::text());
-    details_->setText(bucket.reason + QStringLiteral(" · double-click to zoom in"));
+    details_->setText(bucket.reason + L::t(QStringLiteral(" · double-click to zoom in"), QStringLiteral(" · انقر مرتين للتكبير")));
     while (QLayoutItem* old = stripRow_->takeAt(0)) {
         delete old->widget();
         delete old;

@@ -1,3 +1,4 @@
+#include "common/TextPairs.h"
 #include "core/Digits.h"
 #include "core/L.h"
 
@@ -24,6 +25,38 @@ TEST(Texts, CountedNounsFollowArabicAgreement)
     EXPECT_EQ(L::photos(2), "صورتان");
     EXPECT_EQ(L::macs(5), "٥ أجهزة ماك أخرى");
     EXPECT_EQ(L::duplicates(12), "١٢ نسخة مكررة");
+}
+
+// The dual and the single thing change with the noun's place in the sentence:
+// "بقي ملفان" but "رتّب ملفين في مجلدين".
+TEST(Texts, CountedNounsTakeTheirCase)
+{
+    Language arabic(true);
+    using L::Case;
+    struct Row {
+        QString (*noun)(qint64, Case);
+        qint64 n;
+        QString nominative, accusative, genitive;
+    };
+    const Row rows[] = {
+        {L::files, 2, "ملفان", "ملفين", "ملفين"},
+        {L::files, 1, "ملف واحد", "ملفًا واحدًا", "ملف واحد"},
+        {L::folders, 2, "مجلدان", "مجلدين", "مجلدين"},
+        {L::photos, 2, "صورتان", "صورتين", "صورتين"},
+        {L::duplicates, 2, "نسختان مكررتان", "نسختين مكررتين", "نسختين مكررتين"},
+        {L::levels, 1, "مستوى واحد", "مستوى واحدًا", "مستوى واحد"},
+        {L::macs, 2, "جهازا ماك آخران", "جهازي ماك آخرين", "جهازي ماك آخرين"},
+        {L::files, 3, "٣ ملفات", "٣ ملفات", "٣ ملفات"},
+        {L::faces, 11, "١١ وجهًا", "١١ وجهًا", "١١ وجهًا"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.noun(row.n, Case::nominative), row.nominative) << row.n;
+        EXPECT_EQ(row.noun(row.n, Case::accusative), row.accusative) << row.n;
+        EXPECT_EQ(row.noun(row.n, Case::genitive), row.genitive) << row.n;
+    }
+    EXPECT_EQ(L::files(2), "ملفان") << "a noun on its own is a subject";
+    L::fixLanguageForRun(false);
+    EXPECT_EQ(L::files(2, Case::accusative), "2 files");
 }
 
 TEST(Texts, CountedNounsInEnglish)
@@ -156,4 +189,32 @@ TEST(Texts, SignInWordsNameTheConfiguredHost)
 {
     Language english(false);
     EXPECT_EQ(L::signInWords().signInTip, "Opens varnok.com in your browser to sign in");
+}
+
+// The reader behind the per-area tables of texts: literals joined, computed
+// pieces shown once, comments and quote characters not taken for texts.
+TEST(Texts, PairsAreReadFromTheSources)
+{
+    const QString code = QStringLiteral(R"cpp(
+        // L::t("commented", "out")
+        label->setText(L::t(QStringLiteral("Zuro ") + L::files(n) + QStringLiteral(" into ") + folders,
+            QStringLiteral("رتّب ") + L::files(n, L::Case::accusative) + QStringLiteral(" في ") + folders));
+        if (c == u'"') tip = L::t(QStringLiteral("Say \"hi\"\u2026"), QStringLiteral("قل \"مرحبًا\"…")); /* L::t("a", "b") */
+        box->setTitle(L::t(QStringLiteral("Faces in ") + count + QStringLiteral(". Name someone once"),
+            QStringLiteral("وجوه في ") + count));
+    )cpp");
+    const auto pairs = TextPairs::inText(code, QStringLiteral("Sample.cpp"));
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0].english, "Zuro {} into {}");
+    EXPECT_EQ(pairs[0].arabic, "رتّب {} في {}");
+    EXPECT_EQ(pairs[0].where, "Sample.cpp:3");
+    EXPECT_EQ(pairs[1].english, QStringLiteral("Say \"hi\"…"));
+    EXPECT_EQ(pairs[2].arabic, "وجوه في {}");
+
+    const TextPairs::Table table {{"Zuro {} into {}", "رتّب {} إلى {}"}, {"Gone", "ذهب"}};
+    const QStringList faults = TextPairs::faults(pairs, table);
+    ASSERT_EQ(faults.size(), 2) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults[0].contains("differs")) << "a reviewed Arabic changed";
+    EXPECT_TRUE(faults[1].contains("quotation")) << "English quotes are wrong in Arabic";
+    EXPECT_EQ(TextPairs::unused(pairs, table), QStringList {"{\"Gone\", \"ذهب\"}"});
 }

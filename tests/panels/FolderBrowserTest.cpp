@@ -120,7 +120,7 @@ TEST_F(BrowserTest, RenameIsAJournaledBatchThatUndoPutsBack)
     ASSERT_TRUE(browser.model()->setData(browser.indexOf(root + QStringLiteral("/a.txt")), QStringLiteral("  b/c\t"), Qt::EditRole));
     EXPECT_EQ(names(), QStringList {QStringLiteral("b-c")});
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].title, QStringLiteral("Renamed a.txt"));
+    EXPECT_EQ(TestSupport::seen(changes[0].title), QStringLiteral("Renamed a.txt"));
     ASSERT_TRUE(Journal::batch(changes[0].id).has_value());
     ASSERT_TRUE(waitUntil([&] { return browser.indexOf(root + QStringLiteral("/b-c")).isValid(); }, 2000));
 
@@ -190,7 +190,7 @@ TEST_F(BrowserTest, DropMovesIntoAFolderAsOneBatch)
     ASSERT_TRUE(browser.model()->dropMimeData(data.get(), Qt::MoveAction, -1, -1, target));
     EXPECT_EQ(names(root + QStringLiteral("/Target")), (QStringList {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("Inner")}));
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].title, QStringLiteral("Moved into Target"));
+    EXPECT_EQ(TestSupport::seen(changes[0].title), QStringLiteral("Moved into Target"));
     EXPECT_EQ(changes[0].movedCount(), 2);
 }
 

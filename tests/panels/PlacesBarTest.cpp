@@ -49,7 +49,7 @@ TEST(PlacesBar, ShowsPlacesSuggestedFoldersAndWhatIsLeftAlone)
     EXPECT_EQ(rows[1]->toolTip(), QStringLiteral("Open now"));
     EXPECT_FALSE(rows[2]->trailingLabel()->isVisibleTo(rows[2]));
     EXPECT_EQ(rows[3]->titleLabel()->text(), QStringLiteral("Client"));
-    EXPECT_EQ(rows[3]->toolTip(), QStringLiteral("Show where Projects / Client is on the map"));
+    EXPECT_EQ(TestSupport::seen(rows[3]->toolTip()), QStringLiteral("Show where Projects / Client is on the map"));
     ASSERT_NE(bar.moreLine(), nullptr);
     EXPECT_EQ(bar.moreLine()->text(), QStringLiteral("and 4 more"));
 

@@ -1,5 +1,6 @@
 #include "ActivityFixture.h"
 
+#include "core/L.h"
 #include "design/VKLabel.h"
 #include "panels/PlanListView.h"
 #include "panels/PlanRow.h"
@@ -47,6 +48,11 @@ TEST(PlanListView, SentenceTellsWhatThePlanWillDo)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlanListView::sentence(c.hasFolders, c.total, c.folders), c.text);
+    // In Arabic the folders follow a preposition, so two of them take "مجلدين".
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(PlanListView::sentence(true, 2, 2), QStringLiteral("ملفان للترتيب في مجلدين. انقر مجلدًا لتفحص ملفاته وتعرف السبب."));
+    EXPECT_EQ(PlanListView::sentence(true, 12, 3), QStringLiteral("١٢ ملفًا للترتيب في ٣ مجلدات. انقر مجلدًا لتفحص ملفاته وتعرف السبب."));
+    L::fixLanguageForRun(false);
 
     PlanListView list;
     list.show(QStringLiteral("Downloads"), std::nullopt, VizeVuzi {}, {}, {});

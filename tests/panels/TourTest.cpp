@@ -111,7 +111,7 @@ TEST_F(HomeTest, HomeTourStepsWithAndWithoutSavings)
     QWidget host;
     auto* tour = new TourOverlay(HomeTour::guideSteps(QStringLiteral("Downloads"), window));
     tour->start(&host);
-    EXPECT_EQ(tour->words(), QStringLiteral("This is how organised Downloads is now, out of 100. Each folder on the ring is where files would go. Nothing has moved yet."));
+    EXPECT_EQ(TestSupport::seen(tour->words()), QStringLiteral("This is how organised Downloads is now, out of 100. Each folder on the ring is where files would go. Nothing has moved yet."));
     tour->close();
     TourOverlay::scriptRuns = [] { return false; };
     EXPECT_FALSE(defaults.boolean(TourOverlay::seenKey).has_value());

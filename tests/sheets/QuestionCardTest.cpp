@@ -84,8 +84,8 @@ TEST_F(QuestionCards, Merge)
                      "تنتقل ملفات مجلدك الآخر أيضًا. التراجع يعيد كل شيء كما كان.",
                      "أبقِها منفصلة", "ادمجها"});
     EXPECT_EQ(ar.pills.back().tooltip, "اختر «أخرى…»");
-    EXPECT_EQ(ar.pills.back().title, "Other…");
-    EXPECT_EQ(ar.pills.front().tooltip, "Choose “Documents”");
+    EXPECT_EQ(ar.pills.back().title, "أخرى…");
+    EXPECT_EQ(ar.pills.front().tooltip, "اختر «Documents»");
 
     // Nothing of an existing folder moves when its key is the suggestion's, or on a linked drive.
     EXPECT_EQ(card(mergeOf({"Acme", "ACME"}, {"ACME"}, "ACME")).note, "Undo puts every file back where it was.");
@@ -117,7 +117,7 @@ TEST_F(QuestionCards, Join)
 
     Join coded = one;
     coded.name = "HLD104";
-    expectWords(card(coded, true), {"هل ينتمي إلى HLD104؟", "A screenshot mentions HLD104. Move it in with the rest?",
+    expectWords(card(coded, true), {"هل ينتمي إلى HLD104؟", "HLD104 مذكور في لقطة شاشة واحدة. أتنقلها مع البقية؟",
                                     "Acme homepage.png", "اتركها", "انقلها إليه"});
 }
 
@@ -137,7 +137,7 @@ TEST_F(QuestionCards, Split)
     const QuestionCard ar = card(split, true);
     expectWords(ar, {"مجلدات داخل Acme؟", "ليسهل العثور على العروض والتصاميم وغيرها. انقر على ما لا تريده.",
                      "يبقى كل ما عدا ذلك في أعلى Acme.", "أبقِه مجلدًا واحدًا", "أنشئ المجلدات"});
-    EXPECT_EQ(ar.pills[0].label(), "Invoices  3");
+    EXPECT_EQ(ar.pills[0].label(), "Invoices  ٣");
 }
 
 TEST_F(QuestionCards, Family)
@@ -156,11 +156,12 @@ TEST_F(QuestionCards, Family)
     EXPECT_EQ(labels(en).last(), "[x] Stuff | Tick or untick “Stuff” | Stuff");
     EXPECT_EQ(en.pills[0].part, "2024");
     const QuestionCard ar = card(family, true);
-    expectWords(ar, {"هل تنتمي هذه معًا؟", en.detail,
+    expectWords(ar, {"هل تنتمي هذه معًا؟",
+                     "Zentro 2024، Zentro a، Zentro b و٢ غيرها كلها من Zentro. أتضعها في مجلد Zentro واحد، كلٌّ في مجلده داخله؟",
                      "تنتقل إلى Projects › Zentro. لا يتغير شيء بداخلها، والتراجع يعيد كل شيء كما كان.", "اتركها",
                      "اجمعها معًا"});
     EXPECT_EQ(ar.pills[0].tooltip, "حدّد «2024» أو ألغِ تحديده");
-    EXPECT_EQ(ar.pills[0].label(), "2024  was Zentro 2024");
+    EXPECT_EQ(ar.pills[0].label(), "2024  كان Zentro 2024");
 }
 
 TEST_F(QuestionCards, Code)
@@ -182,10 +183,9 @@ TEST_F(QuestionCards, Code)
     code.itemIDs.push_back(QUuid::createUuid());
     const QuestionCard ar = card(code, true);
     expectWords(ar, {"هل HLD117 هو Halden؟",
-                     "2 files say HLD117. It looks like HLD104, which is Halden, but the number is different. It may be "
-                     "another branch, site or job.",
+                     "يذكر ملفان HLD117. يشبه HLD104 الذي يخص Halden، لكن الرقم مختلف. قد يكون فرعًا أو موقعًا أو عملًا آخر.",
                      "HLD117 invoice.pdf", "ليس الآن", "هذا هو"});
-    EXPECT_EQ(labels(ar), QStringList({"[x] Halden  the same | اختر «Halden» | same",
+    EXPECT_EQ(labels(ar), QStringList({"[x] Halden  نفسه | اختر «Halden» | same",
                                        "[ ] فرع من Halden | اختر «فرع من Halden» | branch",
                                        "[ ] شيء آخر… | اختر «شيء آخر…» | "}));
 }
@@ -208,7 +208,8 @@ TEST_F(QuestionCards, Shared)
     EXPECT_EQ(en.scene.folder, "Halden");
     plan.buckets = {bucket("Screenshots", idsOf(items))};
     const QuestionCard ar = card(question, true);
-    expectWords(ar, {"إلى أين تذهب هذه؟", en.detail, en.note, "اسألني عن كل واحد", "ضعها هناك"});
+    expectWords(ar, {"إلى أين تذهب هذه؟", "يذكر ٥ لقطات شاشة Halden، Orbis و Verra، ولا يغلب أحدها الآخر.",
+                     "board 0.png  ·  board 1.png  ·  و٣ غيرها", "اسألني عن كل واحد", "ضعها هناك"});
     EXPECT_TRUE(ar.pills[0].selected); // in no project folder yet: the first project
 }
 
@@ -224,7 +225,7 @@ TEST_F(QuestionCards, ClearNames)
     EXPECT_EQ(en.scene.to, "Receipt – Cafe.png");
     plan.newNames.insert(scan.id, "Invoice");
     const QuestionCard ar = card(Names {}, true);
-    expectWords(ar, {"أسماء واضحة أيضًا؟", "2 files have a name that says nothing. Name them from what's inside?",
+    expectWords(ar, {"أسماء واضحة أيضًا؟", "أسماء ملفين لا تقول شيئًا. أتسمّيهما مما بداخلهما؟",
                      "يمكنك تغيير أي اسم لاحقًا في تبويب الأسماء.", "أبقِ الأسماء القديمة", "استخدم أسماء واضحة"});
     EXPECT_EQ(ar.scene.from, "IMG_1.pdf"); // the smallest current name
     plan.newNames.clear();

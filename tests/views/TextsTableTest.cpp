@@ -1,0 +1,49 @@
+#include "common/TextPairs.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+// Every English/Arabic pair shown by the folder views: the Arabic
+// is word for word where the product texts give it, and otherwise written as
+// a careful translator would.
+// "{}" stands for what the code fills in: a count, a name, a size.
+const TextPairs::Table reviewed {
+    {"Folder name", "اسم المجلد"},
+    {"Include or leave out this folder", "ضمّن هذا المجلد أو استثنه"},
+    {"Sorting your {} folder", "يرتّب مجلد {}"},
+    {"  ·  sorted", "  ·  رُتّب"},
+    {"Files", "الملفات"},
+    {"Zoom in (or pinch)", "كبّر (أو اقرص)"},
+    {"Zoom out", "صغّر"},
+    {"See everything (or double-click empty space)", "اعرض كل شيء (أو انقر مرتين في مساحة فارغة)"},
+    {"", "داخل {}"},
+    {"", ""},
+    {"Looking…", "يبحث…"},
+    {"Organising score", "نتيجة الترتيب"},
+    {"What it found", "ما وجده"},
+    {"Time saved", "وقت موفَّر"},
+    {"Stays where it is", "يبقى مكانه"},
+    {"{}1 file goes here{} files go here", "سينتقل إلى هنا {}"},
+    {" · double-click to zoom in", " · انقر مرتين للتكبير"},
+    {"Here's what would make {} tidier, biggest first.", "هذا ما سيجعل {} أكثر ترتيبًا، الأكبر أولًا."},
+    {"{}1 file{} files", ""},
+    {"Other folders", "مجلدات أخرى"},
+    {" · each dot is {} files", " · كل نقطة تمثل {}"},
+};
+
+} // namespace
+
+TEST(ViewsTexts, EveryPairReadsAsReviewed)
+{
+    const auto code = TextPairs::inSources(QStringLiteral("views"));
+    ASSERT_FALSE(code.empty());
+    for (const QString& fault : TextPairs::faults(code, reviewed))
+        ADD_FAILURE() << fault.toStdString();
+    // Texts added or reworded since the review are listed for the next one.
+    for (const QString& row : TextPairs::untabled(code, reviewed))
+        std::cout << "not reviewed yet: " << row.toStdString() << '\n';
+    for (const QString& row : TextPairs::unused(code, reviewed))
+        std::cout << "no longer shown: " << row.toStdString() << '\n';
+}
