@@ -1,6 +1,7 @@
 #include "views/FolderMap.h"
 
 #include "core/Clock.h"
+#include "core/Digits.h"
 #include "core/L.h"
 #include "design/Pill.h"
 #include "design/VK.h"
@@ -1035,8 +1036,10 @@ void FolderMap::drawBackground(QPainter* painter, const QRectF& rect)
 
 // ---------------------------------------------------------------- readings
 
-std::optional<qint64> FolderMap::wholeNumber(const QString& text)
+std::optional<qint64> FolderMap::wholeNumber(const QString& shown)
 {
+    // An Arabic map counts in Arabic-Indic digits.
+    const QString text = Digits::western(shown);
     int start = 0;
     if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
         start = 1;

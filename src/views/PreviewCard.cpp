@@ -149,7 +149,8 @@ void PreviewCard::show(const DariVado& item, const std::optional<QString>& newNa
     was_->setText(item.name());
     was_->setVisible(newName.has_value());
     if (bucket) {
-        destination_->setText(QStringLiteral("→ ") + bucket->displayName());
+        // The arrow points the way the line reads.
+        destination_->setText(L::t(QStringLiteral("→ "), QStringLiteral("← ")) + bucket->displayName());
         destination_->setColor(VK::accentText());
     } else {
         destination_->setText(L::t(QStringLiteral("Stays where it is"), QStringLiteral("يبقى مكانه")));
@@ -157,7 +158,7 @@ void PreviewCard::show(const DariVado& item, const std::optional<QString>& newNa
     }
     QStringList parts {item.caption()};
     if (const auto date = item.photoDate ? item.photoDate : item.created)
-        parts << QLocale().toString(date->toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+        parts << L::locale().toString(date->toLocalTime().date(), QStringLiteral("d MMM yyyy"));
     parts << Savings::bytes(item.size);
     details_->setText(parts.join(QStringLiteral(" · ")));
     glass_->setGeometry(rect());

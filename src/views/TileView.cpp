@@ -175,7 +175,7 @@ void TileView::update(const DariVado& item, const std::optional<Bucket>& bucket,
     } else {
         accent_ = VKColor(VK::bucketColor(*bucket));
         const QStringList levels = bucket->name.split(QStringLiteral(" / "));
-        captionText_ = QStringLiteral("→ ") + levels.last();
+        captionText_ = L::t(QStringLiteral("→ "), QStringLiteral("← ")) + levels.last();
         captionIsFolder_ = true;
     }
     setAccessibleName(item.name() + QStringLiteral(", ") + captionText_);

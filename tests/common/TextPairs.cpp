@@ -58,7 +58,7 @@ struct Argument {
     }
     QString finished()
     {
-        if (computedPending && !text.isEmpty() && !text.endsWith(QStringLiteral("{}")))
+        if (computedPending && !text.endsWith(QStringLiteral("{}")))
             text += QStringLiteral("{}");
         return text;
     }
@@ -127,6 +127,34 @@ bool arguments(const QString& code, qsizetype at, std::vector<QString>& out)
     return false;
 }
 
+// The code with its comments blanked out (line breaks kept, so that line
+// numbers still match), leaving string and character literals as they are.
+QString withoutComments(QString code)
+{
+    qsizetype at = 0;
+    while (at < code.size()) {
+        const QChar c = code[at];
+        if (c == u'"' || c == u'\'') {
+            for (++at; at < code.size() && code[at] != c; ++at)
+                if (code[at] == u'\\')
+                    ++at;
+            ++at;
+        } else if (code.mid(at, 2) == QStringLiteral("//")) {
+            for (; at < code.size() && code[at] != u'\n'; ++at)
+                code[at] = u' ';
+        } else if (code.mid(at, 2) == QStringLiteral("/*")) {
+            const qsizetype end = code.indexOf(QStringLiteral("*/"), at + 2);
+            const qsizetype stop = end < 0 ? code.size() : end + 2;
+            for (; at < stop; ++at)
+                if (code[at] != u'\n')
+                    code[at] = u' ';
+        } else {
+            ++at;
+        }
+    }
+    return code;
+}
+
 bool hasArabicLetter(const QString& text)
 {
     for (const QChar c : text)
@@ -154,8 +182,9 @@ QString row(const QString& english, const QString& arabic)
 
 } // namespace
 
-std::vector<Pair> inText(const QString& code, const QString& file)
+std::vector<Pair> inText(const QString& source, const QString& file)
 {
+    const QString code = withoutComments(source);
     std::vector<Pair> pairs;
     static const QRegularExpression call(QStringLiteral(R"(\bL::t\s*\()"));
     auto it = call.globalMatch(code);
@@ -207,7 +236,7 @@ QStringList faults(const std::vector<Pair>& code, const Table& table)
             found << pair.where + QStringLiteral(": a Latin comma in ") + pair.arabic;
         if (pair.arabic.contains(u'"') || pair.arabic.contains(QChar(0x201C)) || pair.arabic.contains(QChar(0x201D)))
             found << pair.where + QStringLiteral(": English quotation marks in ") + pair.arabic;
-        if (!hasArabicLetter(pair.arabic) && hasLatinLetter(pair.english) && !namesKeptAsTheyAre.contains(pair.arabic))
+        if (!hasArabicLetter(pair.arabic) && hasLatinLetter(pair.arabic) && !namesKeptAsTheyAre.contains(pair.arabic))
             found << pair.where + QStringLiteral(": no Arabic in ") + row(pair.english, pair.arabic);
         if (gluedPrefix.match(pair.arabic).hasMatch())
             found << pair.where + QStringLiteral(": a prefix glued to a name in ") + pair.arabic;

@@ -23,7 +23,7 @@ const TextPairs::Table reviewed {
     {"Close Window", "أغلق النافذة"},
     {"Edit", "تحرير"},
     {"Undo Last Zuro", "تراجع عن آخر ترتيب"},
-    {"", ""},
+    {"{}", "{}"},
     {"View", "عرض"},
     {"Storage", "التخزين"},
     {"Activity", "النشاط"},

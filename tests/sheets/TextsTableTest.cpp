@@ -22,7 +22,7 @@ const TextPairs::Table reviewed {
     {"Why", "لماذا"},
     {"Put it in", "ضعه في"},
     {"Somewhere else, such as Meridar", "مكان آخر، مثل Meridar"},
-    {"", ""},
+    {"{}", "{}"},
     {"Check and decide · File {} of {}", "تحقق وقرر — الملف {} من {}"},
     {"Not known", "غير معروف"},
     {"The suggestion", "الاقتراح"},
