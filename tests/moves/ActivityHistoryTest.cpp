@@ -1,5 +1,6 @@
 #include "MovesFixture.h"
 
+#include "core/L.h"
 #include "moves/ActivityHistory.h"
 #include "moves/Mover.h"
 #include "moves/PutBack.h"
@@ -118,6 +119,11 @@ TEST(ActivityHistoryTest, FileRowsShowWhereEachFileWentBelowTheRoot)
     EXPECT_EQ(toast(1, 0), "Put back 1 file.");
     EXPECT_EQ(toast(0, 0), "Put back 0 files.");
     EXPECT_EQ(toast(3, 2), "Put back 3 files. 2 had moved since and stayed where they are.");
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(toast(3, 2), "أُعيد ٣ ملفات. ملفان نُقلا منذ ذلك وبقيا في مكانهما الجديد.");
+    EXPECT_EQ(toast(1, 1), "أُعيد ملف واحد. ملف واحد نُقل منذ ذلك وبقي في مكانه الجديد.");
+    EXPECT_EQ(fileRow(batch, 3).destination, "عاد إلى مكانه");
+    L::fixLanguageForRun(false);
 }
 
 TEST(ActivityHistoryTest, DatesSayTodayInTheInterfaceLanguage)

@@ -63,6 +63,11 @@ TEST(FolderSurvey, SummaryAndMess)
     EXPECT_EQ(survey.summary(), "1 screenshot · 1 picture · 1 document");
     survey.screenshots = 0;
     EXPECT_EQ(survey.summary(), "1 picture · 1 document · 3 installers");
+    L::fixLanguageForRun(true);
+    survey.pictures = 2;
+    survey.installers = 12;
+    EXPECT_EQ(survey.summary(), "صورتان · مستند واحد · ١٢ حزمة تثبيت");
+    L::fixLanguageForRun(false);
     FolderSurvey archives;
     archives.files = 60;
     EXPECT_EQ(archives.summary(), "");
