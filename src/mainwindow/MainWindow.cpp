@@ -1077,7 +1077,7 @@ void MainWindow::refreshChrome()
                                                       "Right-click any file to check it and choose where it goes."),
                                       QStringLiteral("ألغِ تحديد أي شيء لتتركه في مكانه. انقر اسم مجلد لتغييره. "
                                                      "انقر بالزر الأيمن على أي ملف لمراجعته واختيار مكانه.")));
-    planTitle_->setText(busy ? QStringLiteral("Thinking") : L::t(QStringLiteral("Your folders"), QStringLiteral("مجلداتك")));
+    planTitle_->setText(busy ? L::t(QStringLiteral("Thinking"), QStringLiteral("أفكّر")) : L::t(QStringLiteral("Your folders"), QStringLiteral("مجلداتك")));
     planTitle_->setVisible(hasFolder);
 
     refreshPanels();

@@ -88,6 +88,7 @@ const TextPairs::Table reviewed {
     {"Inside ({})", "في الداخل ({})"},
     {"Clear names for files whose names say nothing. Click a name to change it, or untick it to keep the old one.", "أسماء واضحة للملفات التي لا تقول أسماؤها شيئًا. انقر اسمًا لتغييره، أو ألغِ تحديده لتبقي القديم."},
     {"Untick anything to leave it where it is. Click a folder's name to rename it. Right-click any file to check it and choose where it goes.", "ألغِ تحديد أي شيء لتتركه في مكانه. انقر اسم مجلد لتغييره. انقر بالزر الأيمن على أي ملف لمراجعته واختيار مكانه."},
+    {"Thinking", "أفكّر"},
     {"Your folders", "مجلداتك"},
     {"No duplicates", "لا تكرارات"},
     {"Duplicates ({})", "التكرارات ({})"},
