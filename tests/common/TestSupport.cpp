@@ -1,6 +1,9 @@
 #include "common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,6 +34,29 @@ QString seen(const QString& text)
     QString out = text;
     out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
     return out;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QString screenshotFolder(const QString& area)
+{
+    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
+    if (build.isEmpty())
+        build = QDir::tempPath();
+    const QString folder = build + QStringLiteral("/screenshots/") + area;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace TestSupport

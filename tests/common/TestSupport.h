@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Helpers shared by the test suites.
 namespace TestSupport {
 
@@ -16,5 +18,9 @@ QString fixture(const QString& name);
 // A text as the person sees it: without the invisible isolates that keep
 // inserted names apart from the sentence around them.
 QString seen(const QString& text);
+// Turns the event loop until `done` answers true; false when `ms` ran out first.
+bool waitFor(const std::function<bool()>& done, int ms = 20000);
+// <build>/screenshots/<area>, made if missing (the temporary folder outside a build).
+QString screenshotFolder(const QString& area);
 
 } // namespace TestSupport

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <gtest/gtest.h>
+#include <iostream>
 
 namespace TextPairs {
 
@@ -266,6 +268,18 @@ QStringList unused(const std::vector<Pair>& code, const Table& table)
         if (!english.contains(en))
             rows << row(en, ar);
     return rows;
+}
+
+void expectReviewed(const QString& folder, const Table& reviewed)
+{
+    const auto code = inSources(folder);
+    ASSERT_FALSE(code.empty());
+    for (const QString& fault : faults(code, reviewed))
+        ADD_FAILURE() << fault.toStdString();
+    for (const QString& row : untabled(code, reviewed))
+        std::cout << "not reviewed yet: " << row.toStdString() << '\n';
+    for (const QString& row : unused(code, reviewed))
+        std::cout << "no longer shown: " << row.toStdString() << '\n';
 }
 
 } // namespace TextPairs

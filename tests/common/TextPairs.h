@@ -34,4 +34,8 @@ QStringList faults(const std::vector<Pair>& code, const Table& table);
 QStringList untabled(const std::vector<Pair>& code, const Table& table);
 QStringList unused(const std::vector<Pair>& code, const Table& table);
 
+// The test every area runs: each fault fails it; pairs added or reworded since
+// the review, and rows no longer used, are listed for the next review.
+void expectReviewed(const QString& folder, const Table& reviewed);
+
 } // namespace TextPairs

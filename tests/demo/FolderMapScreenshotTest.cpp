@@ -1,5 +1,6 @@
 // The folder map and the score panel as a person sees them over the sample
 // folder's plan: light and dark, English and Arabic.
+#include "common/TestSupport.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "core/L.h"
@@ -25,12 +26,7 @@ namespace {
 
 QString folderFor(const QString& area)
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/") + area;
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(area);
 }
 
 void settle(int ms)

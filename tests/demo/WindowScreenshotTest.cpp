@@ -1,6 +1,7 @@
 // The main window over the sample folder as a person sees it: reading, the
 // ready plan, a sort in flight, the done card and the undo question, light and
 // dark, English and Arabic.
+#include "common/TestSupport.h"
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "demo/DemoFolder.h"
@@ -27,27 +28,11 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using TestSupport::waitFor;
 
 QString screenshotFolder()
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/mainwindow");
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(QStringLiteral("mainwindow"));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "common/TextPairs.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace {
 
@@ -58,13 +57,5 @@ const TextPairs::Table reviewed {
 
 TEST(DesignTexts, EveryPairReadsAsReviewed)
 {
-    const auto code = TextPairs::inSources(QStringLiteral("design"));
-    ASSERT_FALSE(code.empty());
-    for (const QString& fault : TextPairs::faults(code, reviewed))
-        ADD_FAILURE() << fault.toStdString();
-    // Texts added or reworded since the review are listed for the next one.
-    for (const QString& row : TextPairs::untabled(code, reviewed))
-        std::cout << "not reviewed yet: " << row.toStdString() << '\n';
-    for (const QString& row : TextPairs::unused(code, reviewed))
-        std::cout << "no longer shown: " << row.toStdString() << '\n';
+    TextPairs::expectReviewed(QStringLiteral("design"), reviewed);
 }

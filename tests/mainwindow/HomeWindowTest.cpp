@@ -27,18 +27,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using TestSupport::waitFor;
 
 // Every button under `root` that a person can reach: what has no tooltip,
 // and what has no accessible name.

@@ -29,18 +29,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using TestSupport::waitFor;
 
 std::map<QString, QByteArray> contents(const QString& folder)
 {
@@ -55,12 +44,7 @@ std::map<QString, QByteArray> contents(const QString& folder)
 
 QString screenshotFolder()
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/mainwindow");
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(QStringLiteral("mainwindow"));
 }
 
 // The real window over a real run on real files in a temporary folder.

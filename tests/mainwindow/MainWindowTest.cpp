@@ -42,27 +42,11 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using TestSupport::waitFor;
 
 QString screenshotFolder()
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/mainwindow");
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(QStringLiteral("mainwindow"));
 }
 
 void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }

@@ -43,12 +43,7 @@ bool settles(const std::function<bool()>& done, int ms = 20000)
 
 QString screenshotFolder()
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/map");
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(QStringLiteral("map"));
 }
 
 QByteArray png(const QColor& colour)

@@ -66,15 +66,9 @@ struct LanguageScope {
     ~LanguageScope() { L::fixLanguageForRun(false); }
 };
 
-// <build>/screenshots/<area>, made on demand.
 inline QString screenshotFolder(const QString& area)
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/") + area;
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(area);
 }
 
 // A left click pressed and released in the middle of the widget.

@@ -31,15 +31,9 @@ struct MapClock {
     Defaults defaults;
 };
 
-// <build>/screenshots/<area>, made on demand.
 inline QString mapScreenshotFolder(const QString& area)
 {
-    QString build = qEnvironmentVariable("VARNOK_BUILD_DIR");
-    if (build.isEmpty())
-        build = QDir::tempPath();
-    const QString folder = build + QStringLiteral("/screenshots/") + area;
-    QDir().mkpath(folder);
-    return folder;
+    return TestSupport::screenshotFolder(area);
 }
 
 // Lets the window system show `widget` (at most a few seconds).
