@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 // Helpers shared by the test suites.
 namespace TestSupport {
@@ -13,6 +14,8 @@ QString home();
 // Writes `bytes` to `path`, creating folders; returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Every file under `folder` with its bytes, by path relative to it.
+std::map<QString, QByteArray> contents(const QString& folder);
 // tests/fixtures/<name> in the source tree.
 QString fixture(const QString& name);
 // A text as the person sees it: without the invisible isolates that keep

@@ -22,17 +22,7 @@ namespace {
 
 using TestSupport::waitFor;
 
-// Every file under `folder` with its bytes, by path relative to it.
-std::map<QString, QByteArray> contents(const QString& folder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = TestSupport::readFile(path);
-    }
-    return files;
-}
+using TestSupport::contents;
 
 class TidyRunMovesTest : public ::testing::Test {
 protected:
