@@ -9,6 +9,8 @@
 #include "planning/HomeFolders.h"
 #include "run/WorkPools.h"
 
+#include "StallMeter.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,25 +23,6 @@ namespace {
 
 constexpr int folderCount = 12;
 constexpr int fileCount = 10000;
-
-struct StallMeter {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    StallMeter()
-    {
-        timer.setInterval(5);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last - 5);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
-};
 
 void BM_HomeTwelveFolders(benchmark::State& state)
 {

@@ -10,6 +10,8 @@
 #include "run/TidyRun.h"
 #include "run/WorkPools.h"
 
+#include "StallMeter.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,25 +25,6 @@ namespace {
 constexpr int fileCount = 10000;
 
 // The longest gap between turns of the event loop, from a timer that asks for every 5 ms.
-struct StallMeter {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    StallMeter()
-    {
-        timer.setInterval(5);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last - 5);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
-};
-
 bool waitFor(const std::function<bool()>& done, int ms = 600000)
 {
     QElapsedTimer timer;

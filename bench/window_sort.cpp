@@ -13,6 +13,8 @@
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
 
+#include "StallMeter.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,25 +27,6 @@ namespace {
 
 // VARNOK_BENCH_FILES sets another count for a quick look.
 const int fileCount = qEnvironmentVariableIntValue("VARNOK_BENCH_FILES") > 0 ? qEnvironmentVariableIntValue("VARNOK_BENCH_FILES") : 10000;
-
-struct StallMeter {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    StallMeter()
-    {
-        timer.setInterval(5);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last - 5);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
-};
 
 bool waitFor(const std::function<bool()>& done, int ms = 600000)
 {
