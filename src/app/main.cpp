@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Entry.h"
 #include "app/Relaunch.h"
 #include "app/SingleInstance.h"
 #include "demo/RunMode.h"
@@ -22,24 +23,21 @@ QStringList openRequests(const QStringList& arguments)
     return at < 0 ? QStringList() : SingleInstance::resolvedRequests(arguments.mid(at + 1), QDir::currentPath());
 }
 
-void printUsage()
-{
-    std::printf("%s %s\n"
-                "Usage: varnok-dossa [--dark|--light] [--open FOLDER|LINK…]\n"
-                "       varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last\n",
-        qPrintable(AppConfig::appName()), VARNOK_VERSION);
-}
-
 } // namespace
 
+// varnok-dossa-window: the windows, the demonstrations and the reading
+// self-checks. The person starts varnok-dossa, which hands over to this program.
 int main(int argc, char* argv[])
 {
+    // Started directly, it answers what the entry would have answered.
+    if (const auto answered = Entry::answer(argc, argv))
+        return *answered;
     Relaunch::waitForPredecessor();
     L::prepareLaunch();
     // The one reading of the command line: everything below asks this record.
     const RunMode mode = RunMode::fromCommandLine(argc, argv);
-    // Self-checks print a report and need no window: they skip the window
-    // system and every launch step, so they start as fast as a bare program.
+    // The reading self-checks print a report and need no window: they skip
+    // the window system and every launch step.
     if (mode.selfCheck) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(AppConfig::appName());
@@ -50,11 +48,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("varnok-dossa"));
     QApplication::setLayoutDirection(L::direction());
-
-    if (mode.arguments.contains(QStringLiteral("--help"))) {
-        printUsage();
-        return 0;
-    }
 
     // Scripted runs are self-contained; everything else joins a running program.
     const bool scripted = mode.scripted;

@@ -1,8 +1,6 @@
 #include "demo/SelfChecks.h"
 
 #include "demo/DemoScript.h"
-#include "moves/Journal.h"
-#include "moves/Mover.h"
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
 #include "planning/Scanner.h"
@@ -145,10 +143,6 @@ int run(const QStringList& args)
         faces(absolute(folders->at(0)), absolute(folders->at(1)), at < 0 ? QStringList() : args.mid(at + 1));
         return 0;
     }
-    if (args.contains(QStringLiteral("--undo-last"))) {
-        undoLast();
-        return 0;
-    }
     printError(L::t(QStringLiteral("Usage: varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last"),
                     QStringLiteral("الاستعمال: varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last")));
     return 2;
@@ -204,24 +198,6 @@ void faces(const QString& folder, const QString& output, const QStringList& nami
                 crop->save(output + QStringLiteral("/face-%1-%2.png").arg(number).arg(m + 1), "PNG");
         }
     }
-}
-
-QString undoLastLine()
-{
-    const auto batch = Journal::lastUndoable();
-    if (!batch)
-        return QStringLiteral("nothing to undo");
-    const Mover::UndoResult result = Mover::undo(*batch);
-    return QStringLiteral("undid “%1” from %2: %3 back, %4 missing")
-        .arg(batch->title, plainDate(batch->date))
-        .arg(result.restored.size())
-        .arg(result.missing.size());
-}
-
-void undoLast()
-{
-    DemoScript::useLineBufferedOutput();
-    DemoScript::print(undoLastLine());
 }
 
 } // namespace SelfChecks

@@ -7,8 +7,8 @@
 // data. Each prints its report lines on standard output.
 namespace SelfChecks {
 
-// Runs the self-check the run's switches ask for (RunMode::selfCheck) and
-// gives the exit code.
+// Runs the reading self-check the run's switches ask for (--read, --faces)
+// and gives the exit code. The program's entry answers --undo-last itself.
 int run(const QStringList& arguments);
 
 // What reading finds in one file: four lines, or nothing when the folder
@@ -21,9 +21,5 @@ int read(const QString& path);
 // Groups the faces in the pictures of `folder`, names groups from
 // "number=name" arguments, and writes a few face crops into `output`.
 void faces(const QString& folder, const QString& output, const QStringList& naming);
-
-// Undoes the newest undoable batch of the journal; returns the report line.
-QString undoLastLine();
-void undoLast();
 
 } // namespace SelfChecks

@@ -47,11 +47,11 @@ struct Outcome {
 };
 
 // The limits only guard against a hang: a busy two-core machine is slow to start a program.
-Outcome run(const Home& home, const QStringList& args, int timeoutMs = 60000)
+Outcome run(const Home& home, const QStringList& args, int timeoutMs = 60000, const QString& executable = program())
 {
     QProcess process;
     process.setProcessEnvironment(home.env);
-    process.start(program(), args);
+    process.start(executable, args);
     Outcome result;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -106,6 +106,57 @@ TEST(AppProcess, UndoLastPutsTheNewestBatchBack)
     const QString date = batch.date.toUTC().toString("yyyy-MM-dd HH:mm:ss") + " +0000";
     EXPECT_EQ(result.out, "undid “Sorted Downloads” from " + date + ": 1 back, 1 missing\n");
     EXPECT_TRUE(QFile::exists(root + "/a.pdf"));
+}
+
+// The program a script starts for an undo must not load the window toolkit or
+// the readers' media libraries: loading them is what made it slow.
+TEST(AppProcess, TheProgramYouStartLoadsNoWindowOrMediaLibrary)
+{
+    QProcess ldd;
+    ldd.start("ldd", {program()});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains("libQt6Core")) << libraries.toStdString();
+    for (const char* heavy : {"libQt6Gui", "libQt6Widgets", "libQt6Network", "libtesseract", "libopencv", "libavcodec", "libavformat",
+             "libpoppler", "libheif", "libpocketsphinx", "libexiv2", "libdlib", "libgeonames", "libzip"})
+        EXPECT_FALSE(libraries.contains(heavy)) << heavy;
+}
+
+// What the entry answers itself and what it hands to the window program, by
+// the switches' old precedence: a reading self-check with its file wins.
+TEST(AppProcess, TheEntryAnswersTheUndoAndHandsTheRestOver)
+{
+    Home home;
+    const QString missing = home.dir.filePath("missing.png");
+    const struct {
+        QStringList args;
+        QString out;
+        QString errorPart;
+    } cases[] = {
+        {{"--help", "--undo-last"}, "nothing to undo\n", ""},
+        {{"--undo-last", "--read"}, "nothing to undo\n", ""},
+        {{"--read", missing, "--undo-last"}, "", "Cannot read"},
+        {{"--read"}, "", "Usage: varnok-dossa"},
+    };
+    for (const auto& c : cases) {
+        const Outcome result = run(home, c.args);
+        EXPECT_EQ(result.out, c.out) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(c.errorPart)) << c.args.join(' ').toStdString() << ": " << result.err.toStdString();
+    }
+    // Started directly, the window program answers the same.
+    const QString window = qEnvironmentVariable("VARNOK_BUILD_DIR") + "/varnok-dossa-window";
+    EXPECT_EQ(run(home, {"--undo-last"}, 60000, window).out, "nothing to undo\n");
+
+    // A copy without the window program beside it still undoes, and says
+    // plainly why it cannot open a window.
+    QTemporaryDir lone;
+    const QString copy = lone.filePath("varnok-dossa");
+    ASSERT_TRUE(QFile::copy(program(), copy));
+    EXPECT_EQ(run(home, {"--undo-last"}, 60000, copy).out, "nothing to undo\n");
+    const Outcome noWindow = run(home, {"--open", home.dir.path()}, 60000, copy);
+    EXPECT_EQ(noWindow.exitCode, 127);
+    EXPECT_TRUE(noWindow.err.contains("Cannot start “" + lone.filePath("varnok-dossa-window") + "”: No such file or directory."))
+        << noWindow.err.toStdString();
 }
 
 TEST(AppProcess, ReadReportsAPhotoADocumentAndAScreenshot)
