@@ -3,7 +3,6 @@
 #include "core/Defaults.h"
 #include "planning/KnownProjects.h"
 #include "planning/Planner.h"
-#include "planning/ProjectLooks.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -51,6 +50,7 @@ void planFolder(benchmark::State& state)
     const std::vector<DariVado> files = records(int(state.range(0)));
     Planner::Options options;
     options.homeCountryCode = QStringLiteral("GB");
+    options.known.projects = {{"Apollo", {"APL"}}, {"Hermes", {}}};
     for (auto _ : state)
         benchmark::DoNotOptimize(Planner::plan(files, QStringLiteral("/home/user/Downloads"), options));
     state.SetComplexityN(state.range(0));
@@ -63,11 +63,9 @@ BENCHMARK(planFolder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMill
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Known projects and looks of the machine running the benchmark stay out of it.
+    // The settings of the machine running the benchmark stay out of it.
     Defaults memory;
     Defaults::replaceStandard(&memory);
-    KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {{"Apollo", {"APL"}}, {"Hermes", {}}});
-    Looks::setMemoryStore(Looks::Map {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

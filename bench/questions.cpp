@@ -3,9 +3,8 @@
 // kinds together; merges compare each pair of names at most once.
 #include "core/Defaults.h"
 #include "planning/KnownProjects.h"
-#include "planning/ProjectLooks.h"
 #include "planning/ProjectNames.h"
-#include "reading/People.h"
+#include "planning/Reasons.h"
 #include "sheets/SmartQuestions.h"
 
 #include <QCoreApplication>
@@ -74,13 +73,16 @@ public:
     {
         Defaults::replaceStandard(&defaults);
         data = fixture();
-        KnownProjects::setMemoryStore(data.projects);
         Planner::everydayWords();
     }
-    void TearDown(const benchmark::State&) override
+    void TearDown(const benchmark::State&) override { Defaults::replaceStandard(nullptr); }
+
+    // The shared-files question matches against these projects and nobody's people or looks.
+    Reasons::Sources known() const
     {
-        KnownProjects::setMemoryStore(std::nullopt);
-        Defaults::replaceStandard(nullptr);
+        Reasons::Sources sources;
+        sources.known.projects = data.projects;
+        return sources;
     }
 
     Defaults defaults;
@@ -95,8 +97,9 @@ BENCHMARK_DEFINE_F(Questions, all)(benchmark::State& state)
     for (auto _ : state) {
         count = SmartQuestions::merges(data.plan, data.folders, true).size() +
                 SmartQuestions::joins(data.plan, data.items).size() + SmartQuestions::splits(data.plan, data.items).size() +
-                SmartQuestions::families(data.folders).size() + SmartQuestions::codes(data.items).size() +
-                SmartQuestions::shared(data.plan, data.items).size();
+                SmartQuestions::families(data.folders, data.projects, Planner::everydayWords()).size() +
+                SmartQuestions::codes(data.items, data.projects).size() +
+                SmartQuestions::shared(data.plan, data.items, 3, known()).size();
     }
     state.counters["questions"] = double(count);
 }
@@ -119,17 +122,18 @@ BENCHMARK_DEFINE_F(Questions, splits)(benchmark::State& state)
 BENCHMARK_DEFINE_F(Questions, families)(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(SmartQuestions::families(data.folders));
+        benchmark::DoNotOptimize(SmartQuestions::families(data.folders, data.projects, Planner::everydayWords()));
 }
 BENCHMARK_DEFINE_F(Questions, codes)(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(SmartQuestions::codes(data.items));
+        benchmark::DoNotOptimize(SmartQuestions::codes(data.items, data.projects));
 }
 BENCHMARK_DEFINE_F(Questions, shared)(benchmark::State& state)
 {
+    const Reasons::Sources sources = known();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SmartQuestions::shared(data.plan, data.items));
+        benchmark::DoNotOptimize(SmartQuestions::shared(data.plan, data.items, 3, sources));
 }
 
 BENCHMARK_REGISTER_F(Questions, all)->Unit(benchmark::kMillisecond);
@@ -143,9 +147,6 @@ BENCHMARK_REGISTER_F(Questions, shared)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The people and picture looks of the machine running the benchmark stay out of it.
-    Looks::setMemoryStore(Looks::Map {});
-    People::setMemoryStore(std::vector<People::Person> {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "mainwindow/MainWindow.h"
 #include "reading/AnalysisCache.h"
+#include "planning/Remembered.h"
 #include "run/TidyRun.h"
 #include "run/WorkPools.h"
 
@@ -57,7 +58,8 @@ void BM_OpenTenThousandFiles(benchmark::State& state)
     AnalysisCache::reset();
     AnalysisCache::clear();
     WorkPools pools;
-    TidyRun run(pools);
+    Remembered remembered;
+    TidyRun run(pools, remembered);
     MainWindow window(run);
     window.show();
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindow.h"
 #include "moves/Mover.h"
 #include "reading/AnalysisCache.h"
+#include "planning/Remembered.h"
 #include "run/TidyRun.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
@@ -64,7 +65,8 @@ void BM_ZuroTenThousandFiles(benchmark::State& state)
     fill(alone);
 
     WorkPools pools;
-    TidyRun run(pools);
+    Remembered remembered;
+    TidyRun run(pools, remembered);
     // Names only: the benchmark is about moving, not reading.
     run.analyse = [](const DariVado& file) {
         DariVado read = file;

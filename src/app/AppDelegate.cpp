@@ -22,6 +22,7 @@
 #include "moves/TrashReader.h"
 #include "planning/DesktopIcons.h"
 #include "planning/FolderWatcher.h"
+#include "planning/Remembered.h"
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
 
@@ -91,7 +92,9 @@ void AppDelegate::tellOfDamagedSettings()
 
 void AppDelegate::showMainWindow()
 {
-    run_ = std::make_unique<TidyRun>(pools_);
+    // Nothing learned during a demonstration may survive it.
+    remembered_ = mode_.onMadeUpData ? std::make_unique<Remembered>() : std::make_unique<Remembered>(Defaults::standard());
+    run_ = std::make_unique<TidyRun>(pools_, *remembered_);
     // Scripted runs never start a tour or a survey by themselves, nor remember one.
     const QStringList arguments = mode_.arguments;
     HomeScreen::scriptedRun = [arguments] { return DemoScript::isScripted(arguments); };

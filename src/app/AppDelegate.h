@@ -16,6 +16,7 @@ class WorkPools;
 class FolderWatcher;
 class MainWindow;
 class StatusItem;
+class Remembered;
 class TidyRun;
 
 class AppDelegate : public QObject {
@@ -51,6 +52,8 @@ private:
 
     RunMode mode_;
     WorkPools& pools_;
+    // Declared before the run, which keeps a reference to it.
+    std::unique_ptr<Remembered> remembered_;
     std::unique_ptr<TidyRun> run_;
     std::unique_ptr<FolderWatcher> watcher_;
     QPointer<MainWindow> main_;

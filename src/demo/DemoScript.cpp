@@ -3,9 +3,6 @@
 #include "demo/RunMode.h"
 #include "demo/ScriptedWindow.h"
 #include "demo/SelfChecks.h"
-#include "planning/KnownProjects.h"
-#include "planning/ProjectLooks.h"
-#include "reading/People.h"
 #include "sheets/SmartQuestions.h"
 #include "core/AppConfig.h"
 #include "core/Clock.h"
@@ -103,10 +100,8 @@ void isolate(const RunMode& run)
         folder = scratch.path();
     }
     AppConfig::setSupportFolderOverride(*folder);
-    // Nothing learned during a demonstration may survive it.
-    KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {});
-    People::setMemoryStore(std::vector<People::Person> {});
-    Looks::setMemoryStore(Looks::Map {});
+    // Nothing learned during a demonstration may survive it (the run's
+    // projects, people and looks are kept in memory by its owner).
     SmartQuestions::isolateMemories();
 }
 

@@ -3,10 +3,12 @@
 #include "demo/DemoScript.h"
 #include "planning/KnownProjects.h"
 #include "planning/ProjectLooks.h"
+#include "planning/Remembered.h"
 #include "planning/Scanner.h"
 #include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
 #include "platform/Unicode.h"
+#include "core/Defaults.h"
 #include "core/L.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
@@ -83,15 +85,16 @@ void printError(const QString& sentence)
 
 namespace SelfChecks {
 
-QStringList readReport(const QString& path)
+QStringList readReport(const QString& path, const Remembered& remembered)
 {
     const auto item = listed(path);
     if (!item)
         return {};
     const DariVado file = Analyzer::analyse(*item);
 
+    const KnownProjects::Clues known = remembered.clues();
     QStringList projects;
-    for (const KnownProjects::Match& match : KnownProjects::matches(file))
+    for (const KnownProjects::Match& match : KnownProjects::matches(file, known))
         projects << match.project.name + QLatin1Char(' ') + QString::number(match.score);
     const QString dash = QStringLiteral("-");
     const QString dot = QStringLiteral(" · ");
@@ -99,8 +102,8 @@ QStringList readReport(const QString& path)
         QStringLiteral("kind: ") + DariVado::rawValue(file.kind) + QStringLiteral(" group: ") + groupText(file)
             + QStringLiteral(" labels: ") + list(file.labels),
         QStringLiteral("projects: ") + list(projects),
-        QStringLiteral("faces: ") + QString::number(file.faces.size()) + QLatin1Char(' ') + list(People::names(file)) + dot
-            + QStringLiteral("looks like: ") + Looks::whose(file).value_or(QStringLiteral("nobody's")) + dot
+        QStringLiteral("faces: ") + QString::number(file.faces.size()) + QLatin1Char(' ') + list(People::names(file, known.people)) + dot
+            + QStringLiteral("looks like: ") + Looks::whose(file, known.looks).value_or(QStringLiteral("nobody's")) + dot
             + QStringLiteral("from: ") + file.source.value_or(dash) + dot + QStringLiteral("taken: ")
             + (file.photoDate ? plainDate(*file.photoDate) : dash) + dot + QStringLiteral("name: ")
             + FileNamer::suggestion(file).value_or(dash),
@@ -108,14 +111,14 @@ QStringList readReport(const QString& path)
     };
 }
 
-int read(const QString& path)
+int read(const QString& path, const Remembered& remembered)
 {
     const RegularFile file(path);
     if (!file.isOpen()) {
         printError(L::t(QStringLiteral("Cannot read “%1”: %2."), QStringLiteral("تعذّرت قراءة «%1»: %2.")).arg(path, file.error()));
         return 1;
     }
-    const QStringList lines = readReport(path);
+    const QStringList lines = readReport(path, remembered);
     if (lines.isEmpty()) {
         printError(L::t(QStringLiteral("“%1” is not read: the folder listing leaves it alone (hidden, or a kind it skips)."),
                         QStringLiteral("لم تُقرأ «%1»: قائمة المجلد تتركه جانبًا (مخفي، أو من نوع تتخطاه)."))
@@ -136,11 +139,13 @@ int run(const QStringList& args)
             return std::nullopt;
         return args.mid(at + 1, count);
     };
+    // The checks look at the person's real data: what they named and taught stays theirs.
+    Remembered remembered(Defaults::standard());
     if (const auto file = valuesAfter("--read", 1))
-        return read(absolute(file->first()));
+        return read(absolute(file->first()), remembered);
     if (const auto folders = valuesAfter("--faces", 2)) {
         const qsizetype at = args.indexOf(QStringLiteral("--name"));
-        faces(absolute(folders->at(0)), absolute(folders->at(1)), at < 0 ? QStringList() : args.mid(at + 1));
+        faces(absolute(folders->at(0)), absolute(folders->at(1)), at < 0 ? QStringList() : args.mid(at + 1), remembered);
         return 0;
     }
     printError(L::t(QStringLiteral("Usage: varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last"),
@@ -148,7 +153,7 @@ int run(const QStringList& args)
     return 2;
 }
 
-void faces(const QString& folder, const QString& output, const QStringList& namingArguments)
+void faces(const QString& folder, const QString& output, const QStringList& namingArguments, Remembered& remembered)
 {
     DemoScript::useLineBufferedOutput();
     QDir().mkpath(output);
@@ -161,7 +166,7 @@ void faces(const QString& folder, const QString& output, const QStringList& nami
     QHash<QUuid, const DariVado*> byID;
     for (const DariVado& picture : pictures)
         byID.insert(picture.id, &picture);
-    const std::vector<People::Group> groups = People::groups(pictures);
+    const std::vector<People::Group> groups = People::groups(pictures, remembered.people.all());
 
     for (const QString& argument : namingArguments) {
         const auto pair = naming(argument);
@@ -170,7 +175,7 @@ void faces(const QString& folder, const QString& output, const QStringList& nami
         std::vector<DariVado::Face> faces;
         for (const auto& member : groups[size_t(pair->first - 1)].members)
             faces.push_back(member.face);
-        People::name(faces, pair->second);
+        remembered.people.name(faces, pair->second);
         DemoScript::print(QStringLiteral("named group %1 %2").arg(pair->first).arg(pair->second));
     }
 

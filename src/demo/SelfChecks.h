@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Remembered;
+
 // Checks that show, without any window work, what the program makes of real
 // data. Each prints its report lines on standard output.
 namespace SelfChecks {
@@ -13,13 +15,13 @@ int run(const QStringList& arguments);
 
 // What reading finds in one file: four lines, or nothing when the folder
 // listing does not offer the file.
-QStringList readReport(const QString& path);
+QStringList readReport(const QString& path, const Remembered& remembered);
 // Prints the report; a file that cannot be read, or that the listing leaves
 // alone, gets a sentence on standard error and a non-zero result.
-int read(const QString& path);
+int read(const QString& path, const Remembered& remembered);
 
 // Groups the faces in the pictures of `folder`, names groups from
-// "number=name" arguments, and writes a few face crops into `output`.
-void faces(const QString& folder, const QString& output, const QStringList& naming);
+// "number=name" arguments into `remembered`, and writes a few face crops into `output`.
+void faces(const QString& folder, const QString& output, const QStringList& naming, Remembered& remembered);
 
 } // namespace SelfChecks

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/L.h"
+#include "planning/Remembered.h"
 #include "design/TabSwitch.h"
 #include "sheets/DecideSheet.h"
 #include "sheets/PeopleSheet.h"
@@ -44,10 +45,10 @@ void MainWindow::askQuestions()
     run_.show(SmartQuestions::adoptingExisting(run_.plan(), folders));
     const bool foldersCanMerge = !run_.remoteAccount();
     const std::vector<DariVado> present = run_.presentFiles();
-    if (!QuestionsSheet::hasQuestions(run_.plan(), present, folders, foldersCanMerge))
+    if (!QuestionsSheet::hasQuestions(run_.plan(), present, folders, foldersCanMerge, run_.remembered()))
         return;
     const QPointer<MainWindow> self(this);
-    questions_ = QuestionsSheet::open(this, run_.plan(), present, folders, foldersCanMerge, [self, folder](const VizeVuzi& answered) {
+    questions_ = QuestionsSheet::open(this, run_.plan(), present, folders, foldersCanMerge, run_.remembered(), [self, folder](const VizeVuzi& answered) {
         if (!self || self->run_.folder() != folder || self->run_.phase() != TidyRun::Phase::ready)
             return;
         self->run_.show(answered);
@@ -129,7 +130,7 @@ void MainWindow::checkFiles(const QList<QUuid>& ids)
     if (files.empty())
         return;
     const QPointer<MainWindow> self(this);
-    DecideSheet::open(this, std::move(files), [self] { return self ? self->run_.plan() : VizeVuzi(); }, run_.existingFolders(),
+    DecideSheet::open(this, std::move(files), [self] { return self ? self->run_.plan() : VizeVuzi(); }, run_.existingFolders(), run_.remembered(),
         [self](const QUuid& id, const std::optional<QString>& folder) {
             if (self)
                 self->run_.reassign(id, folder);
@@ -168,7 +169,7 @@ void MainWindow::showPeople()
             photos.push_back(file);
     const QPointer<MainWindow> self(this);
     PeopleSheet::open(
-        this, std::move(photos),
+        this, std::move(photos), run_.remembered().people,
         [self](const QString& name, const std::vector<QUuid>& ids) {
             if (self)
                 self->run_.giveFolder(name, ids);

@@ -2,8 +2,6 @@
 
 #include "core/Defaults.h"
 #include "planning/FolderVerdict.h"
-#include "planning/ProjectLooks.h"
-#include "reading/People.h"
 #include "platform/IcuRegex.h"
 #include "platform/Unicode.h"
 #include "core/TextMatch.h"
@@ -16,10 +14,6 @@
 namespace {
 
 const QString storeKey = QStringLiteral("knownProjects");
-
-std::mutex storeMutex;
-std::optional<std::vector<KnownProjects::Project>> cache;
-std::optional<std::vector<KnownProjects::Project>> memoryStore;
 
 // Spaces and tabs only: a name typed with a line break keeps it.
 QString trimmedName(const QString& text)
@@ -97,40 +91,30 @@ nlohmann::json toJson(const std::vector<Project>& projects)
     return json;
 }
 
-std::vector<Project> all()
+Store::Store(Defaults& domain) : domain_(domain) {}
+
+std::vector<Project> Store::all() const
 {
-    std::lock_guard lock(storeMutex);
-    if (memoryStore)
-        return *memoryStore;
-    if (!cache)
-        cache = fromJson(Defaults::standard().value(storeKey));
-    return *cache;
+    std::lock_guard lock(mutex_);
+    if (!cache_)
+        cache_ = fromJson(domain_.value(storeKey));
+    return *cache_;
 }
 
-void setAll(const std::vector<Project>& projects)
+void Store::setAll(const std::vector<Project>& projects)
 {
-    std::lock_guard lock(storeMutex);
-    if (memoryStore) {
-        memoryStore = projects;
-        return;
-    }
-    cache = projects;
-    Defaults::standard().set(storeKey, toJson(projects));
+    std::lock_guard lock(mutex_);
+    cache_ = projects;
+    domain_.set(storeKey, toJson(projects));
 }
 
-void setMemoryStore(std::optional<std::vector<Project>> store)
+void Store::reload()
 {
-    std::lock_guard lock(storeMutex);
-    memoryStore = std::move(store);
+    std::lock_guard lock(mutex_);
+    cache_.reset();
 }
 
-void resetCache()
-{
-    std::lock_guard lock(storeMutex);
-    cache.reset();
-}
-
-void remember(const QString& name, const std::optional<QString>& alias)
+void Store::remember(const QString& name, const std::optional<QString>& alias)
 {
     const QString trimmed = trimmedName(name);
     if (Unicode::graphemeCount(trimmed) < 2)
@@ -154,7 +138,7 @@ void remember(const QString& name, const std::optional<QString>& alias)
     setAll(projects);
 }
 
-void forget(const QString& name)
+void Store::forget(const QString& name)
 {
     const QString key = TextMatch::key(name);
     std::vector<Project> projects = all();
@@ -162,7 +146,7 @@ void forget(const QString& name)
     setAll(projects);
 }
 
-void learnFromFolders(const QStringList& folders)
+void Store::learnFromFolders(const QStringList& folders)
 {
     for (const QString& folder : folders) {
         const QDir dir(folder);
@@ -214,13 +198,13 @@ const Prepared& prepared(const std::vector<Project>& among)
 
 } // namespace
 
-std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among)
+std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among, const Clues& clues)
 {
     const Prepared& ready = prepared(among);
     const QString stem = spaced(file.stem());
     // Known people the picture shows join the text, so a person named like a project counts.
-    const QStringList people = People::names(file);
-    const std::optional<QString> lookOwner = Looks::whose(file, Looks::all());
+    const QStringList people = file.faces.empty() ? QStringList() : People::names(file, clues.people);
+    const std::optional<QString> lookOwner = Looks::whose(file, clues.looks);
     QString text = file.text.left(4000);
     if (!people.isEmpty())
         text += QLatin1Char('\n') + people.join(QLatin1Char('\n'));
@@ -284,6 +268,6 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
     return found;
 }
 
-std::vector<Match> matches(const DariVado& file) { return matches(file, all()); }
+std::vector<Match> matches(const DariVado& file, const Clues& clues) { return matches(file, clues.projects, clues); }
 
 } // namespace KnownProjects

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "core/DariVado.h"
+#include "planning/ProjectLooks.h"
+#include "reading/People.h"
 
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <mutex>
 #include <optional>
 #include <vector>
+
+class Defaults;
 
 // The user's remembered projects and clients, and how files are matched to them.
 namespace KnownProjects {
@@ -22,30 +27,49 @@ struct Match {
     int score = 0;
 };
 
-// The remembered list, kept in the user defaults under "knownProjects".
-// Safe to read from any thread.
-std::vector<Project> all();
-void setAll(const std::vector<Project>& projects);
-// While set, replaces the stored list entirely (demo runs); none goes back to the defaults.
-void setMemoryStore(std::optional<std::vector<Project>> store);
-// Forgets the cached list so the next read goes to the defaults again (tests).
-void resetCache();
+// The remembered list, kept in a defaults domain under "knownProjects" (an
+// in-memory domain for demo runs and tests). Safe to use from any thread.
+class Store {
+public:
+    explicit Store(Defaults& domain);
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
-// Adds a project, or an alias to the project of that name (compared by key).
-void remember(const QString& name, const std::optional<QString>& alias = std::nullopt);
-// Removes every project of that name (compared by key).
-void forget(const QString& name);
-// Remembers each sub-folder of the given folders as a project, unless it is a
-// folder to leave alone (code, apps, synced or system folders).
-void learnFromFolders(const QStringList& folders);
+    std::vector<Project> all() const;
+    void setAll(const std::vector<Project>& projects);
+    // Forgets the cached list so the next read goes to the domain again.
+    void reload();
+
+    // Adds a project, or an alias to the project of that name (compared by key).
+    void remember(const QString& name, const std::optional<QString>& alias = std::nullopt);
+    // Removes every project of that name (compared by key).
+    void forget(const QString& name);
+    // Remembers each sub-folder of the given folders as a project, unless it is a
+    // folder to leave alone (code, apps, synced or system folders).
+    void learnFromFolders(const QStringList& folders);
+
+private:
+    Defaults& domain_;
+    mutable std::mutex mutex_;
+    mutable std::optional<std::vector<Project>> cache_;
+};
+
+// What matching a file to projects draws on: the projects, the people the user
+// named (a face of theirs in a picture counts as a mention) and the looks of
+// each project's pictures. A snapshot, safe to share between threads.
+struct Clues {
+    std::vector<Project> projects;
+    std::vector<People::Person> people;
+    Looks::Map looks;
+};
 
 // The project's name and aliases, leaving out those shorter than 2 characters.
 QStringList names(const Project& project);
 // The projects a file scores at least 1 for, best first: 10 for a name in the
 // file name, 3 in its text, 5 in its download source, 8 for the project a
 // screenshot's heading names, 6 for the project its picture looks like.
-std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among);
-std::vector<Match> matches(const DariVado& file);
+std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among, const Clues& clues = {});
+std::vector<Match> matches(const DariVado& file, const Clues& clues);
 
 // The stored form: [{"name": ..., "aliases": [...]}, ...]. An entry without
 // both keys is left out; the others are kept.

@@ -135,7 +135,7 @@ private:
 
     void knownProjects()
     {
-        const std::vector<KnownProjects::Project> all = KnownProjects::all();
+        const std::vector<KnownProjects::Project>& all = options_.known.projects;
         std::vector<KnownProjects::Project> candidates;
         bool insideKnown = false;
         for (const KnownProjects::Project& project : all) {
@@ -154,7 +154,7 @@ private:
         std::vector<std::pair<QString, std::vector<QUuid>>> noted; // first noted first
         QHash<QString, size_t> index;
         for (const DariVado* file : unclaimed([](const DariVado&) { return true; })) {
-            const auto matches = KnownProjects::matches(*file, candidates);
+            const auto matches = KnownProjects::matches(*file, candidates, options_.known);
             if (matches.empty() || matches.front().score < needed)
                 continue;
             const QString& name = matches.front().project.name;

@@ -3,6 +3,7 @@
 #include "core/DariVado.h"
 #include "core/VizeVuzi.h"
 #include "planning/BucketSplitter.h"
+#include "planning/KnownProjects.h"
 #include "reading/FileContent.h"
 #include "planning/ProjectNames.h"
 #include "planning/Rule.h"
@@ -26,6 +27,8 @@ struct Options {
     std::vector<Rule> rules;
     double tripGapDays = 3.0;
     bool renames = defaultRenames();
+    // The remembered projects, named people and project looks files are matched against.
+    KnownProjects::Clues known;
 
     // The territory of the system locale; none when it names no territory.
     static std::optional<QString> currentCountryCode();

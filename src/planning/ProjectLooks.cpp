@@ -1,8 +1,8 @@
 #include "planning/ProjectLooks.h"
 
 #include "core/Defaults.h"
-#include "planning/KnownProjects.h"
 #include "core/TextMatch.h"
+#include "planning/KnownProjects.h"
 #include "reading/PictureLooks.h"
 
 #include <limits>
@@ -11,10 +11,6 @@
 namespace {
 
 const QString key = QStringLiteral("projectLooks");
-
-std::mutex mutex;
-std::optional<Looks::Map> cache;
-std::optional<Looks::Map> memoryStore;
 
 } // namespace
 
@@ -61,39 +57,29 @@ nlohmann::json toJson(const Map& map)
     return json;
 }
 
-Map all()
+Store::Store(Defaults& domain) : domain_(domain) {}
+
+Map Store::all() const
 {
-    std::lock_guard lock(mutex);
-    if (memoryStore)
-        return *memoryStore;
-    if (!cache) {
-        const nlohmann::json stored = Defaults::standard().value(key);
-        cache = stored.is_object() ? fromJson(stored) : Map();
+    std::lock_guard lock(mutex_);
+    if (!cache_) {
+        const nlohmann::json stored = domain_.value(key);
+        cache_ = stored.is_object() ? fromJson(stored) : Map();
     }
-    return *cache;
+    return *cache_;
 }
 
-void setAll(const Map& map)
+void Store::setAll(const Map& map)
 {
-    std::lock_guard lock(mutex);
-    if (memoryStore) {
-        memoryStore = map;
-        return;
-    }
-    cache = map;
-    Defaults::standard().set(key, toJson(map));
+    std::lock_guard lock(mutex_);
+    cache_ = map;
+    domain_.set(key, toJson(map));
 }
 
-void setMemoryStore(std::optional<Map> store)
+void Store::reload()
 {
-    std::lock_guard lock(mutex);
-    memoryStore = std::move(store);
-}
-
-void resetCache()
-{
-    std::lock_guard lock(mutex);
-    cache.reset();
+    std::lock_guard lock(mutex_);
+    cache_.reset();
 }
 
 std::optional<QString> whose(const DariVado& file, const Map& map)
@@ -115,9 +101,7 @@ std::optional<QString> whose(const DariVado& file, const Map& map)
     return best;
 }
 
-std::optional<QString> whose(const DariVado& file) { return whose(file, all()); }
-
-void learn(const QByteArray& look, const QString& project)
+void Store::learn(const QByteArray& look, const QString& project)
 {
     Map map = all();
     QList<QByteArray> looks = map.value(project);
@@ -132,9 +116,8 @@ void learn(const QByteArray& look, const QString& project)
     setAll(map);
 }
 
-void learn(const std::vector<DariVado>& files)
+void Store::learn(const std::vector<DariVado>& files, const std::vector<KnownProjects::Project>& projects)
 {
-    const auto projects = KnownProjects::all();
     for (const DariVado& file : files) {
         if (!file.look)
             continue;

@@ -92,14 +92,14 @@ QString words(Confidence confidence)
 
 std::vector<KnownProjects::Match> matches(const DariVado& item, const Sources& sources)
 {
-    return sources.matcher ? sources.matcher(item) : KnownProjects::matches(item);
+    return sources.matcher ? sources.matcher(item) : KnownProjects::matches(item, sources.known);
 }
 
 QStringList peopleNames(const DariVado& item, const Sources& sources)
 {
     if (sources.people)
         return sources.people(item);
-    return item.faces.empty() ? QStringList() : People::names(item);
+    return item.faces.empty() ? QStringList() : People::names(item, sources.known.people);
 }
 
 const std::map<QString, QStringList>& roleWords()

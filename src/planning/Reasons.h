@@ -38,11 +38,12 @@ using Matcher = std::function<std::vector<KnownProjects::Match>(const DariVado&)
 // The names of the known people whose faces were recognised in an item.
 using PeopleNames = std::function<QStringList(const DariVado&)>;
 // Where the verdicts learn which projects and people an item belongs to. An
-// empty function stands for the stored known projects or the named faces;
+// empty function stands for the remembered projects or named faces in `known`;
 // tests and scripted runs pass their own.
 struct Sources {
     Matcher matcher;
     PeopleNames people;
+    KnownProjects::Clues known;
 };
 std::vector<KnownProjects::Match> matches(const DariVado& item, const Sources& sources = {});
 QStringList peopleNames(const DariVado& item, const Sources& sources = {});

@@ -18,20 +18,6 @@ namespace {
 
 const QString peopleKey = QStringLiteral("people");
 
-struct Store {
-    std::mutex mutex;
-    std::optional<std::vector<People::Person>> loaded;
-    // Stored entries that do not decode: kept and written back unchanged, so a
-    // damaged entry never costs the user the rest of their people, nor itself.
-    nlohmann::json damaged = nlohmann::json::array();
-    std::optional<std::vector<People::Person>> memoryStore;
-};
-
-Store& store()
-{
-    static Store s;
-    return s;
-}
 
 nlohmann::json printsToJson(const std::vector<QByteArray>& prints)
 {
@@ -78,56 +64,6 @@ nlohmann::json personToJson(const People::Person& person)
     if (person.notExamples)
         json["notExamples"] = printsToJson(*person.notExamples);
     return json;
-}
-
-// Call with the store's mutex held.
-const std::vector<People::Person>& current(Store& s)
-{
-    if (s.memoryStore)
-        return *s.memoryStore;
-    if (!s.loaded) {
-        std::vector<People::Person> people;
-        s.damaged = nlohmann::json::array();
-        const nlohmann::json stored = Defaults::standard().value(peopleKey);
-        if (stored.is_array()) {
-            for (const nlohmann::json& entry : stored) {
-                if (std::optional<People::Person> person = personFromJson(entry))
-                    people.push_back(std::move(*person));
-                else
-                    s.damaged.push_back(entry);
-            }
-        } else if (!stored.is_null()) {
-            s.damaged.push_back(stored);
-        }
-        s.loaded = std::move(people);
-    }
-    return *s.loaded;
-}
-
-// Call with the store's mutex held.
-void store(Store& s, std::vector<People::Person> people)
-{
-    if (s.memoryStore) {
-        s.memoryStore = std::move(people);
-        return;
-    }
-    nlohmann::json array = nlohmann::json::array();
-    for (const People::Person& person : people)
-        array.push_back(personToJson(person));
-    for (const nlohmann::json& entry : s.damaged)
-        array.push_back(entry);
-    s.loaded = std::move(people);
-    Defaults::standard().set(peopleKey, array);
-}
-
-// Changes the list under the lock, so two changes never lose each other.
-void change(const std::function<bool(std::vector<People::Person>&)>& edit)
-{
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    std::vector<People::Person> people = current(s);
-    if (edit(people))
-        store(s, std::move(people));
 }
 
 void keepNewest(std::vector<QByteArray>& prints)
@@ -250,8 +186,6 @@ std::optional<QString> People::who(const DariVado::Face& face, const std::vector
     return winner;
 }
 
-std::optional<QString> People::who(const DariVado::Face& face) { return who(face, all()); }
-
 std::vector<People::Group> People::groups(const std::vector<DariVado>& files, const std::vector<Person>& people)
 {
     std::vector<Group> named;
@@ -295,8 +229,6 @@ std::vector<People::Group> People::groups(const std::vector<DariVado>& files, co
     return named;
 }
 
-std::vector<People::Group> People::groups(const std::vector<DariVado>& files) { return groups(files, all()); }
-
 QStringList People::names(const DariVado& file, const std::vector<Person>& people)
 {
     QStringList found;
@@ -307,9 +239,7 @@ QStringList People::names(const DariVado& file, const std::vector<Person>& peopl
     return found;
 }
 
-QStringList People::names(const DariVado& file) { return names(file, all()); }
-
-void People::name(const std::vector<DariVado::Face>& faces, const QString& typed)
+void People::Store::name(const std::vector<DariVado::Face>& faces, const QString& typed)
 {
     int start = 0, end = int(typed.size());
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
@@ -339,7 +269,7 @@ void People::name(const std::vector<DariVado::Face>& faces, const QString& typed
     });
 }
 
-void People::notThem(const std::vector<DariVado::Face>& faces, const QString& name)
+void People::Store::notThem(const std::vector<DariVado::Face>& faces, const QString& name)
 {
     const QString key = TextMatch::key(name);
     change([&](std::vector<Person>& people) {
@@ -362,7 +292,7 @@ void People::notThem(const std::vector<DariVado::Face>& faces, const QString& na
     });
 }
 
-void People::forget(const QString& name)
+void People::Store::forget(const QString& name)
 {
     const QString key = TextMatch::key(name);
     change([&](std::vector<Person>& people) {
@@ -386,32 +316,67 @@ void People::picture(const DariVado::Face& face, const QString& path, QThreadPoo
     });
 }
 
-std::vector<People::Person> People::all()
+People::Store::Store(Defaults& domain) : domain_(domain) {}
+
+// Call with the mutex held.
+const std::vector<People::Person>& People::Store::current() const
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    return current(s);
+    if (!loaded_) {
+        std::vector<Person> people;
+        damaged_ = nlohmann::json::array();
+        const nlohmann::json stored = domain_.value(peopleKey);
+        if (stored.is_array()) {
+            for (const nlohmann::json& entry : stored) {
+                if (std::optional<Person> person = personFromJson(entry))
+                    people.push_back(std::move(*person));
+                else
+                    damaged_.push_back(entry);
+            }
+        } else if (!stored.is_null()) {
+            damaged_.push_back(stored);
+        }
+        loaded_ = std::move(people);
+    }
+    return *loaded_;
 }
 
-void People::setAll(const std::vector<Person>& people)
+// Call with the mutex held.
+void People::Store::store(std::vector<Person> people)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    current(s); // learn which stored entries are damaged, so they are kept
-    store(s, people);
+    nlohmann::json array = nlohmann::json::array();
+    for (const Person& person : people)
+        array.push_back(personToJson(person));
+    for (const nlohmann::json& entry : damaged_)
+        array.push_back(entry);
+    loaded_ = std::move(people);
+    domain_.set(peopleKey, array);
 }
 
-void People::setMemoryStore(std::optional<std::vector<Person>> people)
+// Changes the list under the lock, so two changes never lose each other.
+void People::Store::change(const std::function<bool(std::vector<Person>&)>& edit)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.memoryStore = std::move(people);
+    std::lock_guard guard(mutex_);
+    std::vector<Person> people = current();
+    if (edit(people))
+        store(std::move(people));
 }
 
-void People::reload()
+std::vector<People::Person> People::Store::all() const
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.loaded.reset();
-    s.damaged = nlohmann::json::array();
+    std::lock_guard guard(mutex_);
+    return current();
+}
+
+void People::Store::setAll(const std::vector<Person>& people)
+{
+    std::lock_guard guard(mutex_);
+    current(); // learn which stored entries are damaged, so they are kept
+    store(people);
+}
+
+void People::Store::reload()
+{
+    std::lock_guard guard(mutex_);
+    loaded_.reset();
+    damaged_ = nlohmann::json::array();
 }

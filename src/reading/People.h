@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QUuid>
 #include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -34,6 +36,7 @@ public:
     std::vector<float> results; // empty when no print could be made
 };
 
+class Defaults;
 class QThreadPool;
 
 // Finds faces, turns them into prints, recognises the people the user named and
@@ -89,27 +92,43 @@ Vector normalised(Vector vector);
 float distance(const Vector& a, const Vector& b);
 
 std::optional<QString> who(const DariVado::Face& face, const std::vector<Person>& among);
-std::optional<QString> who(const DariVado::Face& face);
 std::vector<Group> groups(const std::vector<DariVado>& files, const std::vector<Person>& people);
-std::vector<Group> groups(const std::vector<DariVado>& files);
 QStringList names(const DariVado& file, const std::vector<Person>& people);
-QStringList names(const DariVado& file);
-
-// Changes and stores the list of named people.
-void name(const std::vector<DariVado::Face>& faces, const QString& name);
-void notThem(const std::vector<DariVado::Face>& faces, const QString& name);
-void forget(const QString& name);
 
 // Calls done on the main thread with the face cut out of the file's thumbnail,
 // cut on the given pool; never when the face cannot be cut out.
 void picture(const DariVado::Face& face, const QString& path, QThreadPool& pool, std::function<void(QImage)> done);
 
-// The named people: a snapshot, safe to read from any thread.
-std::vector<Person> all();
-void setAll(const std::vector<Person>& people);
-// While set, replaces the defaults entirely (demo runs set an empty list).
-void setMemoryStore(std::optional<std::vector<Person>> people);
-// Forgets what was loaded this run (tests).
-void reload();
+// The named people, kept in a defaults domain under "people" (an in-memory
+// domain for demo runs and tests). Safe to use from any thread.
+class Store {
+public:
+    explicit Store(Defaults& domain);
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // A snapshot.
+    std::vector<Person> all() const;
+    void setAll(const std::vector<Person>& people);
+    // Forgets what was loaded, so the next read goes to the domain again.
+    void reload();
+
+    // Changes and stores the list of named people.
+    void name(const std::vector<DariVado::Face>& faces, const QString& name);
+    void notThem(const std::vector<DariVado::Face>& faces, const QString& name);
+    void forget(const QString& name);
+
+private:
+    const std::vector<Person>& current() const;
+    void store(std::vector<Person> people);
+    void change(const std::function<bool(std::vector<Person>&)>& edit);
+
+    Defaults& domain_;
+    mutable std::mutex mutex_;
+    mutable std::optional<std::vector<Person>> loaded_;
+    // Stored entries that do not decode: kept and written back unchanged, so a
+    // damaged entry never costs the user the rest of their people, nor itself.
+    mutable nlohmann::json damaged_ = nlohmann::json::array();
+};
 
 } // namespace People

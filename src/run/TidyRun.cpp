@@ -5,7 +5,7 @@
 #include "core/L.h"
 #include "core/SafeName.h"
 #include "planning/Duplicates.h"
-#include "planning/KnownProjects.h"
+#include "planning/Remembered.h"
 #include "planning/Planner.h"
 #include "planning/ProjectLooks.h"
 #include "planning/Reasons.h"
@@ -88,9 +88,10 @@ QString TidyRun::memoryKey(const DariVado& file)
     return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + time;
 }
 
-TidyRun::TidyRun(WorkPools& pools, QObject* parent)
+TidyRun::TidyRun(WorkPools& pools, Remembered& remembered, QObject* parent)
     : QObject(parent)
     , pools_(pools)
+    , taught_(remembered)
     , readers_(pools.pool(WorkPools::Pool::reading))
     , background_(pools.pool(WorkPools::Pool::listing))
     , live_(std::make_shared<std::atomic<quint64>>(0))
@@ -395,7 +396,7 @@ void TidyRun::learnProjects() const
     if (!folder_ || account_)
         return;
     const QString home = QDir::homePath();
-    KnownProjects::learnFromFolders({*folder_ + QStringLiteral("/Projects"), home + QStringLiteral("/Desktop/Projects"),
+    taught_.projects.learnFromFolders({*folder_ + QStringLiteral("/Projects"), home + QStringLiteral("/Desktop/Projects"),
         home + QStringLiteral("/Documents/Projects"), home + QStringLiteral("/Projects")});
 }
 
@@ -524,6 +525,7 @@ void TidyRun::firstLook(quint64 generation)
         return;
     Planner::Options options;
     options.rules = RuleStore::rules();
+    options.known = taught_.clues();
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
     background_.start([self, generation, files = items_, root, options] {
@@ -695,7 +697,7 @@ void TidyRun::makePlan(quint64 generation)
     if (generation != generation_)
         return;
     learnProjects();
-    Looks::learn(items_);
+    taught_.looks.learn(items_, taught_.projects.all());
     setPhase(Phase::planning);
     if (Analyzer::readerIsBroken()) {
         const QString en = QStringLiteral("The Mac's picture reader isn't working right now, so words and scenes in pictures weren't read, "
@@ -707,6 +709,7 @@ void TidyRun::makePlan(quint64 generation)
     }
     Planner::Options options;
     options.rules = RuleStore::rules();
+    options.known = taught_.clues();
     options.renames = FileNamer::isEnabled();
     say(QStringLiteral("Grouping screenshots, invoices, trips and projects"), QStringLiteral("أجمع لقطات الشاشة والفواتير والرحلات والمشاريع"),
         QStringLiteral("sparkles"), Tone::cyan);

@@ -24,6 +24,7 @@
 
 class MoveCounter;
 class QThreadPool;
+class Remembered;
 class WorkPools;
 
 // The run of one tidy in one folder, without any widget: opening and listing,
@@ -57,9 +58,13 @@ public:
     // File readings go to the reading pool (its waiting work is dropped when a
     // new run starts reading); listings, places and plans to the listing pool;
     // digests of same-size files to the fingerprints pool.
-    explicit TidyRun(WorkPools& pools, QObject* parent = nullptr);
+    // What the run learns from the person (projects, people, looks) goes to
+    // `remembered`, which must outlive the run.
+    TidyRun(WorkPools& pools, Remembered& remembered, QObject* parent = nullptr);
     // The pools every window's background work runs on.
     WorkPools& pools() const { return pools_; }
+    // The projects, people and looks the person taught the program.
+    Remembered& remembered() const { return taught_; }
     ~TidyRun() override;
 
     // ---- Replaceable services (tests, scripted runs) ----------------------
@@ -289,6 +294,7 @@ private:
     QHash<QUuid, QUuid> bucketIndex() const;
 
     WorkPools& pools_;
+    Remembered& taught_;
     QThreadPool& readers_;
     QThreadPool& background_;
     Phase phase_ = Phase::empty;

@@ -5,7 +5,7 @@
 #include "core/L.h"
 #include "core/SafeName.h"
 #include "core/TextMatch.h"
-#include "planning/KnownProjects.h"
+#include "planning/Remembered.h"
 #include "planning/ProjectLooks.h"
 #include "planning/Reasons.h"
 #include "reading/Analyzer.h"
@@ -69,7 +69,7 @@ void TidyRun::reassign(const QUuid& fileID, const std::optional<QString>& typed)
     project = project.section(QStringLiteral(" / "), 0, 0);
     const DariVado* file = item(fileID);
     if (file && file->look && (!nested || name.startsWith(projectsPrefix)))
-        Looks::learn(*file->look, project);
+        taught_.looks.learn(*file->look, project);
 
     const QString key = TextMatch::key(name);
     auto found = std::find_if(plan.buckets.begin(), plan.buckets.end(), [&](const Bucket& bucket) {
@@ -90,7 +90,7 @@ void TidyRun::reassign(const QUuid& fileID, const std::optional<QString>& typed)
                 made = projectsPrefix + name;
         }
         if (!nested || name.startsWith(projectsPrefix))
-            KnownProjects::remember(project);
+            taught_.projects.remember(project);
         plan.buckets.emplace_back(made, std::vector<QUuid> {fileID}, QStringLiteral("folder.fill.badge.person.crop"), int(plan.buckets.size()),
             L::t(QStringLiteral("You chose it"), QStringLiteral("اخترته أنت")));
     }
@@ -128,7 +128,7 @@ QString TidyRun::peopleTitle() const
         return {};
     QStringList named;
     int unnamed = 0;
-    for (const People::Group& group : People::groups(photos, People::all())) {
+    for (const People::Group& group : People::groups(photos, taught_.people.all())) {
         if (group.name)
             named << *group.name;
         else
@@ -175,12 +175,13 @@ QString TidyRun::describePlan() const
         lines << QStringLiteral("  %1\t%2  (%3)").arg(bucket->itemIDs.size()).arg(bucket->name, bucket->reason);
     const auto stays = std::count_if(present.begin(), present.end(), [this](const DariVado& file) { return plan_.bucket(file.id) == nullptr; });
     lines << QStringLiteral("  %1\tstay where they are").arg(stays);
-    const std::vector<DariVado> unsure = Reasons::unsure(present, plan_);
+    const Reasons::Sources sources = taught_.sources();
+    const std::vector<DariVado> unsure = Reasons::unsure(present, plan_, sources);
     const QStringList folders = existingFolders();
     for (size_t i = 0; i < unsure.size() && i < 12; ++i) {
         const Bucket* bucket = plan_.bucket(unsure[i].id);
         lines << QStringLiteral("  UNSURE ") + unsure[i].name() + QStringLiteral(" → ") + (bucket ? bucket->name : QStringLiteral("stays"))
-                + QStringLiteral(" · ") + Reasons::verdict(unsure[i], plan_, folders).summary;
+                + QStringLiteral(" · ") + Reasons::verdict(unsure[i], plan_, folders, sources).summary;
     }
     return lines.join(QLatin1Char('\n'));
 }

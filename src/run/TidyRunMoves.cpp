@@ -11,7 +11,7 @@
 #include "moves/PutBack.h"
 #include "moves/Savings.h"
 #include "planning/DesktopIcons.h"
-#include "planning/KnownProjects.h"
+#include "planning/Remembered.h"
 #include "planning/Reasons.h"
 #include "planning/Scanner.h"
 #include "run/WorkPools.h"
@@ -601,18 +601,18 @@ QStringList TidyRun::existingFolders() const
     return names;
 }
 
-std::vector<DariVado> TidyRun::unsureFiles() const { return Reasons::unsure(presentFiles(), plan_); }
+std::vector<DariVado> TidyRun::unsureFiles() const { return Reasons::unsure(presentFiles(), plan_, taught_.sources()); }
 
 void TidyRun::countUnsure()
 {
     const quint64 ticket = ++unsureTicket_;
     if (items_.size() < walkOnWorkerFrom) {
-        unsureCount_ = int(Reasons::unsure(presentFiles(), plan_).size());
+        unsureCount_ = int(Reasons::unsure(presentFiles(), plan_, taught_.sources()).size());
         return;
     }
     const QPointer<TidyRun> self(this);
-    background_.start([self, ticket, files = presentFiles(), plan = plan_] {
-        const int count = int(Reasons::unsure(files, plan).size());
+    background_.start([self, ticket, files = presentFiles(), plan = plan_, sources = taught_.sources()] {
+        const int count = int(Reasons::unsure(files, plan, sources).size());
         deliverTo(self, [self, ticket, count] {
             if (ticket != self->unsureTicket_)
                 return;
@@ -661,6 +661,7 @@ struct TidyRun::ScoreInput {
     int unsure = 0;
     std::map<QString, QString> projectFolders;
     QDateTime now;
+    Reasons::Sources sources;
 
     TidyScore::Assessment assess() const
     {
@@ -671,7 +672,7 @@ struct TidyRun::ScoreInput {
         int extras = 0;
         for (const DuplicateGroup& group : Duplicates::find(read))
             extras += int(group.extras().size());
-        return TidyScore::assess(name, present, plan, extras, messy, unsure, projectFolders, now);
+        return TidyScore::assess(name, present, plan, extras, messy, unsure, projectFolders, now, sources);
     }
 };
 
@@ -680,8 +681,9 @@ TidyRun::ScoreInput TidyRun::scoreInput() const
     ScoreInput input;
     input.name = folderName(*folder_);
     input.present = presentFiles();
+    input.sources = taught_.sources();
     const QString home = QDir::homePath();
-    for (const auto& project : KnownProjects::all()) {
+    for (const auto& project : input.sources.known.projects) {
         for (const QString& base : {QStringLiteral("Desktop/Projects"), QStringLiteral("Documents/Projects"), QStringLiteral("Projects"), QStringLiteral("Desktop")}) {
             const QString candidate = home + QLatin1Char('/') + base + QLatin1Char('/') + project.name;
             if (!QFileInfo::exists(candidate) || Mover::isInside(candidate, *folder_) || Mover::isInside(*folder_, candidate))

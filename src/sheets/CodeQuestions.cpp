@@ -124,19 +124,18 @@ std::vector<Code> codes(const std::vector<DariVado>& items, const std::vector<Kn
     return list;
 }
 
-std::vector<Code> codes(const std::vector<DariVado>& items) { return codes(items, KnownProjects::all()); }
-
-VizeVuzi apply(const Code& code, const CodeAnswer& answer, const VizeVuzi& plan, const QStringList& existing)
+VizeVuzi apply(const Code& code, const CodeAnswer& answer, const VizeVuzi& plan, KnownProjects::Store& projects,
+               const QStringList& existing)
 {
     QString folder;
     QString reason = QStringLiteral("Says ") + code.code;
     switch (answer.kind) {
     case CodeAnswer::Kind::same:
-        KnownProjects::remember(code.project, code.code);
+        projects.remember(code.project, code.code);
         folder = projectFolder(code.project, existing);
         break;
     case CodeAnswer::Kind::branch:
-        KnownProjects::remember(code.project + QStringLiteral(" / ") + code.code, code.code);
+        projects.remember(code.project + QStringLiteral(" / ") + code.code, code.code);
         folder = projectFolder(code.project, existing) + QStringLiteral(" / ") + code.code;
         reason = code.code + QStringLiteral(", part of ") + code.project;
         break;
@@ -145,7 +144,7 @@ VizeVuzi apply(const Code& code, const CodeAnswer& answer, const VizeVuzi& plan,
         const std::optional<QString> name = folderName(answer.name);
         if (!name)
             return plan;
-        KnownProjects::remember(*name, code.code);
+        projects.remember(*name, code.code);
         folder = projectFolder(*name, existing);
         break;
     }

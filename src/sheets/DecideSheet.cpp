@@ -8,7 +8,7 @@
 #include "design/VKRow.h"
 #include "design/VKType.h"
 #include "moves/Savings.h"
-#include "planning/KnownProjects.h"
+#include "planning/Remembered.h"
 #include "planning/Reasons.h"
 #include "sheets/SmartQuestions.h"
 
@@ -57,11 +57,12 @@ bool couldRun(const QString& path)
 } // namespace
 
 DecideSheet::DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> plan, QStringList folders,
-                         Decide onDecide, std::function<void()> onDone, QWidget* parent)
+                         const Remembered& remembered, Decide onDecide, std::function<void()> onDone, QWidget* parent)
     : QDialog(parent)
     , queue_(std::move(items))
     , plan_(std::move(plan))
     , folders_(std::move(folders))
+    , remembered_(remembered)
     , onDecide_(std::move(onDecide))
     , onDone_(std::move(onDone))
 {
@@ -71,9 +72,10 @@ DecideSheet::DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> 
 }
 
 DecideSheet* DecideSheet::open(QWidget* parent, std::vector<DariVado> items, std::function<VizeVuzi()> plan,
-                               QStringList folders, Decide onDecide, std::function<void()> onDone)
+                               QStringList folders, const Remembered& remembered, Decide onDecide,
+                               std::function<void()> onDone)
 {
-    auto* sheet = new DecideSheet(std::move(items), std::move(plan), std::move(folders), std::move(onDecide),
+    auto* sheet = new DecideSheet(std::move(items), std::move(plan), std::move(folders), remembered, std::move(onDecide),
                                   std::move(onDone), parent ? parent->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     if (!sheet->done_)
@@ -212,7 +214,7 @@ void DecideSheet::showFile()
     }
     const DariVado& file = queue_[size_t(index_)];
     const VizeVuzi plan = plan_ ? plan_() : VizeVuzi {};
-    const Reasons::Verdict verdict = Reasons::verdict(file, plan, folders_);
+    const Reasons::Verdict verdict = Reasons::verdict(file, plan, folders_, remembered_.sources());
     const int count = int(queue_.size());
     counter_->setText(count == 1 ? L::t(QStringLiteral("Check and decide"), QStringLiteral("تحقق وقرر"))
                                  : L::t(QStringLiteral("Check and decide · File ") + QString::number(index_ + 1) +
@@ -298,7 +300,7 @@ void DecideSheet::showFile()
     picked_ = bucket ? std::optional<Picked>(Picked {false, bucket->name}) : std::nullopt;
 
     QStringList names;
-    for (const KnownProjects::Project& project : KnownProjects::all())
+    for (const KnownProjects::Project& project : remembered_.projects.all())
         names << project.name;
     for (const Bucket& each : plan.buckets)
         names << each.name;

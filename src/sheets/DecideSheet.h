@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class Remembered;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -25,10 +26,12 @@ public:
     using Decide = std::function<void(const QUuid& id, const std::optional<QString>& folder)>;
 
     // `plan` is asked afresh whenever the sheet needs the owner's plan.
-    DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> plan, QStringList folders, Decide onDecide,
-                std::function<void()> onDone, QWidget* parent = nullptr);
+    // `remembered` (the person's projects and people) must outlive the sheet.
+    DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> plan, QStringList folders,
+                const Remembered& remembered, Decide onDecide, std::function<void()> onDone, QWidget* parent = nullptr);
     static DecideSheet* open(QWidget* parent, std::vector<DariVado> items, std::function<VizeVuzi()> plan,
-                             QStringList folders, Decide onDecide, std::function<void()> onDone);
+                             QStringList folders, const Remembered& remembered, Decide onDecide,
+                             std::function<void()> onDone);
 
     int index() const { return index_; }
     QString counter() const;
@@ -62,6 +65,7 @@ private:
     int index_ = 0;
     std::function<VizeVuzi()> plan_;
     QStringList folders_;
+    const Remembered& remembered_;
     Decide onDecide_;
     std::function<void()> onDone_;
     bool done_ = false;

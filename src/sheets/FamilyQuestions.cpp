@@ -162,11 +162,6 @@ std::vector<Family> families(const QStringList& folders, const std::vector<Known
     return found;
 }
 
-std::vector<Family> families(const QStringList& folders)
-{
-    return families(folders, KnownProjects::all(), Planner::everydayWords());
-}
-
 VizeVuzi apply(const Family& family, const QSet<QString>& chosen, const VizeVuzi& plan)
 {
     VizeVuzi changed = plan;

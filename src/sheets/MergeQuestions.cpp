@@ -155,8 +155,8 @@ std::vector<Merge> merges(const VizeVuzi& plan, const QStringList& folders, bool
     return found;
 }
 
-VizeVuzi apply(const Merge& merge, const QString& chosen, const VizeVuzi& plan, const QStringList& existing,
-               bool foldersCanMerge)
+VizeVuzi apply(const Merge& merge, const QString& chosen, const VizeVuzi& plan, KnownProjects::Store& projects,
+               const QStringList& existing, bool foldersCanMerge)
 {
     const std::optional<QString> typed = folderName(chosen);
     if (!typed)
@@ -193,8 +193,8 @@ VizeVuzi apply(const Merge& merge, const QString& chosen, const VizeVuzi& plan, 
     if (intoExisting || anyProject) {
         for (const QString& name : merge.names)
             if (key(name) != targetKey)
-                KnownProjects::remember(target, name);
-        KnownProjects::remember(target);
+                projects.remember(target, name);
+        projects.remember(target);
     }
     // On a linked drive existing folders stay where they are: the files of the
     // merged planned folders still go to the chosen name.

@@ -64,10 +64,11 @@ QWidget* words(const QString& first, const QString& second, QWidget* parent)
 
 } // namespace
 
-PeopleSheet::PeopleSheet(std::vector<DariVado> items, Folder onFolder, std::function<void()> onDone, QThreadPool* pool,
-                         QWidget* parent)
+PeopleSheet::PeopleSheet(std::vector<DariVado> items, People::Store& people, Folder onFolder, std::function<void()> onDone,
+                         QThreadPool* pool, QWidget* parent)
     : QDialog(parent)
     , items_(std::move(items))
+    , people_(people)
     , onFolder_(std::move(onFolder))
     , onDone_(std::move(onDone))
     , pool_(pool)
@@ -115,10 +116,10 @@ PeopleSheet::PeopleSheet(std::vector<DariVado> items, Folder onFolder, std::func
     refresh();
 }
 
-PeopleSheet* PeopleSheet::open(QWidget* parent, std::vector<DariVado> items, Folder onFolder,
+PeopleSheet* PeopleSheet::open(QWidget* parent, std::vector<DariVado> items, People::Store& people, Folder onFolder,
                                std::function<void()> onDone, QThreadPool* pool)
 {
-    auto* sheet = new PeopleSheet(std::move(items), std::move(onFolder), std::move(onDone), pool,
+    auto* sheet = new PeopleSheet(std::move(items), people, std::move(onFolder), std::move(onDone), pool,
                                   parent ? parent->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->QDialog::open();
@@ -174,7 +175,7 @@ QWidget* PeopleSheet::faces(const People::Group& group, int count)
 
 std::vector<QUuid> PeopleSheet::photosOf(const QString& name) const
 {
-    const std::vector<People::Person> people = People::all();
+    const std::vector<People::Person> people = people_.all();
     std::vector<QUuid> ids;
     for (const DariVado& item : items_)
         if (People::names(item, people).contains(name))
@@ -195,7 +196,7 @@ void PeopleSheet::refresh()
         showPhotos(*showing_);
         return;
     }
-    const std::vector<People::Person> people = People::all();
+    const std::vector<People::Person> people = people_.all();
     const std::vector<People::Group> groups = People::groups(items_, people);
     QSet<QUuid> photos;
     for (const People::Group& group : groups)
@@ -336,7 +337,7 @@ void PeopleSheet::namePressed(const QString& group)
     std::vector<DariVado::Face> faces;
     for (const auto& member : groupsShown_.value(group).members)
         faces.push_back(member.face);
-    People::name(faces, *name);
+    people_.name(faces, *name);
     const QString shown = L::name(*name);
     VKToast::show(L::t(QStringLiteral("Named ") + shown + QStringLiteral(". Every photo of ") + shown +
                            QStringLiteral(" is found from now on."),
@@ -379,12 +380,12 @@ void PeopleSheet::notThemPressed(const QString& item)
                                     [&](const DariVado& d) { return d.id.toString(QUuid::WithoutBraces) == item; });
     if (found == items_.end())
         return;
-    const std::vector<People::Person> people = People::all();
+    const std::vector<People::Person> people = people_.all();
     std::vector<DariVado::Face> faces;
     for (const DariVado::Face& face : found->faces)
         if (People::who(face, people) == *showing_)
             faces.push_back(face);
-    People::notThem(faces, *showing_);
+    people_.notThem(faces, *showing_);
     refresh();
 }
 

@@ -23,10 +23,11 @@ public:
     using Folder = std::function<void(const QString& name, const std::vector<QUuid>& ids)>;
 
     // `pool` (may be none) cuts the face pictures.
-    PeopleSheet(std::vector<DariVado> items, Folder onFolder, std::function<void()> onDone, QThreadPool* pool = nullptr,
-                QWidget* parent = nullptr);
-    static PeopleSheet* open(QWidget* parent, std::vector<DariVado> items, Folder onFolder, std::function<void()> onDone,
-                             QThreadPool* pool = nullptr);
+    // Names are kept in `people`, which must outlive the sheet.
+    PeopleSheet(std::vector<DariVado> items, People::Store& people, Folder onFolder, std::function<void()> onDone,
+                QThreadPool* pool = nullptr, QWidget* parent = nullptr);
+    static PeopleSheet* open(QWidget* parent, std::vector<DariVado> items, People::Store& people, Folder onFolder,
+                             std::function<void()> onDone, QThreadPool* pool = nullptr);
 
     QString subtitle() const;
     std::optional<QString> showing() const { return showing_; }
@@ -52,6 +53,7 @@ private:
     std::vector<QUuid> photosOf(const QString& name) const;
 
     std::vector<DariVado> items_;
+    People::Store& people_;
     Folder onFolder_;
     std::function<void()> onDone_;
     QThreadPool* pool_;

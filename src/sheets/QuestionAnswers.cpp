@@ -40,7 +40,7 @@ Outcome yes(const Step& step, const std::vector<QuestionPill>& pills, const QStr
         // A blank name, or one that could not be a folder's, is asked for again.
         if (!folderName(name))
             return {Next::typeName, plan};
-        return moveOn(apply(*merge, name, plan, context.folders, context.foldersCanMerge));
+        return moveOn(apply(*merge, name, plan, context.projects, context.folders, context.foldersCanMerge));
     }
     if (const auto* join = std::get_if<Join>(&step))
         return moveOn(apply(*join, plan));
@@ -56,12 +56,12 @@ Outcome yes(const Step& step, const std::vector<QuestionPill>& pills, const QStr
         const QString choice = on ? on->identifier : QStringLiteral("same");
         const QString name = typed.trimmed();
         if (choice == QLatin1String("same"))
-            return moveOn(apply(*code, CodeAnswer::same(), plan, context.folders));
+            return moveOn(apply(*code, CodeAnswer::same(), plan, context.projects, context.folders));
         if (choice == QLatin1String("branch"))
-            return moveOn(apply(*code, CodeAnswer::branch(), plan, context.folders));
+            return moveOn(apply(*code, CodeAnswer::branch(), plan, context.projects, context.folders));
         if (!folderName(name))
             return {Next::typeName, plan};
-        return moveOn(apply(*code, CodeAnswer::other(name), plan, context.folders));
+        return moveOn(apply(*code, CodeAnswer::other(name), plan, context.projects, context.folders));
     }
     if (const auto* question = std::get_if<Shared>(&step)) {
         if (!on || on->identifier.isEmpty())

@@ -12,6 +12,7 @@ namespace QuestionAnswers {
 struct Context {
     QStringList folders;         // the folders already inside the tidied folder
     bool foldersCanMerge = true; // false on a linked drive
+    KnownProjects::Store& projects; // what answers teach
 };
 
 struct Outcome {

@@ -1,5 +1,7 @@
 #include "sheets/QuestionsSheet.h"
 
+#include "planning/Remembered.h"
+
 #include "core/Clock.h"
 #include "core/L.h"
 #include "design/VKSheet.h"
@@ -64,9 +66,9 @@ private:
 } // namespace
 
 QuestionsSheet::QuestionsSheet(VizeVuzi plan, std::vector<DariVado> items, QStringList folders, bool foldersCanMerge,
-                               Done onDone, QWidget* parent)
+                               Remembered& remembered, Done onDone, QWidget* parent)
     : QDialog(parent)
-    , run_(std::move(plan), std::move(items), std::move(folders), foldersCanMerge)
+    , run_(std::move(plan), std::move(items), std::move(folders), foldersCanMerge, remembered)
     , onDone_(std::move(onDone))
 {
     VKSheet::dress(this, L::t(QStringLiteral("Questions"), QStringLiteral("أسئلة")));
@@ -75,9 +77,9 @@ QuestionsSheet::QuestionsSheet(VizeVuzi plan, std::vector<DariVado> items, QStri
 }
 
 QuestionsSheet* QuestionsSheet::open(QWidget* parent, VizeVuzi plan, std::vector<DariVado> items, QStringList folders,
-                                     bool foldersCanMerge, Done onDone)
+                                     bool foldersCanMerge, Remembered& remembered, Done onDone)
 {
-    auto* sheet = new QuestionsSheet(std::move(plan), std::move(items), std::move(folders), foldersCanMerge,
+    auto* sheet = new QuestionsSheet(std::move(plan), std::move(items), std::move(folders), foldersCanMerge, remembered,
                                      std::move(onDone), parent ? parent->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->QDialog::open();
@@ -97,9 +99,9 @@ bool QuestionsSheet::asks()
 void QuestionsSheet::setAsks(bool asks) { asksOverride() = asks; }
 
 bool QuestionsSheet::hasQuestions(const VizeVuzi& plan, const std::vector<DariVado>& items, const QStringList& folders,
-                                  bool foldersCanMerge)
+                                  bool foldersCanMerge, const Remembered& remembered)
 {
-    return QuestionRun::hasQuestions(plan, items, folders, foldersCanMerge);
+    return QuestionRun::hasQuestions(plan, items, folders, foldersCanMerge, remembered);
 }
 
 void QuestionsSheet::build()
@@ -356,7 +358,7 @@ void QuestionsSheet::yesPressed()
     if (finished_ || changing_ || !run_.step())
         return;
     const QuestionAnswers::Outcome outcome = QuestionAnswers::yes(
-        *run_.step(), pillModel_, otherName_->text(), run_.plan(), {run_.folders(), run_.foldersCanMerge()});
+        *run_.step(), pillModel_, otherName_->text(), run_.plan(), {run_.folders(), run_.foldersCanMerge(), run_.remembered().projects});
     switch (outcome.next) {
     case QuestionAnswers::Outcome::Next::moveOn:
         run_.setPlan(outcome.plan);

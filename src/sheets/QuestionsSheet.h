@@ -27,17 +27,18 @@ class QuestionsSheet : public QDialog {
 public:
     using Done = std::function<void(const VizeVuzi&)>;
 
-    QuestionsSheet(VizeVuzi plan, std::vector<DariVado> items, QStringList folders, bool foldersCanMerge, Done onDone,
-                   QWidget* parent = nullptr);
+    // Questions draw on and answers teach `remembered`, which must outlive the sheet.
+    QuestionsSheet(VizeVuzi plan, std::vector<DariVado> items, QStringList folders, bool foldersCanMerge,
+                   Remembered& remembered, Done onDone, QWidget* parent = nullptr);
 
     // Opens a sheet window-modal over `parent`'s window. The sheet deletes itself once closed.
     static QuestionsSheet* open(QWidget* parent, VizeVuzi plan, std::vector<DariVado> items, QStringList folders,
-                                bool foldersCanMerge, Done onDone);
+                                bool foldersCanMerge, Remembered& remembered, Done onDone);
     // Whether questions are asked in this run: not in a demo run unless it asks for them.
     static bool asks();
     static void setAsks(bool asks);
     static bool hasQuestions(const VizeVuzi& plan, const std::vector<DariVado>& items, const QStringList& folders,
-                             bool foldersCanMerge);
+                             bool foldersCanMerge, const Remembered& remembered);
     static constexpr int width = 640;
 
     // Where the scene's file cards get their pictures (the window's own cache).

@@ -71,8 +71,10 @@ struct Merge {
 std::vector<Merge> merges(const VizeVuzi& plan, const QStringList& folders, bool foldersCanMerge);
 // Yes, with the chosen name. Where folders cannot be merged no existing folder
 // is planned to move.
-VizeVuzi apply(const Merge& merge, const QString& chosen, const VizeVuzi& plan, const QStringList& existing,
-               bool foldersCanMerge = true);
+// A merge into an existing folder or of project folders teaches `projects` the
+// chosen name and the others as its aliases.
+VizeVuzi apply(const Merge& merge, const QString& chosen, const VizeVuzi& plan, KnownProjects::Store& projects,
+               const QStringList& existing, bool foldersCanMerge = true);
 // No: the same group of names is not asked about again.
 void keepApart(const Merge& merge);
 // Project folders named like an existing folder take that folder's name as
@@ -133,7 +135,6 @@ struct Family {
 
 std::vector<Family> families(const QStringList& folders, const std::vector<KnownProjects::Project>& projects,
                              const QSet<QString>& everyday);
-std::vector<Family> families(const QStringList& folders);
 QStringList words(const QString& text);
 QString shortName(const QString& folder, const QString& family);
 VizeVuzi apply(const Family& family, const QSet<QString>& chosen, const VizeVuzi& plan);
@@ -167,12 +168,12 @@ struct CodeAnswer {
 };
 
 std::vector<Code> codes(const std::vector<DariVado>& items, const std::vector<KnownProjects::Project>& projects);
-std::vector<Code> codes(const std::vector<DariVado>& items);
 // The letters (upper case) and digits of a text shaped like a code ("hld104").
 std::optional<std::pair<QString, QString>> codeParts(const QString& text);
-// Teaches the known projects too. An `other` name that cannot be a folder name
+// Teaches `projects` too. An `other` name that cannot be a folder name
 // leaves everything as it was. `existing`: the folders inside the tidied folder.
-VizeVuzi apply(const Code& code, const CodeAnswer& answer, const VizeVuzi& plan, const QStringList& existing = {});
+VizeVuzi apply(const Code& code, const CodeAnswer& answer, const VizeVuzi& plan, KnownProjects::Store& projects,
+               const QStringList& existing = {});
 void skip(const Code& code);
 
 QSet<QString> askedCodes();

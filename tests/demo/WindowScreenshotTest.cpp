@@ -12,6 +12,7 @@
 #include "mainwindow/Tours.h"
 #include "panels/NowDoingLine.h"
 #include "reading/AnalysisCache.h"
+#include "planning/Remembered.h"
 #include "run/TidyRun.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
@@ -59,7 +60,8 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
             // Names and kinds only, and the reading held halfway for the first picture.
             QSemaphore gate;
             std::atomic<int> readSoFar {0};
-            TidyRun run(pools);
+            Remembered remembered;
+            TidyRun run(pools, remembered);
             run.analyse = [&](const DariVado& file) {
                 if (readSoFar.fetch_add(1) >= 12)
                     gate.acquire();

@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "planning/Remembered.h"
 #include "mainwindow/SideWindows.h"
 #include "mainwindow/Tours.h"
 
@@ -49,7 +50,7 @@ protected:
         defaults.set(QStringLiteral("reduceMotion"), true);
         QDir(Journal::folder()).removeRecursively();
         HomeScreen::scriptedRun = [] { return false; };
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -86,6 +87,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     std::unique_ptr<TidyRun> run;
     std::unique_ptr<MainWindow> window;
 };
@@ -193,11 +195,11 @@ TEST_F(HomeWindowTest, TooltipAuditOfTheSheets)
     DariVado one(root + QStringLiteral("/notes.txt"), DariVado::Kind::text, 11, std::nullopt, std::nullopt);
     DariVado two(root + QStringLiteral("/backup.zip"), DariVado::Kind::archive, 2, std::nullopt, std::nullopt);
     std::vector<QDialog*> sheets;
-    sheets.push_back(DecideSheet::open(window.get(), {one}, [] { return VizeVuzi(); }, {QStringLiteral("Documents")},
+    sheets.push_back(DecideSheet::open(window.get(), {one}, [] { return VizeVuzi(); }, {QStringLiteral("Documents")}, remembered,
         [](const QUuid&, const std::optional<QString>&) {}, [] {}));
     sheets.push_back(DuplicatesSheet::open(window.get(), {DuplicateGroup(DuplicateGroup::Kind::exact, {one.id, two.id}, one.id)},
         {one, two}, [](const std::vector<DuplicateGroup>&) {}));
-    sheets.push_back(PeopleSheet::open(window.get(), {one, two}, [](const QString&, const std::vector<QUuid>&) {}, [] {}));
+    sheets.push_back(PeopleSheet::open(window.get(), {one, two}, remembered.people, [](const QString&, const std::vector<QUuid>&) {}, [] {}));
     for (QDialog* sheet : sheets) {
         ASSERT_NE(sheet, nullptr);
         QApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "planning/Remembered.h"
 
 #include "common/TestSupport.h"
 #include "core/Clock.h"
@@ -51,7 +52,7 @@ protected:
         QuestionsSheet::setAsks(false);
         // Batches left by earlier tests in this process would be offered to undo.
         QDir(Journal::folder()).removeRecursively();
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -108,6 +109,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     std::unique_ptr<TidyRun> run;
     std::unique_ptr<MainWindow> window;
     std::vector<TidyRun::Phase> phases;

@@ -1,6 +1,7 @@
 #include "mainwindow/LoginItem.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
+#include "planning/Remembered.h"
 #include "mainwindow/StatusItem.h"
 
 #include "common/TestSupport.h"
@@ -75,7 +76,7 @@ protected:
     }
     void make(bool realReader = false)
     {
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         if (!realReader)
             run->analyse = [](const DariVado& file) {
                 DariVado read = file;
@@ -124,6 +125,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     std::unique_ptr<TidyRun> run;
     std::unique_ptr<MainWindow> window;
     QString slowName;

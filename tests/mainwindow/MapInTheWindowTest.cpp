@@ -1,6 +1,7 @@
 // The folder map inside the real window: Zuro moves real files and the hubs
 // count what arrived; Undo puts them back and their dots return.
 #include "mainwindow/MainWindow.h"
+#include "planning/Remembered.h"
 
 #include "common/TestSupport.h"
 #include "core/Clock.h"
@@ -66,7 +67,7 @@ protected:
         AnalysisCache::reset();
         AnalysisCache::clear();
         QuestionsSheet::setAsks(false);
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -148,6 +149,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     std::unique_ptr<TidyRun> run;
     std::unique_ptr<MainWindow> window;
     FolderMap* map = nullptr;

@@ -1,5 +1,6 @@
 #include "PlanningRecords.h"
 #include "core/Defaults.h"
+#include "planning/Remembered.h"
 #include "planning/KnownProjects.h"
 #include "reading/PictureLooks.h"
 #include "planning/ProjectLooks.h"
@@ -19,22 +20,20 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
-        KnownProjects::resetCache();
-        Looks::resetCache();
     }
     void TearDown() override
     {
-        KnownProjects::resetCache();
-        Looks::resetCache();
         Defaults::replaceStandard(nullptr);
     }
 
     Defaults defaults;
+    KnownProjects::Store store {defaults};
 };
 
-int scoreOf(const DariVado& file, const std::vector<Project>& among, const QString& name)
+int scoreOf(const DariVado& file, const std::vector<Project>& among, const QString& name,
+            const KnownProjects::Clues& clues = {})
 {
-    for (const auto& match : KnownProjects::matches(file, among))
+    for (const auto& match : KnownProjects::matches(file, among, clues))
         if (match.project.name == name)
             return match.score;
     return 0;
@@ -51,21 +50,21 @@ DariVado withText(const QString& name, const QString& text, DariVado::Kind kind 
 
 TEST_F(KnownProjectsTest, RememberAndForgetCompareByKey)
 {
-    KnownProjects::remember("  Alpha\t");
-    KnownProjects::remember("A");
-    KnownProjects::remember("alpha");
-    KnownProjects::remember("Alpha", QStringLiteral("ALP"));
-    KnownProjects::remember("ALPHA", QStringLiteral("alp"));
-    KnownProjects::remember("Alpha", QStringLiteral(""));
-    KnownProjects::remember("Beta", QStringLiteral("B2"));
-    EXPECT_EQ(KnownProjects::all(), (std::vector<Project> {{"Alpha", {"ALP"}}, {"Beta", {"B2"}}}));
+    store.remember("  Alpha\t");
+    store.remember("A");
+    store.remember("alpha");
+    store.remember("Alpha", QStringLiteral("ALP"));
+    store.remember("ALPHA", QStringLiteral("alp"));
+    store.remember("Alpha", QStringLiteral(""));
+    store.remember("Beta", QStringLiteral("B2"));
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Alpha", {"ALP"}}, {"Beta", {"B2"}}}));
 
     // Written through to the defaults and read back after the cache is gone.
-    KnownProjects::resetCache();
-    EXPECT_EQ(KnownProjects::all().size(), 2u);
+    store.reload();
+    EXPECT_EQ(store.all().size(), 2u);
 
-    KnownProjects::forget("ÁLPHA");
-    EXPECT_EQ(KnownProjects::all(), (std::vector<Project> {{"Beta", {"B2"}}}));
+    store.forget("ÁLPHA");
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Beta", {"B2"}}}));
 }
 
 TEST_F(KnownProjectsTest, ADamagedStoredEntryCostsOnlyThatEntry)
@@ -78,27 +77,36 @@ TEST_F(KnownProjectsTest, ADamagedStoredEntryCostsOnlyThatEntry)
         "junk",
         {"name": "Gamma", "aliases": []}
     ])"));
-    EXPECT_EQ(KnownProjects::all(), (std::vector<Project> {{"Alpha", {"ALP"}}, {"Gamma", {}}}));
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Alpha", {"ALP"}}, {"Gamma", {}}}));
     // Adding a project keeps the good ones.
-    KnownProjects::remember("Delta");
-    KnownProjects::resetCache();
-    EXPECT_EQ(KnownProjects::all().size(), 3u);
+    store.remember("Delta");
+    store.reload();
+    EXPECT_EQ(store.all().size(), 3u);
 
     defaults.set("knownProjects", "not a list");
-    KnownProjects::resetCache();
-    EXPECT_TRUE(KnownProjects::all().empty());
+    store.reload();
+    EXPECT_TRUE(store.all().empty());
 }
 
-TEST_F(KnownProjectsTest, MemoryStoreKeepsTheDefaultsUntouched)
+TEST_F(KnownProjectsTest, WhatARunKeptInMemoryLearnsNeverReachesTheDefaults)
 {
-    KnownProjects::remember("Alpha");
-    KnownProjects::setMemoryStore(std::vector<Project> {});
-    EXPECT_TRUE(KnownProjects::all().empty());
-    KnownProjects::remember("Demo");
-    EXPECT_EQ(KnownProjects::all().size(), 1u);
-    KnownProjects::setMemoryStore(std::nullopt);
-    EXPECT_EQ(KnownProjects::all(), (std::vector<Project> {{"Alpha", {}}}));
-    EXPECT_EQ(defaults.value("knownProjects").size(), 1u);
+    Remembered person(defaults);
+    person.projects.remember("Alpha");
+    Remembered demo;
+    EXPECT_TRUE(demo.projects.all().empty());
+    demo.projects.remember("Demo");
+    demo.looks.learn(Looks::data({1.0f, 0.0f}), "Demo");
+    DariVado::Face face;
+    face.print = People::data(People::normalised({1.0f, 0.0f}));
+    demo.people.name({face}, "Ben");
+    EXPECT_EQ(demo.clues().projects.size(), 1u);
+    EXPECT_EQ(demo.clues().looks.size(), 1);
+    EXPECT_EQ(demo.clues().people.size(), 1u);
+
+    EXPECT_EQ(person.projects.all(), (std::vector<Project> {{"Alpha", {}}}));
+    EXPECT_TRUE(person.people.all().empty());
+    EXPECT_TRUE(person.looks.all().isEmpty());
+    EXPECT_EQ(defaults.snapshot(), nlohmann::json({{"knownProjects", {{{"name", "Alpha"}, {"aliases", nlohmann::json::array()}}}}}));
 }
 
 TEST_F(KnownProjectsTest, Scores)
@@ -140,11 +148,12 @@ TEST_F(KnownProjectsTest, ScreenshotHeadingAndLooksAddPoints)
     EXPECT_EQ(scoreOf(shot, among, "Alpha"), 3);
 
     // A picture that looks like Gamma's pictures and nothing else.
-    const QByteArray look = Looks::data({1.0f, 0.0f});
-    Looks::setAll({{"Gamma", {look}}});
+    KnownProjects::Clues clues;
+    clues.looks = {{"Gamma", {Looks::data({1.0f, 0.0f})}}};
     DariVado picture = record("IMG_0001.png", DariVado::Kind::image);
     picture.look = Looks::data({0.99f, 0.141f});
-    EXPECT_EQ(scoreOf(picture, among, "Gamma"), 6);
+    EXPECT_EQ(scoreOf(picture, among, "Gamma"), 0);
+    EXPECT_EQ(scoreOf(picture, among, "Gamma", clues), 6);
 }
 
 TEST_F(KnownProjectsTest, LearnsProjectFoldersButNotFoldersToLeaveAlone)
@@ -154,6 +163,6 @@ TEST_F(KnownProjectsTest, LearnsProjectFoldersButNotFoldersToLeaveAlone)
     root.mkpath("Projects/Apollo");
     root.mkpath("Projects/.hidden");
     root.mkpath("Projects/Website/.git");
-    KnownProjects::learnFromFolders({root.filePath("Projects"), root.filePath("Missing")});
-    EXPECT_EQ(KnownProjects::all(), (std::vector<Project> {{"Apollo", {}}}));
+    store.learnFromFolders({root.filePath("Projects"), root.filePath("Missing")});
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Apollo", {}}}));
 }

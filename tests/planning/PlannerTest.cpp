@@ -19,13 +19,9 @@ protected:
     {
         L::fixLanguageForRun(false);
         Defaults::replaceStandard(&defaults);
-        KnownProjects::resetCache();
-        Looks::resetCache();
     }
     void TearDown() override
     {
-        KnownProjects::resetCache();
-        Looks::resetCache();
         Defaults::replaceStandard(nullptr);
     }
 
@@ -40,10 +36,13 @@ protected:
     VizeVuzi planOf(const std::vector<DariVado>& files, std::vector<Rule> rules = {},
                     const QString& inside = PlanningRecords::folder)
     {
-        return Planner::plan(files, options(std::move(rules)), inside);
+        Planner::Options made = options(std::move(rules));
+        made.known = known;
+        return Planner::plan(files, made, inside);
     }
 
     Defaults defaults;
+    KnownProjects::Clues known;
 };
 
 Rule rule(const QString& pattern, const QString& folder, bool enabled = true)
@@ -255,7 +254,7 @@ TEST_F(PlannerTest, ProjectsFromNamesSkipTheFolderTheyAreIn)
 TEST_F(PlannerTest, KnownProjectsNeedEnoughPoints)
 {
     // A name in the text scores 3, enough outside any project's folder; in the file name 10.
-    KnownProjects::setAll({{"Apollo", {}}, {"Hermes", {"HRM"}}});
+    known.projects = {{"Apollo", {}}, {"Hermes", {"HRM"}}};
     DariVado weak = record("letter.pdf", Kind::pdf);
     weak.text = QStringLiteral("about Apollo");
     const DariVado strong = record("hermes plan.pdf", Kind::pdf);

@@ -13,21 +13,8 @@ namespace {
 
 class ProjectLooksTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Defaults::replaceStandard(&defaults);
-        KnownProjects::resetCache();
-        Looks::resetCache();
-    }
-    void TearDown() override
-    {
-        Looks::setMemoryStore(std::nullopt);
-        KnownProjects::resetCache();
-        Looks::resetCache();
-        Defaults::replaceStandard(nullptr);
-    }
-
     Defaults defaults;
+    Looks::Store store {defaults};
 };
 
 // A unit vector at `distance` from (1, 0).
@@ -56,54 +43,54 @@ TEST_F(ProjectLooksTest, NearestProjectWithinSameness)
 
 TEST_F(ProjectLooksTest, LearningSkipsSameLooksAndKeepsTheNewest)
 {
-    Looks::learn(at(0.0f), "Alpha");
-    Looks::learn(at(0.0f), "Alpha");
-    Looks::learn(at(0.079f), "Alpha");
-    EXPECT_EQ(Looks::all().value("Alpha").size(), 1);
-    Looks::learn(at(0.0801f), "Alpha");
-    EXPECT_EQ(Looks::all().value("Alpha").size(), 2);
+    store.learn(at(0.0f), "Alpha");
+    store.learn(at(0.0f), "Alpha");
+    store.learn(at(0.079f), "Alpha");
+    EXPECT_EQ(store.all().value("Alpha").size(), 1);
+    store.learn(at(0.0801f), "Alpha");
+    EXPECT_EQ(store.all().value("Alpha").size(), 2);
 
     for (int i = 0; i < 24; ++i)
-        Looks::learn(at(0.1f * float(i + 2)), "Beta");
-    const auto beta = Looks::all().value("Beta");
+        store.learn(at(0.1f * float(i + 2)), "Beta");
+    const auto beta = store.all().value("Beta");
     ASSERT_EQ(beta.size(), 24);
-    Looks::learn(at(0.05f), "Beta"); // 25th: the oldest goes
-    const auto after = Looks::all().value("Beta");
+    store.learn(at(0.05f), "Beta"); // 25th: the oldest goes
+    const auto after = store.all().value("Beta");
     EXPECT_EQ(after.size(), 24);
     EXPECT_EQ(after.front(), beta[1]);
     EXPECT_EQ(after.back(), at(0.05f));
 
     // Stored in the defaults and read back.
-    Looks::resetCache();
-    EXPECT_EQ(Looks::all().value("Beta"), after);
+    store.reload();
+    EXPECT_EQ(store.all().value("Beta"), after);
 }
 
 TEST_F(ProjectLooksTest, LearnsFromNamesThatMentionAProject)
 {
-    KnownProjects::setAll({{"Alpha", {}}, {"Alpha Beta", {}}});
-    Looks::learn(std::vector<DariVado> {withLook("alpha_moodboard.png", at(0.0f)),
-                                        record("alpha_nolook.png", DariVado::Kind::image)});
-    const Looks::Map map = Looks::all();
+    store.learn(std::vector<DariVado> {withLook("alpha_moodboard.png", at(0.0f)),
+                                       record("alpha_nolook.png", DariVado::Kind::image)},
+                {{"Alpha", {}}, {"Alpha Beta", {}}});
+    const Looks::Map map = store.all();
     EXPECT_EQ(map.value("Alpha").size(), 1);
     EXPECT_FALSE(map.contains("Alpha Beta"));
 }
 
-TEST_F(ProjectLooksTest, DamagedEntriesAndDemoStore)
+TEST_F(ProjectLooksTest, DamagedEntriesAndAStoreOfItsOwn)
 {
     defaults.set("projectLooks", nlohmann::json::parse(R"({
         "Alpha": [")" + at(0.0f).toBase64().toStdString() + R"("],
         "Broken": ["***"],
         "NotAList": 5
     })"));
-    Looks::Map map = Looks::all();
+    Looks::Map map = store.all();
     EXPECT_EQ(map.keys(), QStringList {"Alpha"});
 
-    // A demo run neither reads nor writes the stored looks.
-    Looks::setMemoryStore(Looks::Map {});
-    EXPECT_TRUE(Looks::all().isEmpty());
-    Looks::learn(at(1.0f), "Demo");
-    EXPECT_EQ(Looks::all().size(), 1);
+    // A store over another domain (a demo run's) neither reads nor writes these looks.
+    Defaults demoDomain;
+    Looks::Store demo(demoDomain);
+    EXPECT_TRUE(demo.all().isEmpty());
+    demo.learn(at(1.0f), "Demo");
+    EXPECT_EQ(demo.all().size(), 1);
     EXPECT_FALSE(defaults.value("projectLooks").contains("Demo"));
-    Looks::setMemoryStore(std::nullopt);
-    EXPECT_EQ(Looks::all().keys(), QStringList {"Alpha"});
+    EXPECT_EQ(store.all().keys(), QStringList {"Alpha"});
 }

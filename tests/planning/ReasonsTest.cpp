@@ -242,10 +242,10 @@ TEST_F(ReasonsTest, ArabicLinesAsTheyRead)
 
 TEST_F(ReasonsTest, TheRememberedProjectsDecideByDefault)
 {
-    KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {{"Orion", {}}});
+    Reasons::Sources remembered;
+    remembered.known.projects = {{"Orion", {}}};
     const DariVado file = item("orion brief.pdf", K::pdf);
-    const auto verdict = seen(Reasons::verdict(file, planWith(file, "Documents")));
-    KnownProjects::setMemoryStore(std::nullopt);
+    const auto verdict = seen(Reasons::verdict(file, planWith(file, "Documents"), {}, remembered));
     EXPECT_EQ(verdict.evidence.first(), "Its name says Orion");
     EXPECT_EQ(verdict.summary, "Belongs with Orion");
 }

@@ -21,7 +21,7 @@ TidyScore::Assessment assess(const std::vector<DariVado>& files, const VizeVuzi&
                              int unsure = 0, const std::map<QString, QString>& projects = {}, const Reasons::Matcher& matcher = {})
 {
     // The findings as the person reads them, without the isolates around names.
-    TidyScore::Assessment result = TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now, {matcher, {}});
+    TidyScore::Assessment result = TidyScore::assess("Downloads", files, plan, copies, messy, unsure, projects, now, {matcher, {}, {}});
     for (TidyScore::Finding& finding : result.findings) {
         finding.title = TestSupport::seen(finding.title);
         finding.detail = TestSupport::seen(finding.detail);

@@ -35,17 +35,7 @@ DariVado photo(std::vector<DariVado::Face> faces)
 class PeopleTest : public ::testing::Test {
 protected:
     Defaults settings;
-    void SetUp() override
-    {
-        Defaults::replaceStandard(&settings);
-        People::setMemoryStore(std::nullopt);
-        People::reload();
-    }
-    void TearDown() override
-    {
-        People::reload();
-        Defaults::replaceStandard(nullptr);
-    }
+    People::Store store {settings};
 };
 
 TEST(FacePrints, VectorsDistancesAndCrops)
@@ -125,33 +115,33 @@ TEST_F(PeopleTest, GroupsGatherLookAlikesNamedFirst)
 
 TEST_F(PeopleTest, NamingRefusingAndForgettingAreStored)
 {
-    People::name({face(printAt(0))}, QStringLiteral("   "));
-    People::name({}, QStringLiteral("Anna"));
-    EXPECT_TRUE(People::all().empty());
+    store.name({face(printAt(0))}, QStringLiteral("   "));
+    store.name({}, QStringLiteral("Anna"));
+    EXPECT_TRUE(store.all().empty());
 
-    People::name({face(printAt(60, 0, 63, 64))}, QStringLiteral(" \tZoë Smith "));
+    store.name({face(printAt(60, 0, 63, 64))}, QStringLiteral(" \tZoë Smith "));
     std::vector<DariVado::Face> many;
     for (int i = 0; i < 44; ++i)
         many.push_back(face(printAt(i, 0, 63, 64)));
-    People::name(many, QStringLiteral("zoe-smith"));
-    std::vector<People::Person> people = People::all();
+    store.name(many, QStringLiteral("zoe-smith"));
+    std::vector<People::Person> people = store.all();
     ASSERT_EQ(people.size(), 1u);
     EXPECT_EQ(people[0].name, QStringLiteral("Zoë Smith"));
     ASSERT_EQ(people[0].examples.size(), size_t(People::examplesKept));
     EXPECT_EQ(people[0].examples.front(), many[4].print); // the five oldest went
 
-    People::notThem({many[43]}, QStringLiteral("Nobody"));
-    EXPECT_EQ(People::all(), people);
-    People::notThem({many[43]}, QStringLiteral("ZOE SMITH"));
-    people = People::all();
+    store.notThem({many[43]}, QStringLiteral("Nobody"));
+    EXPECT_EQ(store.all(), people);
+    store.notThem({many[43]}, QStringLiteral("ZOE SMITH"));
+    people = store.all();
     EXPECT_EQ(people[0].examples.size(), size_t(People::examplesKept - 1));
     EXPECT_EQ(people[0].notExamples, std::vector<QByteArray> {many[43].print});
 
     // Stored in the defaults and read back in a new run.
-    People::reload();
-    EXPECT_EQ(People::all(), people);
-    People::forget(QStringLiteral("Zoe Smith"));
-    EXPECT_TRUE(People::all().empty());
+    store.reload();
+    EXPECT_EQ(store.all(), people);
+    store.forget(QStringLiteral("Zoe Smith"));
+    EXPECT_TRUE(store.all().empty());
 }
 
 TEST_F(PeopleTest, ADamagedStoredPersonIsSkippedAndKept)
@@ -159,10 +149,10 @@ TEST_F(PeopleTest, ADamagedStoredPersonIsSkippedAndKept)
     const nlohmann::json damaged = {{"name", 42}, {"examples", nlohmann::json::array()}};
     settings.set(QStringLiteral("people"),
                  nlohmann::json::array({{{"name", "Anna"}, {"examples", {printAt(0).toBase64().toStdString()}}}, damaged}));
-    ASSERT_EQ(People::all().size(), 1u);
-    EXPECT_EQ(People::all()[0].name, QStringLiteral("Anna"));
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all()[0].name, QStringLiteral("Anna"));
 
-    People::name({face(printAt(1))}, QStringLiteral("Ben"));
+    store.name({face(printAt(1))}, QStringLiteral("Ben"));
     const nlohmann::json stored = settings.value(QStringLiteral("people"));
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0]["name"], "Anna");
@@ -170,16 +160,17 @@ TEST_F(PeopleTest, ADamagedStoredPersonIsSkippedAndKept)
     EXPECT_EQ(stored[2], damaged);
 }
 
-TEST_F(PeopleTest, MemoryStoreLeavesTheDefaultsAlone)
+TEST_F(PeopleTest, EachStoreKeepsToItsOwnDomain)
 {
     settings.set(QStringLiteral("people"), nlohmann::json::array({{{"name", "Anna"}, {"examples", nlohmann::json::array()}}}));
-    People::setMemoryStore(std::vector<People::Person> {});
-    EXPECT_TRUE(People::all().empty());
-    People::name({face(printAt(1))}, QStringLiteral("Ben"));
-    EXPECT_EQ(People::all().size(), 1u);
+    Defaults demo;
+    People::Store other(demo);
+    EXPECT_TRUE(other.all().empty());
+    other.name({face(printAt(1))}, QStringLiteral("Ben"));
+    EXPECT_EQ(other.all().size(), 1u);
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all()[0].name, QStringLiteral("Anna"));
     EXPECT_EQ(settings.value(QStringLiteral("people")).size(), 1u);
-    EXPECT_EQ(settings.value(QStringLiteral("people"))[0]["name"], "Anna");
-    People::setMemoryStore(std::nullopt);
 }
 
 QImage read(const QString& path)
@@ -227,13 +218,13 @@ TEST_F(PeopleTest, RealPortraitsAreFoundAndGroupedByPerson)
     }
 
     // Naming one group makes its person recognised in every photo of them.
-    People::name({files[0].faces[0], files[2].faces[0]}, QStringLiteral("Anna"));
-    groups = People::groups(files);
+    store.name({files[0].faces[0], files[2].faces[0]}, QStringLiteral("Anna"));
+    groups = People::groups(files, store.all());
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups[0].name, QStringLiteral("Anna"));
     EXPECT_EQ(groups[0].photoIDs().size(), 3);
-    EXPECT_EQ(People::names(files[4]), QStringList {QStringLiteral("Anna")});
-    EXPECT_TRUE(People::names(files[1]).isEmpty());
+    EXPECT_EQ(People::names(files[4], store.all()), QStringList {QStringLiteral("Anna")});
+    EXPECT_TRUE(People::names(files[1], store.all()).isEmpty());
 }
 
 // Every portrait shows its one face, and no picture of animals, cars,

@@ -1,5 +1,6 @@
 // The local language model's turn after the rules made a plan, with a real
 // HTTP server on the loopback address standing in for the model.
+#include "planning/Remembered.h"
 #include "run/TidyRun.h"
 
 #include "common/LoopbackHttpServer.h"
@@ -34,7 +35,7 @@ protected:
         Defaults::replaceStandard(&defaults);
         AnalysisCache::reset();
         AnalysisCache::clear();
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         // Vague names with words inside: the files the model is asked to name.
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
@@ -92,6 +93,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     LoopbackHttpServer http;
     std::unique_ptr<TidyRun> run;
     std::function<std::optional<QString>(const QString& prompt)> answer;

@@ -1,3 +1,4 @@
+#include "planning/Remembered.h"
 #include "run/TidyRun.h"
 
 #include "common/TestSupport.h"
@@ -31,7 +32,7 @@ protected:
         Defaults::replaceStandard(&defaults);
         AnalysisCache::reset();
         AnalysisCache::clear();
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -86,6 +87,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     std::unique_ptr<TidyRun> run;
     std::vector<TidyRun::SortResult> sorts;
     std::vector<TidyRun::UndoResult> undos;

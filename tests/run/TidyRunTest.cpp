@@ -1,3 +1,4 @@
+#include "planning/Remembered.h"
 #include "run/TidyRun.h"
 
 #include "common/TestSupport.h"
@@ -38,7 +39,7 @@ protected:
         Defaults::replaceStandard(&defaults);
         AnalysisCache::reset();
         AnalysisCache::clear();
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         // A quick stand-in reader: what the listing knew, marked read. Counts calls per name.
         run->analyse = [this](const DariVado& file) {
             calls.fetch_add(1);
@@ -79,6 +80,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
+    Remembered remembered;
     std::unique_ptr<TidyRun> run;
     std::atomic<int> calls {0};
     QString blockedName;
@@ -183,7 +185,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
 {
     FakeClock clock;
     Clock::replace(&clock);
-    run = std::make_unique<TidyRun>(pools);
+    run = std::make_unique<TidyRun>(pools, remembered);
     run->analyse = [this](const DariVado& file) {
         calls.fetch_add(1);
         if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
@@ -232,7 +234,7 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
     FakeClock clock;
     Clock::replace(&clock);
     for (int files : {11, 12}) {
-        run = std::make_unique<TidyRun>(pools);
+        run = std::make_unique<TidyRun>(pools, remembered);
         blockedName = QStringLiteral("note 0.txt"); // keeps the run reading
         run->analyse = [this](const DariVado& file) {
             if (!blockedName.isEmpty() && file.url.endsWith(blockedName))

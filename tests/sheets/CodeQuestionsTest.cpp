@@ -63,24 +63,24 @@ TEST_F(CodeQuestions, TheThreeAnswers)
     plan.buckets = {bucket("Documents", {one.id}), bucket("Invoices", {two.id, QUuid::createUuid()})};
     const Code code = codes({one, two}).at(0);
 
-    const VizeVuzi same = apply(code, CodeAnswer::same(), plan);
+    const VizeVuzi same = apply(code, CodeAnswer::same(), plan, remembered.projects);
     EXPECT_EQ(names(same), QStringList({"Invoices", "Projects / Halden"}));
     EXPECT_EQ(same.buckets[1].reason, "Says HLD117");
     EXPECT_EQ(same.buckets[1].symbol, projectSymbol);
     EXPECT_EQ(same.buckets[1].hue, 2);
-    EXPECT_EQ(KnownProjects::all().at(0).aliases, QStringList({"HLD104", "HLD117"}));
+    EXPECT_EQ(remembered.projects.all().at(0).aliases, QStringList({"HLD104", "HLD117"}));
     // The answered code is known now; a later code is compared with the first alias of that shape.
     EXPECT_TRUE(codes({one}).empty());
     EXPECT_EQ(codes({file("HLD118.pdf")}).at(0).like, "HLD104");
 
-    const VizeVuzi branch = apply(code, CodeAnswer::branch(), plan);
+    const VizeVuzi branch = apply(code, CodeAnswer::branch(), plan, remembered.projects);
     EXPECT_EQ(names(branch).last(), "Projects / Halden / HLD117");
     EXPECT_EQ(branch.buckets.back().reason, "HLD117, part of Halden");
-    EXPECT_EQ(KnownProjects::all().back().name, "Halden / HLD117");
+    EXPECT_EQ(remembered.projects.all().back().name, "Halden / HLD117");
 
-    const VizeVuzi other = apply(code, CodeAnswer::other("Verra"), plan);
+    const VizeVuzi other = apply(code, CodeAnswer::other("Verra"), plan, remembered.projects);
     EXPECT_EQ(names(other).last(), "Projects / Verra");
-    EXPECT_EQ(KnownProjects::all().back().name, "Verra");
+    EXPECT_EQ(remembered.projects.all().back().name, "Verra");
 }
 
 TEST_F(CodeQuestions, AnswersJoinAFolderOfTheSameKey)
@@ -88,7 +88,7 @@ TEST_F(CodeQuestions, AnswersJoinAFolderOfTheSameKey)
     const DariVado one = file("HLD117 invoice.pdf");
     VizeVuzi plan;
     plan.buckets = {bucket("Documents", {one.id}), bucket("projects/halden")};
-    const VizeVuzi same = apply(codes({one}).at(0), CodeAnswer::same(), plan);
+    const VizeVuzi same = apply(codes({one}).at(0), CodeAnswer::same(), plan, remembered.projects);
     EXPECT_EQ(names(same), QStringList({"projects/halden"}));
     EXPECT_EQ(same.buckets[0].itemIDs.size(), 2u);
 }
@@ -99,11 +99,11 @@ TEST_F(CodeQuestions, TypedProjectNamesPassTheGateAndExistingSpellingWins)
     VizeVuzi plan;
     plan.buckets = {bucket("Documents", {one.id})};
     const Code code = codes({one}).at(0);
-    const VizeVuzi refused = apply(code, CodeAnswer::other(".."), plan);
+    const VizeVuzi refused = apply(code, CodeAnswer::other(".."), plan, remembered.projects);
     EXPECT_EQ(names(refused), QStringList({"Documents"}));
-    EXPECT_EQ(KnownProjects::all().size(), 2u);
-    EXPECT_EQ(names(apply(code, CodeAnswer::other("Verra/East"), plan)), QStringList({"Projects / Verra-East"}));
-    EXPECT_EQ(names(apply(code, CodeAnswer::same(), plan, {"projects"})), QStringList({"projects / Halden"}));
+    EXPECT_EQ(remembered.projects.all().size(), 2u);
+    EXPECT_EQ(names(apply(code, CodeAnswer::other("Verra/East"), plan, remembered.projects)), QStringList({"Projects / Verra-East"}));
+    EXPECT_EQ(names(apply(code, CodeAnswer::same(), plan, remembered.projects, {"projects"})), QStringList({"projects / Halden"}));
 }
 
 TEST_F(CodeQuestions, DeclinedCodesAreNotAskedAgain)

@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<DecideSheet> sheet()
     {
         return std::make_unique<DecideSheet>(
-            items, [this] { return plan; }, QStringList {"Docs"},
+            items, [this] { return plan; }, QStringList {"Docs"}, remembered,
             [this](const QUuid& id, const std::optional<QString>& folder) { decided.emplace_back(id, folder); },
             [this] { ++done; });
     }
@@ -106,6 +106,6 @@ TEST_F(DecideSheetTest, Screenshots)
 {
     make(3);
     SheetShots::everyLook("decide", [&](bool) {
-        return new DecideSheet(items, [this] { return plan; }, {"Docs"}, {}, {});
+        return new DecideSheet(items, [this] { return plan; }, {"Docs"}, remembered, {}, {});
     });
 }

@@ -39,13 +39,13 @@ TEST_F(MergeQuestions, PlannedFolderAndExistingFolder)
     EXPECT_EQ(found[0].suggested, "Docs");
     EXPECT_EQ(found[0].fileCount, 2);
 
-    const VizeVuzi merged = apply(found[0], "Docs", plan, {"Docs"});
+    const VizeVuzi merged = apply(found[0], "Docs", plan, remembered.projects, {"Docs"});
     ASSERT_EQ(merged.buckets.size(), 1u);
     EXPECT_EQ(merged.buckets[0].name, "Docs");
     EXPECT_EQ(merged.buckets[0].reason, "Merged: Documents, Docs");
     EXPECT_EQ(merged.buckets[0].itemIDs, plan.buckets[0].itemIDs);
     EXPECT_TRUE(merged.folderMerges.empty());
-    const auto projects = KnownProjects::all();
+    const auto projects = remembered.projects.all();
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(projects[0].name, "Docs");
     EXPECT_EQ(projects[0].aliases, QStringList({"Documents"}));
@@ -63,19 +63,19 @@ TEST_F(MergeQuestions, ProjectAgainstExistingFolder)
     EXPECT_EQ(found[0].names, QStringList({"Acme", "Acme Corp"}));
     EXPECT_EQ(found[0].suggested, "Acme Corp");
 
-    const VizeVuzi intoExisting = apply(found[0], "Acme Corp", plan, {"Acme Corp"});
+    const VizeVuzi intoExisting = apply(found[0], "Acme Corp", plan, remembered.projects, {"Acme Corp"});
     EXPECT_EQ(intoExisting.buckets[0].name, "Acme Corp");
     EXPECT_TRUE(intoExisting.folderMerges.empty());
-    EXPECT_EQ(KnownProjects::all().at(0).name, "Acme Corp");
-    EXPECT_EQ(KnownProjects::all().at(0).aliases, QStringList({"Acme"}));
+    EXPECT_EQ(remembered.projects.all().at(0).name, "Acme Corp");
+    EXPECT_EQ(remembered.projects.all().at(0).aliases, QStringList({"Acme"}));
 
     knowProjects({});
-    const VizeVuzi intoProject = apply(found[0], "Acme", plan, {"Acme Corp"});
+    const VizeVuzi intoProject = apply(found[0], "Acme", plan, remembered.projects, {"Acme Corp"});
     EXPECT_EQ(intoProject.buckets[0].name, "Projects / Acme");
     ASSERT_EQ(intoProject.folderMerges.size(), 1u);
     EXPECT_EQ(intoProject.folderMerges[0], (VizeVuzi::FolderMerge {"Acme Corp", "Projects / Acme"}));
-    EXPECT_EQ(KnownProjects::all().at(0).name, "Acme");
-    EXPECT_EQ(KnownProjects::all().at(0).aliases, QStringList({"Acme Corp"}));
+    EXPECT_EQ(remembered.projects.all().at(0).name, "Acme");
+    EXPECT_EQ(remembered.projects.all().at(0).aliases, QStringList({"Acme Corp"}));
     // The plan it was given is never changed.
     EXPECT_EQ(plan.buckets[0].name, "Projects / Acme");
 }
@@ -138,10 +138,10 @@ TEST_F(MergeQuestions, ChosenNamesAreMadeSafe)
 {
     const VizeVuzi plan = planOf({bucket("Documents")});
     const Merge merge = merges(plan, {"Docs"}, true).at(0);
-    EXPECT_EQ(apply(merge, "Clients/Acme", plan, {"Docs"}).buckets[0].name, "Clients-Acme");
-    EXPECT_EQ(apply(merge, "   ", plan, {"Docs"}).buckets[0].name, "Documents");
+    EXPECT_EQ(apply(merge, "Clients/Acme", plan, remembered.projects, {"Docs"}).buckets[0].name, "Clients-Acme");
+    EXPECT_EQ(apply(merge, "   ", plan, remembered.projects, {"Docs"}).buckets[0].name, "Documents");
     // A typed name may never climb out of the tidied folder.
-    const VizeVuzi climbing = apply(merge, "..", plan, {"Docs"});
+    const VizeVuzi climbing = apply(merge, "..", plan, remembered.projects, {"Docs"});
     EXPECT_EQ(climbing.buckets[0].name, "Documents");
     EXPECT_TRUE(climbing.folderMerges.empty());
 }
@@ -150,7 +150,7 @@ TEST_F(MergeQuestions, NoFolderMergeWhereFoldersCannotMerge)
 {
     const VizeVuzi plan = planOf({bucket("Projects / Acme")});
     const Merge merge = merges(plan, {"Acme Corp"}, false).at(0);
-    const VizeVuzi merged = apply(merge, "Acme", plan, {"Acme Corp"}, false);
+    const VizeVuzi merged = apply(merge, "Acme", plan, remembered.projects, {"Acme Corp"}, false);
     EXPECT_EQ(merged.buckets[0].name, "Projects / Acme");
     EXPECT_TRUE(merged.folderMerges.empty());
 }
@@ -165,7 +165,7 @@ TEST_F(MergeQuestions, ExistingProjectsFolderKeepsItsSpelling)
     EXPECT_TRUE(isProject(adopted.buckets[0]));
 
     const Merge merge = merges(adopted, folders, true).at(0);
-    const VizeVuzi merged = apply(merge, "Acme", adopted, folders);
+    const VizeVuzi merged = apply(merge, "Acme", adopted, remembered.projects, folders);
     EXPECT_EQ(merged.buckets[0].name, "projects / Acme");
     EXPECT_EQ(merged.folderMerges.at(0).into, "projects / Acme");
 

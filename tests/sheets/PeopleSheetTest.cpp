@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         QuestionsTest::SetUp();
-        People::setMemoryStore(std::vector<People::Person> {});
         const std::vector<std::pair<const char*, int>> photos {{"a1.jpg", 0}, {"a2.jpg", 0}, {"a3.jpg", 0},
                                                                {"b1.jpg", 1}, {"b2.jpg", 1}, {"none.jpg", -1}};
         for (const auto& [name, who] : photos) {
@@ -43,12 +42,6 @@ protected:
                 items.back().faces.push_back({{0.1, 0.1, 0.2, 0.2}, printAlong(who, 0.05f * float(items.size()))});
         }
     }
-    void TearDown() override
-    {
-        People::setMemoryStore(std::nullopt);
-        QuestionsTest::TearDown();
-    }
-
     QTemporaryDir folder;
     std::vector<DariVado> items;
 };
@@ -57,7 +50,7 @@ protected:
 
 TEST_F(PeopleSheetTest, NoFaces)
 {
-    PeopleSheet sheet({items.back()}, {}, {});
+    PeopleSheet sheet({items.back()}, remembered.people, {}, {});
     EXPECT_EQ(sheet.subtitle(), "No faces in this folder's photos yet.");
     EXPECT_TRUE(sheet.fields().isEmpty());
 }
@@ -67,7 +60,7 @@ TEST_F(PeopleSheetTest, NamingAGroupAndGivingAFolder)
     QString folderName;
     std::vector<QUuid> folderIDs;
     int done = 0;
-    PeopleSheet sheet(items, [&](const QString& name, const std::vector<QUuid>& ids) {
+    PeopleSheet sheet(items, remembered.people, [&](const QString& name, const std::vector<QUuid>& ids) {
         folderName = name;
         folderIDs = ids;
     }, [&] { ++done; });
@@ -77,11 +70,11 @@ TEST_F(PeopleSheetTest, NamingAGroupAndGivingAFolder)
     const QString first = sheet.fields().keys().front();
     sheet.fields().value(first)->setEditText("   ");
     sheet.namePressed(first);
-    EXPECT_TRUE(People::all().empty()); // nothing typed: nothing saved
+    EXPECT_TRUE(remembered.people.all().empty()); // nothing typed: nothing saved
     sheet.fields().value(first)->setEditText(" Joram ");
     sheet.namePressed(first);
-    ASSERT_EQ(People::all().size(), 1u);
-    EXPECT_EQ(People::all()[0].name, "Joram");
+    ASSERT_EQ(remembered.people.all().size(), 1u);
+    EXPECT_EQ(remembered.people.all()[0].name, "Joram");
     EXPECT_EQ(sheet.fields().size(), 1); // the named group moved to "Your people"
 
     sheet.folderPressed("Joram");
@@ -98,6 +91,6 @@ TEST_F(PeopleSheetTest, NamingAGroupAndGivingAFolder)
 
 TEST_F(PeopleSheetTest, Screenshots)
 {
-    People::setMemoryStore(std::vector<People::Person> {{"Joram", {items[0].faces[0].print}, std::nullopt}});
-    SheetShots::everyLook("people", [&](bool) { return new PeopleSheet(items, {}, {}); });
+    remembered.people.setAll({{"Joram", {items[0].faces[0].print}, std::nullopt}});
+    SheetShots::everyLook("people", [&](bool) { return new PeopleSheet(items, remembered.people, {}, {}); });
 }

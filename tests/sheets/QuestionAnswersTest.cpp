@@ -19,7 +19,7 @@ protected:
 
     VizeVuzi plan;
     std::vector<QuestionPill> pills;
-    QuestionAnswers::Context context {{"Docs"}, true};
+    QuestionAnswers::Context context {{"Docs"}, true, remembered.projects};
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "planning/KnownProjects.h"
+#include "planning/Remembered.h"
 #include "planning/Reasons.h"
 #include "sheets/SmartQuestions.h"
 
@@ -55,8 +56,6 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
-        KnownProjects::resetCache();
-        KnownProjects::setMemoryStore(std::vector<KnownProjects::Project> {});
         SmartQuestions::setKeptApartMemory(std::nullopt);
         SmartQuestions::setFamiliesSkippedMemory(std::nullopt);
         SmartQuestions::setAskedCodesMemory(std::nullopt);
@@ -64,20 +63,21 @@ protected:
     }
     void TearDown() override
     {
-        KnownProjects::setMemoryStore(std::nullopt);
-        KnownProjects::resetCache();
         SmartQuestions::setKeptApartMemory(std::nullopt);
         SmartQuestions::setFamiliesSkippedMemory(std::nullopt);
         SmartQuestions::setAskedCodesMemory(std::nullopt);
         Defaults::replaceStandard(nullptr);
         L::fixLanguageForRun(std::nullopt);
     }
-    static void knowProjects(std::vector<KnownProjects::Project> projects)
+    void knowProjects(const std::vector<KnownProjects::Project>& projects) { remembered.projects.setAll(projects); }
+    // Codes among the projects remembered so far.
+    std::vector<SmartQuestions::Code> codes(const std::vector<DariVado>& items) const
     {
-        KnownProjects::setMemoryStore(std::move(projects));
+        return SmartQuestions::codes(items, remembered.projects.all());
     }
 
     Defaults defaults;
+    Remembered remembered;
 };
 
 } // namespace QuestionFixtures

@@ -41,7 +41,7 @@ protected:
 
     std::unique_ptr<QuestionsSheet> sheet(bool canMerge = true)
     {
-        return std::make_unique<QuestionsSheet>(plan, items, existing, canMerge, [this](const VizeVuzi& answered) {
+        return std::make_unique<QuestionsSheet>(plan, items, existing, canMerge, remembered, [this](const VizeVuzi& answered) {
             ++done;
             result = answered;
         });
@@ -68,7 +68,7 @@ QStringList pillTexts(const QuestionsSheet& sheet)
 TEST_F(QuestionsSheetTest, PlannedDocumentsBesideExistingDocs)
 {
     ASSERT_TRUE(names(plan).contains("Documents")) << names(plan).join(", ").toStdString();
-    ASSERT_TRUE(QuestionsSheet::hasQuestions(plan, items, existing, true));
+    ASSERT_TRUE(QuestionsSheet::hasQuestions(plan, items, existing, true, remembered));
     SheetShots::Motion motion(defaults, true);
     auto asked = sheet();
     EXPECT_EQ(asked->heading(), "Same thing?");
@@ -128,7 +128,7 @@ TEST_F(QuestionsSheetTest, AnsweringAllStopsAfterSixtyQuestions)
         folders << word << word + "s";
     }
     SheetShots::Motion motion(defaults, false);
-    QuestionsSheet asked(VizeVuzi {}, {}, folders, true, [&](const VizeVuzi& answered) {
+    QuestionsSheet asked(VizeVuzi {}, {}, folders, true, remembered, [&](const VizeVuzi& answered) {
         ++done;
         result = answered;
     });
@@ -142,7 +142,7 @@ TEST_F(QuestionsSheetTest, NoAnswerIsTakenWhileTheNextQuestionFadesIn)
 {
     QStringList folders {"Zentroa", "Zentroas", "Halvenor", "Halvenors"};
     SheetShots::Motion motion(defaults, false);
-    QuestionsSheet asked(VizeVuzi {}, {}, folders, true, [&](const VizeVuzi& answered) {
+    QuestionsSheet asked(VizeVuzi {}, {}, folders, true, remembered, [&](const VizeVuzi& answered) {
         ++done;
         result = answered;
     });
@@ -171,7 +171,7 @@ TEST_F(QuestionsSheetTest, HeightFitsTheScreen)
     SheetShots::Motion motion(defaults, true);
     QMainWindow window;
     window.resize(900, 700);
-    QuestionsSheet* asked = QuestionsSheet::open(&window, plan, items, existing, true, [](const VizeVuzi&) {});
+    QuestionsSheet* asked = QuestionsSheet::open(&window, plan, items, existing, true, remembered, [](const VizeVuzi&) {});
     EXPECT_EQ(asked->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(asked->isVisible());
     const int cap = int(0.7 * window.screen()->availableGeometry().height());
@@ -196,18 +196,18 @@ TEST_F(QuestionsSheetTest, Screenshots)
     VizeVuzi split;
     split.buckets = {project};
     SheetShots::everyLook("questions-merge", [&](bool) {
-        return new QuestionsSheet(plan, items, existing, true, [](const VizeVuzi&) {});
+        return new QuestionsSheet(plan, items, existing, true, remembered, [](const VizeVuzi&) {});
     });
     SheetShots::everyLook("questions-split", [&](bool) {
-        return new QuestionsSheet(split, files, {}, true, [](const VizeVuzi&) {});
+        return new QuestionsSheet(split, files, {}, true, remembered, [](const VizeVuzi&) {});
     });
 
     // The scenes mid-flight: names on their way into the folder, parts flying out.
     defaults.set("reduceMotion", false);
     SheetShots::everyLook(
-        "questions-merge-moving", [&](bool) { return new QuestionsSheet(plan, items, existing, true, [](const VizeVuzi&) {}); },
+        "questions-merge-moving", [&](bool) { return new QuestionsSheet(plan, items, existing, true, remembered, [](const VizeVuzi&) {}); },
         [&](QWidget*) { motion.clock.advance(760); });
     SheetShots::everyLook(
-        "questions-split-moving", [&](bool) { return new QuestionsSheet(split, files, {}, true, [](const VizeVuzi&) {}); },
+        "questions-split-moving", [&](bool) { return new QuestionsSheet(split, files, {}, true, remembered, [](const VizeVuzi&) {}); },
         [&](QWidget*) { motion.clock.advance(700); });
 }

@@ -12,7 +12,7 @@ protected:
     void torn(const DariVado& item, std::vector<KnownProjects::Match> matches) { scores.insert(item.id, std::move(matches)); }
     std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast = 3) const
     {
-        return SmartQuestions::shared(plan, items, atLeast, {[this](const DariVado& item) { return scores.value(item.id); }, {}});
+        return SmartQuestions::shared(plan, items, atLeast, {[this](const DariVado& item) { return scores.value(item.id); }, {}, {}});
     }
 
     QHash<QUuid, std::vector<KnownProjects::Match>> scores;
@@ -98,5 +98,5 @@ TEST_F(SharedQuestions, ChoosingAProject)
     EXPECT_EQ(names(orbis), QStringList({"Projects / Halden", "Photos", "projects / Orbis"}));
     EXPECT_EQ(orbis.buckets[2].reason, "You chose it");
     EXPECT_EQ(orbis.buckets[2].hue, 3);
-    EXPECT_TRUE(KnownProjects::all().empty());
+    EXPECT_TRUE(remembered.projects.all().empty());
 }
