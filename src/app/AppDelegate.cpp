@@ -61,7 +61,7 @@ void AppDelegate::launch()
     // A language change relaunches the program, but never in the middle of a batch.
     Relaunch::setBusyCheck([] { return Mover::isBusy(); });
     Brand::registerFonts();
-    AppAppearance::apply();
+    AppAppearance::apply(mode_.arguments);
     VKMotion::watchWindows();
     // Batches in a linked drive's mirror folder belong to the drive's mover.
     LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
@@ -99,7 +99,7 @@ void AppDelegate::showMainWindow()
     const QStringList arguments = mode_.arguments;
     HomeScreen::scriptedRun = [arguments] { return DemoScript::isScripted(arguments); };
     TourOverlay::scriptRuns = [arguments] { return DemoScript::isRunning(arguments); };
-    main_ = new MainWindow(*run_);
+    main_ = new MainWindow(*run_, mode_.arguments);
     main_->makeDemoFolder = [] {
         DemoFolder::rememberPlaces();
         return DemoFolder::makeTemporary();

@@ -18,13 +18,13 @@ std::function<bool()>& busyCheck()
 
 void setBusyCheck(std::function<bool()> busy) { busyCheck() = std::move(busy); }
 
-void now()
+void now(const QStringList& commandLine)
 {
     if (busyCheck() && busyCheck()()) {
-        QTimer::singleShot(500, [] { now(); });
+        QTimer::singleShot(500, [commandLine] { now(commandLine); });
         return;
     }
-    QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = commandLine;
     if (!arguments.isEmpty())
         arguments.removeFirst();
     // Our own executable, never through a shell; the new process waits for this

@@ -5,7 +5,6 @@
 #include "core/Defaults.h"
 #include "core/L.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTextBoundaryFinder>
 
@@ -51,16 +50,11 @@ Choice chosen(const QStringList& arguments)
     return Choice::dark;
 }
 
-Choice chosen()
-{
-    return chosen(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList());
-}
-
 void setChosen(Choice choice) { Defaults::standard().setString(key, rawValue(choice)); }
 
-void apply()
+void apply(const QStringList& arguments)
 {
-    switch (chosen()) {
+    switch (chosen(arguments)) {
     case Choice::dark:
         VK::apply(VK::Look::dark);
         break;

@@ -22,10 +22,10 @@ QString words(Choice choice);
 // The switches of `arguments` first ("--light" wins over "--dark"), then the
 // stored choice; anything unknown counts as dark.
 Choice chosen(const QStringList& arguments);
-Choice chosen(); // with the program's own arguments
 // Stores the choice; apply() makes it take effect.
 void setChosen(Choice choice);
-void apply();
+// Takes on the look chosen for a run with these switches.
+void apply(const QStringList& arguments);
 
 } // namespace AppAppearance
 

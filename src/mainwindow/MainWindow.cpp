@@ -93,7 +93,7 @@ void tip(QAbstractButton* button, const QString& tooltip, const QString& name = 
 
 } // namespace
 
-MainWindow::MainWindow(TidyRun& run, QWidget* parent)
+MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     : QMainWindow(parent)
     , run_(run)
     , plainList_(std::make_unique<FileListView>())
@@ -135,7 +135,7 @@ MainWindow::MainWindow(TidyRun& run, QWidget* parent)
     };
     restoreFrame();
     observeRun();
-    tours_ = new Tours(*this, QCoreApplication::arguments());
+    tours_ = new Tours(*this, std::move(arguments));
     SideWindows::install(*this);
     applyViewMode();
     refreshChrome();

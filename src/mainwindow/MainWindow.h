@@ -55,7 +55,8 @@ public:
     static constexpr QSize defaultSize {1280, 820};
     static constexpr QSize minimumSize {1080, 660};
 
-    explicit MainWindow(TidyRun& run, QWidget* parent = nullptr);
+    // `arguments`: the run's switches, which choose the tours of a scripted run.
+    explicit MainWindow(TidyRun& run, QStringList arguments = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     TidyRun& run() { return run_; }
