@@ -41,12 +41,12 @@ void BM_HomeTwelveFolders(benchmark::State& state)
     Defaults defaults;
     Defaults::replaceStandard(&defaults);
     defaults.set(QStringLiteral("reduceMotion"), false);
-    MainFolder::setOverride(folders);
     WorkPools pools;
 
     for (auto _ : state) {
         for (const bool paced : {true, false}) {
             HomeScreen home(pools.pool(WorkPools::Pool::survey), &pools.pool(WorkPools::Pool::thumbnails));
+            home.showMadeUpFolders(folders);
             home.resize(1280, 774);
             home.show();
             if (!paced)
@@ -65,7 +65,6 @@ void BM_HomeTwelveFolders(benchmark::State& state)
             state.counters[prefix + "longest_stall_ms"] = double(meter.longest);
         }
     }
-    MainFolder::setOverride(std::nullopt);
     Defaults::replaceStandard(nullptr);
 }
 

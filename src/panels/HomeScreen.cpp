@@ -143,9 +143,19 @@ void HomeScreen::setHooks(Hooks given)
     rebuildHome();
 }
 
+void HomeScreen::showMadeUpFolders(std::vector<MainFolder> folders)
+{
+    madeUp_ = std::move(folders);
+    rebuildHome();
+}
+
+std::vector<MainFolder> HomeScreen::allFolders() const { return madeUp_ ? *madeUp_ : MainFolder::all(); }
+
+std::vector<MainFolder> HomeScreen::chosenFolders() const { return madeUp_ ? *madeUp_ : MainFolder::chosen(); }
+
 bool HomeScreen::isChoosingFolders() const
 {
-    return (!FolderLibrary::setupDone() && !MainFolder::overridden()) || MainFolder::previewSetup();
+    return (!FolderLibrary::setupDone() && !madeUp_) || MainFolder::previewSetup();
 }
 
 QString HomeScreen::title() const { return title_ ? title_->text() : QString(); }
@@ -164,7 +174,7 @@ void HomeScreen::buildEmptyState()
     const bool choosing = isChoosingFolders();
     const QString app = AppConfig::appName();
 
-    radar_->setFolders(MainFolder::chosen());
+    radar_->setFolders(chosenFolders());
     const QPointer<HomeScreen> self(this);
     radar_->onPick = [self](const MainFolder& folder) {
         if (self && self->hooks.open)
@@ -219,7 +229,7 @@ void HomeScreen::buildEmptyState()
     stack->setContentsMargins(0, 4, 0, 4);
     stack->setSpacing(8);
     rows_.clear();
-    const std::vector<MainFolder> all = MainFolder::all();
+    const std::vector<MainFolder> all = allFolders();
     for (size_t i = 0; i < all.size(); ++i)
         stack->addWidget(makeRow(all[i], int(i)));
 
@@ -289,7 +299,7 @@ void HomeScreen::buildEmptyState()
     static_cast<QHBoxLayout*>(layout())->addWidget(content_, 0);
 
     // From the second visit on the screen surveys itself and, once, offers the tour.
-    if (FolderLibrary::setupDone() && !scripted && !MainFolder::overridden()) {
+    if (FolderLibrary::setupDone() && !scripted && !madeUp_) {
         const int build = build_;
         Clock::shared().after(600, this, [this, build] {
             if (build == build_)
@@ -309,7 +319,7 @@ void HomeScreen::buildEmptyState()
 
 FolderRow* HomeScreen::makeRow(const MainFolder& folder, int index)
 {
-    const bool chosen = MainFolder::overridden() || FolderLibrary::isChosen(folder.url);
+    const bool chosen = madeUp_ || FolderLibrary::isChosen(folder.url);
     // Linked drives are removable too once they can be signed in.
     const bool removable = FolderLibrary::isAdded(folder.url);
     auto* row = new FolderRow(folder, chosen, removable);
@@ -319,7 +329,7 @@ FolderRow* HomeScreen::makeRow(const MainFolder& folder, int index)
     const QPointer<HomeScreen> self(this);
     connect(row, &QAbstractButton::clicked, this, [this, path] {
         // The row opens its own folder while the folder is still listed.
-        const std::vector<MainFolder> all = MainFolder::all();
+        const std::vector<MainFolder> all = allFolders();
         const bool listed = std::any_of(all.begin(), all.end(), [&](const MainFolder& f) { return f.url == path; });
         if (listed && hooks.open)
             hooks.open(path);
@@ -390,19 +400,19 @@ void HomeScreen::scanFolders()
     if (hasScanned_)
         return;
     const bool wasDone = FolderLibrary::setupDone();
-    const bool overridden = MainFolder::overridden().has_value();
+    const bool madeUp = madeUp_.has_value();
     hasScanned_ = true;
-    if (!overridden)
+    if (!madeUp)
         FolderLibrary::setSetupDone(true);
     if (scanButton_)
         scanButton_->hide();
-    if (!wasDone && !overridden) {
+    if (!wasDone && !madeUp) {
         rebuildHome();
         hasScanned_ = true;
         if (scanButton_)
             scanButton_->hide();
     }
-    scan(MainFolder::chosen());
+    scan(chosenFolders());
 }
 
 void HomeScreen::cameHome()
@@ -489,10 +499,10 @@ void HomeScreen::ticked(const MainFolder& folder, bool on)
 {
     FolderLibrary::choose(folder.url, on);
     radar_->resetBlips();
-    radar_->setFolders(MainFolder::chosen());
+    radar_->setFolders(chosenFolders());
     if (!FolderLibrary::setupDone())
         return;
-    for (const MainFolder& chosen : MainFolder::chosen())
+    for (const MainFolder& chosen : chosenFolders())
         if (const auto known = surveys_.constFind(chosen.url); known != surveys_.constEnd())
             radar_->show(*known, chosen.url);
     if (on)

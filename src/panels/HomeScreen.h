@@ -55,6 +55,10 @@ public:
     // The pause between one folder's survey and the next, in seconds.
     double pace = 0.35;
 
+    // Made-up folders for scripted radar runs and benchmarks: shown, all ticked,
+    // instead of the user's, and no choice of folders is stored.
+    void showMadeUpFolders(std::vector<MainFolder> folders);
+
     bool isChoosingFolders() const;
     void rebuildHome();
     void scanFolders();
@@ -92,6 +96,8 @@ Q_SIGNALS:
     void surveyShown(const QString& folder);
 
 private:
+    std::vector<MainFolder> allFolders() const;
+    std::vector<MainFolder> chosenFolders() const;
     void buildEmptyState();
     QWidget* savingsStrip();
     FolderRow* makeRow(const MainFolder& folder, int index);
@@ -113,6 +119,7 @@ private:
     RadarView* radar_ = nullptr;
     QWidget* content_ = nullptr;
     QHash<QString, FolderRow*> rows_;
+    std::optional<std::vector<MainFolder>> madeUp_;
     QHash<QString, FolderSurvey> surveys_;
     QList<AddFolderCard*> cards_;
     GlassButton* scanButton_ = nullptr;

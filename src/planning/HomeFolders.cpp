@@ -14,11 +14,6 @@ const QString addedKey = QStringLiteral("addedFolders");
 const QString chosenKey = QStringLiteral("chosenFolders");
 const QString setupKey = QStringLiteral("folderSetupDone");
 
-std::optional<std::vector<MainFolder>>& overrideSlot()
-{
-    static std::optional<std::vector<MainFolder>> value;
-    return value;
-}
 bool previewSlot = false;
 
 // A folder's identity: its absolute path without a trailing slash.
@@ -80,8 +75,6 @@ std::vector<MainFolder> MainFolder::standard()
 
 std::vector<MainFolder> MainFolder::all()
 {
-    if (overrideSlot())
-        return *overrideSlot();
     std::vector<MainFolder> folders = standard();
     for (const QString& path : FolderLibrary::added()) {
         const bool listed = std::any_of(folders.begin(), folders.end(), [&](const MainFolder& f) { return f.url == path; });
@@ -96,8 +89,6 @@ std::vector<MainFolder> MainFolder::all()
 
 std::vector<MainFolder> MainFolder::chosen()
 {
-    if (overrideSlot())
-        return *overrideSlot();
     const QSet<QString> ticked = FolderLibrary::chosen();
     std::vector<MainFolder> folders;
     for (MainFolder& folder : all())
@@ -106,8 +97,6 @@ std::vector<MainFolder> MainFolder::chosen()
     return folders;
 }
 
-std::optional<std::vector<MainFolder>> MainFolder::overridden() { return overrideSlot(); }
-void MainFolder::setOverride(std::optional<std::vector<MainFolder>> folders) { overrideSlot() = std::move(folders); }
 bool MainFolder::previewSetup() { return previewSlot; }
 void MainFolder::setPreviewSetup(bool on) { previewSlot = on; }
 

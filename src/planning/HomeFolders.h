@@ -20,14 +20,11 @@ struct MainFolder {
     // the synced cloud folders found in the home folder. Built on every call.
     static std::vector<MainFolder> standard();
     // The standard folders and the ones the user added, bearings spread evenly
-    // from 40 degrees; the override instead when one is set.
+    // from 40 degrees.
     static std::vector<MainFolder> all();
-    // The folders of all() the user ticked; the whole override when one is set.
+    // The folders of all() the user ticked.
     static std::vector<MainFolder> chosen();
 
-    // Made-up folders for scripted radar runs (this process only).
-    static std::optional<std::vector<MainFolder>> overridden();
-    static void setOverride(std::optional<std::vector<MainFolder>> folders);
     // Shows the first-run folder choice as a preview (this process only).
     static bool previewSetup();
     static void setPreviewSetup(bool on);

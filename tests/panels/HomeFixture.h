@@ -26,7 +26,6 @@ protected:
         Clock::replace(&clock);
         Defaults::replaceStandard(&defaults);
         defaults.set(QStringLiteral("reduceMotion"), true);
-        MainFolder::setOverride(std::nullopt);
         MainFolder::setPreviewSetup(false);
         QDir(Journal::folder()).removeRecursively();
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -45,7 +44,6 @@ protected:
     {
         QFile::remove(userDirs);
         QDir(Journal::folder()).removeRecursively();
-        MainFolder::setOverride(std::nullopt);
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
     }

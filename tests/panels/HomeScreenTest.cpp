@@ -297,3 +297,27 @@ TEST_F(HomeTest, SurveysAreShownInTurn)
     EXPECT_EQ(shown, (QStringList {QStringLiteral("Desktop"), QStringLiteral("Downloads"), QStringLiteral("Documents")}));
     EXPECT_EQ(home.surveysRunning(), 0);
 }
+
+// A scripted radar run shows its own folders, all ticked, surveys them, and
+// stores nothing about the person's choice of folders.
+TEST_F(HomeTest, MadeUpFoldersReplaceTheUsersAndLeaveTheChoiceAlone)
+{
+    fill(QStringLiteral("Clients"), 4);
+    const std::vector<MainFolder> madeUp {{QStringLiteral("Clients"), folder(QStringLiteral("Clients")), QStringLiteral("folder.fill"), 12, {}}};
+    HomeScreen home(pool);
+    home.showMadeUpFolders(madeUp);
+    home.resize(1200, 800);
+    home.show();
+
+    EXPECT_FALSE(home.isChoosingFolders());
+    EXPECT_EQ(home.rows().size(), 1);
+    ASSERT_NE(home.row(madeUp[0].url), nullptr);
+    EXPECT_TRUE(home.row(madeUp[0].url)->isChosen());
+    EXPECT_EQ(home.row(folder(QStringLiteral("Desktop"))), nullptr);
+
+    home.scanFolders();
+    ASSERT_TRUE(surveyed(home, madeUp));
+    EXPECT_EQ(home.row(madeUp[0].url)->countText(), QStringLiteral("4"));
+    EXPECT_FALSE(FolderLibrary::setupDone());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("chosenFolders")));
+}

@@ -11,11 +11,7 @@ namespace {
 class HomeFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override { Defaults::replaceStandard(&defaults); }
-    void TearDown() override
-    {
-        Defaults::replaceStandard(nullptr);
-        MainFolder::setOverride(std::nullopt);
-    }
+    void TearDown() override { Defaults::replaceStandard(nullptr); }
     static QString place(QStandardPaths::StandardLocation location) { return QStandardPaths::standardLocations(location).first(); }
     static QStringList names(const std::vector<MainFolder>& folders)
     {
@@ -93,15 +89,9 @@ TEST_F(HomeFoldersTest, AddRemoveAndChoose)
     EXPECT_TRUE(FolderLibrary::setupDone());
 }
 
-TEST_F(HomeFoldersTest, OverrideReplacesEverything)
+TEST_F(HomeFoldersTest, NothingTickedAndDamagedChoices)
 {
     defaults.setStringList("chosenFolders", {});
-    const std::vector<MainFolder> madeUp {{"Clients", "/demo/Clients", "folder.fill", 12, {}},
-                                          {"Drive", "/demo/Drive", "cloud.fill", 0, ProviderLogo::googleDrive}};
-    MainFolder::setOverride(madeUp);
-    EXPECT_EQ(MainFolder::all(), madeUp);
-    EXPECT_EQ(MainFolder::chosen(), madeUp);
-    MainFolder::setOverride(std::nullopt);
     EXPECT_TRUE(MainFolder::chosen().empty());
 
     // Anything but a list of texts reads as the defaults.
