@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ QStringList SingleInstance::resolvedRequests(const QStringList& requests, const 
         if (request.startsWith(QLatin1Char('/')) || scheme.match(request).hasMatch())
             resolved << request;
         else
-            resolved << QDir::cleanPath(QDir(folder).absoluteFilePath(request));
+            resolved << Path::clean(QDir(folder).absoluteFilePath(request));
     }
     return resolved;
 }

@@ -2,6 +2,7 @@
 
 #include "core/DariVado.h"
 #include "core/SafeName.h"
+#include "platform/Path.h"
 
 #include <QDir>
 
@@ -43,7 +44,7 @@ QString Bucket::folderFor(const QString& name, const QString& start)
 {
     QString path = start;
     for (const QString& level : components(name))
-        path = QDir::cleanPath(path + QLatin1Char('/') + level);
+        path = Path::clean(path + QLatin1Char('/') + level);
     return path;
 }
 

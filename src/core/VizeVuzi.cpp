@@ -1,4 +1,5 @@
 #include "core/VizeVuzi.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ QString VizeVuzi::finalName(const DariVado& file) const
 
 bool VizeVuzi::staysPut(const DariVado& item, const QString& folder) const
 {
-    return QDir::cleanPath(QFileInfo(item.url).absolutePath()) == folder && finalName(item) == item.name();
+    return Path::clean(QFileInfo(item.url).absolutePath()) == folder && finalName(item) == item.name();
 }
 
 const Bucket* VizeVuzi::bucket(const QUuid& fileID) const

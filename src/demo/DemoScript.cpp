@@ -7,6 +7,7 @@
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "platform/PrivateFolder.h"
+#include "platform/Path.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -113,7 +114,7 @@ void runIfAsked(const RunMode& run, MainWindow* mainWindow)
     // the person typed it, from where they typed it, and checked by the window
     // as every folder it opens.
     const auto folderAfter = [&run](const char* name) {
-        return QDir::cleanPath(QFileInfo(values(run.arguments, QLatin1String(name))->front()).absoluteFilePath());
+        return Path::clean(QFileInfo(values(run.arguments, QLatin1String(name))->front()).absoluteFilePath());
     };
     switch (run.mode) {
     case Mode::tryOut:
@@ -133,16 +134,16 @@ void runIfAsked(const RunMode& run, MainWindow* mainWindow)
 std::map<QString, QString> fingerprint(const QString& folder)
 {
     std::map<QString, QString> prints;
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (root.isEmpty())
+    if (!QFileInfo::exists(folder))
         return prints;
+    const QString root = Path::resolved(folder);
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink())
             continue;
-        const QString resolved = info.canonicalFilePath();
+        const QString resolved = Path::resolved(path);
         if (!resolved.startsWith(root + QLatin1Char('/')))
             continue;
         if (const auto digest = sha256(path))

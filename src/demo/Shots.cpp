@@ -1,6 +1,7 @@
 #include "demo/Shots.h"
 
 #include "demo/DemoScript.h"
+#include "platform/Path.h"
 
 #include <QDialog>
 #include <QDir>
@@ -27,7 +28,7 @@ std::optional<QString> Shots::folderFrom(const QStringList& args)
     const auto value = DemoScript::values(args, QStringLiteral("--shots"));
     if (!value)
         return std::nullopt;
-    return QDir::cleanPath(QFileInfo(value->front()).absoluteFilePath());
+    return Path::clean(QFileInfo(value->front()).absoluteFilePath());
 }
 
 QImage Shots::picture(QWidget* window)

@@ -7,6 +7,7 @@
 #include "demo/Shots.h"
 #include "mainwindow/MainWindow.h"
 #include "planning/DesktopIcons.h"
+#include "platform/Path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ struct TryOut {
 bool isTopLevelZip(const DariVado& file, const QString& folder)
 {
     const QFileInfo info(file.url);
-    return info.suffix().toLower() == QStringLiteral("zip") && QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(folder);
+    return info.suffix().toLower() == QStringLiteral("zip") && Path::clean(info.absolutePath()) == Path::clean(folder);
 }
 
 } // namespace

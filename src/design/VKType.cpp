@@ -1,6 +1,7 @@
 #include "design/VKType.h"
 
 #include "platform/IconTheme.h"
+#include "platform/Path.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -128,7 +129,7 @@ QString fontsFolder()
     const QString base = QCoreApplication::applicationDirPath();
     for (const QString& candidate : {base + QStringLiteral("/../share/varnok-dossa/Fonts"), base + QStringLiteral("/Fonts")})
         if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(candidate);
+            return Path::clean(candidate);
     return QStringLiteral("/nonexistent");
 }
 

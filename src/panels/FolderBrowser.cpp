@@ -13,6 +13,7 @@
 #include "panels/FileNode.h"
 #include "panels/FolderModel.h"
 #include "platform/FileManager.h"
+#include "platform/Path.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -75,7 +76,7 @@ protected:
     }
 };
 
-QString clean(const QString& path) { return QDir::cleanPath(path); }
+QString clean(const QString& path) { return Path::clean(path); }
 
 QString parentOf(const FileNode& item) { return item.parent() ? item.parent()->path() : QFileInfo(item.path()).path(); }
 

@@ -9,6 +9,7 @@
 #include "design/VKMotion.h"
 #include "design/VKRow.h"
 #include "design/VKType.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@
 
 namespace {
 
-QString standardised(const QString& path) { return QDir::cleanPath(path); }
+QString standardised(const QString& path) { return Path::clean(path); }
 
 // The symbol without its filled form when the theme has the plain one.
 QString plainSymbol(const QString& symbol)

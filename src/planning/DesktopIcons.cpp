@@ -8,6 +8,7 @@
 #include "platform/FileMetadata.h"
 #include "platform/FileSystem.h"
 #include "platform/SessionBus.h"
+#include "platform/Path.h"
 
 #include <QCollator>
 #include <QDir>
@@ -104,12 +105,12 @@ void setEnabled(bool on) { Defaults::standard().set(enabledKey, on); }
 QString desktopFolder()
 {
     const QStringList paths = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return paths.isEmpty() ? QString() : QDir::cleanPath(paths.first());
+    return paths.isEmpty() ? QString() : Path::clean(paths.first());
 }
 
 bool isDesktop(const QString& folder)
 {
-    return !folder.isEmpty() && QDir::cleanPath(folder) == desktopFolder();
+    return !folder.isEmpty() && Path::clean(folder) == desktopFolder();
 }
 
 std::optional<std::vector<int>> parsePosition(const QString& text)

@@ -5,6 +5,7 @@
 #include "moves/Journal.h"
 #include "planning/Scanner.h"
 #include "platform/PosixFiles.h"
+#include "platform/Path.h"
 
 #include <QDir>
 
@@ -23,7 +24,7 @@ const QSet<QString>& cloudSharedNames()
 
 bool isInCloudDrive(const QString& path)
 {
-    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString home = Path::clean(QDir::homePath());
     return path.startsWith(home + QStringLiteral("/Library/Mobile Documents/"))
         || path.startsWith(home + QStringLiteral("/Library/CloudStorage/"));
 }
@@ -151,7 +152,7 @@ const QStringList& appExtensions()
 FolderVerdict inspect(const QString& folderPath, const QSet<QString>& madeBySort)
 {
     using Kind = FolderVerdict::Kind;
-    const QString folder = QDir::cleanPath(folderPath);
+    const QString folder = Path::clean(folderPath);
     const Contents contents = contentsOf(folder);
     const QString name = FileName::lastComponent(folder);
     const QString lowerName = name.toLower();
@@ -201,14 +202,14 @@ QSet<QString> madeBySort()
     for (const Batch& batch : Journal::all())
         if (!batch.undone)
             for (const QString& folder : batch.createdFolders)
-                made.insert(QDir::cleanPath(folder));
+                made.insert(Path::clean(folder));
     return made;
 }
 
 std::vector<FolderVerdict> inspectAll(const QString& folder, int maxDepth, int limit)
 {
     std::vector<FolderVerdict> result;
-    walk(QDir::cleanPath(folder), 1, maxDepth, limit, madeBySort(), result);
+    walk(Path::clean(folder), 1, maxDepth, limit, madeBySort(), result);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "core/EventHub.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ bool previewSlot = false;
 // A folder's identity: its absolute path without a trailing slash.
 QString pathOf(const QString& folder)
 {
-    return folder.isEmpty() ? folder : QDir::cleanPath(folder);
+    return folder.isEmpty() ? folder : Path::clean(folder);
 }
 
 QString standardPath(QStandardPaths::StandardLocation location)

@@ -4,6 +4,7 @@
 #include "planning/KnownProjects.h"
 #include "reading/FileNamer.h"
 #include "core/TextMatch.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QHash>
@@ -49,7 +50,7 @@ QSet<QString> folderKeys(const std::optional<QString>& folder)
     QSet<QString> keys;
     if (!folder)
         return keys;
-    for (const QString& level : QDir::cleanPath(*folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& level : Path::clean(*folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const QString key = TextMatch::key(level);
         if (!key.isEmpty())
             keys.insert(key);
@@ -295,11 +296,11 @@ VizeVuzi plan(const std::vector<DariVado>& files, const Options& options, const 
 
 VizeVuzi plan(const std::vector<DariVado>& files, const QString& root, const Options& options)
 {
-    const QString rootKey = QDir::cleanPath(root);
+    const QString rootKey = Path::clean(root);
     std::vector<DariVado> atRoot;
     std::map<QString, std::vector<DariVado>> below; // ordered by path text
     for (const DariVado& file : files) {
-        const QString parent = QDir::cleanPath(file.url.section(QLatin1Char('/'), 0, -2, QString::SectionIncludeLeadingSep));
+        const QString parent = Path::clean(file.url.section(QLatin1Char('/'), 0, -2, QString::SectionIncludeLeadingSep));
         const QString key = parent.isEmpty() ? QStringLiteral("/") : parent;
         if (key == rootKey)
             atRoot.push_back(file);

@@ -5,6 +5,7 @@
 #include "core/EventHub.h"
 #include "core/SafeName.h"
 #include "core/StoredJson.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,10 +139,10 @@ void setWatchedFolders(const QStringList& folders)
 QString destination(const QString& folder, const QString& root)
 {
     if (folder.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(SafeName::withoutControls(folder));
+        return Path::clean(SafeName::withoutControls(folder));
     if (folder.startsWith(QLatin1Char('~'))) {
         const QString rest = SafeName::withoutControls(folder.mid(1));
-        return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + rest);
+        return Path::clean(QDir::homePath() + QLatin1Char('/') + rest);
     }
     return Bucket::folderFor(folder, root);
 }

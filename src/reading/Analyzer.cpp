@@ -6,6 +6,7 @@
 
 #include "core/AppConfig.h"
 #include "platform/ExtendedAttributes.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QUrl>
@@ -17,8 +18,8 @@ constexpr int kPreviewPixels = 1400;
 // Files of linked drives are shown under this mirror folder of the support folder.
 bool isInLinkedDrive(const QString& path)
 {
-    const QString mirror = QDir::cleanPath(AppConfig::supportFolder() + QStringLiteral("/Cloud accounts"));
-    return QDir::cleanPath(path).startsWith(mirror + QLatin1Char('/'));
+    const QString mirror = Path::clean(AppConfig::supportFolder() + QStringLiteral("/Cloud accounts"));
+    return Path::clean(path).startsWith(mirror + QLatin1Char('/'));
 }
 
 std::optional<QImage> cloudPreview(const QString& path, const Analyzer::PreviewSource& previews)

@@ -17,6 +17,7 @@
 #include "reading/PlaceNamer.h"
 #include "reading/SmartNamer.h"
 #include "run/WorkPools.h"
+#include "platform/Path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,7 +144,7 @@ TidyRun::OpenResult TidyRun::open(const QString& path)
             QStringLiteral("الملفات تُنقل الآن. حاول مرة أخرى عندما تستقر.")));
         return OpenResult::refused;
     }
-    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString folder = Path::clean(QFileInfo(path).absoluteFilePath());
     if (const auto account = accountAt(folder)) {
         openAccount(*account, folder);
         return OpenResult::listing;

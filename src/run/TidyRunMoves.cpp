@@ -15,6 +15,7 @@
 #include "planning/Reasons.h"
 #include "planning/Scanner.h"
 #include "run/WorkPools.h"
+#include "platform/Path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,7 +186,7 @@ bool TidyRun::sort()
     int movedFolders = 0;
     if (local) {
         for (const VizeVuzi::FolderMerge& merge : plan_.folderMerges) {
-            const QString source = QDir::cleanPath(root + QLatin1Char('/') + merge.from);
+            const QString source = Path::clean(root + QLatin1Char('/') + merge.from);
             const QString target = spelling.of(merge.destination(root));
             // Merges come from the person's answers: neither end may leave the folder.
             if (!insideRoot(source, root) || !Mover::isInside(target, root))
@@ -199,7 +200,7 @@ bool TidyRun::sort()
             mergedFrom << source;
         }
         for (const VizeVuzi::FolderMove& folderMove : plan_.folderMoves) {
-            const QString source = QDir::cleanPath(root + QLatin1Char('/') + folderMove.from);
+            const QString source = Path::clean(root + QLatin1Char('/') + folderMove.from);
             if (!QFileInfo::exists(source) || !insideRoot(source, root))
                 continue;
             const QString target = spelling.of(folderMove.destination(root));
@@ -594,9 +595,9 @@ QStringList TidyRun::existingFolders() const
     QStringList names;
     if (!folder_)
         return names;
-    const QString root = QDir::cleanPath(*folder_);
+    const QString root = Path::clean(*folder_);
     for (const Scanner::Skipped& entry : skipped_)
-        if (entry.reason == Scanner::Skip::folder && QDir::cleanPath(QFileInfo(entry.url).path()) == root)
+        if (entry.reason == Scanner::Skip::folder && Path::clean(QFileInfo(entry.url).path()) == root)
             names << QFileInfo(entry.url).fileName();
     return names;
 }
