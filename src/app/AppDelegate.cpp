@@ -18,6 +18,7 @@
 #include "design/VKToast.h"
 #include "panels/HomeScreen.h"
 #include "panels/TourOverlay.h"
+#include "sheets/QuestionsSheet.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
 #include "planning/DesktopIcons.h"
@@ -99,6 +100,7 @@ void AppDelegate::showMainWindow()
     const QStringList arguments = mode_.arguments;
     HomeScreen::scriptedRun = [arguments] { return DemoScript::isScripted(arguments); };
     TourOverlay::scriptRuns = [arguments] { return DemoScript::isRunning(arguments); };
+    QuestionsSheet::setAsks(!arguments.contains(QStringLiteral("--demo")) || arguments.contains(QStringLiteral("--questions")));
     main_ = new MainWindow(*run_, mode_.arguments);
     main_->makeDemoFolder = [] {
         DemoFolder::rememberPlaces();

@@ -115,7 +115,7 @@ QString providerName(int i)
 
 } // namespace
 
-std::function<bool()> HomeScreen::scriptedRun = [] { return QCoreApplication::arguments().contains(QStringLiteral("--demo")); };
+std::function<bool()> HomeScreen::scriptedRun = [] { return false; };
 
 HomeScreen::HomeScreen(QThreadPool& surveys, QThreadPool* thumbnails, QWidget* parent)
     : QWidget(parent)

@@ -51,6 +51,7 @@ public:
     void setHooks(Hooks given);
     // A scripted run: nothing starts by itself. Read when the screen is made.
     bool scripted = false;
+    // Whether this run is scripted; the launch sets it from the run's switches.
     static std::function<bool()> scriptedRun;
     // The pause between one folder's survey and the next, in seconds.
     double pace = 0.35;

@@ -15,7 +15,6 @@
 #include "sheets/QuestionAnswers.h"
 #include "sheets/QuestionStage.h"
 
-#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -90,10 +89,7 @@ void QuestionsSheet::setThumbnails(Thumbnails* thumbnails) { stage_->setThumbnai
 
 bool QuestionsSheet::asks()
 {
-    if (asksOverride())
-        return *asksOverride();
-    const QStringList arguments = QCoreApplication::arguments();
-    return !arguments.contains(QStringLiteral("--demo")) || arguments.contains(QStringLiteral("--questions"));
+    return asksOverride().value_or(true);
 }
 
 void QuestionsSheet::setAsks(bool asks) { asksOverride() = asks; }

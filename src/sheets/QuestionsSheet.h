@@ -34,7 +34,8 @@ public:
     // Opens a sheet window-modal over `parent`'s window. The sheet deletes itself once closed.
     static QuestionsSheet* open(QWidget* parent, VizeVuzi plan, std::vector<DariVado> items, QStringList folders,
                                 bool foldersCanMerge, Remembered& remembered, Done onDone);
-    // Whether questions are asked in this run: not in a demo run unless it asks for them.
+    // Whether questions are asked in this run: yes unless the launch said
+    // otherwise (a demo run asks only when its switches ask for them).
     static bool asks();
     static void setAsks(bool asks);
     static bool hasQuestions(const VizeVuzi& plan, const std::vector<DariVado>& items, const QStringList& folders,
