@@ -4,19 +4,15 @@
 #include "core/L.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
-#include "platform/FileSystem.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
-
-// The window program's file name; the build puts it beside this one.
-constexpr char windowProgramName[] = "varnok-dossa-window";
 
 // Where a switch stands on the command line, when it is there.
 std::optional<int> position(int argc, char** argv, const char* name)
@@ -92,24 +88,16 @@ QString undoLastLine()
 
 QString windowProgram()
 {
-    // The executable's own path, byte for byte, whatever argv[0] says.
-    QByteArray self(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", self.data(), size_t(self.size()));
-    if (length <= 0 || length >= self.size())
-        return {};
-    self.truncate(length);
-    return FileSystem::decodeName(self.left(self.lastIndexOf('/') + 1) + windowProgramName);
+    return Process::besideOwnExecutable(AppConfig::windowProgramName());
 }
 
 int handOver(char** argv)
 {
     const QString program = windowProgram();
-    if (!program.isEmpty())
-        ::execv(FileSystem::encodeName(program).constData(), argv);
-    const int error = program.isEmpty() ? ENOENT : errno;
+    const int error = program.isEmpty() ? ENOENT : Process::replaceWith(program, argv);
     writeLine(stderr,
         L::t(QStringLiteral("Cannot start “%1”: %2."), QStringLiteral("تعذّر تشغيل «%1»: %2."))
-            .arg(program.isEmpty() ? QString::fromLatin1(windowProgramName) : program, QString::fromLocal8Bit(std::strerror(error))));
+            .arg(program.isEmpty() ? AppConfig::windowProgramName() : program, QString::fromLocal8Bit(std::strerror(error))));
     return 127;
 }
 

@@ -22,6 +22,8 @@ QString setting(const char* key, const QString& fallback)
 namespace AppConfig {
 
 QString appName() { return QStringLiteral("Varnok Dossa"); }
+QString entryProgramName() { return QStringLiteral("varnok-dossa"); }
+QString windowProgramName() { return QStringLiteral("varnok-dossa-window"); }
 QString dataFolderName() { return QStringLiteral("Varnok Tresk"); }
 QString bundleID() { return QStringLiteral("com.varnok.tresk"); }
 QString serverAppTag() { return QStringLiteral("tresk"); }

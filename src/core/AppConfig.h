@@ -10,6 +10,10 @@
 namespace AppConfig {
 
 QString appName();        // "Varnok Dossa"
+// The program the person starts, and the window program it hands over to;
+// the build puts both in one folder.
+QString entryProgramName();  // "varnok-dossa"
+QString windowProgramName(); // "varnok-dossa-window"
 QString dataFolderName(); // "Varnok Tresk"
 QString bundleID();       // "com.varnok.tresk"
 QString serverAppTag();   // "tresk"

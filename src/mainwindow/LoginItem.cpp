@@ -24,6 +24,13 @@ QString quoted(const QString& path)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+// The desktop starts the program a person starts, not the window program it
+// hands over to, so the entry names what the person knows.
+QString startedProgram()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + AppConfig::entryProgramName();
+}
+
 } // namespace
 
 namespace LoginItem {
@@ -58,7 +65,7 @@ void setOpensAtLogin(bool on)
         return;
     }
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + AppConfig::appName() + QStringLiteral("\nExec=")
-        + quoted(QCoreApplication::applicationFilePath()) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nTerminal=false\n");
+        + quoted(startedProgram()) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nTerminal=false\n");
     entry.write(text.toUtf8());
     if (!entry.commit())
         qCWarning(lcLogin) << "could not save" << path << entry.errorString();

@@ -461,7 +461,8 @@ TEST(LoginItem, TheAutostartEntryComesAndGoes)
     EXPECT_TRUE(LoginItem::opensAtLogin());
     EXPECT_TRUE(LoginItem::entryPath().endsWith(QStringLiteral("/autostart/varnok-dossa.desktop")));
     const QByteArray entry = TestSupport::readFile(LoginItem::entryPath());
-    EXPECT_TRUE(entry.contains("Exec=\"")) << entry.toStdString();
+    // The desktop starts the program a person starts, not the window program.
+    EXPECT_TRUE(entry.contains("/varnok-dossa\"\n")) << entry.toStdString();
     LoginItem::setOpensAtLogin(false);
     EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
 }
