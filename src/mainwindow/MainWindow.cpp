@@ -1095,7 +1095,7 @@ void MainWindow::refreshChrome()
 
     // 16. Undo.
     const bool moving = run_.isMoving();
-    const bool undoable = !moving && Journal::lastUndoable().has_value();
+    const bool undoable = !moving && Journal::hasUndoable();
     undoButton_->setEnabled(undoable && onUndo != nullptr);
     undoButton_->setProperty("alpha", undoable ? 1.0 : 0.45);
 

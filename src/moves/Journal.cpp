@@ -224,15 +224,37 @@ std::vector<Batch> all()
     return batches;
 }
 
+namespace {
+bool undoable(const Batch& batch)
+{
+    if (batch.undone || batch.purged.value_or(false))
+        return false;
+    return batch.movedCount() > 0 || !batch.createdFolders.isEmpty() || batch.iconPositions;
+}
+} // namespace
+
 std::optional<Batch> lastUndoable()
 {
-    for (const Batch& batch : all()) {
-        if (batch.undone || batch.purged.value_or(false))
-            continue;
-        if (batch.movedCount() > 0 || !batch.createdFolders.isEmpty() || batch.iconPositions)
+    for (const Batch& batch : all())
+        if (undoable(batch))
             return batch;
-    }
     return std::nullopt;
+}
+
+bool hasUndoable()
+{
+    const QString path = folder();
+    const auto modified = modifiedDate(path);
+    const bool withDemo = keepsDemo();
+    {
+        // The window asks on every refresh: the cached batches are looked at
+        // in place, not copied (a big batch holds thousands of moves).
+        QMutexLocker locker(&cacheLock);
+        if (cached && cached->folder == path && cached->modified == modified && cached->withDemo == withDemo)
+            return std::any_of(cached->batches.begin(), cached->batches.end(), undoable);
+    }
+    const std::vector<Batch> batches = all();
+    return std::any_of(batches.begin(), batches.end(), undoable);
 }
 
 std::optional<Batch> batch(const QUuid& id) { return readFile(fileOf(id)); }

@@ -34,6 +34,8 @@ bool save(const Batch& batch);
 std::vector<Batch> all();
 // The newest batch that can still be put back.
 std::optional<Batch> lastUndoable();
+// Whether there is such a batch, without copying any.
+bool hasUndoable();
 // The journal's current copy of one batch, read from disk; none when there
 // is no readable file for it.
 std::optional<Batch> batch(const QUuid& id);

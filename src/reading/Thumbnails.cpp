@@ -6,6 +6,7 @@
 #include "reading/Analyzer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QThreadPool>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -39,29 +41,78 @@ Thumbnails::Look lookOf(const QImage& picture)
     return picture.height() > 1.1 * picture.width() ? Thumbnails::Look::pageTop : Thumbnails::Look::fill;
 }
 
-// Read and written on the main thread only.
-using MemoryRef = std::weak_ptr<Thumbnails::Memory>;
+} // namespace
 
-void deliver(const MemoryRef& memory, const QString& key, const QImage& picture, Thumbnails::Look look, bool final,
+// Pictures finished on the workers wait here for the main thread. One queued
+// drain takes them in slices of a few milliseconds, so a folder of thousands
+// of files never holds the window while its pictures arrive.
+struct Thumbnails::Mailbox {
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+    bool drainPosted = false;
+};
+
+namespace {
+
+using Mailbox = Thumbnails::Mailbox;
+
+constexpr qint64 drainSliceMs = 6;
+
+void drain(const std::shared_ptr<Mailbox>& box)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (true) {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(box->mutex);
+            if (box->waiting.empty()) {
+                box->drainPosted = false;
+                return;
+            }
+            if (slice.elapsed() >= drainSliceMs) {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
+                return;
+            }
+            next = std::move(box->waiting.front());
+            box->waiting.pop_front();
+        }
+        next();
+    }
+}
+
+// The memory is read and written on the main thread only.
+struct MemoryRef {
+    std::weak_ptr<Thumbnails::Memory> memory;
+    std::shared_ptr<Mailbox> mailbox;
+};
+
+void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Thumbnails::Look look, bool final,
              const Thumbnails::Done& done)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [memory, key, picture, look, final, done] {
-            const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
-            if (!held)
-                return; // its owner is gone, and the frame with it
-            Thumbnails::Memory& cache = *held;
-            const auto known = cache.constFind(key);
-            // A card never replaces a real picture.
-            if (known != cache.constEnd() && known->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
-                return;
-            if (final || known == cache.constEnd())
-                cache.insert(key, {picture, look});
-            if (done)
-                done(picture, look);
-        },
-        Qt::QueuedConnection);
+    auto arrive = [memory = ref.memory, key, picture, look, final, done] {
+        const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
+        if (!held)
+            return; // its owner is gone, and the frame with it
+        Thumbnails::Memory& cache = *held;
+        const auto known = cache.constFind(key);
+        // A card never replaces a real picture.
+        if (known != cache.constEnd() && known->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
+            return;
+        if (final || known == cache.constEnd())
+            cache.insert(key, {picture, look});
+        if (done)
+            done(picture, look);
+    };
+    const std::shared_ptr<Mailbox>& box = ref.mailbox;
+    bool wake = false;
+    {
+        const std::lock_guard lock(box->mutex);
+        box->waiting.push_back(std::move(arrive));
+        wake = !std::exchange(box->drainPosted, true);
+    }
+    if (wake)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
 }
 
 // The file type's icon as a picture. Icons and pixmaps belong to the main
@@ -147,6 +198,7 @@ Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSour
     , generator_(generator ? std::move(generator) : PreviewGenerator(&ownPreview))
     , remote_(std::move(remote))
     , memory_(std::make_shared<Memory>())
+    , mailbox_(std::make_shared<Mailbox>())
 {
 }
 
@@ -170,7 +222,7 @@ void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done
         return;
     }
     const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
-    const MemoryRef memory = memory_;
+    const MemoryRef memory {memory_, mailbox_};
     QThreadPool* pool = &pool_;
     const PreviewGenerator generate = generator_;
     // Made here, on the main thread, before any worker needs it.

@@ -75,6 +75,8 @@ public:
         Look look;
     };
     using Memory = QHash<QString, Cached>;
+    // Where finished pictures wait for the main thread.
+    struct Mailbox;
 
 private:
     bool isRemote(const QString& path) const;
@@ -86,4 +88,5 @@ private:
     // Shared with the deliveries in flight, which drop their picture once the
     // object (and with it the last strong reference) is gone.
     std::shared_ptr<Memory> memory_;
+    std::shared_ptr<Mailbox> mailbox_;
 };

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -596,18 +597,32 @@ void TidyRun::findCopies(quint64 generation)
         QStringLiteral("أفحص ") + n(count) + QStringLiteral(" ملفات بالحجم نفسه بحثًا عن نسخ مطابقة"), QStringLiteral("square.on.square"),
         Tone::cyan);
     Q_EMIT working(L::t(QStringLiteral("Checking copies"), QStringLiteral("أفحص النسخ")));
-    auto hashed = std::make_shared<int>(0);
+    // Files hashed so far. Thousands of small files hash faster than the window
+    // could take one message each, so the count travels in one message at a time.
+    struct Hashed {
+        std::atomic<int> done {0};
+        std::atomic<bool> posted {false};
+        int shown = 0; // main thread only
+    };
+    auto hashed = std::make_shared<Hashed>();
     const QPointer<TidyRun> self(this);
     QThreadPool* digests = &pools_.pool(WorkPools::Pool::fingerprints);
     background_.start([self, generation, count, hashed, digests, files = items_]() mutable {
         Analyzer::fingerprintSameSizes(files, *digests, [self, generation, count, hashed](const QUuid&) {
+            ++hashed->done;
+            if (hashed->posted.exchange(true))
+                return;
             deliver(self, [self, generation, count, hashed] {
+                hashed->posted = false;
                 if (generation != self->generation_)
                     return;
-                ++*hashed;
-                if (*hashed == count || *hashed % 5 == 0)
-                    Q_EMIT self->working(L::t(QStringLiteral("Checking copies ") + n(*hashed) + QStringLiteral(" of ") + n(count),
-                        QStringLiteral("أفحص النسخ ") + n(*hashed) + QStringLiteral(" من ") + n(count)));
+                const int done = hashed->done.load();
+                const int shown = done == count ? done : done - done % 5;
+                if (shown <= hashed->shown)
+                    return;
+                hashed->shown = shown;
+                Q_EMIT self->working(L::t(QStringLiteral("Checking copies ") + n(shown) + QStringLiteral(" of ") + n(count),
+                    QStringLiteral("أفحص النسخ ") + n(shown) + QStringLiteral(" من ") + n(count)));
             });
         });
         auto prints = std::make_shared<QHash<QUuid, std::optional<QString>>>();
@@ -899,9 +914,15 @@ std::vector<VizeVuzi::Move> TidyRun::movesInside() const
     if (!folder_)
         return safe;
     const QString root = Scanner::resolved(*folder_);
+    // Thousands of files share a few folders: each folder is resolved once.
+    QHash<QString, bool> insideByFolder;
     for (VizeVuzi::Move& move : plan_.moves(presentFiles(), *folder_)) {
-        const QString target = Scanner::resolved(move.folder);
-        const bool inside = target == root || target.startsWith(root + QLatin1Char('/'));
+        auto known = insideByFolder.constFind(move.folder);
+        if (known == insideByFolder.constEnd()) {
+            const QString target = Scanner::resolved(move.folder);
+            known = insideByFolder.insert(move.folder, target == root || target.startsWith(root + QLatin1Char('/')));
+        }
+        const bool inside = *known;
         if (inside && SafeName::isSafeComponent(move.name))
             safe.push_back(std::move(move));
         else

@@ -402,6 +402,8 @@ void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, c
     items_.clear();
     for (const DariVado& item : items)
         items_.insert(item.id, item);
+    for (auto it = shrunk_.begin(); it != shrunk_.end();)
+        it = items_.contains(it.key()) ? std::next(it) : shrunk_.erase(it);
     plan_ = plan;
     std::vector<QUuid> shown;
     QSet<QUuid> keep;
@@ -469,10 +471,15 @@ void FolderMap::loadPicture(const QUuid& id)
         if (!self || !self->nodeItems_.contains(id))
             return;
         DotItem* dot = self->nodeItems_[id]->item;
-        const QImage square = look == Thumbnails::Look::card ? picture : Thumbnails::crop(picture, 1, look == Thumbnails::Look::pageTop);
-        // Kept at the size a dot is drawn at, so thousands of them draw quickly.
-        dot->picture = square.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Kept at the size a dot is drawn at, so thousands of them draw quickly,
+        // and kept past the dot: an undo brings thousands back at once.
+        auto& shrunk = self->shrunk_[id];
+        if (shrunk.first != picture.cacheKey() || shrunk.second.isNull()) {
+            const QImage square = look == Thumbnails::Look::card ? picture : Thumbnails::crop(picture, 1, look == Thumbnails::Look::pageTop);
+            shrunk = {picture.cacheKey(),
+                square.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied)};
+        }
+        dot->picture = shrunk.second;
         dot->update();
     });
 }

@@ -245,9 +245,21 @@ private:
     // The sort flight.
     std::optional<QUuid> folderOf(const QUuid& fileID) const;
     void arrived(const QUuid& fileID, const QUuid& hubID);
+    // Files that land together: (file, folder) in landing order.
+    void arrived(const std::vector<std::pair<QUuid, QUuid>>& files);
+    // What a group of landings reached, so each folder shows its number once.
+    struct Landings {
+        std::vector<QUuid> reached;
+        QHash<QUuid, int> totals;
+    };
+    void land(const QUuid& fileID, const QUuid& hubID, Landings& landings);
+    void showLandings(const Landings& landings);
     void finishAbsorb();
     int total(const Hub& hub) const;
     void removeDot(const QUuid& fileID);
+    void removeDots(const QSet<QUuid>& fileIDs);
+    // The dot's item and motion go; its place in the order stays for removeDots.
+    void dropNode(const QUuid& fileID);
     static const QImage& blank();
     // Reading moments and the caption.
     void nextDiscovery();
@@ -291,6 +303,8 @@ private:
     QGraphicsScene* scene_;
     FolderMapPhysics physics_;
     QHash<QUuid, Node*> nodeItems_;
+    // Each file's picture at dot size, with the key of the picture it was made from.
+    QHash<QUuid, std::pair<qint64, QImage>> shrunk_;
     std::map<QUuid, std::unique_ptr<Hub>> hubs_;
     std::vector<QUuid> hubOrder_;
     std::vector<Zone> zones_;

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 #include <QWindow>
+#include <algorithm>
 
 using namespace FolderMapItems;
 
@@ -95,6 +96,11 @@ void FolderMap::nextDiscovery()
 void FolderMap::pulse(const QUuid& fileID)
 {
     if (!physics_.dots.contains(fileID) || VKMotion::isStill())
+        return;
+    // A big folder reads hundreds of files a second. Past a few dozen beams at
+    // once the picture no longer changes, only the time each frame takes.
+    constexpr int mostBeams = 40;
+    if (std::count_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.kind == Effect::Kind::beam; }) >= mostBeams)
         return;
     Effect beam;
     beam.kind = Effect::Kind::beam;

@@ -37,16 +37,25 @@ std::optional<QUuid> FolderMap::folderOf(const QUuid& fileID) const
     return std::nullopt;
 }
 
-void FolderMap::removeDot(const QUuid& fileID)
+void FolderMap::removeDot(const QUuid& fileID) { removeDots({fileID}); }
+
+void FolderMap::dropNode(const QUuid& fileID)
 {
     if (Node* node = nodeItems_.take(fileID)) {
         delete node->item;
         delete node;
     }
     physics_.dots.remove(fileID);
-    std::erase(physics_.order, fileID);
     if (hovered_ == fileID)
         hovered_.reset();
+}
+
+void FolderMap::removeDots(const QSet<QUuid>& fileIDs)
+{
+    for (const QUuid& fileID : fileIDs)
+        dropNode(fileID);
+    // One pass over the order for the whole group: a sort takes thousands of dots.
+    std::erase_if(physics_.order, [&fileIDs](const QUuid& id) { return fileIDs.contains(id); });
 }
 
 void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pair<QString, QString>>& renamed,
@@ -67,6 +76,10 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         hub->count->setPlain(L::n(0));
     }
     if (VKMotion::isStill()) {
+        // Each file takes off and lands in turn; the map's order and the
+        // folders' numbers follow once for the whole sort.
+        QSet<QUuid> leaving;
+        Landings landings;
         for (size_t i = 0; i < ids.size(); ++i) {
             if (onTakeOff)
                 onTakeOff(ids[i], int(i) + 1);
@@ -76,9 +89,12 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
                 pendingAbsorb_.remove(ids[i]);
                 continue;
             }
-            removeDot(ids[i]);
-            arrived(ids[i], *hub);
+            leaving.insert(ids[i]);
+            dropNode(ids[i]);
+            land(ids[i], *hub, landings);
         }
+        removeDots(leaving);
+        showLandings(landings);
         finishAbsorb();
         return;
     }
@@ -131,11 +147,19 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         if (!self)
             return;
         const qint64 now = Clock::shared().elapsedMs();
+        // A big sort sends dozens of files in each wave. A dozen pictures show
+        // the wave as well as all of them; the rest land with it unseen, so
+        // every frame stays quick to draw.
+        constexpr int mostPicturesPerWave = 12;
+        QSet<QUuid> leaving;
+        int pictures = 0;
         for (const int i : (*waves)[size_t(index)].trips) {
             const Leg& leg = (*legs)[size_t(i)];
-            self->removeDot(leg.id);
-            self->flying_.push_back({leg.image, leg.start, leg.end, now, flightMs, 0.18 * side, leg.rename});
+            leaving.insert(leg.id);
+            if (pictures++ < mostPicturesPerWave)
+                self->flying_.push_back({leg.image, leg.start, leg.end, now, flightMs, 0.18 * side, leg.rename});
         }
+        self->removeDots(leaving);
         if (onTakeOff)
             onTakeOff((*legs)[size_t((*waves)[size_t(index)].trips.front())].id, soFar);
         if (!self->effectRun_) {
@@ -146,9 +170,12 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         self->wake();
     };
     stream->onLand = [self, legs, waves](int index) {
+        if (!self)
+            return;
+        std::vector<std::pair<QUuid, QUuid>> landings;
         for (const int i : (*waves)[size_t(index)].trips)
-            if (self)
-                self->arrived((*legs)[size_t(i)].id, (*legs)[size_t(i)].hub);
+            landings.emplace_back((*legs)[size_t(i)].id, (*legs)[size_t(i)].hub);
+        self->arrived(landings);
     };
     stream->onDone = [self] {
         if (self)
@@ -158,7 +185,19 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
     stream->start(this);
 }
 
-void FolderMap::arrived(const QUuid& fileID, const QUuid& hubID)
+void FolderMap::arrived(const QUuid& fileID, const QUuid& hubID) { arrived({{fileID, hubID}}); }
+
+void FolderMap::arrived(const std::vector<std::pair<QUuid, QUuid>>& files)
+{
+    // Files landing together count one by one, but each folder they reach
+    // redraws its number and bounces once.
+    Landings landings;
+    for (const auto& [fileID, hubID] : files)
+        land(fileID, hubID, landings);
+    showLandings(landings);
+}
+
+void FolderMap::land(const QUuid& fileID, const QUuid& hubID, Landings& landings)
 {
     if (!pendingAbsorb_.remove(fileID))
         return;
@@ -173,9 +212,26 @@ void FolderMap::arrived(const QUuid& fileID, const QUuid& hubID)
             }
     if (landing) {
         Hub& hub = *hubs_.at(*landing);
-        hub.shown = std::min(hub.shown + 1, total(hub));
+        auto most = landings.totals.constFind(*landing);
+        if (most == landings.totals.constEnd())
+            most = landings.totals.insert(*landing, total(hub));
+        hub.shown = std::min(hub.shown + 1, *most);
+        if (std::find(landings.reached.begin(), landings.reached.end(), *landing) == landings.reached.end())
+            landings.reached.push_back(*landing);
+    }
+    if (onAbsorbed_)
+        onAbsorbed_(fileID, landing.value_or(hubID));
+}
+
+void FolderMap::showLandings(const Landings& landings)
+{
+    for (const QUuid& id : landings.reached) {
+        const auto found = hubs_.find(id);
+        if (found == hubs_.end())
+            continue;
+        Hub& hub = *found->second;
         hub.count->setPlain(L::digits(QString::number(hub.shown)));
-        bounce(*landing, 1.18, 0.3);
+        bounce(id, 1.18, 0.3);
         const qint64 now = Clock::shared().elapsedMs();
         const QColor accent = VK::accent().resolved(VK::isDark(this));
         if (now - lastWaveMs_ > 120) {
@@ -187,8 +243,6 @@ void FolderMap::arrived(const QUuid& fileID, const QUuid& hubID)
             ripple(orbSide() * zoom_ * 0.5, 1.5, accent, 0.6, 2);
         }
     }
-    if (onAbsorbed_)
-        onAbsorbed_(fileID, landing.value_or(hubID));
     if (pendingAbsorb_.isEmpty())
         finishAbsorb();
 }
@@ -207,8 +261,7 @@ void FolderMap::finishAbsorb()
         return;
     const std::function<void()> done = std::move(absorbDone_);
     absorbDone_ = nullptr;
-    for (const QUuid& id : std::as_const(pendingAbsorb_))
-        removeDot(id);
+    removeDots(pendingAbsorb_);
     pendingAbsorb_.clear();
     stream_.reset();
     done();
