@@ -121,8 +121,8 @@ void TidyRun::giveFolder(const QString& typed, const std::vector<QUuid>& ids)
 QString TidyRun::peopleTitle() const
 {
     std::vector<DariVado> photos;
-    for (const DariVado& file : presentFiles())
-        if (!file.faces.empty())
+    for (const DariVado& file : items_)
+        if (!file.faces.empty() && !movedAway_.contains(file.id))
             photos.push_back(file);
     if (photos.empty())
         return {};

@@ -526,7 +526,10 @@ void CloudView::mouseReleaseEvent(QMouseEvent* event)
 
 void CloudView::show(const CentreState& state)
 {
-    show(state.folderName, state.items ? *state.items : std::vector<DariVado>(), state.plan ? *state.plan : VizeVuzi(), state.away,
+    // Taken by reference: a conditional between the run's list and an empty one would copy every file.
+    static const std::vector<DariVado> noItems;
+    static const VizeVuzi noPlan;
+    show(state.folderName, state.items ? *state.items : noItems, state.plan ? *state.plan : noPlan, state.away,
         state.filled);
 }
 
@@ -543,7 +546,8 @@ void CloudView::refresh(const CentreState& state)
         }
         items_.insert(item.id, item);
     }
-    refresh(state.plan ? *state.plan : VizeVuzi(), state.away, state.filled);
+    static const VizeVuzi noPlan;
+    refresh(state.plan ? *state.plan : noPlan, state.away, state.filled);
     // Without flights the ball still follows the moves: files that left make
     // room, files an undo brought back take their places again.
     QSet<QUuid> gone;

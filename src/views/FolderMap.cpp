@@ -376,14 +376,18 @@ void FolderMap::placeHubs()
 
 void FolderMap::show(const CentreState& state)
 {
-    show(state.items ? *state.items : std::vector<DariVado>(), state.plan ? *state.plan : VizeVuzi(), state.away);
+    // Taken by reference: a conditional between the run's list and an empty one would copy every file.
+    static const std::vector<DariVado> noItems;
+    static const VizeVuzi noPlan;
+    show(state.items ? *state.items : noItems, state.plan ? *state.plan : noPlan, state.away);
     if (state.score)
         hud_->setScore(*state.score);
 }
 
 void FolderMap::refresh(const CentreState& state)
 {
-    const VizeVuzi plan = state.plan ? *state.plan : VizeVuzi();
+    static const VizeVuzi noPlan;
+    const VizeVuzi& plan = state.plan ? *state.plan : noPlan;
     bool newFolder = false;
     for (const Bucket& bucket : plan.buckets)
         newFolder = newFolder || !hubs_.count(bucket.id);
