@@ -121,12 +121,22 @@ std::string withMarkers(const QByteArray& text)
     return out;
 }
 
-// A JSON string literal, escaped as the JSON library would.
+bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
+// A JSON string literal, escaped as the JSON library would. Runs of plain
+// characters are copied whole: paths rarely hold anything to escape.
 void appendQuoted(std::string& out, const std::string& text)
 {
     static const char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text) {
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* at = run; at != end; ++at) {
+        const char c = *at;
+        if (!needsEscape(c))
+            continue;
+        out.append(run, size_t(at - run));
+        run = at + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -136,38 +146,27 @@ void appendQuoted(std::string& out, const std::string& text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xF];
-                out += hex[c & 0xF];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xF];
+            out += hex[c & 0xF];
         }
     }
+    out.append(run, size_t(end - run));
     out += '"';
 }
 
-// The moves make up nearly all of a big batch's file and it is written at
-// every checkpoint, so they are written directly, in the layout dump(2) uses.
-std::string movesText(const std::vector<Batch::Move>& moves)
+// One move in the layout dump(2) uses.
+void appendMove(std::string& out, const Batch::Move& move, bool first)
 {
-    if (moves.empty())
-        return "[]";
-    std::string out = "[";
-    for (const Batch::Move& move : moves) {
-        out += out.size() == 1 ? "\n    {\n      \"done\": " : ",\n    {\n      \"done\": ";
-        out += move.done ? "true" : "false";
-        out += ",\n      \"from\": ";
-        appendQuoted(out, toText(move.from));
-        if (move.partial)
-            out += ",\n      \"partial\": true";
-        out += ",\n      \"to\": ";
-        appendQuoted(out, toText(move.to));
-        out += "\n    }";
-    }
-    out += "\n  ]";
-    return out;
+    out += first ? "\n    {\n      \"done\": " : ",\n    {\n      \"done\": ";
+    out += move.done ? "true" : "false";
+    out += ",\n      \"from\": ";
+    appendQuoted(out, toText(move.from));
+    if (move.partial)
+        out += ",\n      \"partial\": true";
+    out += ",\n      \"to\": ";
+    appendQuoted(out, toText(move.to));
+    out += "\n    }";
 }
 
 std::string stamp(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs).toStdString(); }
@@ -220,7 +219,7 @@ bool Batch::isRename(const Move& move)
     return move.from.mid(move.from.lastIndexOf(QLatin1Char('/')) + 1) != move.to.mid(move.to.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QByteArray Batch::toJsonText() const
+bool Batch::writeJsonText(const std::function<bool(std::string_view)>& write) const
 {
     json folders = json::array();
     for (const QString& folder : createdFolders)
@@ -230,7 +229,7 @@ QByteArray Batch::toJsonText() const
         {"date", stamp(date)},
         {"title", toText(title)},
         {"root", toText(root)},
-        {"moves", marker().toStdString() + "moves"}, // spliced in below
+        {"moves", marker().toStdString() + "moves"}, // written in its place below
         {"createdFolders", folders},
         {"undone", undone},
     };
@@ -248,16 +247,55 @@ QByteArray Batch::toJsonText() const
         object["purged"] = *purged;
     if (demo)
         object["demo"] = true;
+    std::string text;
     // Invalid text never gets here (toText only makes valid UTF-8), but a
     // throwing encoder must not take the mover down with it.
     try {
-        std::string text = object.dump(2);
-        const std::string placeholder = '"' + marker().toStdString() + "moves\"";
-        text.replace(text.find(placeholder), placeholder.size(), movesText(moves));
-        return QByteArray::fromStdString(withEscapes(std::move(text)) + "\n");
+        text = object.dump(2);
     } catch (const json::exception&) {
-        return {};
+        return false;
     }
+    const std::string placeholder = '"' + marker().toStdString() + "moves\"";
+    const size_t at = text.find(placeholder);
+    if (at == std::string::npos)
+        return false;
+    // The moves make up nearly all of a big batch's file: they go out in
+    // pieces, so a batch of 100,000 moves never sits in memory as one text.
+    constexpr size_t piece = 256 * 1024;
+    const std::string tag = marker().toStdString();
+    std::string out = text.substr(0, at);
+    out.reserve(piece + 4096);
+    const auto flush = [&] {
+        if (out.find(tag) != std::string::npos)
+            out = withEscapes(std::move(out));
+        const bool ok = write(out);
+        out.clear();
+        return ok;
+    };
+    if (moves.empty()) {
+        out += "[]";
+    } else {
+        out += '[';
+        for (size_t i = 0; i < moves.size(); ++i) {
+            appendMove(out, moves[i], i == 0);
+            if (out.size() >= piece && !flush())
+                return false;
+        }
+        out += "\n  ]";
+    }
+    out.append(text, at + placeholder.size());
+    out += '\n';
+    return flush();
+}
+
+QByteArray Batch::toJsonText() const
+{
+    QByteArray text;
+    const bool written = writeJsonText([&](std::string_view piece) {
+        text.append(piece.data(), qsizetype(piece.size()));
+        return true;
+    });
+    return written ? text : QByteArray();
 }
 
 std::optional<Batch> Batch::fromJsonText(const QByteArray& text)

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // One undoable action on the user's files: a tidy run, a rule pass, a new
@@ -51,6 +53,9 @@ struct Batch {
     // milliseconds, the id in upper case. File-name bytes that are not UTF-8
     // (see FileSystem::decodeName) are written as "\udcXX" escapes.
     QByteArray toJsonText() const;
+    // The same text handed to `write` piece by piece, so a big batch is never
+    // held whole; false when encoding failed or `write` refused a piece.
+    bool writeJsonText(const std::function<bool(std::string_view)>& write) const;
     // None when the text is not a batch (a required key missing, a wrong type,
     // an id that is not a UUID).
     static std::optional<Batch> fromJsonText(const QByteArray& text);

@@ -29,8 +29,18 @@ struct Cache {
     std::vector<Batch> batches;
 };
 
+// The batch this process wrote last and the version of the file it wrote:
+// read back while that file is unchanged (an undo right after its run), it
+// is not parsed again.
+struct LastSaved {
+    QString path;
+    FileSystem::Identity version;
+    Batch batch;
+};
+
 QMutex cacheLock;
 std::optional<Cache> cached;
+std::optional<LastSaved> lastSaved;
 
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -131,12 +141,23 @@ void reconcile(Batch& batch, const Log& log)
 
 bool processIsGone(qint64 pid) { return pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
 
-std::optional<Batch> readFile(const QString& path)
+std::optional<Batch> parsed(const QString& path)
 {
+    if (const auto version = FileSystem::identity(path)) {
+        QMutexLocker locker(&cacheLock);
+        if (lastSaved && lastSaved->path == path && lastSaved->version == *version)
+            return lastSaved->batch;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    auto batch = Batch::fromJsonText(file.readAll());
+    return Batch::fromJsonText(file.readAll());
+}
+
+// The batch file merged with its run's log, when the run left one.
+std::optional<Batch> readFile(const QString& path)
+{
+    auto batch = parsed(path);
     if (batch) {
         if (const auto log = readLog(batch->id))
             reconcile(*batch, *log);
@@ -192,17 +213,24 @@ QString fileOf(const QUuid& id) { return folder() + QLatin1Char('/') + idText(id
 bool save(const Batch& batch)
 {
     makeFolder();
-    const QByteArray text = batch.toJsonText();
-    bool ok = false;
-    if (!text.isEmpty()) {
-        // QSaveFile flushes the new file to disk before it replaces the old
-        // one; the folder is flushed after, so the rename itself is durable.
-        QSaveFile file(fileOf(batch.id));
-        ok = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-        ok = ok && bool(FileSystem::syncFolder(folder()));
-    }
+    const QString path = fileOf(batch.id);
+    // QSaveFile flushes the new file to disk before it replaces the old
+    // one; the folder is flushed after, so the rename itself is durable.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly) && batch.writeJsonText([&](std::string_view piece) {
+        return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+    });
+    ok = ok && file.commit() && bool(FileSystem::syncFolder(folder()));
+    const auto version = ok ? FileSystem::identity(path) : std::nullopt;
     if (!ok)
         qCWarning(lcJournal) << "could not write the journal file of batch" << idText(batch.id);
+    {
+        QMutexLocker locker(&cacheLock);
+        if (version)
+            lastSaved = LastSaved {path, *version, batch};
+        else if (lastSaved && lastSaved->path == path)
+            lastSaved.reset();
+    }
     clearCache();
     Q_EMIT EventHub::shared().journalSaved();
     return ok;

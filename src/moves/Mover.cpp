@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QHash>
+#include <QSet>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcMover, "com.varnok.tresk.file")
 
@@ -94,7 +97,10 @@ public:
 private:
     static constexpr size_t maxOpen = 256;
     QString root_;
-    std::map<QString, FileSystem::Folder> open_;
+    struct Hash {
+        size_t operator()(const QString& path) const { return qHash(path); }
+    };
+    std::unordered_map<QString, FileSystem::Folder, Hash> open_;
 };
 
 QString journalProblem()
@@ -126,6 +132,30 @@ QString chosenName(const QString& wanted, const QString& current)
 int checkpointEvery(size_t moves) { return int(std::max<size_t>(25, moves / 4)); }
 
 constexpr qsizetype nameMax = 255; // bytes in one name on Linux file systems
+
+// The first of "name", "stem 2.ext", "stem 3.ext" … in `folder` that
+// `isTaken` (given the full path and the name) lets through.
+template<typename IsTaken>
+QString firstFree(const QString& name, const QString& folder, const IsTaken& isTaken)
+{
+    QString candidate = joined(folder, name);
+    if (!isTaken(candidate, name))
+        return candidate;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
+    for (qint64 n = 2;; ++n) {
+        const QString suffix = QLatin1Char(' ') + QString::number(n) + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+        // A name already at the length limit gives up the end of its stem,
+        // or no free name could ever be made for it.
+        while (stem.size() > 1 && FileSystem::encodeName(stem + suffix).size() > nameMax)
+            stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() && stem.at(stem.size() - 2).isHighSurrogate() ? 2 : 1);
+        const QString free = stem + suffix;
+        candidate = joined(folder, free);
+        if (!isTaken(candidate, free))
+            return candidate;
+    }
+}
 
 // The folders to make for `folder`, from the topmost missing one down to it,
 // never the root itself or anything outside it.
@@ -160,16 +190,34 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
     std::lock_guard locker(*lock);
 
     const QString resolvedRoot = resolved(root);
-    std::map<QString, QString> folderPlaces; // caller's folder path → resolved
-    std::map<QString, QString> workingFolders;
-    std::set<QString> prepared;
+    QHash<QString, QString> folderPlaces; // caller's folder path → resolved
+    QHash<QString, QString> workingFolders;
+    // What each target folder holds, listed once instead of one look-up per
+    // file; none when it cannot be listed, and every name is looked up.
+    QHash<QString, std::optional<QSet<QString>>> present;
     QStringList toMake; // made only once the batch is journaled
-    std::set<QString> taken;
+    QSet<QString> taken;
     auto placeOfFolder = [&](const QString& folder) -> const QString& {
         auto it = folderPlaces.find(folder);
         if (it == folderPlaces.end())
-            it = folderPlaces.emplace(folder, resolved(folder)).first;
-        return it->second;
+            it = folderPlaces.insert(folder, resolved(folder));
+        return *it;
+    };
+    auto prepare = [&](const QString& folder, const QString& folderPlace) -> const std::optional<QSet<QString>>& {
+        auto it = present.find(folder);
+        if (it != present.end())
+            return *it;
+        std::optional<QSet<QString>> names;
+        if (const auto listed = FileSystem::entries(folder)) {
+            names = QSet<QString>(listed->cbegin(), listed->cend());
+        } else if (!FileSystem::exists(folder)) {
+            names.emplace(); // made by this batch, so empty
+            for (const QString& missing : missingFolders(folder, folderPlace, resolvedRoot)) {
+                if (!toMake.contains(missing))
+                    toMake.append(missing);
+            }
+        }
+        return *present.insert(folder, std::move(names));
     };
 
     for (const Pair& pair : pairs) {
@@ -181,7 +229,7 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
         if (!file.startsWith(QLatin1Char('/')) || !pair.folder.startsWith(QLatin1Char('/')) || current.isEmpty()
             || current == QStringLiteral(".") || current == QStringLiteral(".."))
             continue;
-        const QString& folderPlace = placeOfFolder(pair.folder);
+        const QString folderPlace = placeOfFolder(pair.folder);
         const QString filePlace = joined(placeOfFolder(parentOf(file)), current);
         if (!below(folderPlace, resolvedRoot) || !below(filePlace, resolvedRoot) || filePlace == resolvedRoot)
             continue;
@@ -190,16 +238,13 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
             continue;
         auto working = workingFolders.find(pair.folder);
         if (working == workingFolders.end())
-            working = workingFolders.emplace(pair.folder, workingPath(pair.folder, folderPlace)).first;
-        const QString& folder = working->second;
-        if (prepared.insert(folder).second && !FileSystem::exists(folder)) {
-            for (const QString& missing : missingFolders(folder, folderPlace, resolvedRoot)) {
-                if (!toMake.contains(missing))
-                    toMake.append(missing);
-            }
-        }
+            working = workingFolders.insert(pair.folder, workingPath(pair.folder, folderPlace));
+        const QString folder = *working;
+        const std::optional<QSet<QString>>& there = prepare(folder, folderPlace);
         const QString name = wanted == names.end() ? current : chosenName(wanted->second, current);
-        const QString target = freeName(name, folder, taken);
+        const QString target = firstFree(name, folder, [&](const QString& path, const QString& candidate) {
+            return taken.contains(path) || (there ? there->contains(candidate) : FileSystem::exists(path));
+        });
         taken.insert(target);
         batch.moves.push_back({workingPath(file, filePlace), target, false});
     }
@@ -386,22 +431,7 @@ Batch makeFolder(const QString& parent, const QString& root, const QString& name
 
 QString freeName(const QString& name, const QString& folder, const std::set<QString>& taken)
 {
-    QString candidate = joined(folder, name);
-    if (!FileSystem::exists(candidate) && !taken.contains(candidate))
-        return candidate;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
-    for (qint64 n = 2;; ++n) {
-        const QString suffix = QLatin1Char(' ') + QString::number(n) + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
-        // A name already at the length limit gives up the end of its stem,
-        // or no free name could ever be made for it.
-        while (stem.size() > 1 && FileSystem::encodeName(stem + suffix).size() > nameMax)
-            stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() && stem.at(stem.size() - 2).isHighSurrogate() ? 2 : 1);
-        candidate = joined(folder, stem + suffix);
-        if (!FileSystem::exists(candidate) && !taken.contains(candidate))
-            return candidate;
-    }
+    return firstFree(name, folder, [&](const QString& path, const QString&) { return FileSystem::exists(path) || taken.contains(path); });
 }
 
 bool isInside(const QString& a, const QString& b) { return below(resolved(a), resolved(b)); }

@@ -293,6 +293,15 @@ bool isFolder(const QString& path)
     return lstatOf(Path::encode(path), st) && S_ISDIR(st.st_mode);
 }
 
+std::optional<Identity> identity(const QString& path)
+{
+    struct stat st;
+    if (!lstatOf(Path::encode(path), st))
+        return std::nullopt;
+    const auto nanoseconds = [](const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return Identity {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_ctim), nanoseconds(st.st_mtim)};
+}
+
 std::optional<QString> realPath(const QString& path)
 {
     char* resolved = ::realpath(Path::encode(path).constData(), nullptr);
@@ -357,12 +366,31 @@ std::optional<QStringList> entries(const QString& folder)
 
 namespace {
 
-Result renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to, const QString& fromPath,
-                       const QString& toPath, const OnTemporary& onTemporary)
+// The full paths are only needed when the rename fails, so they are made
+// then: a batch of many moves does not build two paths per file.
+using PathOf = QString (*)(const void* place);
+
+struct Place {
+    int folder;
+    QByteArray name;
+    const void* source; // what pathOf reads the full path from
+    PathOf pathOf;
+    QString path() const { return pathOf(source); }
+};
+
+QString givenPath(const void* place) { return *static_cast<const QString*>(place); }
+
+Result renameNoReplace(const Place& fromPlace, const Place& toPlace, const OnTemporary& onTemporary)
 {
+    const int fromDir = fromPlace.folder;
+    const int toDir = toPlace.folder;
+    const QByteArray& from = fromPlace.name;
+    const QByteArray& to = toPlace.name;
     if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
         return {};
     const int error = errno;
+    const QString fromPath = fromPlace.path();
+    const QString toPath = toPlace.path();
     if (error == EXDEV)
         return moveByCopy(fromPath, toPath, onTemporary);
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
@@ -384,7 +412,7 @@ Result renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QBy
 
 Result moveNoReplace(const QString& from, const QString& to, const OnTemporary& onTemporary)
 {
-    return renameNoReplace(AT_FDCWD, Path::encode(from), AT_FDCWD, Path::encode(to), from, to, onTemporary);
+    return renameNoReplace({AT_FDCWD, Path::encode(from), &from, givenPath}, {AT_FDCWD, Path::encode(to), &to, givenPath}, onTemporary);
 }
 
 Result moveByCopy(const QString& from, const QString& to, const OnTemporary& onTemporary)
@@ -565,17 +593,35 @@ bool Folder::stillAtPath() const
     return ::stat(Path::encode(path_).constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
+namespace {
+
+struct InFolder {
+    const Folder& folder;
+    const QString& name;
+};
+
+QString pathInFolder(const void* place)
+{
+    const auto* inFolder = static_cast<const InFolder*>(place);
+    return Path::joined(inFolder->folder.path(), inFolder->name);
+}
+
+} // namespace
+
 Result moveNoReplace(const QString& from, const Folder& toFolder, const QString& toName, const OnTemporary& onTemporary)
 {
-    return renameNoReplace(AT_FDCWD, Path::encode(from), toFolder.descriptor(), Path::encode(toName), from,
-                           Path::joined(toFolder.path(), toName), onTemporary);
+    const InFolder to {toFolder, toName};
+    return renameNoReplace({AT_FDCWD, Path::encode(from), &from, givenPath},
+                           {toFolder.descriptor(), Path::encode(toName), &to, pathInFolder}, onTemporary);
 }
 
 Result moveNoReplace(const Folder& fromFolder, const QString& fromName, const Folder& toFolder, const QString& toName,
                      const OnTemporary& onTemporary)
 {
-    return renameNoReplace(fromFolder.descriptor(), Path::encode(fromName), toFolder.descriptor(), Path::encode(toName),
-                           Path::joined(fromFolder.path(), fromName), Path::joined(toFolder.path(), toName), onTemporary);
+    const InFolder from {fromFolder, fromName};
+    const InFolder to {toFolder, toName};
+    return renameNoReplace({fromFolder.descriptor(), Path::encode(fromName), &from, pathInFolder},
+                           {toFolder.descriptor(), Path::encode(toName), &to, pathInFolder}, onTemporary);
 }
 
 } // namespace FileSystem

@@ -34,6 +34,18 @@ inline QString decodeName(const QByteArray& bytes) { return Path::decode(bytes);
 bool exists(const QString& path);
 bool isFolder(const QString& path); // a real folder, links not followed
 
+// One version of a file: a file replaced by a rename has another inode, one
+// written in place another change time.
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 changed = 0; // nanoseconds
+    qint64 modified = 0;
+    bool operator==(const Identity&) const = default;
+};
+std::optional<Identity> identity(const QString& path); // none when nothing is there
+
 // The absolute path with every link, "." and ".." resolved; none when the
 // path does not exist.
 std::optional<QString> realPath(const QString& path);
