@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -39,17 +41,20 @@ struct Scene {
     ~Scene() { AppConfig::setSupportFolderOverride(std::nullopt); }
 };
 
+// Scenes are made and removed while the clock is paused: removing 100,000
+// files takes longer than moving them.
 void BM_MoveBatch(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Scene scene;
+        auto scene = std::make_unique<Scene>();
+        ::sync(); // as the script does before timing mv
         state.ResumeTiming();
-        const Batch batch = Mover::perform(scene.pairs, QStringLiteral("Bench"), scene.root);
+        const Batch batch = Mover::perform(scene->pairs, QStringLiteral("Bench"), scene->root);
         state.PauseTiming();
         if (batch.movedCount() != fileCount)
             state.SkipWithError("not every file moved");
-        Mover::undo(batch);
+        scene.reset();
         state.ResumeTiming();
     }
 }
@@ -58,13 +63,15 @@ void BM_UndoBatch(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Scene scene;
-        const Batch batch = Mover::perform(scene.pairs, QStringLiteral("Bench"), scene.root);
+        auto scene = std::make_unique<Scene>();
+        const Batch batch = Mover::perform(scene->pairs, QStringLiteral("Bench"), scene->root);
+        ::sync();
         state.ResumeTiming();
         const auto result = Mover::undo(batch);
         state.PauseTiming();
         if (int(result.restored.size()) != fileCount)
             state.SkipWithError("not every file came back");
+        scene.reset();
         state.ResumeTiming();
     }
 }

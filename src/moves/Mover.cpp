@@ -364,14 +364,16 @@ UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
 
     const QString resolvedRoot = resolved(batch.root);
     const QString cleanRoot = Path::clean(batch.root);
-    std::map<QString, QString> places; // folder → resolved, as most moves share a few folders
+    QHash<QString, bool> inside; // folder → whether it resolves inside the root; most moves share a few
     // Files go back only to places really inside the root.
     auto returnsInside = [&](const QString& path) {
         const QString parent = parentOf(path);
-        auto it = places.find(parent);
-        if (it == places.end())
-            it = places.emplace(parent, resolved(parent)).first;
-        return Path::isPlainName(lastComponent(path)) && below(joined(it->second, lastComponent(path)), resolvedRoot);
+        auto it = inside.find(parent);
+        if (it == inside.end())
+            it = inside.insert(parent, below(resolved(parent), resolvedRoot));
+        const QString name = lastComponent(path);
+        // A plain name below a folder inside the root stays inside it.
+        return Path::isPlainName(name) && *it;
     };
     // They are taken from where the journal says they went, even when a
     // folder on the way was replaced by a link since; a journal edited by

@@ -121,9 +121,34 @@ QString decode(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// No empty, "." or ".." part and no trailing slash: most paths are already
+// clean, and a batch cleans two per file.
+bool isClean(QStringView path)
+{
+    if (path == u"/")
+        return true;
+    if (path.endsWith(u'/'))
+        return false;
+    qsizetype start = path.startsWith(u'/') ? 1 : 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(u'/', start);
+        if (end < 0)
+            end = path.size();
+        const QStringView part = path.sliced(start, end - start);
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 QString clean(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || isClean(path))
         return path;
     const bool absolute = path.startsWith(QLatin1Char('/'));
     QStringList kept;

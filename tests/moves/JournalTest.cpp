@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/EventHub.h"
+#include "moves/Mover.h"
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -217,4 +218,76 @@ TEST_F(JournalTest, TheSupportFolderAndJournalArePrivateToTheUser)
         EXPECT_EQ(st.st_mode & 0777, 0700u) << qPrintable(folder);
     }
     AppConfig::setSupportFolderOverride(std::nullopt);
+}
+
+TEST_F(JournalTest, ABatchWrittenInManyPiecesReadsBackWhole)
+{
+    // Long enough to be written in several pieces, with names that are not
+    // UTF-8 (escaped in the file) scattered across the piece boundaries.
+    Batch batch = sample();
+    batch.moves.clear();
+    const QString odd = QStringLiteral("caf") + QChar(char16_t(0xDCE9));
+    for (int i = 0; i < 8000; ++i) {
+        const QString name = (i % 7 == 0 ? odd : QStringLiteral("file")) + QString::number(i) + QStringLiteral(" \"quoted\".txt");
+        batch.moves.push_back({QStringLiteral("/home/u/Downloads/") + name, QStringLiteral("/home/u/Downloads/Sorted/") + name, i % 3 == 0});
+    }
+    ASSERT_TRUE(Journal::save(batch));
+    const QByteArray text = TestSupport::readFile(Journal::fileOf(batch.id));
+    EXPECT_GT(text.size(), 3 * 256 * 1024);
+    EXPECT_EQ(text, batch.toJsonText());
+    EXPECT_TRUE(text.contains("caf\\udce90"));
+    const auto back = Batch::fromJsonText(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, batch);
+}
+
+TEST_F(JournalTest, AFileReplacedSinceItsSaveIsReadAgain)
+{
+    Batch batch = sample();
+    ASSERT_TRUE(Journal::save(batch));
+    // Another process records an undo of the same batch.
+    batch.undone = true;
+    batch.moves[0].done = false;
+    const QString path = Journal::fileOf(batch.id);
+    ASSERT_TRUE(TestSupport::writeFile(path + QStringLiteral(".new"), batch.toJsonText()));
+    ASSERT_TRUE(FileSystem::removeFile(path));
+    ASSERT_TRUE(FileSystem::moveNoReplace(path + QStringLiteral(".new"), path));
+    const auto back = Journal::batch(batch.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, batch);
+}
+
+TEST_F(JournalTest, ALogCutShortByAKillKeepsOnlyItsWholeLines)
+{
+    const QString a = file(QStringLiteral("a.txt"), "a");
+    const QString b = file(QStringLiteral("b.txt"), "b");
+    const QString c = file(QStringLiteral("c.txt"), "c");
+    const QString sorted = root + QStringLiteral("/Sorted");
+    Batch batch = Batch::make(QStringLiteral("Killed"), root);
+    for (const QString& path : {a, b, c})
+        batch.moves.push_back({path, sorted + QLatin1Char('/') + Path::lastComponent(path), false});
+    ASSERT_TRUE(Journal::save(batch));
+    ASSERT_TRUE(FileSystem::makeFolder(sorted));
+    ASSERT_TRUE(FileSystem::moveNoReplace(a, batch.moves[0].to));
+    ASSERT_TRUE(FileSystem::moveNoReplace(b, batch.moves[1].to));
+    // The folder and move 0 are logged; move 1 landed just before the kill,
+    // its line not yet written; the cut line names move 2, which never moved.
+    const QString log = Journal::folder() + QLatin1Char('/') + batch.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".running");
+    const QByteArray folderLine = "folder " + FileSystem::encodeName(sorted) + '\n';
+    ASSERT_TRUE(TestSupport::writeFile(log, "pid 0\n" + folderLine + "done 0\ndone 2"));
+
+    const auto read = Journal::batch(batch.id);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->moves[0].done);
+    EXPECT_TRUE(read->moves[1].done);
+    EXPECT_FALSE(read->moves[2].done);
+    EXPECT_EQ(read->createdFolders, QStringList{sorted});
+
+    const Mover::UndoResult result = Mover::undo(*read);
+    EXPECT_EQ(result.restored.size(), 2u);
+    EXPECT_TRUE(result.missing.isEmpty());
+    for (const auto& [path, bytes] : std::vector<std::pair<QString, QByteArray>>{{a, "a"}, {b, "b"}, {c, "c"}})
+        EXPECT_EQ(readRaw(path), bytes);
+    EXPECT_FALSE(FileSystem::exists(sorted));
+    EXPECT_FALSE(Journal::isRunning(batch.id));
 }

@@ -103,6 +103,24 @@ TEST_F(MoverTest, FreeNames)
         EXPECT_EQ(Mover::freeName(test.wanted, root, test.taken), under(root, test.expected)) << test.wanted.toStdString();
 }
 
+TEST_F(MoverTest, NamesTakenInAnExistingFolderGetTheNextFreeName)
+{
+    const QString target = under(root, QStringLiteral("Sorted"));
+    file(QStringLiteral("Sorted/scan.pdf"), "already there");
+    file(QStringLiteral("Sorted/scan 2.pdf"), "also there");
+    ASSERT_EQ(::symlink("nowhere", FileSystem::encodeName(under(target, QStringLiteral("notes.txt"))).constData()), 0);
+    const QString scan = file(QStringLiteral("scan.pdf"), "new scan");
+    const QString notes = file(QStringLiteral("notes.txt"), "new notes");
+    const QString other = file(QStringLiteral("other.txt"), "other");
+
+    const Batch batch = Mover::perform({{scan, target}, {notes, target}, {other, target}}, QStringLiteral("t"), root);
+    EXPECT_EQ(tos(batch), (QStringList{under(target, QStringLiteral("scan 3.pdf")), under(target, QStringLiteral("notes 2.txt")),
+                                       under(target, QStringLiteral("other.txt"))}));
+    EXPECT_EQ(batch.movedCount(), 3);
+    EXPECT_EQ(readRaw(under(target, QStringLiteral("scan.pdf"))), "already there");
+    EXPECT_EQ(readRaw(under(target, QStringLiteral("scan 3.pdf"))), "new scan");
+}
+
 TEST_F(MoverTest, InsideTestResolvesLinks)
 {
     const QString outside = temp.path() + QStringLiteral("/outside");
