@@ -289,7 +289,8 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
         } else if (moved.error == EEXIST) {
             continue; // taken meanwhile: never overwritten, and no checkpoint for it
         }
-        if (int(i) % every == every - 1)
+        // The last move is followed by the final save anyway.
+        if (int(i) % every == every - 1 && i + 1 < batch.moves.size())
             Journal::save(batch);
     }
     // Until this save lands, the log lets a reader find the moves.
