@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HeapOptional.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -66,15 +68,17 @@ struct DariVado {
     std::optional<QDateTime> photoDate;
     std::optional<double> latitude;
     std::optional<double> longitude;
-    std::optional<Place> place;
-    std::optional<QString> cameraMake;
+    // What reading finds for only some files is held apart, so a listed
+    // record stays small.
+    HeapOptional<Place> place;
+    HeapOptional<QString> cameraMake;
     QStringList labels;
     QString text;
-    std::optional<QString> sha256;
+    HeapOptional<QString> sha256;
     std::optional<quint64> dHash;
-    std::optional<QString> source;
+    HeapOptional<QString> source;
     std::vector<Face> faces;
-    std::optional<QByteArray> look;
+    HeapOptional<QByteArray> look;
     Kind kind = Kind::other;
     std::optional<ScreenshotGroup> screenshotGroup;
     bool analysed = false;

@@ -207,10 +207,12 @@ private:
 
     void trips()
     {
+        const auto found = unclaimed([](const DariVado& file) {
+            return file.kind == Kind::photo || (file.kind == Kind::video && file.hasGPS());
+        });
         std::vector<DariVado> candidates;
-        for (const DariVado* file : unclaimed([](const DariVado& file) {
-                 return file.kind == Kind::photo || (file.kind == Kind::video && file.hasGPS());
-             }))
+        candidates.reserve(found.size());
+        for (const DariVado* file : found)
             candidates.push_back(*file);
         for (const Planner::Trip& trip : Planner::trips(candidates, options_))
             add(trip.name, trip.ids, trip.abroad ? QStringLiteral("airplane") : QStringLiteral("photo.on.rectangle"),
@@ -227,9 +229,11 @@ private:
 
     void projectsFromNames()
     {
+        const auto found = unclaimed(
+            [](const DariVado& file) { return file.kind != Kind::photo && file.kind != Kind::screenshot; });
         std::vector<DariVado> candidates;
-        for (const DariVado* file : unclaimed(
-                 [](const DariVado& file) { return file.kind != Kind::photo && file.kind != Kind::screenshot; }))
+        candidates.reserve(found.size());
+        for (const DariVado* file : found)
             candidates.push_back(*file);
         for (const Planner::Project& project : Planner::projects(candidates)) {
             // A project named like this folder or a parent is where the files already are.
@@ -297,15 +301,23 @@ VizeVuzi plan(const std::vector<DariVado>& files, const Options& options, const 
 VizeVuzi plan(const std::vector<DariVado>& files, const QString& root, const Options& options)
 {
     const QString rootKey = Path::clean(root);
-    std::vector<DariVado> atRoot;
-    std::map<QString, std::vector<DariVado>> below; // ordered by path text
+    std::vector<QString> parents;
+    parents.reserve(files.size());
     for (const DariVado& file : files) {
         const QString parent = Path::clean(file.url.section(QLatin1Char('/'), 0, -2, QString::SectionIncludeLeadingSep));
-        const QString key = parent.isEmpty() ? QStringLiteral("/") : parent;
-        if (key == rootKey)
-            atRoot.push_back(file);
+        parents.push_back(parent.isEmpty() ? QStringLiteral("/") : parent);
+    }
+    // Most runs list one folder: its files are planned as given, not copied.
+    if (std::all_of(parents.begin(), parents.end(), [&](const QString& parent) { return parent == rootKey; }))
+        return plan(files, options, rootKey);
+
+    std::vector<DariVado> atRoot;
+    std::map<QString, std::vector<DariVado>> below; // ordered by path text
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (parents[i] == rootKey)
+            atRoot.push_back(files[i]);
         else
-            below[key].push_back(file);
+            below[parents[i]].push_back(files[i]);
     }
 
     VizeVuzi result = plan(atRoot, options, rootKey);

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 #include <mutex>
 #include <numeric>
 
@@ -26,21 +29,132 @@ const QSet<QString>& systemNames()
     return names;
 }
 
+QCollator finderCollator()
+{
+    QCollator collator; // one per thread: a collator is not shared
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// Sort keys of plain ASCII names as bytes, compared with memcmp: most names
+// in a big folder are ASCII, and the collator's own keys cost most of the
+// time of listing it. The collator is asked once for the order of the 128
+// characters (ties, and characters it ignores, included), so the keys agree
+// with it in any locale; a run of digits becomes one element ordered by
+// value where the collator orders numbers so.
+class AsciiKeys {
+public:
+    // None when the collator's order of ASCII is not one these keys can follow.
+    static std::optional<AsciiKeys> probe()
+    {
+        const QCollator collator = finderCollator();
+        const QCollatorSortKey empty = collator.sortKey(QString());
+        std::vector<std::pair<QCollatorSortKey, char>> singles;
+        for (char c = 1; c < 127; ++c)
+            singles.emplace_back(collator.sortKey(QString(QLatin1Char(c))), c);
+        singles.emplace_back(collator.sortKey(QString(QLatin1Char(char(127)))), char(127));
+        std::stable_sort(singles.begin(), singles.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        AsciiKeys keys;
+        quint8 rank = 0;
+        for (size_t i = 0; i < singles.size(); ++i) {
+            const bool ignored = singles[i].first.compare(empty) == 0;
+            if (!ignored && (i == 0 || rank == 0 || singles[i - 1].first.compare(singles[i].first) != 0))
+                ++rank;
+            keys.rank[size_t(singles[i].second)] = ignored ? 0 : rank;
+        }
+        const auto key = [&](const char* text) { return collator.sortKey(QString::fromLatin1(text)); };
+        keys.numeric = key("2").compare(key("10")) < 0;
+        if (!keys.numeric)
+            return keys;
+        // Numbers by value must mean what they do in ICU: leading zeros do not
+        // count, and digits rank next to each other, apart from every other character.
+        if (key("01").compare(key("1")) != 0 || keys.rank['0'] == 0)
+            return std::nullopt;
+        for (int c = 0; c < 128; ++c) {
+            const bool digit = c >= '0' && c <= '9';
+            const int r = keys.rank[size_t(c)];
+            if (digit ? r != keys.rank['0'] + (c - '0') : (r >= keys.rank['0'] && r <= keys.rank['9']))
+                return std::nullopt;
+        }
+        return keys;
+    }
+
+    // Appends the name's key; false (and nothing appended) when the name is not
+    // plain ASCII or holds a number longer than the collator reads as one.
+    bool append(const QString& name, std::string& out) const
+    {
+        const size_t start = out.size();
+        const QChar* chars = name.constData();
+        const qsizetype size = name.size();
+        for (qsizetype i = 0; i < size;) {
+            const char16_t c = chars[i].unicode();
+            if (c >= 128) {
+                out.resize(start);
+                return false;
+            }
+            if (!numeric || c < '0' || c > '9') {
+                if (const quint8 r = rank[c])
+                    out.push_back(char(r));
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < size && chars[end].unicode() >= '0' && chars[end].unicode() <= '9')
+                ++end;
+            if (end - i > 254) {
+                out.resize(start);
+                return false;
+            }
+            qsizetype first = i;
+            while (first < end && chars[first].unicode() == '0')
+                ++first;
+            out.push_back(char(rank['0']));
+            out.push_back(char(end - first));
+            for (qsizetype d = first; d < end; ++d)
+                out.push_back(char(chars[d].unicode()));
+            i = end;
+        }
+        return true;
+    }
+
+private:
+    std::array<quint8, 128> rank {};
+    bool numeric = false;
+};
+
 // Finder's order: case-insensitive, numbers by value, equal names as listed.
 // Gives the positions in that order; the keys go as soon as it is known.
-template <typename T>
-std::vector<size_t> orderByName(const std::vector<T>& entries, const std::function<const QString&(const T&)>& nameOf, QThreadPool* helpers = nullptr)
+template <typename T, typename NameOf>
+std::vector<size_t> orderByName(const std::vector<T>& entries, NameOf nameOf, QThreadPool* helpers = nullptr)
 {
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (const std::optional<AsciiKeys> ascii = AsciiKeys::probe()) {
+        std::string bytes;
+        std::vector<quint32> ends;
+        ends.reserve(entries.size());
+        bool allAscii = true;
+        for (size_t i = 0; i < entries.size() && allAscii; ++i) {
+            allAscii = ascii->append(nameOf(entries[i]), bytes);
+            ends.push_back(quint32(bytes.size()));
+        }
+        if (allAscii) {
+            const auto keyOf = [&](size_t i) {
+                const quint32 begin = i == 0 ? 0 : ends[i - 1];
+                return std::string_view(bytes.data() + begin, ends[i] - begin);
+            };
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keyOf(a) < keyOf(b); });
+            return order;
+        }
+    }
     std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
     PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
-        QCollator collator; // one per thread: a collator is not shared
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = finderCollator();
         for (size_t i = begin; i < end; ++i)
             keys[i] = collator.sortKey(nameOf(entries[i]));
     }, helpers);
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
     return order;
 }
@@ -52,7 +166,7 @@ QStringList inFinderOrder(QStringList names)
     const std::vector<QString> list(names.begin(), names.end());
     QStringList sorted;
     sorted.reserve(names.size());
-    for (size_t index : orderByName<QString>(list, [](const QString& name) -> const QString& { return name; }))
+    for (size_t index : orderByName(list, [](const QString& name) -> const QString& { return name; }))
         sorted.append(list[index]);
     return sorted;
 }
@@ -92,7 +206,7 @@ bool insideGitWorkingCopy(QString path, const QString& h)
     return false;
 }
 
-std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entry)
+std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entry, const QString& ext)
 {
     const QString& name = entry.name;
     if (name.startsWith(QLatin1Char('.')))
@@ -102,7 +216,6 @@ std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entr
     const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
     // A link to a folder shows as a folder and is never followed into.
     if (stat.isDirectory || stat.linksToDirectory) {
-        const QString ext = lowerExtension(name);
         if (ext == QLatin1String("app"))
             return Skip::appBundle;
         if (stat.isSymlink)
@@ -115,7 +228,7 @@ std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entr
     }
     if (stat.isImmutable)
         return Skip::locked;
-    if (partialExtensions().contains(lowerExtension(name)))
+    if (partialExtensions().contains(ext))
         return Skip::downloading;
     return std::nullopt;
 }
@@ -124,12 +237,11 @@ std::optional<Skip> skipFor(const QString& prefix, const PosixFiles::Entry& entr
 // up once keeps a big folder from queuing on the shared type database.
 using KindCache = QHash<QString, DariVado::Kind>;
 
-DariVado::Kind kindOf(const QString& path, const QString& name, KindCache& cache)
+DariVado::Kind kindOf(const QString& name, const QString& ext, KindCache& cache)
 {
-    const QString ext = lowerExtension(name);
     auto it = cache.constFind(ext);
     if (it == cache.constEnd())
-        it = cache.insert(ext, DariVado::kindOf(path));
+        it = cache.insert(ext, DariVado::kindOf(name));
     return *it;
 }
 
@@ -146,10 +258,11 @@ Decision decide(const QString& prefix, const PosixFiles::Entry& entry, KindCache
     // Before the hidden test: iCloud stubs are named ".Name.ext.icloud".
     if (entry.name.endsWith(QLatin1String(".icloud")))
         return {Skip::cloudPlaceholder};
-    if (const std::optional<Skip> reason = skipFor(prefix, entry))
+    const QString ext = lowerExtension(entry.name);
+    if (const std::optional<Skip> reason = skipFor(prefix, entry, ext))
         return {reason};
     Decision decision;
-    decision.kind = kindOf(prefix + entry.name, entry.name, kinds);
+    decision.kind = kindOf(entry.name, ext, kinds);
     // Linux keeps no "ubiquitous" attributes or dataless flag: only a stub's
     // name can say a file lives in the cloud.
     decision.cloudOnly = isPlaceholder(false, std::nullopt, 0, entry.name) && !(entry.stat && entry.stat->isDirectory);
@@ -205,7 +318,7 @@ Result scan(const QString& folder, QThreadPool* helpers)
         return {};
     std::vector<PosixFiles::Entry> entries = std::move(*listed);
     listed.reset();
-    const std::vector<size_t> order = orderByName<PosixFiles::Entry>(
+    const std::vector<size_t> order = orderByName(
         entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; }, helpers);
 
     const QString base = folder.endsWith(QLatin1Char('/')) && folder.size() > 1 ? folder.chopped(1) : folder;

@@ -84,22 +84,10 @@ bool eachName(const QString& folder, Visit visit)
 
 std::optional<std::vector<Entry>> list(const QString& folder)
 {
-    const int fd = open(FileSystem::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::vector<QByteArray> raw;
-    bool listed = eachName(folder, [&](int, const char* name) { raw.emplace_back(name); });
-    std::vector<Entry> entries(raw.size());
-    // Big folders are read on every core: one statx per entry is most of the
-    // cost of listing a folder of 100,000 files.
-    inParts(raw.size(), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            entries[i] = Entry {FileSystem::decodeName(raw[i]), statAt(fd, raw[i].constData())};
-            raw[i] = QByteArray(); // the raw name is done with: a big folder never holds both forms
-        }
-    });
-    close(fd);
-    if (!listed)
+    std::vector<Entry> entries;
+    // Each entry is read as its name comes, so no second copy of the names
+    // is ever held.
+    if (!eachName(folder, [&](int fd, const char* name) { entries.push_back({FileSystem::decodeName(name), statAt(fd, name)}); }))
         return std::nullopt;
     return entries;
 }

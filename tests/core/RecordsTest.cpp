@@ -59,6 +59,28 @@ TEST(Records, IdentityIsTheIdAlone)
     EXPECT_FALSE(a == file("a.png"));
 }
 
+TEST(Records, ACopyOwnsItsReadingResults)
+{
+    DariVado a = file("a.jpg");
+    a.place = DariVado::Place {QStringLiteral("Paris"), QStringLiteral("France"), QStringLiteral("FR")};
+    a.sha256 = QStringLiteral("abc");
+    DariVado b = a;
+    b.place->city = QStringLiteral("Lyon");
+    b.sha256 = std::nullopt;
+    b.look = QByteArray("look");
+    EXPECT_EQ(a.place->city, QStringLiteral("Paris"));
+    EXPECT_EQ(a.sha256, QStringLiteral("abc"));
+    EXPECT_FALSE(a.look.has_value());
+    // Reading results compare by value, as optional values do.
+    const std::optional<DariVado::Place> asOptional = a.place;
+    EXPECT_TRUE(a.place == asOptional);
+    EXPECT_FALSE(a.place == b.place);
+    a = b;
+    EXPECT_EQ(a.place, b.place);
+    EXPECT_EQ(*a.look, QByteArray("look"));
+    EXPECT_EQ(a.sha256, std::nullopt);
+}
+
 TEST(Records, IdsAreRandomVersionFourAndNeverRepeatAcrossThreads)
 {
     std::vector<QUuid> ids;

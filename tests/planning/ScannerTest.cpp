@@ -2,8 +2,11 @@
 #include "planning/Scanner.h"
 #include "platform/FileSystem.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -71,6 +74,22 @@ struct HomeAt {
     QByteArray oldHome, oldTemp;
 };
 
+// What a file manager shows: the collator's own keys, equal names as given.
+QStringList collatorOrder(const QStringList& names)
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QCollatorSortKey, QString>> keyed;
+    for (const QString& name : names)
+        keyed.emplace_back(collator.sortKey(name), name);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QStringList sorted;
+    for (const auto& [key, name] : keyed)
+        sorted << name;
+    return sorted;
+}
+
 } // namespace
 
 TEST(Scanner, SortsEveryEntryIntoAnItemOrASkipWithItsReason)
@@ -134,6 +153,35 @@ TEST(Scanner, ABigFolderSortedOnHelperThreadsListsAsOneThreadDoes)
     EXPECT_EQ(namesOf(shared), namesOf(alone));
     EXPECT_EQ(skipsOf(shared), skipsOf(alone));
     EXPECT_FALSE(alone.skipped.empty());
+}
+
+TEST(Scanner, NamesSortAsTheCollatorSortsThemInEveryLocale)
+{
+    // Pieces whose order differs between code points and the collator: case,
+    // punctuation, white space, characters the collator ignores, and numbers
+    // with leading zeros or longer than a machine word.
+    const QStringList pieces {"a", "A", "b", "Z", "_", "-", " ", ".", "~", "$", "\t", QString(QChar(1)), QString(QChar(127)),
+                              "0", "00", "007", "7", "10", "99999999999999999999", "x1y"};
+    QRandomGenerator random(7);
+    QStringList names;
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        for (int n = 1 + random.bounded(4); n > 0; --n)
+            name += pieces[random.bounded(int(pieces.size()))];
+        names << name;
+    }
+    // One name outside ASCII, or one number too long to read as one, and the
+    // whole folder is sorted by the collator's keys.
+    for (const QString& odd : {QString(), QStringLiteral("café"), QString(300, QLatin1Char('4'))}) {
+        QStringList all = names;
+        if (!odd.isEmpty())
+            all << odd;
+        for (const char* locale : {"en_GB", "ar_EG", "C"}) {
+            QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+            EXPECT_EQ(Scanner::inFinderOrder(all), collatorOrder(all)) << locale << " " << odd.size();
+        }
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(Scanner, LockedFilesAreSkippedButLockedFoldersAreStillFolders)
