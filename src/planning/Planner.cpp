@@ -62,8 +62,11 @@ QSet<QString> folderKeys(const std::optional<QString>& folder)
 class FolderPlan {
 public:
     FolderPlan(const std::vector<DariVado>& files, const Planner::Options& options, const std::optional<QString>& inside)
-        : files_(files), options_(options), keys_(folderKeys(inside))
+        : files_(files), options_(options), keys_(folderKeys(inside)), taken_(files.size(), false)
     {
+        positions_.reserve(qsizetype(files.size()));
+        for (size_t i = 0; i < files.size(); ++i)
+            positions_.insert(files[i].id, i);
     }
 
     VizeVuzi build()
@@ -89,9 +92,9 @@ private:
     std::vector<const DariVado*> unclaimed(Test test) const
     {
         std::vector<const DariVado*> out;
-        for (const DariVado& file : files_)
-            if (!claimed_.contains(file.id) && test(file))
-                out.push_back(&file);
+        for (size_t i = 0; i < files_.size(); ++i)
+            if (!taken_[i] && test(files_[i]))
+                out.push_back(&files_[i]);
         return out;
     }
 
@@ -108,7 +111,7 @@ private:
     {
         std::vector<QUuid> kept;
         for (const QUuid& id : ids)
-            if (!claimed_.contains(id))
+            if (!isClaimed(id))
                 kept.push_back(id);
         if (kept.empty())
             return;
@@ -121,7 +124,22 @@ private:
         else
             plan_.buckets.emplace_back(folder, kept, symbol, hue_++, reason);
         for (const QUuid& id : kept)
-            claimed_.insert(id);
+            claim(id);
+    }
+
+    bool isClaimed(const QUuid& id) const
+    {
+        const auto at = positions_.constFind(id);
+        return at != positions_.constEnd() ? bool(taken_[*at]) : claimedElsewhere_.contains(id);
+    }
+
+    void claim(const QUuid& id)
+    {
+        const auto at = positions_.constFind(id);
+        if (at != positions_.constEnd())
+            taken_[*at] = true;
+        else
+            claimedElsewhere_.insert(id);
     }
 
     void rules()
@@ -269,7 +287,11 @@ private:
     const Planner::Options& options_;
     const QSet<QString> keys_;
     VizeVuzi plan_;
-    QSet<QUuid> claimed_;
+    // Placed files by position: every stage asks it of every file, and a
+    // position is cheaper to look up than an id in a big folder.
+    QHash<QUuid, size_t> positions_;
+    std::vector<bool> taken_;
+    QSet<QUuid> claimedElsewhere_;
     int hue_ = 0;
 };
 

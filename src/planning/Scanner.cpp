@@ -83,7 +83,7 @@ public:
 
     // Appends the name's key; false (and nothing appended) when the name is not
     // plain ASCII or holds a number longer than the collator reads as one.
-    bool append(const QString& name, std::string& out) const
+    bool append(QStringView name, std::string& out) const
     {
         const size_t start = out.size();
         const QChar* chars = name.constData();
@@ -153,10 +153,33 @@ std::vector<size_t> orderByName(const std::vector<T>& entries, NameOf nameOf, QT
     PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
         const QCollator collator = finderCollator();
         for (size_t i = begin; i < end; ++i)
-            keys[i] = collator.sortKey(nameOf(entries[i]));
+            keys[i] = collator.sortKey(nameOf(entries[i]).toString());
     }, helpers);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
     return order;
+}
+
+// Puts each item where the order says: position k gets the item that was at
+// order[k]. Moves each item once, in cycles, without a second copy of the list.
+template <typename T>
+void arrange(std::vector<T>& items, const std::vector<size_t>& order)
+{
+    std::vector<bool> placed(items.size(), false);
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (placed[start])
+            continue;
+        T held = std::move(items[start]);
+        for (size_t at = start;;) {
+            placed[at] = true;
+            const size_t from = order[at];
+            if (from == start) {
+                items[at] = std::move(held);
+                break;
+            }
+            items[at] = std::move(items[from]);
+            at = from;
+        }
+    }
 }
 
 } // namespace
@@ -166,7 +189,7 @@ QStringList inFinderOrder(QStringList names)
     const std::vector<QString> list(names.begin(), names.end());
     QStringList sorted;
     sorted.reserve(names.size());
-    for (size_t index : orderByName(list, [](const QString& name) -> const QString& { return name; }))
+    for (size_t index : orderByName(list, [](const QString& name) { return QStringView(name); }))
         sorted.append(list[index]);
     return sorted;
 }
@@ -313,41 +336,33 @@ const QSet<QString>& packageExtensions()
 
 Result scan(const QString& folder, QThreadPool* helpers)
 {
-    std::optional<std::vector<PosixFiles::Entry>> listed = PosixFiles::list(folder);
-    if (!listed)
-        return {};
-    std::vector<PosixFiles::Entry> entries = std::move(*listed);
-    listed.reset();
-    const std::vector<size_t> order = orderByName(
-        entries, [](const PosixFiles::Entry& entry) -> const QString& { return entry.name; }, helpers);
-
     const QString base = folder.endsWith(QLatin1Char('/')) && folder.size() > 1 ? folder.chopped(1) : folder;
     const QString prefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
-    std::vector<Decision> decisions(entries.size());
-    PosixFiles::inParts(entries.size(), [&](size_t begin, size_t end) {
-        KindCache kinds;
-        for (size_t i = begin; i < end; ++i)
-            decisions[i] = decide(prefix, entries[i], kinds);
-    }, helpers);
-
-    // One pass in name order builds every record where it stays, and lets go
-    // of each entry's name once its record is made, so a big folder is never
-    // held twice.
+    // Counted first, so the records are made once, where they stay: a
+    // growing list of a hundred thousand records would be held twice while it moves.
+    const std::optional<size_t> expected = PosixFiles::count(folder);
+    if (!expected)
+        return {};
     Result result;
-    result.items.reserve(size_t(std::count_if(decisions.begin(), decisions.end(), [](const Decision& d) { return !d.skip; })));
-    for (size_t i : order) {
-        PosixFiles::Entry entry = std::move(entries[i]);
-        const Decision& decision = decisions[i];
+    result.items.reserve(*expected);
+    KindCache kinds;
+    const bool listed = PosixFiles::eachEntry(folder, [&](PosixFiles::Entry&& entry) {
+        const Decision decision = decide(prefix, entry, kinds);
         QString path = prefix + entry.name;
         if (decision.skip) {
             result.skipped.push_back({std::move(path), *decision.skip});
-            continue;
+            return;
         }
         const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
         DariVado item(std::move(path), decision.kind, stat.size, stat.created, stat.modified);
         item.isCloudOnly = decision.cloudOnly;
         result.items.push_back(std::move(item));
-    }
+    });
+    if (!listed)
+        return {};
+    const auto nameIn = [&](const QString& path) { return QStringView(path).mid(prefix.size()); };
+    arrange(result.items, orderByName(result.items, [&](const DariVado& item) { return nameIn(item.url); }, helpers));
+    arrange(result.skipped, orderByName(result.skipped, [&](const Skipped& skipped) { return nameIn(skipped.url); }, helpers));
     return result;
 }
 

@@ -85,9 +85,20 @@ bool eachName(const QString& folder, Visit visit)
 std::optional<std::vector<Entry>> list(const QString& folder)
 {
     std::vector<Entry> entries;
-    // Each entry is read as its name comes, so no second copy of the names
-    // is ever held.
-    if (!eachName(folder, [&](int fd, const char* name) { entries.push_back({FileSystem::decodeName(name), statAt(fd, name)}); }))
+    if (!eachEntry(folder, [&](Entry&& entry) { entries.push_back(std::move(entry)); }))
+        return std::nullopt;
+    return entries;
+}
+
+bool eachEntry(const QString& folder, const std::function<void(Entry&& entry)>& visit)
+{
+    return eachName(folder, [&](int fd, const char* name) { visit(Entry {FileSystem::decodeName(name), statAt(fd, name)}); });
+}
+
+std::optional<size_t> count(const QString& folder)
+{
+    size_t entries = 0;
+    if (!eachName(folder, [&](int, const char*) { ++entries; }))
         return std::nullopt;
     return entries;
 }

@@ -34,6 +34,11 @@ struct Entry {
 // Every entry of the folder except "." and "..", in the order the file system
 // gives them; none when the folder cannot be opened.
 std::optional<std::vector<Entry>> list(const QString& folder);
+// The same entries handed over one by one as each name is read, for a folder
+// too big to hold twice; false when the folder cannot be opened.
+bool eachEntry(const QString& folder, const std::function<void(Entry&& entry)>& visit);
+// How many entries list() would give now, from the names alone.
+std::optional<size_t> count(const QString& folder);
 // The entry names and whether each is a folder, from the directory itself
 // (no statx unless the file system leaves the type out): enough to show a
 // folder of 100,000 entries at once and read details only for rows in view.
