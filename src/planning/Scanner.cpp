@@ -345,6 +345,7 @@ Result scan(const QString& folder, QThreadPool* helpers)
         return {};
     Result result;
     result.items.reserve(*expected);
+    PosixFiles::preferLargePages(result.items.data(), result.items.capacity() * sizeof(DariVado));
     KindCache kinds;
     const bool listed = PosixFiles::eachEntry(folder, [&](PosixFiles::Entry&& entry) {
         const Decision decision = decide(prefix, entry, kinds);

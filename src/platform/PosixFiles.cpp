@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,15 @@ std::optional<size_t> count(const QString& folder)
     if (!eachName(folder, [&](int, const char*) { ++entries; }))
         return std::nullopt;
     return entries;
+}
+
+void preferLargePages(void* start, size_t bytes)
+{
+    constexpr uintptr_t large = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + large - 1) & ~(large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(large - 1);
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 std::optional<std::vector<TypedName>> typedNames(const QString& folder)

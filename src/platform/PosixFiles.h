@@ -39,6 +39,10 @@ std::optional<std::vector<Entry>> list(const QString& folder);
 bool eachEntry(const QString& folder, const std::function<void(Entry&& entry)>& visit);
 // How many entries list() would give now, from the names alone.
 std::optional<size_t> count(const QString& folder);
+// Asks for a big buffer that is about to be filled to be backed by large
+// pages: where page faults are dear (virtual machines) a fault per small page
+// costs more than filling it. Only advice: nothing changes where it is not taken.
+void preferLargePages(void* start, size_t bytes);
 // The entry names and whether each is a folder, from the directory itself
 // (no statx unless the file system leaves the type out): enough to show a
 // folder of 100,000 entries at once and read details only for rows in view.

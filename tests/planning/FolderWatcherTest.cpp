@@ -325,6 +325,8 @@ TEST(FolderWatcher, APassListsAndMovesOnAWorkerWhileTheEventLoopKeepsTurning)
     EXPECT_TRUE(sawATick.load());
     EXPECT_TRUE(QFile::exists(dir.path() + "/PDFs/slow.pdf"));
     watcher.stop();
+    // A pass the first move's own events started must not take the next file.
+    ASSERT_TRUE(waitFor([&] { return !watcher.isPassRunning(); }));
 
     // A pass asked for directly takes the same road.
     movedOffMainThread = false;
