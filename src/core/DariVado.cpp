@@ -1,5 +1,7 @@
 #include "core/DariVado.h"
 
+#include "core/L.h"
+
 #include <QRandomGenerator>
 #include <array>
 #include <cstring>
@@ -16,6 +18,8 @@ const char* const kindRaw[] = {"photo", "image", "screenshot", "pdf", "document"
     "presentation", "video", "audio", "archive", "installer", "code", "font", "other"};
 const char* const kindLabel[] = {"Photo", "Image", "Screenshot", "PDF", "Document", "Text", "Spreadsheet",
     "Slides", "Video", "Audio", "Archive", "Installer", "Code", "Font", "File"};
+const char16_t* const kindLabelArabic[] = {u"صورة فوتوغرافية", u"صورة", u"لقطة شاشة", u"PDF", u"مستند", u"نص",
+    u"جدول بيانات", u"عرض تقديمي", u"فيديو", u"صوت", u"أرشيف", u"حزمة تثبيت", u"شيفرة برمجية", u"خط", u"ملف"};
 
 constexpr std::array<DariVado::ScreenshotGroup, 5> groups {DariVado::ScreenshotGroup::aiChat,
     DariVado::ScreenshotGroup::website, DariVado::ScreenshotGroup::code, DariVado::ScreenshotGroup::document,
@@ -36,6 +40,7 @@ std::optional<QString> optionalString(const nlohmann::json& json, const char* ke
 const std::array<DariVado::Kind, 15>& DariVado::allKinds() { return kinds; }
 QString DariVado::rawValue(Kind kind) { return QLatin1String(kindRaw[int(kind)]); }
 QString DariVado::label(Kind kind) { return QLatin1String(kindLabel[int(kind)]); }
+QString DariVado::shownLabel(Kind kind) { return L::t(label(kind), QString::fromUtf16(kindLabelArabic[int(kind)])); }
 bool DariVado::isPicture(Kind kind) { return kind == Kind::photo || kind == Kind::image || kind == Kind::screenshot; }
 
 std::optional<DariVado::Kind> DariVado::kindFromRaw(const QString& raw)
@@ -155,6 +160,22 @@ QString DariVado::caption() const
     if (isCloudOnly)
         return label(kind) + QStringLiteral(" · In the cloud");
     return label(kind);
+}
+
+QString DariVado::shownCaption() const
+{
+    if (!L::isArabic())
+        return caption();
+    static const QString dot = QStringLiteral(" · ");
+    if (screenshotGroup)
+        return shownLabel(Kind::screenshot) + dot + L::name(folder(*screenshotGroup));
+    if (place)
+        return shownLabel(kind) + dot + L::name(place->city.value_or(place->country));
+    if (!labels.isEmpty())
+        return shownLabel(kind) + dot + L::name(labels.first());
+    if (isCloudOnly)
+        return shownLabel(kind) + dot + QStringLiteral("في السحابة");
+    return shownLabel(kind);
 }
 
 namespace FileName {

@@ -26,9 +26,16 @@ struct DariVado {
     static QString rawValue(Kind kind);
     static std::optional<Kind> kindFromRaw(const QString& raw);
     static QString label(Kind kind); // English only
+    // The kind as the person reads it, in the interface language.
+    static QString shownLabel(Kind kind);
     static bool isPicture(Kind kind);
     // The first kind of a file from its name alone; never photo or screenshot.
     static Kind kindOf(const QString& path);
+    // What a file browser shows in its Kind column: the system's description
+    // of the file's type in the interface language ("PDF document", "مستند
+    // PDF"), else the kind of the file as the person reads it; "Folder" for a
+    // folder.
+    static QString typeDescription(const QString& path, bool isFolder);
 
     enum class ScreenshotGroup : quint8 { aiChat, website, code, document, other };
     static const std::array<ScreenshotGroup, 5>& allGroups();
@@ -90,7 +97,10 @@ struct DariVado {
     QString extension() const;
     bool hasGPS() const { return latitude.has_value() && longitude.has_value(); }
     std::optional<QDateTime> bestDate() const;
-    QString caption() const;
+    QString caption() const; // English only, as the kind labels
+    // The caption as tiles and the preview card show it, in the interface
+    // language; place names, picture labels and folder names stay as they are.
+    QString shownCaption() const;
 
     bool operator==(const DariVado& other) const { return id == other.id; }
 };

@@ -1,5 +1,8 @@
 #include "core/DariVado.h"
 
+#include "core/L.h"
+#include "platform/TypeDescriptions.h"
+
 #include <QMimeDatabase>
 #include <QSet>
 
@@ -114,4 +117,25 @@ DariVado::Kind DariVado::kindOf(const QString& path)
     if (type.inherits(QStringLiteral("text/plain")))
         return Kind::text;
     return Kind::other;
+}
+
+QString DariVado::typeDescription(const QString& path, bool isFolder)
+{
+    if (isFolder)
+        return L::t(QStringLiteral("Folder"), QStringLiteral("مجلد"));
+    // By name only: opening every file to sniff it would make a large folder crawl.
+    static thread_local QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (type.isValid() && !type.isDefault()) {
+        QString description = TypeDescriptions::description(type.name(), L::isArabic() ? QStringLiteral("ar") : QStringLiteral("en"));
+        // An alias ("application/x-pdf") has no file of its own; Qt's comment is the English one.
+        if (description.isEmpty() && !L::isArabic())
+            description = type.comment();
+        if (!description.isEmpty())
+            return description;
+    }
+    // Types the system leaves undescribed in Arabic still get a word in Arabic.
+    if (L::isArabic() && kindOf(path) != Kind::other)
+        return shownLabel(kindOf(path));
+    return L::t(QStringLiteral("Document"), QStringLiteral("مستند"));
 }

@@ -1,7 +1,10 @@
 #include "design/VKLabel.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
+#include <cmath>
 
 VKText::VKText(const QString& text, const QFont& font, const VKColor& color, QWidget* parent)
     : QLabel(parent)
@@ -82,6 +85,53 @@ QSize VKText::minimumSizeHint() const
     if (lines_ > 0)
         hint.setHeight(std::min(hint.height(), heightForWidth(std::max(hint.width(), 1))));
     return hint;
+}
+
+// QPainter::drawText sets a wrapped right-to-left paragraph so that a line
+// ending in a space runs past the label's leading edge by that space, cutting
+// off the last letters of the line's last word. The same lines laid out with
+// QTextLayout stay inside.
+bool VKText::drawsRightToLeftWrapped() const
+{
+    // A plain-text label sets its paragraph in the direction of its text, not its widget's.
+    return text().isRightToLeft() && wordWrap() && !text().isEmpty() && textFormat() == Qt::PlainText && indent() <= 0
+        && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+}
+
+void VKText::paintEvent(QPaintEvent* event)
+{
+    if (!drawsRightToLeftWrapped()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::RightToLeft, alignment());
+    QTextOption option(align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(Qt::RightToLeft);
+    QString shown = text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font());
+    layout.setTextOption(option);
+    // Lines spaced as QLabel measures them, so the height it asked for fits.
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = area.top();
+    if (align & Qt::AlignVCenter)
+        top += (area.height() - height) / 2;
+    else if (align & Qt::AlignBottom)
+        top += area.height() - height;
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
+    layout.draw(&painter, QPointF(area.left(), std::max(top, area.top())));
 }
 
 VKText* VKLabel(const QString& text, const QFont& font, const VKColor& color, int lines, std::optional<qreal> width)

@@ -26,7 +26,11 @@ public:
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool drawsRightToLeftWrapped() const;
     void repaintColor();
     VKColor color_;
     int lines_ = 0;

@@ -26,6 +26,8 @@ namespace {
 constexpr int cardWidth = 580;
 constexpr int textWidth = 524;
 constexpr int closeInset = 14;
+constexpr int closeSize = 28;
+constexpr int sideMargin = 28;
 constexpr int legendColumns = 3;
 
 QLabel* wrapping(const QFont& font, const VKColor& color, QWidget* parent)
@@ -46,7 +48,7 @@ DoneCard::DoneCard(QWidget* parent)
     VKMotion::floatView(this, 3);
     setFixedWidth(cardWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 28, 28, 26);
+    column->setContentsMargins(sideMargin, 28, sideMargin, 26);
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
@@ -76,6 +78,9 @@ DoneCard::DoneCard(QWidget* parent)
     header->addWidget(title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addLayout(pair);
+    // The close button sits in the same top corner as the score; the score
+    // ends short of it so "/100" never runs under the button.
+    header->addSpacing(closeInset + closeSize + 8 - sideMargin);
     column->addLayout(header);
 
     swarm_ = new SwarmView(this);
@@ -119,7 +124,7 @@ DoneCard::DoneCard(QWidget* parent)
     column->addLayout(buttons);
 
     // Outside the stack: it sits in the corner, clear of the header's score.
-    close_ = new VKIconButton(QStringLiteral("xmark"), L::t(QStringLiteral("Close"), QStringLiteral("إغلاق")), 28, this);
+    close_ = new VKIconButton(QStringLiteral("xmark"), L::t(QStringLiteral("Close"), QStringLiteral("إغلاق")), closeSize, this);
     close_->setObjectName(QStringLiteral("doneClose"));
     close_->setToolTip(L::t(QStringLiteral("Close. Undo stays in the panel and in Activity."),
         QStringLiteral("إغلاق. يبقى «تراجع» في اللوحة وفي «النشاط».")));

@@ -892,12 +892,7 @@ void MainWindow::refreshPanels()
     for (const Scanner::Skipped& skipped : run_.skipped()) {
         if (leftAlone.size() == 8)
             break;
-        const Scanner::Skip reason = skipped.reason;
-        const QString word = reason == Scanner::Skip::codeProject ? QStringLiteral("Code")
-            : reason == Scanner::Skip::appBundle || reason == Scanner::Skip::package ? QStringLiteral("App")
-            : reason == Scanner::Skip::folder ? QStringLiteral("Folder")
-                                             : QStringLiteral("Kept");
-        leftAlone.push_back({QFileInfo(skipped.url).fileName(), word});
+        leftAlone.push_back({QFileInfo(skipped.url).fileName(), PlacesBar::reasonWord(skipped.reason)});
     }
     places_->show(places, *folder, buckets, leftAlone, int(run_.skipped().size()));
 }

@@ -1,11 +1,10 @@
 #include "panels/FileNode.h"
 
-#include "core/L.h"
+#include "core/DariVado.h"
 #include "platform/PosixFiles.h"
 
 #include <QCollator>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <algorithm>
 #include <numeric>
 
@@ -56,17 +55,8 @@ QString FileNode::name() const
 
 const QString& FileNode::kind() const
 {
-    if (!kind_) {
-        if (isFolder_) {
-            kind_ = L::t(QStringLiteral("Folder"), QStringLiteral("مجلد"));
-        } else {
-            // By name only: opening every file to sniff it would make a large folder crawl.
-            static const QMimeDatabase database;
-            const QMimeType type = database.mimeTypeForFile(path_, QMimeDatabase::MatchExtension);
-            const QString comment = type.isValid() && !type.isDefault() ? type.comment() : QString();
-            kind_ = comment.isEmpty() ? L::t(QStringLiteral("Document"), QStringLiteral("مستند")) : comment;
-        }
-    }
+    if (!kind_)
+        kind_ = DariVado::typeDescription(path_, isFolder_);
     return *kind_;
 }
 

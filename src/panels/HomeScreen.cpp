@@ -254,7 +254,7 @@ void HomeScreen::buildEmptyState()
         [this](QWidget*) { addFolder(); });
     addCard(L::t(QStringLiteral("Connect a drive"), QStringLiteral("اربط قرصًا")),
         L::t(QStringLiteral("Google Drive, OneDrive or Dropbox, without downloading a thing"),
-            QStringLiteral("Google Drive أو OneDrive أو Dropbox، دون تنزيل أي شيء")),
+            QStringLiteral("من Google Drive أو OneDrive أو Dropbox، دون تنزيل أي شيء")),
         QStringLiteral("link"), QStringLiteral("driveCard"), [this](QWidget* card) { connectAccount(card); });
     // No other computer is known to this one yet, so the card names this one only.
     addCard(L::t(QStringLiteral("See your storage"), QStringLiteral("اطّلع على مساحة التخزين")),

@@ -58,6 +58,22 @@ QPixmap logoPicture(ProviderLogo logo, qreal ratio)
 
 } // namespace
 
+QString PlacesBar::reasonWord(Scanner::Skip reason)
+{
+    switch (reason) {
+    case Scanner::Skip::codeProject:
+        return L::t(QStringLiteral("Code"), QStringLiteral("برمجة"));
+    // A Linux package folder is an installed program as much as an app bundle is.
+    case Scanner::Skip::appBundle:
+    case Scanner::Skip::package:
+        return L::t(QStringLiteral("App"), QStringLiteral("تطبيق"));
+    case Scanner::Skip::folder:
+        return L::t(QStringLiteral("Folder"), QStringLiteral("مجلد"));
+    default:
+        return L::t(QStringLiteral("Kept"), QStringLiteral("باقٍ"));
+    }
+}
+
 PlacesBar::PlacesBar(QWidget* parent)
     : QWidget(parent)
 {

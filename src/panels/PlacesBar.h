@@ -1,6 +1,7 @@
 #pragma once
 
 #include "planning/HomeFolders.h"
+#include "planning/Scanner.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -36,6 +37,9 @@ public:
     };
 
     explicit PlacesBar(QWidget* parent = nullptr);
+
+    // The word beside a folder left as it is, saying why it was left.
+    static QString reasonWord(Scanner::Skip reason);
 
     void show(const std::vector<Place>& places, const std::optional<QString>& current, const std::vector<Suggested>& buckets,
         const std::vector<LeftAlone>& leftAlone, int leftAloneCount);

@@ -156,7 +156,7 @@ void PreviewCard::show(const DariVado& item, const std::optional<QString>& newNa
         destination_->setText(L::t(QStringLiteral("Stays where it is"), QStringLiteral("يبقى مكانه")));
         destination_->setColor(VK::text2());
     }
-    QStringList parts {item.caption()};
+    QStringList parts {item.shownCaption()};
     if (const auto date = item.photoDate ? item.photoDate : item.created)
         parts << L::locale().toString(date->toLocalTime().date(), QStringLiteral("d MMM yyyy"));
     parts << Savings::bytes(item.size);

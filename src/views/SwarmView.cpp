@@ -101,11 +101,14 @@ QString SwarmView::spoken(const std::vector<Group>& groups)
 {
     int total = 0;
     QStringList parts;
+    QStringList arabicParts;
     for (const Group& group : groups) {
         total += group.files;
         parts << group.name + QLatin1Char(' ') + QString::number(group.files);
+        arabicParts << L::name(group.name) + QLatin1Char(' ') + L::n(group.files);
     }
-    return filesText(total) + QStringLiteral(" sorted by folder: ") + parts.join(QStringLiteral(", "));
+    return L::t(filesText(total) + QStringLiteral(" sorted by folder: ") + parts.join(QStringLiteral(", ")),
+        QStringLiteral("رُتّب ") + L::files(total) + QStringLiteral(" حسب المجلد: ") + arabicParts.join(QStringLiteral("، ")));
 }
 
 QColor SwarmView::colour(int index) const

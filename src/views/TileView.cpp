@@ -161,7 +161,7 @@ void TileView::update(const DariVado& item, const std::optional<Bucket>& bucket,
         nameText_ = QStringLiteral("✦ ") + FileName::stem(*newName);
         nameFont_ = fitted(nameText_, QFont::DemiBold, nameRect.width());
         nameIsNew_ = true;
-        setToolTip(*newName + QLatin1Char('\n') + QStringLiteral("Was: ") + item.name());
+        setToolTip(*newName + QLatin1Char('\n') + L::t(QStringLiteral("Was: ") + item.name(), QStringLiteral("كان: ") + L::name(item.name())));
     } else {
         nameText_ = item.name();
         nameFont_ = fitted(nameText_, QFont::Medium, nameRect.width());
@@ -170,7 +170,7 @@ void TileView::update(const DariVado& item, const std::optional<Bucket>& bucket,
     }
     if (!bucket) {
         accent_ = VK::accent();
-        captionText_ = item.analysed ? item.caption() : QStringLiteral("Reading…");
+        captionText_ = item.analysed ? item.shownCaption() : L::t(QStringLiteral("Reading…"), QStringLiteral("أقرأ…"));
         captionIsFolder_ = false;
     } else {
         accent_ = VKColor(VK::bucketColor(*bucket));

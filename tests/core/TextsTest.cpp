@@ -1,7 +1,9 @@
 #include "common/TextPairs.h"
+#include "core/DariVado.h"
 #include "core/Digits.h"
 #include "core/L.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,4 +219,34 @@ TEST(Texts, PairsAreReadFromTheSources)
     EXPECT_TRUE(faults[0].contains("differs")) << "a reviewed Arabic changed";
     EXPECT_TRUE(faults[1].contains("quotation")) << "English quotes are wrong in Arabic";
     EXPECT_EQ(TextPairs::unused(pairs, table), QStringList {"{\"Gone\", \"ذهب\"}"});
+}
+
+// Kinds of file read in the interface language: our own words for our kinds,
+// the system's own description for a browser's Kind column.
+TEST(Texts, KindsOfFileInBothLanguages)
+{
+    EXPECT_EQ(DariVado::shownLabel(DariVado::Kind::image), "Image");
+    EXPECT_EQ(DariVado::typeDescription("/f/notes.pdf", false), "PDF document");
+    EXPECT_EQ(DariVado::typeDescription("/f/Photos", true), "Folder");
+    DariVado photo("/f/IMG 2041.jpg", DariVado::Kind::photo, 10, std::nullopt, std::nullopt);
+    photo.place = DariVado::Place {QStringLiteral("Roma 2"), QStringLiteral("Italy"), std::nullopt};
+    EXPECT_EQ(photo.shownCaption(), photo.caption());
+
+    Language arabic(true);
+    const QRegularExpression latinWord("[A-Za-z]{2,}");
+    for (const DariVado::Kind kind : DariVado::allKinds()) {
+        if (kind != DariVado::Kind::pdf) {
+            EXPECT_FALSE(DariVado::shownLabel(kind).contains(latinWord)) << DariVado::label(kind).toStdString();
+        }
+    }
+    EXPECT_EQ(DariVado::label(DariVado::Kind::image), "Image") << "the label others build reasons from stays English";
+    // shared-mime-info describes PDF in Arabic; a name it does not know still reads in Arabic.
+    EXPECT_EQ(DariVado::typeDescription("/f/notes.pdf", false), "مستند PDF");
+    EXPECT_EQ(DariVado::typeDescription("/f/Photos", true), "مجلد");
+    EXPECT_EQ(DariVado::typeDescription("/f/blob.zzqq", false), "مستند");
+    // The city keeps its own digits and reads whole inside the Arabic caption.
+    EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية · " + L::name("Roma 2"));
+    photo.place.reset();
+    photo.isCloudOnly = true;
+    EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية · في السحابة");
 }

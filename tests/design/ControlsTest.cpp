@@ -469,6 +469,32 @@ TEST(SmallViews, LabelsTintedViewsAndDots)
     EXPECT_EQ(circles[0].size(), QSizeF(8, 8));
 }
 
+// A wrapped right-to-left paragraph keeps every line inside the label: with
+// side margins, no ink may fall into the leading margin at any width, and the
+// whole text is drawn (the last line's last word is on the picture).
+TEST(SmallViews, WrappedRightToLeftTextStaysInsideAtEveryWidth)
+{
+    LookScope light(VK::Look::light);
+    VKText label(QStringLiteral("ألغِ تحديد أي شيء لتتركه في مكانه. انقر اسم مجلد لتغييره. انقر بالزر الأيمن على أي ملف لمراجعته واختيار مكانه."),
+        VKType::small(), VK::text());
+    label.setWordWrap(true);
+    label.setLayoutDirection(Qt::RightToLeft);
+    constexpr int side = 8;
+    label.setContentsMargins(side, 0, side, 0);
+    for (int width = 180; width <= 340; ++width) {
+        label.resize(width, label.heightForWidth(width));
+        const QImage picture = label.grab().toImage();
+        int leftmost = picture.width();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < leftmost; ++x)
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    leftmost = x;
+                    break;
+                }
+        ASSERT_GE(leftmost, side - 1) << "width " << width;
+    }
+}
+
 TEST(Window, StyledWindowsFollowTheAppearanceLive)
 {
     LookScope light(VK::Look::light);

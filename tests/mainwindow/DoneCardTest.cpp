@@ -124,6 +124,11 @@ TEST_F(DoneCardTest, CloseSitsInTheTrailingCornerInEitherDirection)
             EXPECT_EQ(card.width() - close.right() - 1, 14);
         else
             EXPECT_EQ(close.left(), 14);
+        // The score and its "/100" share that corner: they must stay clear of the button.
+        for (const QString& name : {QStringLiteral("doneScore"), QStringLiteral("doneOutOf")}) {
+            const QRect score = find<QLabel>(name)->geometry();
+            EXPECT_FALSE(score.intersects(close.adjusted(-4, 0, 4, 0))) << name.toStdString() << " " << int(direction);
+        }
     }
 }
 

@@ -118,7 +118,10 @@ TEST_F(ActivityTest, PanelScreenshots)
                                 {MainFolder {QStringLiteral("Downloads"), root, QStringLiteral("arrow.down.to.line"), 0, std::nullopt}, 42},
                                 {MainFolder {QStringLiteral("Dropbox"), QStringLiteral("/home/u/Dropbox"), QStringLiteral("folder"), 0, ProviderLogo::dropbox}, 7}},
                     root, {{plan.buckets[0].id, QStringLiteral("PDFs"), QStringLiteral("doc.fill"), 2}, {plan.buckets[1].id, QStringLiteral("Projects / Client"), QStringLiteral("folder"), 3}},
-                    {{QStringLiteral("varnok-app"), QStringLiteral("Code")}}, 4);
+                    {{QStringLiteral("varnok-app"), PlacesBar::reasonWord(Scanner::Skip::codeProject)},
+                        {QStringLiteral("Old photos 2019"), PlacesBar::reasonWord(Scanner::Skip::folder)},
+                        {QStringLiteral("Krita.app"), PlacesBar::reasonWord(Scanner::Skip::appBundle)}},
+                    4);
                 shoot(places, {240, 460}, QStringLiteral("places-bar"), dark, arabic);
             }
             {

@@ -31,6 +31,9 @@ const TextPairs::Table reviewed {
     {"{}1 file{} files", "{}"},
     {"Other folders", "مجلدات أخرى"},
     {" · each dot is {} files", " · كل نقطة تمثل {}"},
+    {"{} sorted by folder: {}, ", "رُتّب {} حسب المجلد: {}، "},
+    {"Was: {}", "كان: {}"},
+    {"Reading…", "أقرأ…"},
 };
 
 } // namespace
