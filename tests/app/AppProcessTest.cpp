@@ -7,11 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -64,17 +62,10 @@ Outcome run(const Home& home, const QStringList& args, int timeoutMs = 60000, co
     return result;
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
+// A started program answers more slowly than code in this process: wait longer.
+bool waitFor(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return true;
+    return TestSupport::waitFor(condition, 30000);
 }
 
 } // namespace
