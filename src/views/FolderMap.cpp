@@ -15,6 +15,7 @@
 #include "views/MapText.h"
 #include "views/FolderMapItems.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsPathItem>
 #include <QGuiApplication>
 #include <QGraphicsScene>
@@ -159,7 +160,8 @@ FolderMapLayout::Frame FolderMap::layoutFrame() const
     return frame;
 }
 
-double FolderMap::dotSide() const { return layoutFrame().dotSide(int(hubs_.size()), int(nodeItems_.size()), nodeScale_); }
+// Sized for every dot the map will show, also those still waiting to be made.
+double FolderMap::dotSide() const { return layoutFrame().dotSide(int(hubs_.size()), int(nodeItems_.size() + unplaced_.size()), nodeScale_); }
 
 QRect FolderMap::orbGeometry() const { return orb_->geometry(); }
 
@@ -404,11 +406,13 @@ void FolderMap::refresh(const CentreState& state)
 void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away)
 {
     items_.clear();
+    items_.reserve(qsizetype(items.size()));
     for (const DariVado& item : items)
         items_.insert(item.id, item);
     for (auto it = shrunk_.begin(); it != shrunk_.end();)
         it = items_.contains(it.key()) ? std::next(it) : shrunk_.erase(it);
     plan_ = plan;
+    indexPlan();
     std::vector<QUuid> shown;
     QSet<QUuid> keep;
     for (const DariVado& item : items)
@@ -426,14 +430,94 @@ void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, c
         physics_.dots.remove(it.key());
         it = nodeItems_.erase(it);
     }
-    for (const QUuid& id : shown)
-        if (!nodeItems_.contains(id))
-            makeNode(id);
-    physics_.order = shown;
+    // The waiting dots of an earlier listing give way to this one's.
+    unplaced_.clear();
+    waiting_.clear();
+    std::vector<Unplaced> fresh;
+    physics_.order.clear();
+    for (const QUuid& id : shown) {
+        if (nodeItems_.contains(id))
+            physics_.order.push_back(id);
+        else
+            fresh.push_back({id, false});
+    }
+    wantedOrder_ = shown;
+    queueDots(std::move(fresh));
     rebuildHubs(away);
     refresh(plan, away);
     resizeNodes();
+    placeDots(sliceMs);
     wake();
+}
+
+void FolderMap::queueDots(std::vector<Unplaced> dots)
+{
+    for (Unplaced& dot : dots)
+        if (!nodeItems_.contains(dot.id) && !waiting_.contains(dot.id)) {
+            waiting_.insert(dot.id);
+            unplaced_.push_back(std::move(dot));
+        }
+}
+
+void FolderMap::placeDots(qint64 budgetMs)
+{
+    if (unplaced_.empty() && wantedOrder_.empty())
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    const bool d = dark(this);
+    int made = 0;
+    while (!unplaced_.empty() && (budgetMs < 0 || (slice.elapsed() < budgetMs && made++ < mostDotsPerSlice))) {
+        const Unplaced next = unplaced_.front();
+        unplaced_.pop_front();
+        waiting_.remove(next.id);
+        placeDot(next);
+        applyPlan(next.id, d);
+    }
+    // The motion sees the dots made so far in the order they will all keep.
+    physics_.order.clear();
+    for (const QUuid& id : wantedOrder_)
+        if (physics_.dots.contains(id))
+            physics_.order.push_back(id);
+    wake();
+    if (!unplaced_.empty()) {
+        if (!slicePosted_) {
+            slicePosted_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                slicePosted_ = false;
+                placeDots(sliceMs);
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    wantedOrder_.clear();
+    Q_EMIT dotsPlaced();
+}
+
+void FolderMap::placeAllDots() { placeDots(-1); }
+
+void FolderMap::placeDot(const Unplaced& waiting)
+{
+    makeNode(waiting.id);
+    DotItem* item = nodeItems_[waiting.id]->item;
+    item->resize(dotSide());
+    if (!waiting.fromHub)
+        return;
+    MapDot& dot = physics_.dots[waiting.id];
+    const Bucket* bucket = bucketOf(waiting.id);
+    if (bucket && hubs_.count(bucket->id))
+        dot.position = hubs_.at(bucket->id)->position;
+    dot.hub = bucket ? std::optional<QUuid>(bucket->id) : std::nullopt;
+    item->setPos(dot.position);
+}
+
+void FolderMap::indexPlan()
+{
+    bucketOfFile_.clear();
+    for (size_t i = 0; i < plan_.buckets.size(); ++i)
+        for (const QUuid& id : plan_.buckets[i].itemIDs)
+            if (!bucketOfFile_.contains(id))
+                bucketOfFile_.insert(id, int(i)); // the first folder that lists it, as the plan's own lookup
 }
 
 void FolderMap::makeNode(const QUuid& id)
@@ -547,7 +631,10 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
 
 void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
 {
-    plan_ = plan;
+    if (&plan != &plan_) {
+        plan_ = plan;
+        indexPlan();
+    }
     for (const Bucket& bucket : plan.buckets) {
         auto found = hubs_.find(bucket.id);
         if (found == hubs_.end())
@@ -575,21 +662,32 @@ void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
     if (viewport()->width() > 0)
         placeLabels();
     const bool d = dark(this);
-    for (const QUuid& id : physics_.order) {
-        auto node = physics_.dots.find(id);
-        if (node == physics_.dots.end() || !nodeItems_.contains(id))
-            continue;
-        const Bucket* bucket = plan.bucket(id);
-        const bool unticked = plan.unticked.contains(id);
-        node->hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
-        node->dimmed = unticked || (bucket && !bucket->isEnabled);
-        DotItem* item = nodeItems_[id]->item;
-        item->border = alpha(bucket ? VK::accent().resolved(d) : VK::line2().resolved(d), node->dimmed ? 0.2 : 0.7);
-        item->setOpacity(node->dimmed ? 0.35 : 1.0);
-        item->update();
-    }
+    for (const QUuid& id : physics_.order)
+        applyPlan(id, d);
     drawSpokes();
     wake();
+}
+
+void FolderMap::applyPlan(const QUuid& id, bool dark)
+{
+    auto node = physics_.dots.find(id);
+    Node* shown = nodeItems_.value(id);
+    if (node == physics_.dots.end() || !shown)
+        return;
+    const Bucket* bucket = bucketOf(id);
+    const bool unticked = plan_.unticked.contains(id);
+    node->hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
+    node->dimmed = unticked || (bucket && !bucket->isEnabled);
+    DotItem* item = shown->item;
+    item->border = alpha(bucket ? VK::accent().resolved(dark) : VK::line2().resolved(dark), node->dimmed ? 0.2 : 0.7);
+    item->setOpacity(node->dimmed ? 0.35 : 1.0);
+    item->update();
+}
+
+const Bucket* FolderMap::bucketOf(const QUuid& fileID) const
+{
+    const auto found = bucketOfFile_.constFind(fileID);
+    return found == bucketOfFile_.cend() ? nullptr : &plan_.buckets[size_t(*found)];
 }
 
 void FolderMap::placeLabels()

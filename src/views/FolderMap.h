@@ -70,6 +70,12 @@ public:
     void refresh(const VizeVuzi& plan, const QSet<QUuid>& away);
     // Pictures for the dots; none leaves them plain. Must outlive the map.
     void setThumbnails(Thumbnails* thumbnails);
+    // A big folder's dots are made a slice at a time, so the window keeps
+    // answering while thousands of them arrive; dotsPlaced() says when the
+    // last one is on the map.
+    bool allDotsPlaced() const { return unplaced_.empty(); }
+    // Makes every dot still waiting, for whatever needs the whole map at once.
+    void placeAllDots();
 
     double energy() const { return energy_; }
     double nodeScale() const { return nodeScale_; }
@@ -171,6 +177,9 @@ public:
     // One frame as the loop runs it: two motion steps, then the drawing. Returns the movement.
     double frame();
     QGraphicsScene* mapScene() const { return scene_; }
+
+Q_SIGNALS:
+    void dotsPlaced();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -279,6 +288,25 @@ private:
     void placeLabels();
     void drawSpokes();
     void makeNode(const QUuid& id);
+    // Dots waiting to be made: `fromHub` ones come back out of their folder's hub (an undo).
+    struct Unplaced {
+        QUuid id;
+        bool fromHub = false;
+    };
+    // Making thousands of dots goes in slices, one a turn of the event loop:
+    // no longer than this, and no more dots than the next frame can draw for
+    // the first time (each new picture dot makes its sprite then).
+    static constexpr qint64 sliceMs = 8;
+    static constexpr int mostDotsPerSlice = 256;
+    void queueDots(std::vector<Unplaced> dots);
+    // Makes waiting dots for at most `budgetMs` (all of them when negative), the rest on a later turn.
+    void placeDots(qint64 budgetMs);
+    void placeDot(const Unplaced& dot);
+    // The dot's folder, dimming and border as the plan has them.
+    void applyPlan(const QUuid& id, bool dark);
+    // Which of the plan's folders holds each file: the plan's own lookup walks every folder's list.
+    void indexPlan();
+    const Bucket* bucketOf(const QUuid& fileID) const;
     void loadPicture(const QUuid& id);
     void resizeNodes();
     void step();
@@ -310,6 +338,11 @@ private:
     std::vector<Zone> zones_;
     QHash<QUuid, DariVado> items_;
     VizeVuzi plan_;
+    QHash<QUuid, int> bucketOfFile_; // index into plan_.buckets
+    std::deque<Unplaced> unplaced_;
+    QSet<QUuid> waiting_;            // the ids in unplaced_
+    std::vector<QUuid> wantedOrder_; // physics_.order once every waiting dot is made
+    bool slicePosted_ = false;
     Thumbnails* thumbnails_ = nullptr;
 
     VKOrbLoader* orb_;

@@ -31,7 +31,7 @@ std::optional<QUuid> FolderMap::folderOf(const QUuid& fileID) const
 {
     if (auto dot = physics_.dots.constFind(fileID); dot != physics_.dots.cend() && dot->hub && hubs_.count(*dot->hub))
         return dot->hub;
-    const Bucket* bucket = plan_.bucket(fileID);
+    const Bucket* bucket = bucketOf(fileID);
     if (bucket && bucket->isEnabled && !plan_.unticked.contains(fileID) && hubs_.count(bucket->id))
         return bucket->id;
     return std::nullopt;
@@ -67,6 +67,8 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
             done();
         return;
     }
+    // Every file's dot is on the map before any takes off.
+    placeAllDots();
     onAbsorbed_ = std::move(onEach);
     absorbDone_ = done ? std::move(done) : [] {};
     pendingAbsorb_ = QSet<QUuid>(ids.begin(), ids.end());
@@ -204,7 +206,7 @@ void FolderMap::land(const QUuid& fileID, const QUuid& hubID, Landings& landings
     std::optional<QUuid> landing;
     if (hubs_.count(hubID))
         landing = hubID;
-    else if (const Bucket* bucket = plan_.bucket(fileID))
+    else if (const Bucket* bucket = bucketOf(fileID))
         for (const auto& [id, hub] : hubs_)
             if (hub->bucket.name == bucket->name) {
                 landing = id;
@@ -281,19 +283,19 @@ void FolderMap::showCounts(const QHash<QUuid, int>& counts)
 
 void FolderMap::release(const std::vector<QUuid>& ids)
 {
+    // The dots come back out of their hubs a slice at a time: an undo of a big sort returns thousands.
+    std::vector<Unplaced> back;
+    if (unplaced_.empty())
+        wantedOrder_ = physics_.order;
     for (const QUuid& id : ids) {
-        if (nodeItems_.contains(id))
+        if (nodeItems_.contains(id) || waiting_.contains(id))
             continue;
-        makeNode(id);
-        const Bucket* bucket = plan_.bucket(id);
-        MapDot& dot = physics_.dots[id];
-        if (bucket && hubs_.count(bucket->id))
-            dot.position = hubs_.at(bucket->id)->position;
-        dot.hub = bucket ? std::optional<QUuid>(bucket->id) : std::nullopt;
-        nodeItems_[id]->item->setPos(dot.position);
-        physics_.order.push_back(id);
+        back.push_back({id, true});
+        wantedOrder_.push_back(id);
     }
+    queueDots(std::move(back));
     resizeNodes();
     refresh(plan_, {});
+    placeDots(sliceMs);
     wake();
 }

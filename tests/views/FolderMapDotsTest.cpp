@@ -1,0 +1,152 @@
+#include "MapFixture.h"
+
+#include "views/FolderMap.h"
+
+#include <QGraphicsScene>
+
+namespace {
+
+// Enough files that their dots cannot all be made in one slice: four folders
+// (one switched off), every seventh file unticked, every eleventh in no folder.
+struct BigFolder {
+    explicit BigFolder(int count = 5000)
+    {
+        std::vector<QUuid> folders[4];
+        for (int i = 0; i < count; ++i) {
+            items.emplace_back(QStringLiteral("/home/u/Big/%1.txt").arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
+            if (i % 11 != 0)
+                folders[i % 4].push_back(items.back().id);
+            if (i % 7 == 0)
+                plan.unticked.insert(items.back().id);
+        }
+        const char* names[] = {"Texts", "Notes", "Letters", "Drafts"};
+        for (int k = 0; k < 4; ++k) {
+            Bucket bucket(QLatin1String(names[k]), folders[k], QStringLiteral("doc"), 0, QStringLiteral("Kind"));
+            bucket.isEnabled = k != 3;
+            plan.buckets.push_back(bucket);
+        }
+    }
+    std::vector<QUuid> ids() const
+    {
+        std::vector<QUuid> out;
+        for (const DariVado& item : items)
+            out.push_back(item.id);
+        return out;
+    }
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+};
+
+struct OpenMap {
+    OpenMap()
+    {
+        map.resize(1000, 700);
+        map.show();
+        waitExposed(&map);
+    }
+    FolderMap map;
+};
+
+} // namespace
+
+TEST(FolderMapDots, ABigListingIsMadeInSlicesIntoTheSameMapAsAllAtOnce)
+{
+    MapClock time;
+    BigFolder big;
+    OpenMap sliced;
+    OpenMap whole;
+    int placed = 0;
+    QObject::connect(&sliced.map, &FolderMap::dotsPlaced, [&] { ++placed; });
+    sliced.map.show(big.items, big.plan, {});
+    // The window gets its turn back before the last dot is made.
+    EXPECT_FALSE(sliced.map.allDotsPlaced());
+    EXPECT_EQ(placed, 0);
+    whole.map.show(big.items, big.plan, {});
+    whole.map.placeAllDots();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return sliced.map.allDotsPlaced(); }));
+    EXPECT_EQ(placed, 1);
+
+    for (const DariVado& item : big.items) {
+        const auto a = sliced.map.dotLook(item.id);
+        const auto b = whole.map.dotLook(item.id);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->hub, b->hub);
+        EXPECT_EQ(a->dimmed, b->dimmed);
+        EXPECT_EQ(a->border, b->border);
+        EXPECT_DOUBLE_EQ(a->side, b->side);
+        EXPECT_DOUBLE_EQ(a->opacity, b->opacity);
+    }
+    // The plan's own answers, spot-checked: a ticked file, an unticked one, one in the switched-off folder, one in none.
+    EXPECT_EQ(sliced.map.dotLook(big.items[1].id)->hub, big.plan.buckets[1].id);
+    EXPECT_TRUE(sliced.map.dotLook(big.items[14].id)->dimmed);
+    EXPECT_TRUE(sliced.map.dotLook(big.items[3].id)->dimmed);
+    EXPECT_FALSE(sliced.map.dotLook(big.items[11].id)->hub);
+    EXPECT_FALSE(sliced.map.dotLook(big.items[11].id)->dimmed);
+}
+
+TEST(FolderMapDots, ASortOrANewListingTakesOverTheDotsStillWaiting)
+{
+    MapClock time(true);
+    BigFolder big;
+    OpenMap view;
+    FolderMap& map = view.map;
+
+    // A sort pressed before the map is complete flies every file, and no dot turns up after it.
+    map.show(big.items, big.plan, {});
+    ASSERT_FALSE(map.allDotsPlaced());
+    int landed = 0;
+    bool done = false;
+    map.absorb(big.ids(), {}, {}, {}, [&](const QUuid&, const QUuid&) { ++landed; }, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(map.allDotsPlaced());
+    int left = 0;
+    for (const DariVado& item : big.items)
+        left += map.dotLook(item.id) ? 1 : 0;
+    EXPECT_EQ(landed + left, int(big.items.size()));
+    EXPECT_GT(landed, 0);
+    QCoreApplication::processEvents();
+    int after = 0;
+    for (const DariVado& item : big.items)
+        after += map.dotLook(item.id) ? 1 : 0;
+    EXPECT_EQ(after, left);
+
+    // Another folder opened mid-build: only its files get dots.
+    BigFolder other(3);
+    map.show(big.items, big.plan, {});
+    map.show(other.items, other.plan, {});
+    ASSERT_TRUE(TestSupport::waitFor([&] { return map.allDotsPlaced(); }));
+    QCoreApplication::processEvents();
+    for (const DariVado& item : big.items)
+        ASSERT_FALSE(map.dotLook(item.id));
+    for (const DariVado& item : other.items)
+        EXPECT_TRUE(map.dotLook(item.id));
+}
+
+TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
+{
+    MapClock time(true);
+    BigFolder big;
+    OpenMap view;
+    FolderMap& map = view.map;
+    map.show(big.items, big.plan, {});
+    map.placeAllDots();
+    const qsizetype itemsBefore = map.mapScene()->items().size();
+    std::vector<QUuid> flown;
+    map.absorb(big.ids(), {}, {}, {}, [&](const QUuid& id, const QUuid&) { flown.push_back(id); }, [] {});
+    ASSERT_FALSE(flown.empty());
+
+    // Asked twice before the first has finished, as the window and the activity window may.
+    map.release(flown);
+    map.release(flown);
+    EXPECT_FALSE(map.allDotsPlaced());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return map.allDotsPlaced(); }));
+    EXPECT_EQ(map.mapScene()->items().size(), itemsBefore);
+    for (const QUuid& id : flown) {
+        const auto dot = map.dotLook(id);
+        ASSERT_TRUE(dot);
+        ASSERT_TRUE(dot->hub);
+        // No frame has run on the stopped clock: each dot still stands on its hub.
+        EXPECT_EQ(dot->position, map.hubLook(*dot->hub)->position);
+        EXPECT_FALSE(dot->dimmed);
+    }
+}
