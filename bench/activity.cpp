@@ -2,7 +2,6 @@
 // sort of 100,000 files, and times it to its first painted frame: cold (the
 // journal read from disk) and warm (the journal's listing cached). Memory is
 // the growth of the resident set while the window is open.
-#include "core/AppConfig.h"
 #include "moves/Journal.h"
 #include "panels/ActivityWindow.h"
 
@@ -32,11 +31,11 @@ double residentMb()
 struct Journal1000 {
     QTemporaryDir temp {QDir::tempPath() + QStringLiteral("/varnok-bench-XXXXXX")};
     std::optional<Batch> touch;
+    const Journal journal {SupportFolder {temp.path() + QStringLiteral("/support"), false}};
 
     Journal1000()
     {
-        AppConfig::setSupportFolderOverride(temp.path() + QStringLiteral("/support"));
-        QDir().mkpath(Journal::folder());
+        QDir().mkpath(journal.folder());
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
         const QString root = QStringLiteral("/home/someone/Downloads");
         for (int b = 0; b <= batchCount; ++b) {
@@ -46,15 +45,13 @@ struct Journal1000 {
             for (int i = 0; i < moves; ++i)
                 batch.moves.push_back({root + QStringLiteral("/file %1-%2.pdf").arg(b).arg(i),
                     root + QStringLiteral("/Documents/2025/file %1-%2.pdf").arg(b).arg(i), true});
-            Journal::save(batch);
+            journal.save(batch);
             if (b == 0)
                 touch = batch;
         }
     }
-    ~Journal1000() { AppConfig::setSupportFolderOverride(std::nullopt); }
-
     // Saving one batch again empties the journal's listing cache.
-    void forget() { Journal::save(*touch); }
+    void forget() { journal.save(*touch); }
 };
 
 Journal1000& journal()
@@ -74,7 +71,7 @@ void openAndPaint(benchmark::State& state, bool cold)
             j.forget();
         const double before = residentMb();
         state.ResumeTiming();
-        auto window = std::make_unique<ActivityWindow>(pool);
+        auto window = std::make_unique<ActivityWindow>(pool, j.journal);
         window->present();
         const QPixmap frame = window->grab(); // the first painted frame
         benchmark::DoNotOptimize(frame.cacheKey());

@@ -67,6 +67,13 @@ int loadedFolders(FileNode* node)
     return count;
 }
 
+// Nothing is moved here: a journal of its own all the same, never the person's.
+Journal benchJournal()
+{
+    static QTemporaryDir support;
+    return Journal(SupportFolder {support.path(), false});
+}
+
 void BM_BrowserFirstRows(benchmark::State& state)
 {
     const QString folder = fixture().path();
@@ -74,7 +81,7 @@ void BM_BrowserFirstRows(benchmark::State& state)
     int listed = 0;
     int rows = 0;
     for (auto _ : state) {
-        FolderBrowser browser;
+        FolderBrowser browser {benchJournal()};
         browser.resize(1000, 700);
         browser.QWidget::show();
         QApplication::processEvents();
@@ -97,7 +104,7 @@ void BM_BrowserFirstRows(benchmark::State& state)
 void BM_BrowserExpandOneFolder(benchmark::State& state)
 {
     const QString folder = fixture().path();
-    FolderBrowser browser;
+    FolderBrowser browser {benchJournal()};
     browser.resize(1000, 700);
     browser.QWidget::show();
     browser.show(folder);

@@ -2,7 +2,6 @@
 // journaled batch, and puts them back. bench/mover_vs_mv.sh runs this beside
 // plain `mv` on the same disk and prints the ratio. VARNOK_BENCH_DIR picks the
 // disk (default: the temp folder).
-#include "core/AppConfig.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
 
@@ -29,7 +28,6 @@ struct Scene {
     {
         root = temp.path() + QStringLiteral("/root");
         QDir().mkpath(root + QStringLiteral("/in"));
-        AppConfig::setSupportFolderOverride(temp.path() + QStringLiteral("/support"));
         for (int i = 0; i < fileCount; ++i) {
             const QString path = root + QStringLiteral("/in/file%1.txt").arg(i, 5, 10, QLatin1Char('0'));
             QFile file(path);
@@ -38,7 +36,7 @@ struct Scene {
             pairs.push_back({path, root + QStringLiteral("/out/folder%1").arg(i % folderCount)});
         }
     }
-    ~Scene() { AppConfig::setSupportFolderOverride(std::nullopt); }
+    Journal journal() const { return Journal(SupportFolder {temp.path() + QStringLiteral("/support"), false}); }
 };
 
 // Scenes are made and removed while the clock is paused: removing 100,000
@@ -50,7 +48,7 @@ void BM_MoveBatch(benchmark::State& state)
         auto scene = std::make_unique<Scene>();
         ::sync(); // as the script does before timing mv
         state.ResumeTiming();
-        const Batch batch = Mover::perform(scene->pairs, QStringLiteral("Bench"), scene->root);
+        const Batch batch = Mover::perform(scene->journal(), scene->pairs, QStringLiteral("Bench"), scene->root);
         state.PauseTiming();
         if (batch.movedCount() != fileCount)
             state.SkipWithError("not every file moved");
@@ -64,10 +62,10 @@ void BM_UndoBatch(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>();
-        const Batch batch = Mover::perform(scene->pairs, QStringLiteral("Bench"), scene->root);
+        const Batch batch = Mover::perform(scene->journal(), scene->pairs, QStringLiteral("Bench"), scene->root);
         ::sync();
         state.ResumeTiming();
-        const auto result = Mover::undo(batch);
+        const auto result = Mover::undo(scene->journal(), batch);
         state.PauseTiming();
         if (int(result.restored.size()) != fileCount)
             state.SkipWithError("not every file came back");
@@ -84,8 +82,9 @@ void BM_JournalSave(benchmark::State& state)
     Batch batch = Batch::make(QStringLiteral("Bench"), scene.root);
     for (const Mover::Pair& pair : scene.pairs)
         batch.moves.push_back({pair.file, pair.folder + pair.file.mid(pair.file.lastIndexOf(QLatin1Char('/'))), true});
+    const Journal journal = scene.journal();
     for (auto _ : state)
-        Journal::save(batch);
+        journal.save(batch);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // the analysis cache answers for all of them (goal: at least 20 times faster).
 // Run bench_second_opening and divide BM_FirstOpening's time by BM_SecondOpening's.
 #include "demo/DemoFolder.h"
-#include "core/AppConfig.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "run/WorkPools.h"
@@ -21,10 +20,10 @@ struct Sample {
     QTemporaryDir folder;
     QStringList paths;
     mutable WorkPools pools; // used by the const opening
+    mutable AnalysisCache cache {SupportFolder {support.path(), false}};
 
     Sample()
     {
-        AppConfig::setSupportFolderOverride(support.path());
         DemoFolder::make(folder.path());
         QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -37,10 +36,10 @@ struct Sample {
         for (const QString& path : paths) {
             const QFileInfo info(path);
             const DariVado listed(path, DariVado::kindOf(path), info.size(), std::nullopt, info.lastModified().toUTC());
-            if (AnalysisCache::recall(listed))
+            if (cache.recall(listed))
                 continue;
             ++reads;
-            AnalysisCache::remember(Analyzer::analyse(listed), pools.pool(WorkPools::Pool::cache));
+            cache.remember(Analyzer::analyse(listed), pools.pool(WorkPools::Pool::cache));
         }
         return reads;
     }
@@ -57,12 +56,12 @@ void BM_FirstOpening(benchmark::State& state)
     Sample& s = sample();
     for (auto _ : state) {
         state.PauseTiming();
-        AnalysisCache::reset();
-        AnalysisCache::clear();
+        s.cache.reset();
+        s.cache.clear();
         state.ResumeTiming();
         benchmark::DoNotOptimize(s.open());
     }
-    if (const Outcome saved = AnalysisCache::save(); !saved)
+    if (const Outcome saved = s.cache.save(); !saved)
         state.SkipWithError(saved.failure.toStdString().c_str());
 }
 BENCHMARK(BM_FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -73,7 +72,7 @@ void BM_SecondOpening(benchmark::State& state)
     int reads = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        AnalysisCache::reset(); // a new run: the cache comes from read-files.json
+        s.cache.reset(); // a new run: the cache comes from read-files.json
         state.ResumeTiming();
         reads = s.open();
     }

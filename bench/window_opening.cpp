@@ -3,7 +3,6 @@
 // how soon the window is ready to sort, the longest stall of the main thread
 // while it happens (goal: under 50 ms) and the peak memory; then the same
 // folder opened a second time. Run bench_window_opening; the figures are its counters.
-#include "core/AppConfig.h"
 #include "core/Defaults.h"
 #include "mainwindow/MainWindow.h"
 #include "reading/AnalysisCache.h"
@@ -46,7 +45,6 @@ void BM_OpenTenThousandFiles(benchmark::State& state)
 {
     QTemporaryDir support;
     QTemporaryDir folder;
-    AppConfig::setSupportFolderOverride(support.path());
     Defaults defaults;
     Defaults::replaceStandard(&defaults);
     const char* extensions[] = {"txt", "zip", "csv", "md", "dmg", "mp3", "json", "log"};
@@ -55,11 +53,9 @@ void BM_OpenTenThousandFiles(benchmark::State& state)
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray::number(i));
     }
-    AnalysisCache::reset();
-    AnalysisCache::clear();
     WorkPools pools;
     Remembered remembered;
-    TidyRun run(pools, remembered);
+    TidyRun run(pools, remembered, SupportFolder {support.path(), false});
     MainWindow window(run);
     window.show();
     QApplication::processEvents();

@@ -3,7 +3,6 @@
 // the window adds to the batch (goal: at most 20 %) and the longest stall of
 // the main thread while files move (goal: under 50 ms). Every sort is put back
 // before the next one. Run bench_window_sort; the figures are its counters.
-#include "core/AppConfig.h"
 #include "core/Defaults.h"
 #include "design/VKMotion.h"
 #include "mainwindow/MainWindow.h"
@@ -53,12 +52,9 @@ void BM_ZuroTenThousandFiles(benchmark::State& state)
 {
     QTemporaryDir support;
     QTemporaryDir place;
-    AppConfig::setSupportFolderOverride(support.path());
     Defaults defaults;
     Defaults::replaceStandard(&defaults);
     QuestionsSheet::setAsks(false);
-    AnalysisCache::reset();
-    AnalysisCache::clear();
     const QString shown = place.path() + QStringLiteral("/Shown");
     const QString alone = place.path() + QStringLiteral("/Alone");
     fill(shown);
@@ -66,7 +62,7 @@ void BM_ZuroTenThousandFiles(benchmark::State& state)
 
     WorkPools pools;
     Remembered remembered;
-    TidyRun run(pools, remembered);
+    TidyRun run(pools, remembered, SupportFolder {support.path(), false});
     // Names only: the benchmark is about moving, not reading.
     run.analyse = [](const DariVado& file) {
         DariVado read = file;
@@ -91,9 +87,9 @@ void BM_ZuroTenThousandFiles(benchmark::State& state)
         }
         QElapsedTimer clock;
         clock.start();
-        const Batch batch = Mover::perform(pairs, QStringLiteral("Alone"), alone, names);
+        const Batch batch = Mover::perform(run.journal(), pairs, QStringLiteral("Alone"), alone, names);
         const qint64 moverMs = clock.elapsed();
-        Mover::undo(batch);
+        Mover::undo(run.journal(), batch);
         state.counters["mover_alone_ms"] = double(moverMs);
         state.counters["files"] = double(pairs.size());
 

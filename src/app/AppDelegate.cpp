@@ -41,9 +41,10 @@ AppDelegate::AppDelegate(RunMode mode, WorkPools& pools, QObject* parent)
     : QObject(parent)
     , mode_(std::move(mode))
     , pools_(pools)
+    , support_(DemoScript::supportFolder(mode_))
     // The watcher lists and moves on the moves worker, never on this thread,
     // and never while a Zuro or an undo moves files there.
-    , watcher_(std::make_unique<FolderWatcher>(pools.pool(WorkPools::Pool::moves)))
+    , watcher_(std::make_unique<FolderWatcher>(pools.pool(WorkPools::Pool::moves), support_))
 {
 }
 
@@ -57,7 +58,8 @@ QMainWindow* AppDelegate::mainWindow() const { return main_; }
 
 void AppDelegate::launch()
 {
-    // Demonstrations must not touch the user's data: isolate before any store is read.
+    // Demonstrations must not touch the user's data: isolate before any store
+    // is read (their support folder was set apart when the delegate was made).
     DemoScript::isolate(mode_);
     // A language change relaunches the program, but never in the middle of a batch.
     Relaunch::setBusyCheck([] { return Mover::isBusy(); });
@@ -73,7 +75,7 @@ void AppDelegate::launch()
     watcher_->start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.
-    pools_.pool(WorkPools::Pool::housekeeping).start([] { TrashReader::purgeExpired(); });
+    pools_.pool(WorkPools::Pool::housekeeping).start([journal = Journal(support_)] { TrashReader::purgeExpired(journal); });
     DemoScript::runIfAsked(mode_, main_);
     if (waiting_)
         openInMainWindow(*waiting_);
@@ -95,19 +97,19 @@ void AppDelegate::showMainWindow()
 {
     // Nothing learned during a demonstration may survive it.
     remembered_ = mode_.onMadeUpData ? std::make_unique<Remembered>() : std::make_unique<Remembered>(Defaults::standard());
-    run_ = std::make_unique<TidyRun>(pools_, *remembered_);
+    run_ = std::make_unique<TidyRun>(pools_, *remembered_, support_);
     // Scripted runs never start a tour or a survey by themselves, nor remember one.
     const QStringList arguments = mode_.arguments;
     HomeScreen::scriptedRun = [arguments] { return DemoScript::isScripted(arguments); };
     TourOverlay::scriptRuns = [arguments] { return DemoScript::isRunning(arguments); };
     QuestionsSheet::setAsks(!arguments.contains(QStringLiteral("--demo")) || arguments.contains(QStringLiteral("--questions")));
     main_ = new MainWindow(*run_, mode_.arguments);
-    main_->makeDemoFolder = [] {
-        DemoFolder::rememberPlaces();
+    main_->makeDemoFolder = [places = &run_->places()] {
+        DemoFolder::rememberPlaces(*places);
         return DemoFolder::makeTemporary();
     };
     MainMenu::install(*main_);
-    status_ = new StatusItem(this);
+    status_ = new StatusItem(run_->journal(), this);
     status_->watching = [this] { return watcher_->watching(); };
     status_->openWindow = [this] { reopen(); };
     status_->refresh();
@@ -167,7 +169,9 @@ void AppDelegate::willTerminate()
     // Background work may still be reading files or writing the cache: let it
     // finish before the last write, so nothing is written after it.
     pools_.shutdown();
-    if (const Outcome saved = AnalysisCache::save(); !saved)
+    if (!run_)
+        return;
+    if (const Outcome saved = run_->readings().save(); !saved)
         qCWarning(lcApp) << "the analysis cache was not saved at quit:" << saved.failure;
 }
 

@@ -52,6 +52,8 @@ private:
 
     RunMode mode_;
     WorkPools& pools_;
+    // Decided once from the mode: a demonstration never touches the person's.
+    const SupportFolder support_;
     // Declared before the run, which keeps a reference to it.
     std::unique_ptr<Remembered> remembered_;
     std::unique_ptr<TidyRun> run_;

@@ -59,7 +59,8 @@ std::optional<int> answer(int argc, char** argv)
     if (position(argc, argv, "--undo-last")) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(AppConfig::appName());
-        writeLine(stdout, undoLastLine());
+        // Always the person's own journal: a demonstration never answers here.
+        writeLine(stdout, undoLastLine(Journal(SupportFolder::standard())));
         return 0;
     }
     // A reading switch without its files gets the usage sentence from the
@@ -73,12 +74,12 @@ std::optional<int> answer(int argc, char** argv)
     return std::nullopt;
 }
 
-QString undoLastLine()
+QString undoLastLine(const Journal& journal)
 {
-    const auto batch = Journal::lastUndoable();
+    const auto batch = journal.lastUndoable();
     if (!batch)
         return QStringLiteral("nothing to undo");
-    const Mover::UndoResult result = Mover::undo(*batch);
+    const Mover::UndoResult result = Mover::undo(journal, *batch);
     const QString date = batch->date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
     return QStringLiteral("undid “%1” from %2: %3 back, %4 missing")
         .arg(batch->title, date)

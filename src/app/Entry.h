@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class Journal;
+
 // The program the person starts. It answers the switches that need nothing
 // but the journal itself and hands every other run to the window program
 // beside it. The window program links the window toolkit and the readers'
@@ -19,7 +21,7 @@ namespace Entry {
 std::optional<int> answer(int argc, char** argv);
 
 // Undoes the newest undoable batch of the journal; returns the report line.
-QString undoLastLine();
+QString undoLastLine(const Journal& journal);
 
 // The window program, beside the running executable.
 QString windowProgram();

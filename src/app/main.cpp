@@ -5,6 +5,7 @@
 #include "demo/RunMode.h"
 #include "demo/SelfChecks.h"
 #include "core/AppConfig.h"
+#include "core/SupportFolder.h"
 #include "core/L.h"
 #include "run/WorkPools.h"
 
@@ -41,7 +42,8 @@ int main(int argc, char* argv[])
     if (mode.selfCheck) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(AppConfig::appName());
-        return SelfChecks::run(mode.arguments);
+        // The checks look at the person's real data, as they always have.
+        return SelfChecks::run(mode.arguments, SupportFolder::standard());
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppConfig::appName());

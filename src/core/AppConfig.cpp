@@ -2,14 +2,9 @@
 
 #include "core/Defaults.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <mutex>
 
 namespace {
-
-std::optional<QString> supportOverride;
 
 QString setting(const char* key, const QString& fallback)
 {
@@ -64,25 +59,6 @@ QString runningBundleID()
     if (!id.isEmpty())
         return QString::fromUtf8(id);
     return qEnvironmentVariableIsSet("VARNOK_TEST") ? QStringLiteral("com.varnok.tresk.tests") : bundleID();
-}
-
-std::optional<QString> supportFolderOverride() { return supportOverride; }
-
-void setSupportFolderOverride(const std::optional<QString>& folder) { supportOverride = folder; }
-
-QString supportFolder()
-{
-    if (supportOverride)
-        return *supportOverride;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + dataFolderName();
-}
-
-bool makeSupportFolder()
-{
-    const QString folder = supportFolder();
-    if (!QDir().mkpath(folder))
-        return false;
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace AppConfig

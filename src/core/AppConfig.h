@@ -30,14 +30,6 @@ quint16 signInPort(); // 53682
 // something else for development builds and tests (VARNOK_BUNDLE_ID).
 QString runningBundleID();
 
-std::optional<QString> supportFolderOverride();
-void setSupportFolderOverride(const std::optional<QString>& folder);
-// The folder every store keeps its files in; not created here.
-QString supportFolder();
-// Makes the support folder (and its parents) if needed and keeps it private
-// to the user (0700): its files name every file the program moved or read.
-bool makeSupportFolder();
-
 } // namespace AppConfig
 
 // Where the Google client secret comes from; only AppConfig reads it.

@@ -234,9 +234,8 @@ void DemoFolder::writeXLSX(const QStringList& strings, const QString& path)
                      memberTime());
 }
 
-void DemoFolder::rememberPlaces()
+void DemoFolder::rememberPlaces(PlaceNamer& namer)
 {
-    PlaceNamer& namer = PlaceNamer::shared();
     namer.remember(DariVado::Place {QStringLiteral("Barcelona"), QStringLiteral("Spain"), QStringLiteral("ES")}, barcelona.lat, barcelona.lon);
     namer.remember(DariVado::Place {QStringLiteral("London"), QStringLiteral("United Kingdom"), QStringLiteral("GB")}, london.lat, london.lon);
 }

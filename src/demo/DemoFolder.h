@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class PlaceNamer;
+
 // The sample folder: a made-up messy folder (photos of two trips with camera
 // dates and positions, a look-alike and an exact copy, screenshots of AI chats,
 // a web page, code and a contract, invoices, a small project, documents and the
@@ -32,7 +34,7 @@ void make(const QString& folder);
 // Tells the shared place namer the two places of the sample photos (memory only),
 // so naming them needs no lookup whether or not place naming is on. Callers do
 // this just before makeTemporary().
-void rememberPlaces();
+void rememberPlaces(PlaceNamer& namer);
 
 // A seeded beach scene; the same seed and size always give the same picture.
 QImage drawPhoto(int seed, int width, int height);

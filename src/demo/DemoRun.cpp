@@ -54,7 +54,7 @@ void demo(ScriptedWindow& window, const QStringList& args)
     later(1.2, [driven, state, shots] {
         if (!driven)
             return;
-        DemoFolder::rememberPlaces();
+        DemoFolder::rememberPlaces(driven->window().run().places());
         const QString folder = DemoFolder::makeTemporary();
         state->start = fingerprint(folder);
         print(QStringLiteral("demo folder: ") + folder + QStringLiteral(" with ") + QString::number(qsizetype(state->start.size()))

@@ -87,10 +87,10 @@ Mode chosenMode(const QStringList& args)
     return Mode::none;
 }
 
-void isolate(const RunMode& run)
+SupportFolder supportFolder(const RunMode& run)
 {
     if (!run.onMadeUpData)
-        return;
+        return SupportFolder::standard();
     // A private folder of this user's: a fixed name in the shared temporary
     // folder could be prepared by someone else.
     auto folder = PrivateFolder::make(AppConfig::appName() + QStringLiteral(" Demo Support"), true);
@@ -100,7 +100,13 @@ void isolate(const RunMode& run)
         scratch.setAutoRemove(false);
         folder = scratch.path();
     }
-    AppConfig::setSupportFolderOverride(*folder);
+    return {*folder, true};
+}
+
+void isolate(const RunMode& run)
+{
+    if (!run.onMadeUpData)
+        return;
     // Nothing learned during a demonstration may survive it (the run's
     // projects, people and looks are kept in memory by its owner).
     SmartQuestions::isolateMemories();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SupportFolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,8 +30,11 @@ enum class Mode { none, radar, questions, read, faces, undoLast, audit, tryOut, 
 // The one mode the switches ask for, in the fixed order of precedence.
 Mode chosenMode(const QStringList& args);
 
-// Moves every remembered store of a demonstration out of the user's way: a
-// fresh private support folder and empty in-memory memories.
+// The support folder of the run: the person's own, or for a demonstration a
+// fresh private one, never the person's. Asked once, at launch.
+SupportFolder supportFolder(const RunMode& run);
+// Moves every remembered store of a demonstration out of the user's way:
+// empty in-memory memories.
 void isolate(const RunMode& run);
 
 // Starts the window-based run the switches ask for and returns once its first

@@ -10,10 +10,10 @@
 
 namespace {
 
-QString demoTrash()
+QString demoTrash(const SupportFolder& support)
 {
     const QString trash = PrivateFolder::make(AppConfig::appName() + QStringLiteral(" Demo Trash"), false)
-                              .value_or(AppConfig::supportFolder() + QStringLiteral("/Demo Trash"));
+                              .value_or(support.file(QStringLiteral("Demo Trash")));
     QDir().mkpath(trash);
     struct DemoFile {
         const char* name;
@@ -52,4 +52,7 @@ RunMode RunMode::fromCommandLine(int argc, char** argv)
     return fromArguments(arguments);
 }
 
-QString RunMode::trashFolder() const { return onMadeUpData ? demoTrash() : TrashReader::folder(); }
+QString RunMode::trashFolder(const SupportFolder& support) const
+{
+    return onMadeUpData ? demoTrash(support) : TrashReader::folder();
+}

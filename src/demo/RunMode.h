@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SupportFolder.h"
 #include "demo/DemoScript.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ struct RunMode {
     static RunMode fromCommandLine(int argc, char** argv);
 
     // The Trash the windows show: in a demonstration a filled one of the run's
-    // own, in the user's private runtime folder; else the user's Trash.
-    QString trashFolder() const;
+    // own, in the user's private runtime folder (else in the run's `support`
+    // folder); else the user's Trash.
+    QString trashFolder(const SupportFolder& support) const;
 };

@@ -131,7 +131,7 @@ int read(const QString& path, const Remembered& remembered)
     return 0;
 }
 
-int run(const QStringList& args)
+int run(const QStringList& args, const SupportFolder& support)
 {
     const auto valuesAfter = [&args](const char* name, int count) -> std::optional<QStringList> {
         const qsizetype at = args.indexOf(QLatin1String(name));
@@ -145,7 +145,7 @@ int run(const QStringList& args)
         return read(absolute(file->first()), remembered);
     if (const auto folders = valuesAfter("--faces", 2)) {
         const qsizetype at = args.indexOf(QStringLiteral("--name"));
-        faces(absolute(folders->at(0)), absolute(folders->at(1)), at < 0 ? QStringList() : args.mid(at + 1), remembered);
+        faces(absolute(folders->at(0)), absolute(folders->at(1)), at < 0 ? QStringList() : args.mid(at + 1), remembered, support);
         return 0;
     }
     printError(L::t(QStringLiteral("Usage: varnok-dossa --read FILE | --faces FOLDER OUTPUT [--name N=NAME…] | --undo-last"),
@@ -153,15 +153,17 @@ int run(const QStringList& args)
     return 2;
 }
 
-void faces(const QString& folder, const QString& output, const QStringList& namingArguments, Remembered& remembered)
+void faces(const QString& folder, const QString& output, const QStringList& namingArguments, Remembered& remembered,
+           const SupportFolder& support)
 {
     DemoScript::useLineBufferedOutput();
     QDir().mkpath(output);
+    const AnalysisCache readings(support);
     std::vector<DariVado> pictures;
     for (const DariVado& item : Scanner::scan(folder).items) {
         if (!DariVado::isPicture(item.kind))
             continue;
-        pictures.push_back(AnalysisCache::recall(item).value_or(Analyzer::analyse(item)));
+        pictures.push_back(readings.recall(item).value_or(Analyzer::analyse(item)));
     }
     QHash<QUuid, const DariVado*> byID;
     for (const DariVado& picture : pictures)

@@ -110,7 +110,7 @@ MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     map->setThumbnails(thumbnails_.get());
     setCentreView(ViewMode::graph, std::move(map));
     setCentreView(ViewMode::list, std::make_unique<PlanListView>());
-    auto browser = std::make_unique<FolderBrowser>();
+    auto browser = std::make_unique<FolderBrowser>(run_.journal());
     browser->openFolder = [this]() -> std::optional<QString> { return run_.remoteAccount() ? std::nullopt : run_.folder(); };
     // Its renames, new folders and drops are journaled: Undo finds them there.
     browser->onChanged = [self = QPointer<MainWindow>(this)](const Batch&) { if (self) self->refreshChrome(); };
@@ -210,7 +210,7 @@ void MainWindow::build()
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto* homeLayout = new QVBoxLayout(emptyState_);
     homeLayout->setContentsMargins(0, 0, 0, 0);
-    home_ = new HomeScreen(run_.pools().pool(WorkPools::Pool::survey), &run_.pools().pool(WorkPools::Pool::thumbnails), emptyState_);
+    home_ = new HomeScreen(run_.pools().pool(WorkPools::Pool::survey), run_.journal(), &run_.pools().pool(WorkPools::Pool::thumbnails), emptyState_);
     homeLayout->addWidget(home_);
 
     column->addWidget(body_, 1);
@@ -1090,7 +1090,7 @@ void MainWindow::refreshChrome()
 
     // 16. Undo.
     const bool moving = run_.isMoving();
-    const bool undoable = !moving && Journal::hasUndoable();
+    const bool undoable = !moving && run_.journal().hasUndoable();
     undoButton_->setEnabled(undoable && onUndo != nullptr);
     undoButton_->setProperty("alpha", undoable ? 1.0 : 0.45);
 

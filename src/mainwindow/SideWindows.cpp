@@ -60,7 +60,7 @@ void install(MainWindow& window)
 
 void showActivity(MainWindow& window)
 {
-    ActivityWindow& activity = ActivityWindow::shared(window.run().pools().pool(WorkPools::Pool::moves));
+    ActivityWindow& activity = ActivityWindow::shared(window.run().pools().pool(WorkPools::Pool::moves), window.run().journal());
     const QPointer<MainWindow> self(&window);
     activity.onPutBack = [self](const Batch& batch) {
         if (self)
@@ -99,7 +99,7 @@ void reviewTrash(MainWindow& window)
         Toast::show(emptiedWords(bytes), QStringLiteral("sparkles"), self);
         if (HomeScreen* home = self->homeScreen())
             home->rebuildHome();
-    }, window.run().pools().pool(WorkPools::Pool::housekeeping));
+    }, window.run().pools().pool(WorkPools::Pool::housekeeping), window.run().journal());
 }
 
 } // namespace SideWindows

@@ -14,8 +14,9 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-StatusItem::StatusItem(QObject* parent)
+StatusItem::StatusItem(Journal journal, QObject* parent)
     : QObject(parent)
+    , journal_(std::move(journal))
     , menu_(std::make_unique<QMenu>())
 {
     watching = [] { return QStringList(); };
@@ -73,10 +74,10 @@ void StatusItem::refresh()
 
 void StatusItem::undoLast()
 {
-    const auto batch = Journal::lastUndoable();
+    const auto batch = journal_.lastUndoable();
     if (!batch)
         return;
-    const Mover::UndoResult result = Mover::undo(*batch);
+    const Mover::UndoResult result = Mover::undo(journal_, *batch);
     QStringList back;
     for (const auto& [from, to] : result.restored)
         back << to;

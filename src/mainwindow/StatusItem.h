@@ -1,4 +1,6 @@
 #pragma once
+#include "moves/Journal.h"
+
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -14,7 +16,8 @@ class QSystemTrayIcon;
 class StatusItem : public QObject {
     Q_OBJECT
 public:
-    explicit StatusItem(QObject* parent = nullptr);
+    // Undo Last Zuro puts back the last undoable batch of `journal`.
+    explicit StatusItem(Journal journal, QObject* parent = nullptr);
     ~StatusItem() override;
 
     // The watched folders (told by the watcher's owner) and whether a tray
@@ -36,6 +39,7 @@ Q_SIGNALS:
     void toast(const QString& text, const QString& symbol);
 
 private:
+    const Journal journal_;
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_ = nullptr;
 };

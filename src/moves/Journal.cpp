@@ -1,6 +1,5 @@
 #include "moves/Journal.h"
 
-#include "core/AppConfig.h"
 #include "core/EventHub.h"
 #include "platform/FileSystem.h"
 
@@ -12,13 +11,12 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcJournal, "com.varnok.tresk.journal")
-
-namespace Journal {
 
 namespace {
 
@@ -44,8 +42,6 @@ std::optional<LastSaved> lastSaved;
 
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-QString markerOf(const QUuid& id) { return folder() + QLatin1Char('/') + idText(id) + QStringLiteral(".running"); }
-
 std::optional<QDateTime> modifiedDate(const QString& path)
 {
     const QFileInfo info(path);
@@ -66,9 +62,9 @@ struct Log {
 
 QString pathFromLog(const QByteArray& text) { return Path::decode(QByteArray::fromPercentEncoding(text)); }
 
-std::optional<Log> readLog(const QUuid& id)
+std::optional<Log> readLog(const QString& marker)
 {
-    QFile file(markerOf(id));
+    QFile file(marker);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     Log log;
@@ -155,37 +151,58 @@ std::optional<Batch> parsed(const QString& path)
 }
 
 // The batch file merged with its run's log, when the run left one.
-std::optional<Batch> readFile(const QString& path)
+std::optional<Batch> readFile(const QString& path, const std::function<QString(const QUuid&)>& markerOf)
 {
     auto batch = parsed(path);
     if (batch) {
-        if (const auto log = readLog(batch->id))
+        if (const auto log = readLog(markerOf(batch->id)))
             reconcile(*batch, *log);
     }
     return batch;
 }
 
-// The journal names every file the user has: only they may read it.
-void makeFolder()
+void clearCache()
 {
-    AppConfig::makeSupportFolder();
+    QMutexLocker locker(&cacheLock);
+    cached.reset();
+}
+
+bool undoable(const Batch& batch)
+{
+    if (batch.undone || batch.purged.value_or(false))
+        return false;
+    return batch.movedCount() > 0 || !batch.createdFolders.isEmpty() || batch.iconPositions;
+}
+
+} // namespace
+
+Journal::Journal(SupportFolder support)
+    : support_(std::move(support))
+{
+}
+
+QString Journal::markerOf(const QUuid& id) const { return folder() + QLatin1Char('/') + idText(id) + QStringLiteral(".running"); }
+
+// The journal names every file the user has: only they may read it.
+void Journal::makeFolder() const
+{
+    (void)support_.make();
     const QString path = folder();
     (void)FileSystem::makePath(path);
     ::chmod(Path::encode(path).constData(), 0700);
 }
 
-bool keepsDemo() { return AppConfig::supportFolderOverride().has_value(); }
-
-std::vector<Batch> readAll()
+std::vector<Batch> Journal::readAll() const
 {
     const QString path = folder();
     std::vector<Batch> batches;
     const QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-    const bool keepDemo = keepsDemo();
+    const bool keepDemo = marksDemo();
+    const auto markers = [this](const QUuid& id) { return markerOf(id); };
     for (const QString& name : names) {
         if (!name.endsWith(QStringLiteral(".json")) || name == QStringLiteral(".json"))
             continue;
-        auto batch = readFile(path + QLatin1Char('/') + name);
+        auto batch = readFile(path + QLatin1Char('/') + name, markers);
         if (!batch) {
             qCWarning(lcJournal) << "skipping unreadable journal file" << name;
             continue;
@@ -198,19 +215,11 @@ std::vector<Batch> readAll()
     return batches;
 }
 
-void clearCache()
-{
-    QMutexLocker locker(&cacheLock);
-    cached.reset();
-}
+QString Journal::folder() const { return support_.file(QStringLiteral("Journal")); }
 
-} // namespace
+QString Journal::fileOf(const QUuid& id) const { return folder() + QLatin1Char('/') + idText(id) + QStringLiteral(".json"); }
 
-QString folder() { return AppConfig::supportFolder() + QStringLiteral("/Journal"); }
-
-QString fileOf(const QUuid& id) { return folder() + QLatin1Char('/') + idText(id) + QStringLiteral(".json"); }
-
-bool save(const Batch& batch)
+bool Journal::save(const Batch& batch) const
 {
     makeFolder();
     const QString path = fileOf(batch.id);
@@ -236,11 +245,11 @@ bool save(const Batch& batch)
     return ok;
 }
 
-std::vector<Batch> all()
+std::vector<Batch> Journal::all() const
 {
     const QString path = folder();
     const auto modified = modifiedDate(path);
-    const bool withDemo = keepsDemo();
+    const bool withDemo = marksDemo();
     {
         QMutexLocker locker(&cacheLock);
         if (cached && cached->folder == path && cached->modified == modified && cached->withDemo == withDemo)
@@ -252,16 +261,7 @@ std::vector<Batch> all()
     return batches;
 }
 
-namespace {
-bool undoable(const Batch& batch)
-{
-    if (batch.undone || batch.purged.value_or(false))
-        return false;
-    return batch.movedCount() > 0 || !batch.createdFolders.isEmpty() || batch.iconPositions;
-}
-} // namespace
-
-std::optional<Batch> lastUndoable()
+std::optional<Batch> Journal::lastUndoable() const
 {
     for (const Batch& batch : all())
         if (undoable(batch))
@@ -269,11 +269,11 @@ std::optional<Batch> lastUndoable()
     return std::nullopt;
 }
 
-bool hasUndoable()
+bool Journal::hasUndoable() const
 {
     const QString path = folder();
     const auto modified = modifiedDate(path);
-    const bool withDemo = keepsDemo();
+    const bool withDemo = marksDemo();
     {
         // The window asks on every refresh: the cached batches are looked at
         // in place, not copied (a big batch holds thousands of moves).
@@ -285,43 +285,48 @@ bool hasUndoable()
     return std::any_of(batches.begin(), batches.end(), undoable);
 }
 
-std::optional<Batch> batch(const QUuid& id) { return readFile(fileOf(id)); }
-
-bool isDemo(const Batch& batch) { return batch.demo; }
-
-std::optional<Run> Run::begin(const QUuid& id)
+std::optional<Batch> Journal::batch(const QUuid& id) const
 {
-    makeFolder();
-    const QByteArray path = Path::encode(markerOf(id));
+    return readFile(fileOf(id), [this](const QUuid& of) { return markerOf(of); });
+}
+
+bool Journal::isDemo(const Batch& batch) { return batch.demo; }
+
+std::optional<Journal::Run> Journal::Run::begin(const Journal& journal, const QUuid& id)
+{
+    journal.makeFolder();
+    const QByteArray path = Path::encode(journal.markerOf(id));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::nullopt;
-    Run run(id, fd);
+    Run run(journal, id, fd);
     run.append("pid " + QByteArray::number(qint64(::getpid())) + '\n');
-    if (::fsync(fd) != 0 || !FileSystem::syncFolder(Journal::folder()))
+    if (::fsync(fd) != 0 || !FileSystem::syncFolder(journal.folder()))
         return std::nullopt; // the destructor closes it; the caller ends the run
     return run;
 }
 
-Run::Run(QUuid id, int fd)
-    : id_(id)
+Journal::Run::Run(const Journal& journal, QUuid id, int fd)
+    : journal_(journal)
+    , id_(id)
     , fd_(fd)
 {
 }
 
-Run::Run(Run&& other) noexcept
-    : id_(other.id_)
+Journal::Run::Run(Run&& other) noexcept
+    : journal_(other.journal_)
+    , id_(other.id_)
     , fd_(std::exchange(other.fd_, -1))
 {
 }
 
-Run::~Run()
+Journal::Run::~Run()
 {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-void Run::append(const QByteArray& line)
+void Journal::Run::append(const QByteArray& line)
 {
     if (fd_ < 0)
         return;
@@ -339,40 +344,40 @@ void Run::append(const QByteArray& line)
     }
 }
 
-void Run::folder(const QString& path) { append("folder " + Path::encode(path).toPercentEncoding("/") + '\n'); }
+void Journal::Run::folder(const QString& path) { append("folder " + Path::encode(path).toPercentEncoding("/") + '\n'); }
 
-void Run::temporary(size_t index, const QString& path)
+void Journal::Run::temporary(size_t index, const QString& path)
 {
     append("temporary " + QByteArray::number(qulonglong(index)) + ' ' + Path::encode(path).toPercentEncoding("/") + '\n');
 }
 
-void Run::placed(size_t index) { append("placed " + QByteArray::number(qulonglong(index)) + '\n'); }
+void Journal::Run::placed(size_t index) { append("placed " + QByteArray::number(qulonglong(index)) + '\n'); }
 
-void Run::done(size_t index) { append("done " + QByteArray::number(qulonglong(index)) + '\n'); }
+void Journal::Run::done(size_t index) { append("done " + QByteArray::number(qulonglong(index)) + '\n'); }
 
-void Run::partial(size_t index) { append("partial " + QByteArray::number(qulonglong(index)) + '\n'); }
+void Journal::Run::partial(size_t index) { append("partial " + QByteArray::number(qulonglong(index)) + '\n'); }
 
-void Run::end()
+void Journal::Run::end()
 {
     if (fd_ >= 0)
         ::close(std::exchange(fd_, -1));
-    endRun(id_);
+    journal_.endRun(id_);
 }
 
-void endRun(const QUuid& id)
+void Journal::endRun(const QUuid& id) const
 {
     if (QFile::remove(markerOf(id)))
         clearCache();
 }
 
-bool isRunning(const QUuid& id) { return QFile::exists(markerOf(id)); }
+bool Journal::isRunning(const QUuid& id) const { return QFile::exists(markerOf(id)); }
 
-std::optional<Batch> recover(const QUuid& id)
+std::optional<Batch> Journal::recover(const QUuid& id) const
 {
-    const auto log = readLog(id);
+    const auto log = readLog(markerOf(id));
     if (!log || (!processIsGone(log->pid) && log->pid != qint64(::getpid())))
         return std::nullopt;
-    auto batch = readFile(fileOf(id));
+    auto batch = this->batch(id);
     for (const auto& [index, temporary] : log->temporaries) {
         if (FileSystem::exists(temporary) && FileSystem::removeTree(temporary))
             qCInfo(lcJournal) << "removed an unfinished copy" << temporary;
@@ -386,7 +391,7 @@ std::optional<Batch> recover(const QUuid& id)
     return batch;
 }
 
-void recoverAll()
+void Journal::recoverAll() const
 {
     const QStringList markers = QDir(folder()).entryList({QStringLiteral("*.running")}, QDir::Files | QDir::Hidden);
     for (const QString& name : markers) {
@@ -395,5 +400,3 @@ void recoverAll()
             recover(id);
     }
 }
-
-} // namespace Journal

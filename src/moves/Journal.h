@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SupportFolder.h"
 #include "moves/Batch.h"
 
 #include <QString>
@@ -18,36 +19,65 @@
 // and at the end; reading a batch that has a log applies the log, and then
 // marks every other move whose source is gone and whose target is there as
 // done, so undo can put back whatever really moved even after a crash.
-namespace Journal {
+class Journal {
+public:
+    // The journal of this support folder. A demonstration's journal marks the
+    // batches it saves through the mover and lists them; any other leaves
+    // demo batches out.
+    explicit Journal(SupportFolder support);
 
-QString folder(); // not created here
-QString fileOf(const QUuid& id);
+    const SupportFolder& support() const { return support_; }
+    // Whether batches of this run are demonstrations.
+    bool marksDemo() const { return support_.demo; }
 
-// Writes the batch atomically and flushes it and the folder to disk, empties
-// the listing cache and posts EventHub::journalSaved. False when the file
-// could not be written (the notification is posted all the same).
-bool save(const Batch& batch);
+    QString folder() const; // not created here
+    QString fileOf(const QUuid& id) const;
 
-// Every readable batch, newest first; cached until the folder changes or a
-// save. Outside a scripted demo run (support-folder override) demo batches
-// are left out.
-std::vector<Batch> all();
-// The newest batch that can still be put back.
-std::optional<Batch> lastUndoable();
-// Whether there is such a batch, without copying any.
-bool hasUndoable();
-// The journal's current copy of one batch, read from disk; none when there
-// is no readable file for it.
-std::optional<Batch> batch(const QUuid& id);
+    // Writes the batch atomically and flushes it and the folder to disk, empties
+    // the listing cache and posts EventHub::journalSaved. False when the file
+    // could not be written (the notification is posted all the same).
+    bool save(const Batch& batch) const;
 
-bool isDemo(const Batch& batch);
+    // Every readable batch, newest first; cached until the folder changes or a
+    // save. Outside a demonstration, demo batches are left out.
+    std::vector<Batch> all() const;
+    // The newest batch that can still be put back.
+    std::optional<Batch> lastUndoable() const;
+    // Whether there is such a batch, without copying any.
+    bool hasUndoable() const;
+    // The journal's current copy of one batch, read from disk; none when there
+    // is no readable file for it.
+    std::optional<Batch> batch(const QUuid& id) const;
+
+    static bool isDemo(const Batch& batch);
+
+    class Run;
+
+    bool isRunning(const QUuid& id) const;
+    void endRun(const QUuid& id) const;
+
+    // Settles a batch whose run ended without its final save (its process is
+    // gone, or it is this process and the caller holds the batch): applies the
+    // log, removes temporary copies left behind, saves the batch and removes the
+    // log. Returns the settled batch, or none when there is nothing to settle.
+    std::optional<Batch> recover(const QUuid& id) const;
+    // recover() for every batch whose process is gone; run once per launch.
+    void recoverAll() const;
+
+private:
+    QString markerOf(const QUuid& id) const;
+    void makeFolder() const;
+    std::vector<Batch> readAll() const;
+
+    SupportFolder support_;
+};
 
 // The companion log described above, written by the one thread that runs
 // the batch. Lines are appended unbuffered, so a killed process loses none.
-class Run {
+class Journal::Run {
 public:
     // Makes the log durable before anything else happens; none when it cannot.
-    static std::optional<Run> begin(const QUuid& id);
+    static std::optional<Run> begin(const Journal& journal, const QUuid& id);
     Run(Run&& other) noexcept;
     Run& operator=(Run&&) = delete;
     Run(const Run&) = delete;
@@ -62,21 +92,9 @@ public:
     void end();
 
 private:
-    explicit Run(QUuid id, int fd);
+    Run(const Journal& journal, QUuid id, int fd);
     void append(const QByteArray& line);
+    Journal journal_;
     QUuid id_;
     int fd_ = -1;
 };
-
-bool isRunning(const QUuid& id);
-void endRun(const QUuid& id);
-
-// Settles a batch whose run ended without its final save (its process is
-// gone, or it is this process and the caller holds the batch): applies the
-// log, removes temporary copies left behind, saves the batch and removes the
-// log. Returns the settled batch, or none when there is nothing to settle.
-std::optional<Batch> recover(const QUuid& id);
-// recover() for every batch whose process is gone; run once per launch.
-void recoverAll();
-
-} // namespace Journal

@@ -1,7 +1,6 @@
 #include "moves/Mover.h"
 
 #include "moves/LinkedDrives.h"
-#include "core/AppConfig.h"
 #include "core/L.h"
 #include "core/SafeName.h"
 #include "moves/DesktopIconRestore.h"
@@ -174,16 +173,16 @@ QStringList missingFolders(const QString& folder, const QString& resolvedFolder,
 
 } // namespace
 
-Batch perform(const std::vector<Pair>& pairs, const QString& title, const QString& root, const Names& names,
+Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QString& title, const QString& root, const Names& names,
               const OnMoved& onMoved, std::optional<Problem>* problem)
 {
     BusyScope busy;
     Batch batch = Batch::make(title, Path::clean(root));
-    batch.demo = AppConfig::supportFolderOverride().has_value();
+    batch.demo = journal.marksDemo();
     if (LinkedDrives::holds(root)) {
         // No cloud mover can be signed in yet; a mirror folder is never moved
         // as if it were local.
-        Journal::save(batch);
+        journal.save(batch);
         return batch;
     }
     const auto lock = lockFor(batch.id);
@@ -251,12 +250,12 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
 
     // The batch and its log exist before the first folder is made, so a
     // kill at any point leaves nothing that undo does not know of.
-    std::optional<Journal::Run> run = Journal::Run::begin(batch.id);
-    if (!run || !Journal::save(batch)) {
+    std::optional<Journal::Run> run = Journal::Run::begin(journal, batch.id);
+    if (!run || !journal.save(batch)) {
         if (run)
             run->end();
         else
-            Journal::endRun(batch.id);
+            journal.endRun(batch.id);
         qCWarning(lcMover) << "journal not writable; batch" << batch.id << "not started";
         if (problem)
             *problem = Problem{journalProblem()};
@@ -291,10 +290,10 @@ Batch perform(const std::vector<Pair>& pairs, const QString& title, const QStrin
         }
         // The last move is followed by the final save anyway.
         if (int(i) % every == every - 1 && i + 1 < batch.moves.size())
-            Journal::save(batch);
+            journal.save(batch);
     }
     // Until this save lands, the log lets a reader find the moves.
-    if (Journal::save(batch))
+    if (journal.save(batch))
         run->end();
     return batch;
 }
@@ -340,15 +339,15 @@ std::optional<QString> putBack(const Batch::Move& move, OpenFolders& folders)
 
 } // namespace
 
-UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
+UndoResult undo(const Journal& journal, const Batch& given, const std::optional<std::set<int>>& only)
 {
     BusyScope busy;
     const auto lock = lockFor(given.id);
     std::lock_guard locker(*lock);
     // The caller's copy may be stale: another undo or a crashed run since.
-    std::optional<Batch> fresh = Journal::recover(given.id);
+    std::optional<Batch> fresh = journal.recover(given.id);
     if (!fresh)
-        fresh = Journal::batch(given.id);
+        fresh = journal.batch(given.id);
     Batch batch = fresh.value_or(given);
     UndoResult result;
     if (batch.undone)
@@ -358,7 +357,7 @@ UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
     if (batch.iconPositions) {
         DesktopIconRestore::restore(*batch.iconPositions);
         batch.undone = true;
-        if (!Journal::save(batch))
+        if (!journal.save(batch))
             result.problem = Problem{undoProblem()};
         return result;
     }
@@ -406,25 +405,25 @@ UndoResult undo(const Batch& given, const std::optional<std::set<int>>& only)
     for (auto it = batch.createdFolders.crbegin(); it != batch.createdFolders.crend(); ++it)
         removeIfEmpty(*it);
     batch.undone = batch.movedCount() == 0;
-    if (Journal::save(batch))
-        Journal::endRun(batch.id);
+    if (journal.save(batch))
+        journal.endRun(batch.id);
     else
         result.problem = Problem{undoProblem()};
     return result;
 }
 
-Batch makeFolder(const QString& parent, const QString& root, const QString& named)
+Batch makeFolder(const Journal& journal, const QString& parent, const QString& root, const QString& named)
 {
     BusyScope busy;
     Batch batch = Batch::make(QStringLiteral("New folder in ") + lastComponent(Path::clean(parent)), Path::clean(root));
-    batch.demo = AppConfig::supportFolderOverride().has_value();
+    batch.demo = journal.marksDemo();
     QString name = SafeName::withoutControls(named).replace(QLatin1Char('/'), QLatin1Char('-'));
     if (!SafeName::isSafeComponent(name))
         name = QStringLiteral("untitled folder");
     const QString target = freeName(name, Path::clean(parent));
     if (isInside(target, root) && FileSystem::makeFolder(target))
         batch.createdFolders.append(target);
-    if (!Journal::save(batch) && !batch.createdFolders.isEmpty()) {
+    if (!journal.save(batch) && !batch.createdFolders.isEmpty()) {
         // An unrecorded folder could never be taken back.
         removeIfEmpty(target);
         batch.createdFolders.clear();

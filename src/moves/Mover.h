@@ -1,6 +1,7 @@
 #pragma once
 
 #include "moves/Batch.h"
+#include "moves/Journal.h"
 
 #include <QString>
 #include <QUuid>
@@ -46,18 +47,18 @@ struct UndoResult {
 
 // Journals the batch (nothing moves when that first save fails: the batch then
 // comes back with nothing done and `problem` set), carries the moves out in
-// order and journals the result.
-Batch perform(const std::vector<Pair>& pairs, const QString& title, const QString& root,
+// order and journals the result. A demonstration's journal marks the batch.
+Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QString& title, const QString& root,
               const Names& names = {}, const OnMoved& onMoved = {}, std::optional<Problem>* problem = nullptr);
 
 // Puts back the done moves of the journal's current copy of the batch (all, or
 // only the given move indices), last to first, then removes the folders the
 // batch made once they are empty. A batch the journal marks undone is left
 // alone. Runs of the same batch are serialised.
-UndoResult undo(const Batch& batch, const std::optional<std::set<int>>& only = std::nullopt);
+UndoResult undo(const Journal& journal, const Batch& batch, const std::optional<std::set<int>>& only = std::nullopt);
 
 // A new folder as its own undoable batch ("New folder in …").
-Batch makeFolder(const QString& parent, const QString& root, const QString& named = QStringLiteral("untitled folder"));
+Batch makeFolder(const Journal& journal, const QString& parent, const QString& root, const QString& named = QStringLiteral("untitled folder"));
 
 // The first free place for `name` in `folder`: the name itself, then
 // "stem 2.ext", "stem 3.ext" … A place is free when nothing is there and its

@@ -43,15 +43,15 @@ bool isRunning(const QUuid& batch)
     return std::any_of(running.begin(), running.end(), [&](const Request& r) { return r.batch == batch; });
 }
 
-Mover::UndoResult run(const Request& request)
+Mover::UndoResult run(const Journal& journal, const Request& request)
 {
     // The mover reads the journal's current copy under the batch's lock; a
     // batch the journal does not hold has nothing to put back.
-    if ((request.move && *request.move < 0) || !QFile::exists(Journal::fileOf(request.batch)))
+    if ((request.move && *request.move < 0) || !QFile::exists(journal.fileOf(request.batch)))
         return {};
     Batch current;
     current.id = request.batch;
-    return Mover::undo(current, request.move ? std::optional<std::set<int>>({*request.move}) : std::nullopt);
+    return Mover::undo(journal, current, request.move ? std::optional<std::set<int>>({*request.move}) : std::nullopt);
 }
 
 } // namespace PutBack

@@ -25,6 +25,6 @@ bool isRunning(const QUuid& batch);
 
 // Runs the claimed request on the caller's thread through the mover, which
 // serialises every undo of one batch.
-Mover::UndoResult run(const Request& request);
+Mover::UndoResult run(const Journal& journal, const Request& request);
 
 } // namespace PutBack

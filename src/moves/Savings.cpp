@@ -2,7 +2,6 @@
 
 #include "core/Defaults.h"
 #include "core/L.h"
-#include "moves/Journal.h"
 
 #include <cmath>
 #include <limits>
@@ -42,8 +41,6 @@ Totals totals(const std::vector<Batch>& batches)
         }
     return result;
 }
-
-Totals totals() { return totals(Journal::all()); }
 
 double seconds(const Batch& batch) { return totals({batch}).seconds(); }
 

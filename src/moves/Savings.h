@@ -23,9 +23,8 @@ struct Totals {
     double seconds() const { return renamed * secondsPerRename + files * secondsPerFile; }
 };
 
-// Over the given batches (the whole journal when none are given).
+// Over the given batches (a journal's all()).
 Totals totals(const std::vector<Batch>& batches);
-Totals totals();
 double seconds(const Batch& batch);
 
 // The stored total ("bytesFreed" in the program's defaults).

@@ -2,7 +2,6 @@
 
 #include "platform/Path.h"
 
-#include "core/AppConfig.h"
 #include "core/L.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
@@ -74,7 +73,7 @@ QString folder()
     return Path::clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
 }
 
-QString safetyFolder() { return joined(AppConfig::supportFolder(), QStringLiteral("Recently emptied")); }
+QString safetyFolder(const SupportFolder& support) { return support.file(QStringLiteral("Recently emptied")); }
 
 QString infoFile(const QString& item) { return joined(parentOf(parentOf(item)) + QStringLiteral("/info"), nameOf(item) + infoSuffix); }
 
@@ -110,9 +109,9 @@ QString group(const Item& item, const QDateTime& now)
     return L::t(QStringLiteral("Everything else"), QStringLiteral("كل ما عدا ذلك"));
 }
 
-Batch emptySafely(const std::vector<Item>& items, const QString& trash, const QDateTime& now)
+Batch emptySafely(const Journal& journal, const std::vector<Item>& items, const QString& trash, const QDateTime& now)
 {
-    const QString holding = joined(safetyFolder(), now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'")));
+    const QString holding = joined(safetyFolder(journal.support()), now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'")));
     const QString heldFiles = joined(holding, QStringLiteral("files"));
     const QString heldInfo = joined(holding, QStringLiteral("info"));
 
@@ -138,9 +137,9 @@ Batch emptySafely(const std::vector<Item>& items, const QString& trash, const QD
             names[info] = name + infoSuffix;
         }
     }
-    Batch batch = Mover::perform(pairs, L::t(QStringLiteral("Emptied the Trash"), QStringLiteral("أُفرغت سلة المهملات")), root, names);
+    Batch batch = Mover::perform(journal, pairs, L::t(QStringLiteral("Emptied the Trash"), QStringLiteral("أُفرغت سلة المهملات")), root, names);
     batch.keptUntil = now.addSecs(qint64(keepDays * 86400));
-    Journal::save(batch);
+    journal.save(batch);
     return batch;
 }
 
@@ -156,11 +155,11 @@ qint64 empty(const std::vector<Item>& items, const QString& trash)
     return total;
 }
 
-qint64 purgeExpired(const QDateTime& now)
+qint64 purgeExpired(const Journal& journal, const QDateTime& now)
 {
     qint64 total = 0;
-    const QString safety = safetyFolder();
-    for (Batch batch : Journal::all()) {
+    const QString safety = safetyFolder(journal.support());
+    for (Batch batch : journal.all()) {
         if (!batch.keptUntil || !(*batch.keptUntil < now) || batch.purged.value_or(false))
             continue;
         bool allGone = true;
@@ -178,7 +177,7 @@ qint64 purgeExpired(const QDateTime& now)
         if (!allGone)
             continue; // tried again at the next launch
         batch.purged = true;
-        Journal::save(batch);
+        journal.save(batch);
     }
     if (total > 0)
         Savings::freed(total);

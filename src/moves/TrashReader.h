@@ -1,6 +1,7 @@
 #pragma once
 
 #include "moves/Batch.h"
+#include "moves/Journal.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,7 +36,7 @@ inline constexpr double keepDays = 7.0;
 // The user's Trash's files folder.
 QString folder();
 // "Recently emptied" in the support folder.
-QString safetyFolder();
+QString safetyFolder(const SupportFolder& support);
 // The ".trashinfo" that describes an entry of the Trash's files folder.
 QString infoFile(const QString& item);
 
@@ -46,13 +47,14 @@ qint64 size(const QString& path, bool isFolder);
 QString group(const Item& item, const QDateTime& now);
 
 // Moves the items and their .trashinfo files into a holding folder named
-// after `now`, as one journaled batch kept until `now` + 7 days.
-Batch emptySafely(const std::vector<Item>& items, const QString& trash = folder(), const QDateTime& now = QDateTime::currentDateTimeUtc());
+// after `now` in the journal's support folder, as one journaled batch kept
+// until `now` + 7 days.
+Batch emptySafely(const Journal& journal, const std::vector<Item>& items, const QString& trash = folder(), const QDateTime& now = QDateTime::currentDateTimeUtc());
 // Deletes the items for good; the bytes deleted.
 qint64 empty(const std::vector<Item>& items, const QString& trash = folder());
 // Deletes the held copies of every emptying whose days are over and adds
 // the bytes to the savings. A batch counts as purged only once every held
 // copy is gone; what could not be deleted is tried again next time.
-qint64 purgeExpired(const QDateTime& now = QDateTime::currentDateTimeUtc());
+qint64 purgeExpired(const Journal& journal, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 } // namespace TrashReader

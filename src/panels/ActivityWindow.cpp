@@ -57,17 +57,18 @@ void overlayScroller(QScrollArea* scroll)
 
 } // namespace
 
-ActivityWindow::ActivityWindow(QThreadPool& pool, QWidget* parent)
+ActivityWindow::ActivityWindow(QThreadPool& pool, Journal journal, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , pool_(pool)
+    , journal_(std::move(journal))
 {
     build();
 }
 
-ActivityWindow& ActivityWindow::shared(QThreadPool& pool)
+ActivityWindow& ActivityWindow::shared(QThreadPool& pool, const Journal& journal)
 {
     // Lives as long as the program; closing it keeps its state for the next showing.
-    static ActivityWindow* window = new ActivityWindow(pool);
+    static ActivityWindow* window = new ActivityWindow(pool, journal);
     return *window;
 }
 
@@ -181,7 +182,7 @@ void ActivityWindow::refresh() { refresh(true); }
 
 void ActivityWindow::refresh(bool animated)
 {
-    const std::vector<Batch> all = Journal::all();
+    const std::vector<Batch> all = journal_.all();
     const ActivityHistory::Listing listing = ActivityHistory::list(all, search_->text());
     for (const QUuid& id : listing.matched)
         open_.insert(id); // search results show their files and stay open afterwards
@@ -326,8 +327,8 @@ void ActivityWindow::putBack(const PutBack::Request& request)
     const Batch* shown = listed(request.batch);
     const std::optional<Batch> before = shown ? std::optional<Batch>(*shown) : std::nullopt;
     QPointer<ActivityWindow> self(this);
-    pool_.start([request, before, self] {
-        Mover::UndoResult result = PutBack::run(request);
+    pool_.start([journal = journal_, request, before, self] {
+        Mover::UndoResult result = PutBack::run(journal, request);
         QMetaObject::invokeMethod(
             qApp,
             [request, before, self, result = std::move(result)] {

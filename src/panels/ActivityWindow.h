@@ -28,9 +28,9 @@ class VKText;
 class ActivityWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ActivityWindow(QThreadPool& pool, QWidget* parent = nullptr);
-    // The program's one activity window; the first call decides its pool.
-    static ActivityWindow& shared(QThreadPool& pool);
+    ActivityWindow(QThreadPool& pool, Journal journal, QWidget* parent = nullptr);
+    // The program's one activity window; the first call decides its pool and journal.
+    static ActivityWindow& shared(QThreadPool& pool, const Journal& journal);
 
     // Refreshes with the totals counting up, then shows and raises the window.
     void present();
@@ -71,6 +71,7 @@ private:
     void finishPutBack(const std::optional<Batch>& before, const Mover::UndoResult& result, const QUuid& batch);
 
     QThreadPool& pool_;
+    const Journal journal_;
     QVBoxLayout* list_ = nullptr;
     VKText* summary_ = nullptr;
     std::vector<Batch> batches_;

@@ -82,10 +82,11 @@ QString parentOf(const FileNode& item) { return item.parent() ? item.parent()->p
 
 } // namespace
 
-FolderBrowser::FolderBrowser(QWidget* parent)
+FolderBrowser::FolderBrowser(Journal journal, QWidget* parent)
     : QWidget(parent)
     , openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
     , reveal([](const QStringList& paths) { return FileManager::showItems(paths); })
+    , journal_(std::move(journal))
 {
     setObjectName(QStringLiteral("folderBrowser"));
     path_ = new VKText(QString(), VKType::heading(), VK::text(), this);
@@ -401,7 +402,7 @@ bool FolderBrowser::rename(FileNode* item, const QString& typed)
     const QString old = item->name();
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name == old || !SafeName::isSafeComponent(name))
         return false;
-    const Batch batch = Mover::perform({{item->path(), parentOf(*item)}},
+    const Batch batch = Mover::perform(journal_, {{item->path(), parentOf(*item)}},
         L::t(QStringLiteral("Renamed ") + L::name(old), QStringLiteral("أُعيدت تسمية ") + L::name(old)), *top, {{item->path(), name}});
     if (batch.movedCount() < 1)
         return false;
@@ -423,7 +424,7 @@ void FolderBrowser::makeFolder()
             : chosen.value(0))
         parent = item->isFolder() ? item->path() : parentOf(*item);
 
-    const Batch batch = Mover::makeFolder(parent, *top);
+    const Batch batch = Mover::makeFolder(journal_, parent, *top);
     if (batch.createdFolders.isEmpty()) {
         // Nothing changed on disk, so the window's Undo stays on the person's last real change.
         warn(L::t(QStringLiteral("The new folder could not be made in ") + L::name(QFileInfo(parent).fileName()) + QStringLiteral("."),
@@ -538,7 +539,7 @@ bool FolderBrowser::drop(const QStringList& paths, FileNode* target)
     for (const QString& path : paths)
         pairs.push_back({path, target->path()});
     const QString into = QFileInfo(target->path()).fileName();
-    const Batch batch = Mover::perform(pairs, L::t(QStringLiteral("Moved into ") + L::name(into), QStringLiteral("نُقل إلى ") + L::name(into)), *top);
+    const Batch batch = Mover::perform(journal_, pairs, L::t(QStringLiteral("Moved into ") + L::name(into), QStringLiteral("نُقل إلى ") + L::name(into)), *top);
     reloadLater();
     if (batch.movedCount() > 0 && onChanged)
         onChanged(batch);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "moves/Batch.h"
+#include "moves/Journal.h"
 #include "views/CentreView.h"
 
 #include <QStringList>
@@ -27,7 +28,8 @@ public:
     // A burst of changes on disk gives one reload this long after the last one.
     static constexpr qint64 settleMs = 200;
 
-    explicit FolderBrowser(QWidget* parent = nullptr);
+    // Renames, new folders and drops are recorded in `journal`.
+    explicit FolderBrowser(Journal journal, QWidget* parent = nullptr);
     ~FolderBrowser() override;
 
     // Shows and watches the folder; the same folder again only reloads.
@@ -90,6 +92,7 @@ private:
     QList<FileNode*> visibleNodes() const;
     void warn(const QString& text);
 
+    const Journal journal_;
     FolderModel* model_;
     QTreeView* tree_;
     VKText* path_;

@@ -117,9 +117,10 @@ QString providerName(int i)
 
 std::function<bool()> HomeScreen::scriptedRun = [] { return false; };
 
-HomeScreen::HomeScreen(QThreadPool& surveys, QThreadPool* thumbnails, QWidget* parent)
+HomeScreen::HomeScreen(QThreadPool& surveys, Journal journal, QThreadPool* thumbnails, QWidget* parent)
     : QWidget(parent)
     , surveyPool_(surveys)
+    , journal_(std::move(journal))
 {
     setObjectName(QStringLiteral("homeScreen"));
     scripted = scriptedRun && scriptedRun();
@@ -348,7 +349,7 @@ FolderRow* HomeScreen::makeRow(const MainFolder& folder, int index)
 
 QWidget* HomeScreen::savingsStrip()
 {
-    const Savings::Totals totals = Savings::totals();
+    const Savings::Totals totals = Savings::totals(journal_.all());
     if (totals.files < 1 && totals.bytesFreed < 1)
         return nullptr;
     auto* strip = new Card(VKRadius::small);

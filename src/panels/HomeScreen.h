@@ -1,5 +1,6 @@
 #pragma once
 
+#include "moves/Journal.h"
 #include "planning/FolderSurvey.h"
 #include "planning/HomeFolders.h"
 
@@ -42,8 +43,9 @@ public:
         std::function<bool()> mayStartTour;
     };
 
-    // Surveys run on `surveys`; radar pictures are made on `thumbnails`.
-    HomeScreen(QThreadPool& surveys, QThreadPool* thumbnails = nullptr, QWidget* parent = nullptr);
+    // Surveys run on `surveys`; radar pictures are made on `thumbnails`; the
+    // time saved is counted from `journal`.
+    HomeScreen(QThreadPool& surveys, Journal journal, QThreadPool* thumbnails = nullptr, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     Hooks hooks;
@@ -117,6 +119,7 @@ private:
     void showSurvey(const QString& folder, const std::optional<FolderSurvey>& survey);
 
     QThreadPool& surveyPool_;
+    const Journal journal_;
     RadarView* radar_ = nullptr;
     QWidget* content_ = nullptr;
     QHash<QString, FolderRow*> rows_;

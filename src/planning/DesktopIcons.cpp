@@ -201,7 +201,7 @@ Positions byKind(const QStringList& names, int height, int columnStep)
     return grid(ordered, height, columnStep);
 }
 
-bool lineUp()
+bool lineUp(const Journal& journal)
 {
     if (!FileMetadata::isAvailable(desktopFolder()))
         return false;
@@ -219,7 +219,7 @@ bool lineUp()
         Batch batch = Batch::make(L::t(QStringLiteral("Lined up the Desktop icons"), QStringLiteral("رُتّبت أيقونات سطح المكتب")),
                                   desktopFolder());
         batch.iconPositions = before;
-        Journal::save(batch);
+        journal.save(batch);
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class Journal;
+
 // Lines up the icons left on the Desktop after it has been tidied, and records
 // their earlier places as an undoable batch. Only icons move, never files.
 // Icon places are the file manager's own ("metadata::nautilus-icon-position",
@@ -31,8 +33,8 @@ QString desktopFolder();
 bool isDesktop(const QString& folder);
 
 // False when it was skipped (icons arranged by hand since the last line-up)
-// or could not run; true otherwise.
-bool lineUp();
+// or could not run; true otherwise. The line-up is recorded in the journal.
+bool lineUp(const Journal& journal);
 // The places the file manager keeps now (empty when it keeps none or cannot be asked).
 Positions positions();
 // Lines of "name<TAB>x,y".

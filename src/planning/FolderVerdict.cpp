@@ -196,20 +196,20 @@ FolderVerdict inspect(const QString& folderPath, const QSet<QString>& madeBySort
                 QStringLiteral("checkmark.circle.fill"));
 }
 
-QSet<QString> madeBySort()
+QSet<QString> madeBySort(const Journal& journal)
 {
     QSet<QString> made;
-    for (const Batch& batch : Journal::all())
+    for (const Batch& batch : journal.all())
         if (!batch.undone)
             for (const QString& folder : batch.createdFolders)
                 made.insert(Path::clean(folder));
     return made;
 }
 
-std::vector<FolderVerdict> inspectAll(const QString& folder, int maxDepth, int limit)
+std::vector<FolderVerdict> inspectAll(const Journal& journal, const QString& folder, int maxDepth, int limit)
 {
     std::vector<FolderVerdict> result;
-    walk(Path::clean(folder), 1, maxDepth, limit, madeBySort(), result);
+    walk(Path::clean(folder), 1, maxDepth, limit, madeBySort(journal), result);
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Journal;
+
 // What kind of folder one folder is: one to leave alone, one already organised,
 // one worth tidying, or an empty one, with a short reason and a symbol.
 struct FolderVerdict {
@@ -39,9 +41,9 @@ inline constexpr int mostFolders = 600;
 // `madeBySort`: paths of folders earlier tidies created.
 FolderVerdict inspect(const QString& folder, const QSet<QString>& madeBySort = {});
 // The folders created by every batch of the journal that was not undone.
-QSet<QString> madeBySort();
+QSet<QString> madeBySort(const Journal& journal);
 // The verdicts of the folder's sub-folders, each before the folders inside it;
 // never enters a folder to leave alone, a package or a symbolic link.
-std::vector<FolderVerdict> inspectAll(const QString& folder, int maxDepth = deepest, int limit = mostFolders);
+std::vector<FolderVerdict> inspectAll(const Journal& journal, const QString& folder, int maxDepth = deepest, int limit = mostFolders);
 
 } // namespace FolderInspector

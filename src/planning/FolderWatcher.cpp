@@ -22,12 +22,13 @@ Q_LOGGING_CATEGORY(logWatcher, "com.varnok.tresk.watcher")
 
 } // namespace
 
-FolderWatcher::FolderWatcher(QThreadPool& passes, Rules rules, MoveFiles move, QObject* parent)
+FolderWatcher::FolderWatcher(QThreadPool& passes, const SupportFolder& support, Rules rules, MoveFiles move, QObject* parent)
     : QObject(parent)
     , passes_(passes)
-    , rules_(rules ? std::move(rules) : Rules([] { return RuleStore::rules(); }))
-    , move_(move ? std::move(move) : MoveFiles([](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
-        return Mover::perform(pairs, title, root);
+    , store_(support)
+    , rules_(rules ? std::move(rules) : Rules([store = store_] { return store.rules(); }))
+    , move_(move ? std::move(move) : MoveFiles([journal = Journal(support)](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
+        return Mover::perform(journal, pairs, title, root);
     }))
 {
     // Whatever window put files back, the rules must not move them away again at once.
@@ -38,7 +39,7 @@ FolderWatcher::FolderWatcher(QThreadPool& passes, Rules rules, MoveFiles move, Q
 // finds the watcher gone when it reports back.
 FolderWatcher::~FolderWatcher() = default;
 
-void FolderWatcher::start() { start(RuleStore::watchedFolders()); }
+void FolderWatcher::start() { start(store_.watchedFolders()); }
 
 void FolderWatcher::start(const QStringList& folders)
 {

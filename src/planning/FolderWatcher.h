@@ -3,6 +3,7 @@
 #include "core/DariVado.h"
 #include "moves/Batch.h"
 #include "moves/Mover.h"
+#include "planning/RuleStore.h"
 #include "planning/Rule.h"
 
 #include <QDateTime>
@@ -38,11 +39,13 @@ public:
     // What a pass asked for by apply() found: the batch when anything moved.
     using Done = std::function<void(const std::optional<Batch>& batch)>;
 
-    // Passes run on `passes`, which must outlive the watcher's last pass.
-    explicit FolderWatcher(QThreadPool& passes, Rules rules = {}, MoveFiles move = {}, QObject* parent = nullptr);
+    // Passes run on `passes`, which must outlive the watcher's last pass. The
+    // watched folders and rules are kept in `support`, and its journal records
+    // the passes' batches.
+    FolderWatcher(QThreadPool& passes, const SupportFolder& support, Rules rules = {}, MoveFiles move = {}, QObject* parent = nullptr);
     ~FolderWatcher() override;
 
-    // Watches the stored watched folders (RuleStore::watchedFolders) or the
+    // Watches the stored watched folders (RuleStore::watchedFolders()) or the
     // given ones, after stopping any earlier watch. Protected folders and
     // folders that cannot be watched are left out. Every watched folder gets
     // one rule pass once it has settled.
@@ -109,6 +112,7 @@ private:
     void remember(const Batch& batch);
 
     QThreadPool& passes_;
+    RuleStore store_;
     Rules rules_;
     MoveFiles move_;
     std::optional<QString> running_; // the folder whose pass is on the pool

@@ -1,6 +1,5 @@
 #include "planning/RuleStore.h"
 
-#include "core/AppConfig.h"
 #include "core/Bucket.h"
 #include "core/EventHub.h"
 #include "core/SafeName.h"
@@ -13,17 +12,9 @@
 #include <QSaveFile>
 #include <algorithm>
 
-namespace RuleStore {
-
 namespace {
 
 Q_LOGGING_CATEGORY(logRules, "com.varnok.tresk.rules")
-
-struct Memory {
-    std::vector<Rule> rules;
-    QStringList folders;
-};
-std::optional<Memory> memory;
 
 std::optional<nlohmann::json> readArray(const QString& path)
 {
@@ -33,7 +24,14 @@ std::optional<nlohmann::json> readArray(const QString& path)
     return json;
 }
 
-bool isWholeElement(const QString& path, const nlohmann::json& element)
+} // namespace
+
+RuleStore::RuleStore(SupportFolder support)
+    : support_(std::move(support))
+{
+}
+
+bool RuleStore::isWholeElement(const QString& path, const nlohmann::json& element) const
 {
     return path == rulesPath() ? Rule::fromJson(element).has_value() : element.is_string();
 }
@@ -41,7 +39,7 @@ bool isWholeElement(const QString& path, const nlohmann::json& element)
 // A file that does not read whole (not a list, or an entry that does not
 // decode) is kept beside the new one before it is replaced, so whatever the
 // user had can still be recovered.
-void keepDamaged(const QString& path)
+void RuleStore::keepDamaged(const QString& path) const
 {
     if (!QFile::exists(path))
         return;
@@ -53,9 +51,10 @@ void keepDamaged(const QString& path)
         StoredJson::keepDamaged(path);
 }
 
-void write(const QString& path, const nlohmann::ordered_json& list)
+void RuleStore::write(const QString& path, const nlohmann::ordered_json& list) const
 {
-    AppConfig::makeSupportFolder();
+    if (!support_.make())
+        qCWarning(logRules) << "could not make the support folder" << support_.path;
     std::string text;
     try {
         text = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -73,16 +72,14 @@ void write(const QString& path, const nlohmann::ordered_json& list)
     Q_EMIT EventHub::shared().rulesChanged();
 }
 
-} // namespace
+QString RuleStore::rulesPath() const { return support_.file(QStringLiteral("rules.json")); }
 
-QString rulesPath() { return AppConfig::supportFolder() + QStringLiteral("/rules.json"); }
+QString RuleStore::watchedPath() const { return support_.file(QStringLiteral("watched.json")); }
 
-QString watchedPath() { return AppConfig::supportFolder() + QStringLiteral("/watched.json"); }
-
-std::vector<Rule> rules()
+std::vector<Rule> RuleStore::rules() const
 {
-    if (memory)
-        return memory->rules;
+    if (memory_)
+        return memory_->rules;
     std::vector<Rule> result;
     const std::optional<nlohmann::json> list = readArray(rulesPath());
     if (!list)
@@ -96,10 +93,10 @@ std::vector<Rule> rules()
     return result;
 }
 
-void setRules(const std::vector<Rule>& rules)
+void RuleStore::setRules(const std::vector<Rule>& rules)
 {
-    if (memory) {
-        memory->rules = rules;
+    if (memory_) {
+        memory_->rules = rules;
         Q_EMIT EventHub::shared().rulesChanged();
         return;
     }
@@ -109,10 +106,10 @@ void setRules(const std::vector<Rule>& rules)
     write(rulesPath(), list);
 }
 
-QStringList watchedFolders()
+QStringList RuleStore::watchedFolders() const
 {
-    if (memory)
-        return memory->folders;
+    if (memory_)
+        return memory_->folders;
     QStringList result;
     const std::optional<nlohmann::json> list = readArray(watchedPath());
     if (!list)
@@ -123,10 +120,10 @@ QStringList watchedFolders()
     return result;
 }
 
-void setWatchedFolders(const QStringList& folders)
+void RuleStore::setWatchedFolders(const QStringList& folders)
 {
-    if (memory) {
-        memory->folders = folders;
+    if (memory_) {
+        memory_->folders = folders;
         Q_EMIT EventHub::shared().rulesChanged();
         return;
     }
@@ -136,7 +133,7 @@ void setWatchedFolders(const QStringList& folders)
     write(watchedPath(), list);
 }
 
-QString destination(const QString& folder, const QString& root)
+QString RuleStore::destination(const QString& folder, const QString& root)
 {
     if (folder.startsWith(QLatin1Char('/')))
         return Path::clean(SafeName::withoutControls(folder));
@@ -147,12 +144,10 @@ QString destination(const QString& folder, const QString& root)
     return Bucket::folderFor(folder, root);
 }
 
-void useMemory(bool inMemory)
+void RuleStore::useMemory(bool inMemory)
 {
     if (inMemory)
-        memory = Memory {};
+        memory_ = Memory {};
     else
-        memory.reset();
+        memory_.reset();
 }
-
-} // namespace RuleStore

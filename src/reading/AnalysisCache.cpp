@@ -1,6 +1,5 @@
 #include "reading/AnalysisCache.h"
 
-#include "core/AppConfig.h"
 #include "core/StoredJson.h"
 #include "core/Clock.h"
 #include "platform/Unicode.h"
@@ -21,7 +20,23 @@
 
 Q_LOGGING_CATEGORY(lcCache, "com.varnok.tresk.cache")
 
+struct AnalysisCache::State {
+    explicit State(SupportFolder folder) : support(std::move(folder)) {}
+
+    const SupportFolder support;
+    std::mutex lock;
+    bool loaded = false;
+    std::map<QString, AnalysisCache::Entry> stored;
+
+    // A pending debounced save is identified by its generation; bumping the
+    // generation cancels it before it starts.
+    std::atomic<quint64> saveGeneration {0};
+    std::mutex writing; // writes run one at a time, whichever thread asks
+};
+
 namespace {
+
+using State = AnalysisCache::State;
 
 // Dates in the file are seconds since 2001-01-01 00:00:00 UTC, with fraction.
 constexpr qint64 referenceEpochSeconds = 978307200;
@@ -68,37 +83,20 @@ bool isMedia(DariVado::Kind kind)
     return kind == K::photo || kind == K::image || kind == K::screenshot || kind == K::video || kind == K::audio;
 }
 
-struct State {
-    std::mutex lock;
-    bool loaded = false;
-    std::map<QString, AnalysisCache::Entry> stored;
-
-    // A pending debounced save is identified by its generation; bumping the
-    // generation cancels it before it starts.
-    std::atomic<quint64> saveGeneration {0};
-    std::mutex writing; // writes run one at a time, whichever thread asks
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
-QString cachePath() { return AppConfig::supportFolder() + QStringLiteral("/read-files.json"); }
+QString cachePath(const State& s) { return s.support.file(QStringLiteral("read-files.json")); }
 
 // A damaged entry is skipped; it never costs the rest of the cache. A file
 // that did not read whole is kept as read-files.json.damaged before the next
 // write replaces it.
-std::map<QString, AnalysisCache::Entry> loadFile()
+std::map<QString, AnalysisCache::Entry> loadFile(const State& s)
 {
     std::map<QString, AnalysisCache::Entry> entries;
-    QFile file(cachePath());
+    QFile file(cachePath(s));
     if (!file.open(QIODevice::ReadOnly))
         return entries;
     const std::optional<nlohmann::json> json = StoredJson::parse(file.readAll());
     if (!json || !json->is_object()) {
-        StoredJson::keepDamaged(cachePath());
+        StoredJson::keepDamaged(cachePath(s));
         return entries;
     }
     bool damaged = false;
@@ -109,7 +107,7 @@ std::map<QString, AnalysisCache::Entry> loadFile()
             damaged = true;
     }
     if (damaged)
-        StoredJson::keepDamaged(cachePath());
+        StoredJson::keepDamaged(cachePath(s));
     return entries;
 }
 
@@ -117,7 +115,7 @@ std::map<QString, AnalysisCache::Entry> loadFile()
 void ensureLoaded(State& s)
 {
     if (!s.loaded) {
-        s.stored = loadFile();
+        s.stored = loadFile(s);
         s.loaded = true;
     }
 }
@@ -128,10 +126,10 @@ QString pathPart(const QString& key)
     return sizeBar < 0 ? key : key.left(sizeBar);
 }
 
-Outcome writeFile(const std::map<QString, AnalysisCache::Entry>& entries)
+Outcome writeFile(const State& s, const std::map<QString, AnalysisCache::Entry>& entries)
 {
-    if (!AppConfig::makeSupportFolder())
-        return Outcome::failed(QStringLiteral("cannot make the support folder ") + AppConfig::supportFolder());
+    if (!s.support.make())
+        return Outcome::failed(QStringLiteral("cannot make the support folder ") + s.support.path);
     std::string bytes;
     try {
         nlohmann::json json = nlohmann::json::object();
@@ -142,7 +140,7 @@ Outcome writeFile(const std::map<QString, AnalysisCache::Entry>& entries)
         // Text that is not valid UTF-8 cannot be encoded; the old file stays.
         return Outcome::failed(QString::fromUtf8(error.what()));
     }
-    QSaveFile file(cachePath());
+    QSaveFile file(cachePath(s));
     if (!file.open(QIODevice::WriteOnly))
         return Outcome::failed(file.errorString());
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
@@ -150,9 +148,8 @@ Outcome writeFile(const std::map<QString, AnalysisCache::Entry>& entries)
     return Outcome::done();
 }
 
-Outcome write()
+Outcome write(State& s)
 {
-    State& s = state();
     std::lock_guard writer(s.writing);
     std::map<QString, AnalysisCache::Entry> copy;
     {
@@ -171,15 +168,15 @@ Outcome write()
         for (const QString& key : gone)
             s.stored.erase(key);
     }
-    Outcome outcome = writeFile(copy);
+    Outcome outcome = writeFile(s, copy);
     if (!outcome)
         qCWarning(lcCache) << "read-files.json not written:" << outcome.failure;
     return outcome;
 }
 
-void scheduleOnMainThread(QThreadPool* saving)
+void scheduleOnMainThread(const std::shared_ptr<State>& shared, QThreadPool* saving)
 {
-    State& s = state();
+    State& s = *shared;
     const quint64 generation = ++s.saveGeneration;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
@@ -187,13 +184,15 @@ void scheduleOnMainThread(QThreadPool* saving)
     // The pool may be gone by the time the delay ends (its owner shut down):
     // then the save is left to the next remember or an explicit save().
     const QPointer<QThreadPool> pool(saving);
-    auto schedule = [generation, app, pool] {
-        Clock::shared().after(AnalysisCache::saveDelayMs, app, [generation, pool] {
-            if (state().saveGeneration.load() != generation || !pool)
+    // The write holds the state, so a cache dropped meanwhile still writes
+    // what it was given.
+    auto schedule = [shared, generation, app, pool] {
+        Clock::shared().after(AnalysisCache::saveDelayMs, app, [shared, generation, pool] {
+            if (shared->saveGeneration.load() != generation || !pool)
                 return;
-            pool->start([generation] {
-                if (state().saveGeneration.load() == generation)
-                    (void)write(); // a failure is logged; the next remember tries again
+            pool->start([shared, generation] {
+                if (shared->saveGeneration.load() == generation)
+                    (void)write(*shared); // a failure is logged; the next remember tries again
             });
         });
     };
@@ -320,9 +319,16 @@ QString AnalysisCache::key(const DariVado& file)
     return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + QString::number(seconds);
 }
 
-std::optional<DariVado> AnalysisCache::recall(const DariVado& file)
+AnalysisCache::AnalysisCache(const SupportFolder& support)
+    : state_(std::make_shared<State>(support))
 {
-    State& s = state();
+}
+
+AnalysisCache::~AnalysisCache() = default;
+
+std::optional<DariVado> AnalysisCache::recall(const DariVado& file) const
+{
+    State& s = *state_;
     std::optional<Entry> found;
     {
         std::lock_guard guard(s.lock);
@@ -380,24 +386,24 @@ void AnalysisCache::remember(const DariVado& file, QThreadPool& saving)
     entry.faces = file.faces;
     entry.reader = reader;
     entry.look = file.look;
-    State& s = state();
+    State& s = *state_;
     {
         std::lock_guard guard(s.lock);
         ensureLoaded(s);
         s.stored[key(file)] = std::move(entry);
     }
-    scheduleOnMainThread(&saving);
+    scheduleOnMainThread(state_, &saving);
 }
 
 Outcome AnalysisCache::save()
 {
-    ++state().saveGeneration;
-    return write();
+    ++state_->saveGeneration;
+    return write(*state_);
 }
 
 void AnalysisCache::clear()
 {
-    State& s = state();
+    State& s = *state_;
     std::lock_guard guard(s.lock);
     s.stored.clear();
     s.loaded = true;
@@ -405,7 +411,7 @@ void AnalysisCache::clear()
 
 void AnalysisCache::reset()
 {
-    State& s = state();
+    State& s = *state_;
     ++s.saveGeneration;
     std::lock_guard writer(s.writing); // a write under way finishes first
     std::lock_guard guard(s.lock);

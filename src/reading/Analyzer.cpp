@@ -4,7 +4,6 @@
 #include "reading/People.h"
 #include "reading/PictureLooks.h"
 
-#include "core/AppConfig.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/Path.h"
 
@@ -15,11 +14,12 @@ namespace {
 
 constexpr int kPreviewPixels = 1400;
 
-// Files of linked drives are shown under this mirror folder of the support folder.
-bool isInLinkedDrive(const QString& path)
+// Files of linked drives are shown under their mirror folder.
+bool isInLinkedDrive(const QString& path, const QString& linkedDrives)
 {
-    const QString mirror = Path::clean(AppConfig::supportFolder() + QStringLiteral("/Cloud accounts"));
-    return Path::clean(path).startsWith(mirror + QLatin1Char('/'));
+    if (linkedDrives.isEmpty())
+        return false;
+    return Path::clean(path).startsWith(Path::clean(linkedDrives) + QLatin1Char('/'));
 }
 
 std::optional<QImage> cloudPreview(const QString& path, const Analyzer::PreviewSource& previews)
@@ -46,12 +46,12 @@ QString Analyzer::limitText(QString text)
     return text.size() > textLimit ? Unicode::leftGraphemes(text, textLimit) : text;
 }
 
-DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews)
+DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews, const QString& linkedDrives)
 {
     DariVado copy = file;
     copy.analysed = true;
     if (copy.isCloudOnly) {
-        analyseInCloud(copy, previews);
+        analyseInCloud(copy, previews, linkedDrives);
         return copy;
     }
     copy.source = downloadSource(copy.url);
@@ -85,7 +85,7 @@ DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews)
     return copy;
 }
 
-void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews)
+void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews, const QString& linkedDrives)
 {
     const bool picture = DariVado::isPicture(file.kind);
     if (!picture && !isReadDocument(file.kind) && file.kind != DariVado::Kind::video)
@@ -99,7 +99,7 @@ void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews)
         return;
     file.dHash = differenceHash(*preview);
 
-    const bool spotlight = !isInLinkedDrive(file.url) && spotlightSaysScreenshot(file.url);
+    const bool spotlight = !isInLinkedDrive(file.url, linkedDrives) && spotlightSaysScreenshot(file.url);
     const bool isPNG = file.extension().toLower() == QLatin1String("png");
     const int needed = file.photoDate ? 3 : 6;
     if (spotlight || nameSaysScreenshot(file.name()) || (isPNG && lines.size() >= needed)) {

@@ -40,9 +40,11 @@ QString limitText(QString text);
 using PreviewSource = std::function<std::optional<QImage>(const QString& path, int maxPixels)>;
 
 // A filled copy of the record (analysed is always true). May take seconds.
-DariVado analyse(const DariVado& file, const PreviewSource& previews = {});
+// `linkedDrives`: the folder the linked drives are mirrored under (in the
+// support folder), whose files carry no local marks; none when unknown.
+DariVado analyse(const DariVado& file, const PreviewSource& previews = {}, const QString& linkedDrives = {});
 // Fills a record whose contents are only in the cloud from a preview of it.
-void analyseInCloud(DariVado& file, const PreviewSource& previews);
+void analyseInCloud(DariVado& file, const PreviewSource& previews, const QString& linkedDrives = {});
 // The web address the file was downloaded from, from the extended attributes
 // browsers write; none for other files or file systems without them.
 std::optional<QString> downloadSource(const QString& path);

@@ -1,6 +1,5 @@
 #include "reading/PlaceNamer.h"
 
-#include "core/AppConfig.h"
 #include "core/Defaults.h"
 #include "platform/GeoNames.h"
 
@@ -15,7 +14,7 @@ Q_LOGGING_CATEGORY(lcPlaces, "com.varnok.tresk.places")
 
 namespace {
 
-QString placesPath() { return AppConfig::supportFolder() + QStringLiteral("/places.json"); }
+QString placesPath(const SupportFolder& support) { return support.file(QStringLiteral("places.json")); }
 
 // One decimal, rounded as printf does, and a dot as separator whatever the locale.
 QString oneDecimal(double value)
@@ -26,10 +25,10 @@ QString oneDecimal(double value)
 }
 
 // A damaged entry is skipped; it never costs the other places.
-QHash<QString, DariVado::Place> load()
+QHash<QString, DariVado::Place> load(const SupportFolder& support)
 {
     QHash<QString, DariVado::Place> places;
-    QFile file(placesPath());
+    QFile file(placesPath(support));
     if (!file.open(QIODevice::ReadOnly))
         return places;
     const nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
@@ -44,13 +43,12 @@ QHash<QString, DariVado::Place> load()
 
 } // namespace
 
-PlaceNamer& PlaceNamer::shared()
+PlaceNamer::PlaceNamer(SupportFolder support, LookUp lookUp)
+    : support_(std::move(support))
+    , lookUp_(lookUp ? std::move(lookUp) : LookUp(&PlaceNamer::tableLookUp))
+    , cache_(load(support_))
 {
-    static PlaceNamer namer;
-    return namer;
 }
-
-PlaceNamer::PlaceNamer(LookUp lookUp) : lookUp_(lookUp ? std::move(lookUp) : LookUp(&PlaceNamer::tableLookUp)), cache_(load()) {}
 
 bool PlaceNamer::isEnabled()
 {
@@ -126,13 +124,13 @@ void PlaceNamer::setLookUp(LookUp lookUp)
 
 Outcome PlaceNamer::write(const QHash<QString, DariVado::Place>& places) const
 {
-    if (!AppConfig::makeSupportFolder())
-        return Outcome::failed(QStringLiteral("cannot make the support folder ") + AppConfig::supportFolder());
+    if (!support_.make())
+        return Outcome::failed(QStringLiteral("cannot make the support folder ") + support_.path);
     nlohmann::json json = nlohmann::json::object();
     for (auto it = places.constBegin(); it != places.constEnd(); ++it)
         json[it.key().toStdString()] = it.value().toJson();
     const QByteArray bytes = QByteArray::fromStdString(json.dump());
-    QSaveFile file(placesPath());
+    QSaveFile file(placesPath(support_));
     if (!file.open(QIODevice::WriteOnly))
         return Outcome::failed(file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())

@@ -2,6 +2,7 @@
 
 #include "core/DariVado.h"
 #include "core/Outcome.h"
+#include "core/SupportFolder.h"
 
 #include <QHash>
 #include <QString>
@@ -17,10 +18,9 @@ class PlaceNamer {
 public:
     using LookUp = std::function<std::optional<DariVado::Place>(double latitude, double longitude)>;
 
-    static PlaceNamer& shared();
-    // A namer over the places.json of the current support folder, with the given
+    // A namer over the places.json of the support folder, with the given
     // lookup (the city table when empty).
-    explicit PlaceNamer(LookUp lookUp = {});
+    explicit PlaceNamer(SupportFolder support, LookUp lookUp = {});
 
     // The switch "namePlaces": on when never set or not a Boolean.
     static bool isEnabled();
@@ -44,6 +44,7 @@ public:
 private:
     Outcome write(const QHash<QString, DariVado::Place>& places) const;
 
+    const SupportFolder support_;
     std::mutex mutex_;
     std::mutex writeMutex_;
     LookUp lookUp_;

@@ -90,10 +90,14 @@ QString TidyRun::memoryKey(const DariVado& file)
     return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + time;
 }
 
-TidyRun::TidyRun(WorkPools& pools, Remembered& remembered, QObject* parent)
+TidyRun::TidyRun(WorkPools& pools, Remembered& remembered, const SupportFolder& support, QObject* parent)
     : QObject(parent)
     , pools_(pools)
     , taught_(remembered)
+    , journal_(support)
+    , ruleStore_(support)
+    , readings_(std::make_shared<AnalysisCache>(support))
+    , places_(std::make_shared<PlaceNamer>(support))
     , readers_(pools.pool(WorkPools::Pool::reading))
     , background_(pools.pool(WorkPools::Pool::listing))
     , live_(std::make_shared<std::atomic<quint64>>(0))
@@ -102,8 +106,8 @@ TidyRun::TidyRun(WorkPools& pools, Remembered& remembered, QObject* parent)
     // Each reading may hold a big picture and a text recogniser: more than four
     // at once only costs memory, and small machines keep a core for the window.
     readers_.setMaxThreadCount(readerThreads(QThread::idealThreadCount()));
-    analyse = [](const DariVado& file) { return Analyzer::analyse(file); };
-    namePlace = [](double latitude, double longitude) { return PlaceNamer::shared().place(latitude, longitude); };
+    analyse = [drives = support.file(QStringLiteral("Cloud accounts"))](const DariVado& file) { return Analyzer::analyse(file, {}, drives); };
+    namePlace = [places = places_](double latitude, double longitude) { return places->place(latitude, longitude); };
     accountAt = [](const QString& path) { return RemoteAccounts::account(path); };
     listDrive = [](const RemoteAccount&, const QString&, QString& failure) -> std::optional<Scanner::Result> {
         failure = L::t(QStringLiteral("This drive can't be listed yet."), QStringLiteral("لا يمكن عرض محتوى هذا القرص بعد."));
@@ -173,14 +177,14 @@ void TidyRun::list(const QString& folder, const QSet<QString>& ticked)
 {
     const quint64 ticket = ++openTicket_;
     QPointer<TidyRun> self(this);
-    background_.start([self, ticket, folder, ticked] {
+    background_.start([self, ticket, folder, ticked, readings = readings_, journal = journal_] {
         auto listed = std::make_shared<Listed>();
         listed->listing = Scanner::scan(folder, ticked);
         // The cache answers from any thread; the window's own memory is asked on the main thread.
         for (DariVado& file : listed->listing.items)
-            if (auto known = AnalysisCache::recall(file))
+            if (auto known = readings->recall(file))
                 file = std::move(*known);
-        listed->verdicts = FolderInspector::inspectAll(folder);
+        listed->verdicts = FolderInspector::inspectAll(journal, folder);
         deliver(self, [self, ticket, folder, ticked, listed] {
             if (self->openTicket_ != ticket || self->isMoving())
                 return;
@@ -502,7 +506,7 @@ void TidyRun::remember(const DariVado& file)
     if (file.readPartly)
         return;
     memory_.insert(memoryKey(file), file);
-    AnalysisCache::remember(file, pools_.pool(WorkPools::Pool::cache));
+    readings_->remember(file, pools_.pool(WorkPools::Pool::cache));
 }
 
 void TidyRun::received(const DariVado& result)
@@ -526,7 +530,7 @@ void TidyRun::firstLook(quint64 generation)
     if (generation != generation_ || phase_ != Phase::reading || !plan_.buckets.empty())
         return;
     Planner::Options options;
-    options.rules = RuleStore::rules();
+    options.rules = ruleStore_.rules();
     options.known = taught_.clues();
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
@@ -698,7 +702,7 @@ void TidyRun::namePlaces(quint64 generation)
                 if (remembered != self->memory_.end())
                     remembered->place = *place;
                 if (!file.readPartly)
-                    AnalysisCache::remember(file, self->pools_.pool(WorkPools::Pool::cache));
+                    self->readings_->remember(file, self->pools_.pool(WorkPools::Pool::cache));
             }
             Q_EMIT self->itemsChanged();
             self->makePlan(generation);
@@ -724,7 +728,7 @@ void TidyRun::makePlan(quint64 generation)
         Q_EMIT refused(L::t(en, ar));
     }
     Planner::Options options;
-    options.rules = RuleStore::rules();
+    options.rules = ruleStore_.rules();
     options.known = taught_.clues();
     options.renames = FileNamer::isEnabled();
     say(QStringLiteral("Grouping screenshots, invoices, trips and projects"), QStringLiteral("أجمع لقطات الشاشة والفواتير والرحلات والمشاريع"),

@@ -8,6 +8,7 @@
 #include "moves/Mover.h"
 #include "planning/Duplicates.h"
 #include "planning/FolderVerdict.h"
+#include "planning/RuleStore.h"
 #include "planning/Scanner.h"
 
 #include <QHash>
@@ -22,7 +23,9 @@
 #include <optional>
 #include <vector>
 
+class AnalysisCache;
 class MoveCounter;
+class PlaceNamer;
 class QThreadPool;
 class Remembered;
 class WorkPools;
@@ -59,12 +62,19 @@ public:
     // new run starts reading); listings, places and plans to the listing pool;
     // digests of same-size files to the fingerprints pool.
     // What the run learns from the person (projects, people, looks) goes to
-    // `remembered`, which must outlive the run.
-    TidyRun(WorkPools& pools, Remembered& remembered, QObject* parent = nullptr);
+    // `remembered`, which must outlive the run. The journal, the read files,
+    // the places and the rules are kept in `support`.
+    TidyRun(WorkPools& pools, Remembered& remembered, const SupportFolder& support, QObject* parent = nullptr);
     // The pools every window's background work runs on.
     WorkPools& pools() const { return pools_; }
     // The projects, people and looks the person taught the program.
     Remembered& remembered() const { return taught_; }
+    // Where every batch of this program is recorded.
+    const Journal& journal() const { return journal_; }
+    const RuleStore& rules() const { return ruleStore_; }
+    // What reading learned about each file, kept across runs.
+    AnalysisCache& readings() const { return *readings_; }
+    PlaceNamer& places() const { return *places_; }
     ~TidyRun() override;
 
     // ---- Replaceable services (tests, scripted runs) ----------------------
@@ -295,6 +305,11 @@ private:
 
     WorkPools& pools_;
     Remembered& taught_;
+    const Journal journal_;
+    const RuleStore ruleStore_;
+    // Shared with the work on the pools, which may finish after the run.
+    const std::shared_ptr<AnalysisCache> readings_;
+    const std::shared_ptr<PlaceNamer> places_;
     QThreadPool& readers_;
     QThreadPool& background_;
     Phase phase_ = Phase::empty;

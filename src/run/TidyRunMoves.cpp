@@ -242,8 +242,8 @@ bool TidyRun::sort()
     for (const auto& [file, folder] : pairs)
         work.push_back({file, folder});
     auto counter = motion.counter;
-    pools_.pool(WorkPools::Pool::moves).start([self, work, title, root, names, mergedFrom, counter, landing, join] {
-        const Batch batch = Mover::perform(work, title, root, names, [self, counter, landing](int, const QString& from, const QString& to) {
+    pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, work, title, root, names, mergedFrom, counter, landing, join] {
+        const Batch batch = Mover::perform(journal, work, title, root, names, [self, counter, landing](int, const QString& from, const QString& to) {
             counter->add();
             const std::lock_guard lock(landing->mutex);
             landing->pending.emplace_back(from, to);
@@ -314,7 +314,7 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
         QStringLiteral("كل شيء مرتب. ") + L::files(files) + QStringLiteral(" في ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ولم يُحذف شيء."));
 
     if (folder_ && !account_ && DesktopIcons::isDesktop(*folder_) && DesktopIcons::isEnabled())
-        Clock::shared().after(800, QCoreApplication::instance(), [] { DesktopIcons::lineUp(); });
+        Clock::shared().after(800, QCoreApplication::instance(), [journal = journal_] { DesktopIcons::lineUp(journal); });
 
     result.before = lastScore_;
     // A big folder is scored on a worker; the run stays sorting until the score is in.
@@ -398,8 +398,8 @@ bool TidyRun::moveDuplicates(const std::vector<DuplicateGroup>& groups)
         join->arrive();
     });
     auto counter = motion.counter;
-    pools_.pool(WorkPools::Pool::moves).start([self, work, title, root, counter, landing, join] {
-        const Batch batch = Mover::perform(work, title, root, {}, [self, counter, landing](int, const QString& from, const QString& to) {
+    pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, work, title, root, counter, landing, join] {
+        const Batch batch = Mover::perform(journal, work, title, root, {}, [self, counter, landing](int, const QString& from, const QString& to) {
             counter->add();
             const std::lock_guard lock(landing->mutex);
             landing->pending.emplace_back(from, to);
@@ -461,9 +461,9 @@ std::optional<Batch> TidyRun::undoableBatch() const
     // The journal's copy decides: a batch put back from the activity window or
     // the tray since is never put back twice.
     if (lastBatch_)
-        if (const auto current = Journal::batch(lastBatch_->id); current && !current->undone && !current->purged.value_or(false))
+        if (const auto current = journal_.batch(lastBatch_->id); current && !current->undone && !current->purged.value_or(false))
             return current;
-    return Journal::lastUndoable();
+    return journal_.lastUndoable();
 }
 
 std::optional<TidyRun::UndoQuestion> TidyRun::undoQuestion() const
@@ -500,8 +500,8 @@ bool TidyRun::undo()
     setPhase(Phase::undoing);
     Q_EMIT undoStarted(batch.movedCount());
     const QPointer<TidyRun> self(this);
-    pools_.pool(WorkPools::Pool::moves).start([self, request, batch, ours] {
-        const Mover::UndoResult result = PutBack::run(request);
+    pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, request, batch, ours] {
+        const Mover::UndoResult result = PutBack::run(journal, request);
         PutBack::release(request);
         deliverTo(self, [self, batch, result, ours] { self->finishUndo(batch, result, ours); });
     });

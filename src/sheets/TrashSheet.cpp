@@ -64,10 +64,11 @@ QString when(const std::optional<QDateTime>& date)
 
 } // namespace
 
-TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, QString trash, QWidget* parent)
+TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, Journal journal, QString trash, QWidget* parent)
     : QDialog(parent)
     , onEmptied_(std::move(onEmptied))
     , pool_(pool)
+    , journal_(std::move(journal))
     , trash_(std::move(trash))
 {
     VKSheet::dress(this, L::t(QStringLiteral("Your Trash"), QStringLiteral("سلة المهملات")));
@@ -127,9 +128,9 @@ TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, QString trash, QWid
     load();
 }
 
-TrashSheet* TrashSheet::open(QWidget* parent, Emptied onEmptied, QThreadPool& pool)
+TrashSheet* TrashSheet::open(QWidget* parent, Emptied onEmptied, QThreadPool& pool, const Journal& journal)
 {
-    auto* sheet = new TrashSheet(std::move(onEmptied), pool, TrashReader::folder(), parent ? parent->window() : nullptr);
+    auto* sheet = new TrashSheet(std::move(onEmptied), pool, journal, TrashReader::folder(), parent ? parent->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->QDialog::open();
     return sheet;
@@ -356,7 +357,7 @@ void TrashSheet::empty(bool forGood)
     refreshButton();
     QPointer<TrashSheet> sheet(this);
     const QString trash = trash_;
-    pool_.start([sheet, trash, list, forGood] {
+    pool_.start([sheet, journal = journal_, trash, list, forGood] {
         qint64 bytes = 0;
         int moved = 0;
         if (forGood) {
@@ -365,7 +366,7 @@ void TrashSheet::empty(bool forGood)
         } else {
             // What is reported is what really moved into the holding folder,
             // not what was asked for.
-            const Batch batch = TrashReader::emptySafely(list, trash, QDateTime::currentDateTimeUtc());
+            const Batch batch = TrashReader::emptySafely(journal, list, trash, QDateTime::currentDateTimeUtc());
             for (const TrashReader::Item& item : list) {
                 const bool done = std::any_of(batch.moves.begin(), batch.moves.end(), [&](const Batch::Move& move) {
                     return move.done && move.from == item.url;

@@ -27,9 +27,10 @@ public:
     using Emptied = std::function<void(qint64 bytes)>;
     static constexpr int page = 24;
 
-    // Reading and emptying run on `pool` (the program's housekeeping pool).
-    TrashSheet(Emptied onEmptied, QThreadPool& pool, QString trash = TrashReader::folder(), QWidget* parent = nullptr);
-    static TrashSheet* open(QWidget* parent, Emptied onEmptied, QThreadPool& pool);
+    // Reading and emptying run on `pool` (the program's housekeeping pool); a
+    // safe emptying is recorded in `journal` and held in its support folder.
+    TrashSheet(Emptied onEmptied, QThreadPool& pool, Journal journal, QString trash = TrashReader::folder(), QWidget* parent = nullptr);
+    static TrashSheet* open(QWidget* parent, Emptied onEmptied, QThreadPool& pool, const Journal& journal);
 
     const std::vector<TrashReader::Item>& items() const { return items_; }
     const QSet<QString>& chosen() const { return chosen_; }
@@ -58,6 +59,7 @@ private:
 
     Emptied onEmptied_;
     QThreadPool& pool_;
+    const Journal journal_;
     QString trash_;
     std::vector<TrashReader::Item> items_;
     QSet<QString> chosen_;

@@ -2,7 +2,6 @@
 #include "common/FaceFixtures.h"
 #include "common/TestSupport.h"
 #include "demo/DemoFolder.h"
-#include "core/AppConfig.h"
 #include "moves/Mover.h"
 
 #include <QCoreApplication>
@@ -87,8 +86,9 @@ TEST(AppProcess, UndoLastPutsTheNewestBatchBack)
     // A real (not demo) batch in the child's support folder.
     const QByteArray ownData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.dir.filePath("data")));
-    ASSERT_EQ(AppConfig::supportFolder(), home.supportFolder());
-    const Batch batch = Mover::perform({{root + "/a.pdf", root + "/Docs"}, {root + "/b.pdf", root + "/Docs"}}, "Sorted Downloads", root);
+    const SupportFolder childs = SupportFolder::standard();
+    ASSERT_EQ(childs.path, home.supportFolder());
+    const Batch batch = Mover::perform(Journal(childs), {{root + "/a.pdf", root + "/Docs"}, {root + "/b.pdf", root + "/Docs"}}, "Sorted Downloads", root);
     qputenv("XDG_DATA_HOME", ownData);
     ASSERT_TRUE(QFile::exists(root + "/Docs/a.pdf"));
     QFile::remove(root + "/Docs/b.pdf");

@@ -1,5 +1,6 @@
 #include "core/AppConfig.h"
 #include "core/Defaults.h"
+#include "core/SupportFolder.h"
 
 #include "common/TestSupport.h"
 
@@ -56,14 +57,14 @@ TEST(Settings, UnwritableFileReportsFailureButKeepsTheValue)
     EXPECT_EQ(domain.number("k"), 1.0);
 }
 
-TEST(Settings, SupportFolderAndItsOverride)
+TEST(Settings, ThePersonsSupportFolderIsInTheDataFolder)
 {
     const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/Varnok Tresk";
-    EXPECT_EQ(AppConfig::supportFolder(), expected);
+    const SupportFolder own = SupportFolder::standard();
+    EXPECT_EQ(own.path, expected);
+    EXPECT_FALSE(own.demo);
+    EXPECT_EQ(own.file("rules.json"), expected + "/rules.json");
     EXPECT_FALSE(QDir(expected).exists()) << "nothing is created by asking";
-    AppConfig::setSupportFolderOverride(QString("/tmp/x Demo Support"));
-    EXPECT_EQ(AppConfig::supportFolder(), "/tmp/x Demo Support");
-    AppConfig::setSupportFolderOverride(std::nullopt);
 }
 
 TEST(Settings, ConfigurationValuesComeFromTheProgramDomain)

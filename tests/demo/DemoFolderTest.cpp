@@ -161,12 +161,14 @@ TEST_F(DemoFolderTest, EmptyLinesKeepTheirStep)
 TEST_F(DemoFolderTest, SamplePlacesAreKnownWithoutALookup)
 {
     PlaceNamer::setEnabled(false);
-    DemoFolder::rememberPlaces();
-    const auto barcelona = PlaceNamer::shared().place(41.39, 2.16);
+    QTemporaryDir support;
+    PlaceNamer namer(SupportFolder {support.path(), false});
+    DemoFolder::rememberPlaces(namer);
+    const auto barcelona = namer.place(41.39, 2.16);
     ASSERT_TRUE(barcelona);
     EXPECT_EQ(barcelona->city, QStringLiteral("Barcelona"));
     EXPECT_EQ(barcelona->countryCode, QStringLiteral("ES"));
-    const auto london = PlaceNamer::shared().place(51.507, -0.128);
+    const auto london = namer.place(51.507, -0.128);
     ASSERT_TRUE(london);
     EXPECT_EQ(london->country, QStringLiteral("United Kingdom"));
     PlaceNamer::setEnabled(true);

@@ -38,12 +38,31 @@ TEST(RunMode, TheCommandLineKeepsNamesThatAreNotUtf8ByteForByte)
 TEST(RunMode, ADemonstrationShowsAFilledTrashOfItsOwnNeverTheUsers)
 {
     const QString users = TrashReader::folder();
-    EXPECT_EQ(RunMode::fromArguments({"app", "--try", "/x"}).trashFolder(), users);
+    const SupportFolder support = SupportFolder::standard();
+    EXPECT_EQ(RunMode::fromArguments({"app", "--try", "/x"}).trashFolder(support), users);
 
-    const QString demo = RunMode::fromArguments({"app", "--demo"}).trashFolder();
+    const QString demo = RunMode::fromArguments({"app", "--demo"}).trashFolder(support);
     EXPECT_NE(QDir::cleanPath(demo), QDir::cleanPath(users));
     const std::optional<std::vector<TrashReader::Item>> items = TrashReader::items(demo);
     ASSERT_TRUE(items);
     EXPECT_EQ(items->size(), 4u);
     EXPECT_FALSE(QDir(users).exists() && !QDir(users).isEmpty()) << "nothing was put into the user's Trash";
+}
+
+// The support folder is decided once from the run's switches: a demonstration
+// gets a private one of its own, marked, and never the person's.
+TEST(RunMode, OnlyADemonstrationGetsASupportFolderOfItsOwn)
+{
+    const SupportFolder own = SupportFolder::standard();
+    for (const char* kind : {"--try", "--look"}) {
+        const SupportFolder tried = DemoScript::supportFolder(RunMode::fromArguments({"app", kind, "/x"}));
+        EXPECT_EQ(tried.path, own.path) << kind;
+        EXPECT_FALSE(tried.demo) << kind;
+    }
+    const SupportFolder shown = DemoScript::supportFolder(RunMode::fromArguments({"app", "--demo"}));
+    EXPECT_TRUE(shown.demo);
+    EXPECT_NE(QDir::cleanPath(shown.path), QDir::cleanPath(own.path));
+    EXPECT_FALSE(shown.path.startsWith(own.path + "/"));
+    EXPECT_TRUE(QDir(shown.path).exists()) << "made private and ready";
+    EXPECT_FALSE(QDir(own.path).exists()) << "the person's is not even made";
 }

@@ -47,6 +47,7 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
     // Still pictures: no flight or count-up to wait for.
     defaults.set(VKMotion::reduceMotionKey, true);
     QuestionsSheet::setAsks(false);
+    QTemporaryDir supportDir;
     QTemporaryDir dir;
     WorkPools pools;
     for (const bool arabic : {false, true}) {
@@ -55,13 +56,11 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
             const QString tag = QString(arabic ? QStringLiteral("ar-") : QStringLiteral("en-")) + (look == VK::Look::light ? QStringLiteral("light") : QStringLiteral("dark"));
-            AnalysisCache::reset();
-            AnalysisCache::clear();
             // Names and kinds only, and the reading held halfway for the first picture.
             QSemaphore gate;
             std::atomic<int> readSoFar {0};
             Remembered remembered;
-            TidyRun run(pools, remembered);
+            TidyRun run(pools, remembered, SupportFolder {supportDir.path(), false});
             run.analyse = [&](const DariVado& file) {
                 if (readSoFar.fetch_add(1) >= 12)
                     gate.acquire();
@@ -129,6 +128,5 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
     VK::apply(VK::Look::system);
     QuestionsSheet::setAsks(true);
     pools.shutdown();
-    AnalysisCache::clear();
     Defaults::replaceStandard(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "panels/HomeScreen.h"
 #include "panels/Tooltips.h"
 #include "panels/TourOverlay.h"
+#include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
 #include "sheets/DecideSheet.h"
 #include "sheets/DuplicatesSheet.h"
@@ -48,9 +49,11 @@ protected:
     {
         Defaults::replaceStandard(&defaults);
         defaults.set(QStringLiteral("reduceMotion"), true);
-        QDir(Journal::folder()).removeRecursively();
+        QDir(Journal(SupportFolder::standard()).folder()).removeRecursively();
         HomeScreen::scriptedRun = [] { return false; };
-        run = std::make_unique<TidyRun>(pools, remembered);
+        // The process's own support folder: the activity window is one per process.
+        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
+        run->readings().clear(); // nothing an earlier test read is recalled
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -138,7 +141,7 @@ TEST_F(HomeWindowTest, TrashAndActivityOpenFromHome)
 
     ASSERT_TRUE(window->onShowActivity);
     window->onShowActivity();
-    ActivityWindow& activity = ActivityWindow::shared(pools.pool(WorkPools::Pool::moves));
+    ActivityWindow& activity = ActivityWindow::shared(pools.pool(WorkPools::Pool::moves), run->journal());
     EXPECT_TRUE(activity.isVisible());
     EXPECT_TRUE(unexplained(&activity).isEmpty()) << unexplained(&activity).join(QLatin1Char('\n')).toStdString();
     activity.close();

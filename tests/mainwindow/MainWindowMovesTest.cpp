@@ -47,12 +47,12 @@ protected:
         Defaults::replaceStandard(&defaults);
         // The first-plan guide would cover the window these tests look at.
         defaults.set(Tours::guidedKey, true);
-        AnalysisCache::reset();
-        AnalysisCache::clear();
         QuestionsSheet::setAsks(false);
         // Batches left by earlier tests in this process would be offered to undo.
-        QDir(Journal::folder()).removeRecursively();
-        run = std::make_unique<TidyRun>(pools, remembered);
+        QDir(Journal(SupportFolder::standard()).folder()).removeRecursively();
+        // The process's own support folder: the activity window is one per process.
+        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
+        run->readings().clear(); // nothing an earlier test read is recalled
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -68,7 +68,6 @@ protected:
         window.reset();
         run.reset();
         pools.shutdown();
-        AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
         VK::apply(VK::Look::system);

@@ -60,8 +60,6 @@ protected:
         Defaults::replaceStandard(&defaults);
         // The first-plan guide would cover the window these tests look at.
         defaults.set(QStringLiteral("guidedSeen"), true);
-        AnalysisCache::reset();
-        AnalysisCache::clear();
     }
     void TearDown() override
     {
@@ -69,14 +67,15 @@ protected:
         window.reset();
         run.reset();
         pools.shutdown();
-        AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
         VK::apply(VK::Look::system);
     }
     void make(bool realReader = false)
     {
-        run = std::make_unique<TidyRun>(pools, remembered);
+        // The process's own support folder: the activity window is one per process.
+        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
+        run->readings().clear(); // nothing an earlier test read is recalled
         if (!realReader)
             run->analyse = [](const DariVado& file) {
                 DariVado read = file;
@@ -420,7 +419,8 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
 
 TEST(StatusItem, ShowsWhileFoldersAreWatchedWithItsMenu)
 {
-    StatusItem item;
+    QTemporaryDir support;
+    StatusItem item(Journal(SupportFolder {support.path(), false}));
     QStringList watched;
     item.watching = [&watched] { return watched; };
     item.trayAvailable = [] { return true; };

@@ -57,10 +57,10 @@ protected:
     {
         Defaults::replaceStandard(&defaults);
         defaults.set(Tours::guidedKey, true); // the first-plan guide would cover the map
-        AnalysisCache::reset();
-        AnalysisCache::clear();
         QuestionsSheet::setAsks(false);
-        run = std::make_unique<TidyRun>(pools, remembered);
+        // The process's own support folder: the activity window is one per process.
+        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
+        run->readings().clear(); // nothing an earlier test read is recalled
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -73,7 +73,6 @@ protected:
         window.reset();
         run.reset();
         pools.shutdown();
-        AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
         VK::apply(VK::Look::system);
         QuestionsSheet::setAsks(true);

@@ -158,14 +158,14 @@ TEST_F(PutBackTest, TwoPutBacksAtOnceLeaveTheJournalConsistent)
         sources.append(file(QStringLiteral("f%1.txt").arg(i)));
         pairs.push_back({sources.last(), root + QStringLiteral("/Notes")});
     }
-    const Batch batch = Mover::perform(pairs, QStringLiteral("Tidied root"), root);
+    const Batch batch = Mover::perform(journal, pairs, QStringLiteral("Tidied root"), root);
     ASSERT_EQ(batch.movedCount(), 40);
 
-    auto whole = QtConcurrent::run([&] { return PutBack::run({batch.id, std::nullopt}); });
-    auto one = QtConcurrent::run([&] { return PutBack::run({batch.id, 39}); });
+    auto whole = QtConcurrent::run([&] { return PutBack::run(journal, {batch.id, std::nullopt}); });
+    auto one = QtConcurrent::run([&] { return PutBack::run(journal, {batch.id, 39}); });
     const int restored = int(whole.result().restored.size() + one.result().restored.size());
     EXPECT_EQ(restored, 40); // each file once
-    const Batch after = *Journal::batch(batch.id);
+    const Batch after = *journal.batch(batch.id);
     EXPECT_EQ(after.movedCount(), 0);
     EXPECT_TRUE(after.undone);
     for (const QString& source : sources)

@@ -1,7 +1,6 @@
 #include "MovesFixture.h"
 
 #include "common/ChildMode.h"
-#include "core/AppConfig.h"
 #include "moves/Mover.h"
 
 #include <QCoreApplication>
@@ -15,7 +14,7 @@ namespace {
 // killed outright after VARNOK_CRASH_AFTER moves.
 int killedMidBatch()
 {
-    AppConfig::setSupportFolderOverride(qEnvironmentVariable("VARNOK_CRASH_SUPPORT"));
+    const Journal journal(SupportFolder {qEnvironmentVariable("VARNOK_CRASH_SUPPORT"), false});
     const QString root = qEnvironmentVariable("VARNOK_CRASH_ROOT");
     const int after = qEnvironmentVariableIntValue("VARNOK_CRASH_AFTER");
     QStringList names = FileSystem::entries(root + QStringLiteral("/in")).value_or(QStringList());
@@ -24,7 +23,7 @@ int killedMidBatch()
     for (qsizetype i = 0; i < names.size(); ++i)
         pairs.push_back({root + QStringLiteral("/in/") + names[i], root + QStringLiteral("/out/%1").arg(i % 3)});
     int moved = 0;
-    Mover::perform(pairs, QStringLiteral("Crashing"), root, {}, [&](int, const QString&, const QString&) {
+    Mover::perform(journal, pairs, QStringLiteral("Crashing"), root, {}, [&](int, const QString&, const QString&) {
         if (++moved == after)
             ::kill(::getpid(), SIGKILL);
     });
@@ -37,7 +36,7 @@ const bool registered = TestSupport::registerChildMode("moves-killed-mid-batch",
 // each into a folder of its own below it with VARNOK_SPREAD; the test kills it.
 int movesUntilKilled()
 {
-    AppConfig::setSupportFolderOverride(qEnvironmentVariable("VARNOK_CRASH_SUPPORT"));
+    const Journal journal(SupportFolder {qEnvironmentVariable("VARNOK_CRASH_SUPPORT"), false});
     const QString root = qEnvironmentVariable("VARNOK_CRASH_ROOT");
     const QString target = root + QLatin1Char('/') + qEnvironmentVariable("VARNOK_TARGET");
     const bool spread = qEnvironmentVariableIsSet("VARNOK_SPREAD");
@@ -46,7 +45,7 @@ int movesUntilKilled()
     std::vector<Mover::Pair> pairs;
     for (qsizetype i = 0; i < names.size(); ++i)
         pairs.push_back({root + QStringLiteral("/in/") + names[i], spread ? target + QStringLiteral("/%1").arg(i) : target});
-    Mover::perform(pairs, QStringLiteral("Killed"), root);
+    Mover::perform(journal, pairs, QStringLiteral("Killed"), root);
     return 0;
 }
 
@@ -77,23 +76,21 @@ TEST_F(CrashTest, UndoInAFreshProcessRestoresEveryFileOfAKilledBatch)
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
-    AppConfig::setSupportFolderOverride(support);
-    const auto batch = Journal::lastUndoable();
+    const auto batch = journal.lastUndoable();
     ASSERT_TRUE(batch);
-    const auto written = Batch::fromJsonText(TestSupport::readFile(Journal::fileOf(batch->id)));
+    const auto written = Batch::fromJsonText(TestSupport::readFile(journal.fileOf(batch->id)));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->movedCount(), 25); // what the last checkpoint recorded
     EXPECT_EQ(batch->movedCount(), killedAfter); // what really happened
 
-    const auto result = Mover::undo(*batch);
+    const auto result = Mover::undo(journal, *batch);
     EXPECT_EQ(int(result.restored.size()), killedAfter);
     EXPECT_TRUE(result.missing.isEmpty());
     for (int i = 0; i < files; ++i)
         EXPECT_EQ(readRaw(root + QStringLiteral("/in/file%1.txt").arg(i, 2, 10, QLatin1Char('0'))), QByteArray::number(i)) << i;
     EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/out")));
-    EXPECT_FALSE(Journal::lastUndoable());
-    EXPECT_FALSE(Journal::isRunning(batch->id));
-    AppConfig::setSupportFolderOverride(std::nullopt);
+    EXPECT_FALSE(journal.lastUndoable());
+    EXPECT_FALSE(journal.isRunning(batch->id));
 }
 
 namespace {
@@ -135,19 +132,17 @@ TEST_F(CrashTest, AKillWhileFoldersAreMadeLeavesEveryFolderInTheJournal)
     ASSERT_TRUE(killWhen(child, [&] { return FileSystem::exists(root + QStringLiteral("/out")); }))
         << "the batch finished before it could be killed";
 
-    AppConfig::setSupportFolderOverride(support(temp));
     const QStringList made = foldersBelow(root + QStringLiteral("/out"));
     ASSERT_FALSE(made.isEmpty());
-    const auto batch = Journal::lastUndoable();
+    const auto batch = journal.lastUndoable();
     ASSERT_TRUE(batch) << "folders were made that no batch knows of";
     for (const QString& folder : made)
         EXPECT_TRUE(batch->createdFolders.contains(folder)) << qPrintable(folder);
-    const auto result = Mover::undo(*batch);
+    const auto result = Mover::undo(journal, *batch);
     EXPECT_TRUE(result.missing.isEmpty());
     EXPECT_FALSE(FileSystem::exists(root + QStringLiteral("/out")));
     EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in")).value_or(QStringList()).size(), files);
-    EXPECT_FALSE(Journal::isRunning(batch->id));
-    AppConfig::setSupportFolderOverride(std::nullopt);
+    EXPECT_FALSE(journal.isRunning(batch->id));
 }
 
 TEST_F(CrashTest, AKillDuringACopyAcrossFileSystemsLeavesNoCutFile)
@@ -171,14 +166,12 @@ TEST_F(CrashTest, AKillDuringACopyAcrossFileSystemsLeavesNoCutFile)
     if (FileSystem::exists(landed)) {
         EXPECT_EQ(readRaw(landed).size(), bytes.size()) << "a cut copy carries the file's real name";
     }
-    AppConfig::setSupportFolderOverride(support(temp));
-    Journal::recoverAll();
-    const auto batch = Journal::lastUndoable();
+    journal.recoverAll();
+    const auto batch = journal.lastUndoable();
     if (batch)
-        Mover::undo(*batch);
+        Mover::undo(journal, *batch);
     EXPECT_TRUE(FileSystem::entries(out).value_or(QStringList()).isEmpty()) << "the unfinished copy was left behind";
     EXPECT_EQ(readRaw(big), bytes);
-    AppConfig::setSupportFolderOverride(std::nullopt);
 }
 
 TEST_F(CrashTest, UndoReconcilesAFolderMoveKilledWhileItsSourceWasRemoved)
@@ -193,15 +186,13 @@ TEST_F(CrashTest, UndoReconcilesAFolderMoveKilledWhileItsSourceWasRemoved)
     const QString copied = *other + QStringLiteral("/out/album");
     ASSERT_TRUE(killWhen(child, [&] { return FileSystem::exists(copied); })) << "the move finished before it could be killed";
 
-    AppConfig::setSupportFolderOverride(support(temp));
-    const auto batch = Journal::lastUndoable();
+    const auto batch = journal.lastUndoable();
     ASSERT_TRUE(batch) << "undo has nothing to do although files are in two places";
-    const auto result = Mover::undo(*batch);
+    const auto result = Mover::undo(journal, *batch);
     EXPECT_TRUE(result.missing.isEmpty());
     EXPECT_FALSE(FileSystem::exists(copied)) << FileSystem::entries(copied).value_or(QStringList()).mid(0, 5).join(QLatin1Char(' ')).toStdString()
         << " partial " << batch->moves[0].partial << " restored " << result.restored.size();
     for (int i = 0; i < 4000; ++i)
         ASSERT_EQ(readRaw(root + QStringLiteral("/in/album/%1.txt").arg(i)), QByteArray::number(i * 31)) << i;
     EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in/album")).value_or(QStringList()).size(), 4000);
-    AppConfig::setSupportFolderOverride(std::nullopt);
 }

@@ -1,6 +1,5 @@
 #include "MovesFixture.h"
 
-#include "core/AppConfig.h"
 #include "core/EventHub.h"
 #include "moves/Mover.h"
 
@@ -22,9 +21,9 @@ Batch sample()
     return batch;
 }
 
-void writeJournalFile(const QString& name, const QByteArray& text)
+void writeJournalFile(const Journal& journal, const QString& name, const QByteArray& text)
 {
-    ASSERT_TRUE(TestSupport::writeFile(Journal::folder() + QLatin1Char('/') + name, text));
+    ASSERT_TRUE(TestSupport::writeFile(journal.folder() + QLatin1Char('/') + name, text));
 }
 
 QByteArray fileText(const QString& id, const QString& date, const char* extra = "")
@@ -58,10 +57,10 @@ TEST_F(JournalTest, WritesTheExactFileForm)
 {
     const Batch batch = sample();
     SaveCounter saved;
-    ASSERT_TRUE(Journal::save(batch));
+    ASSERT_TRUE(journal.save(batch));
     EXPECT_EQ(saved.count, 1);
 
-    const QString path = Journal::folder() + QStringLiteral("/3F2504E0-4F89-11D3-9A0C-0305E82C3301.json");
+    const QString path = journal.folder() + QStringLiteral("/3F2504E0-4F89-11D3-9A0C-0305E82C3301.json");
     const QByteArray text = TestSupport::readFile(path);
     const nlohmann::json expected = nlohmann::json::parse(R"({
       "createdFolders": ["/home/u/Downloads/PDFs"],
@@ -80,7 +79,7 @@ TEST_F(JournalTest, WritesTheExactFileForm)
     EXPECT_LT(text.indexOf("\"title\""), text.indexOf("\"undone\""));
     EXPECT_TRUE(text.contains("\n  \"root\": \"/home/u/Downloads\",\n"));
 
-    const auto back = Journal::batch(batch.id);
+    const auto back = journal.batch(batch.id);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, batch);
     EXPECT_FALSE(back->remote || back->iconPositions || back->keptUntil || back->purged);
@@ -110,22 +109,22 @@ TEST_F(JournalTest, OptionalPartsRoundTrip)
 
 TEST_F(JournalTest, ListsReadableFilesNewestFirstAndSkipsTheRest)
 {
-    writeJournalFile(QStringLiteral("a.json"), fileText(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000000"), QStringLiteral("2025-01-02T00:00:00.000Z")));
-    writeJournalFile(QStringLiteral("b.json"), fileText(QStringLiteral("bbbbbbbb-0000-0000-0000-000000000000"), QStringLiteral("2025-01-03T00:00:00Z")));
-    writeJournalFile(QStringLiteral("c.json"), fileText(QStringLiteral("cccccccc-0000-0000-0000-000000000000"), QStringLiteral("yesterday")));
-    writeJournalFile(QStringLiteral("d.json"), fileText(QStringLiteral("dddddddd-0000-0000-0000-000000000000"), QStringLiteral("2025-01-01T00:00:00.000Z"),
+    writeJournalFile(journal, QStringLiteral("a.json"), fileText(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000000"), QStringLiteral("2025-01-02T00:00:00.000Z")));
+    writeJournalFile(journal, QStringLiteral("b.json"), fileText(QStringLiteral("bbbbbbbb-0000-0000-0000-000000000000"), QStringLiteral("2025-01-03T00:00:00Z")));
+    writeJournalFile(journal, QStringLiteral("c.json"), fileText(QStringLiteral("cccccccc-0000-0000-0000-000000000000"), QStringLiteral("yesterday")));
+    writeJournalFile(journal, QStringLiteral("d.json"), fileText(QStringLiteral("dddddddd-0000-0000-0000-000000000000"), QStringLiteral("2025-01-01T00:00:00.000Z"),
                                                         R"(,"remote":null,"keptUntil":null,"extra":[1])"));
     // Each of these is skipped on its own.
-    writeJournalFile(QStringLiteral("e.JSON"), fileText(QStringLiteral("eeeeeeee-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")));
-    writeJournalFile(QStringLiteral("f.txt"), fileText(QStringLiteral("ffffffff-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")));
-    writeJournalFile(QStringLiteral("g.json"), R"({"id":"99999999-0000-0000-0000-000000000000","date":"2025-01-05T00:00:00Z","title":"t","root":"/r","moves":[],"undone":false})");
-    writeJournalFile(QStringLiteral("h.json"), fileText(QStringLiteral("not-a-uuid"), QStringLiteral("2025-01-05T00:00:00Z")));
-    writeJournalFile(QStringLiteral("i.json"), fileText(QStringLiteral("11111111-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z"), R"(,"purged":"yes")"));
-    writeJournalFile(QStringLiteral("j.json"), fileText(QStringLiteral("22222222-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")).left(40));
-    writeJournalFile(QStringLiteral("k.json"), R"({"id":"33333333-0000-0000-0000-000000000000","date":"2025-01-05T00:00:00Z","title":"t","root":"/r","moves":[{"from":"/r/a","to":"/r/b"}],"createdFolders":[],"undone":false})");
-    ASSERT_TRUE(QDir().mkpath(Journal::folder() + QStringLiteral("/folder.json")));
+    writeJournalFile(journal, QStringLiteral("e.JSON"), fileText(QStringLiteral("eeeeeeee-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")));
+    writeJournalFile(journal, QStringLiteral("f.txt"), fileText(QStringLiteral("ffffffff-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")));
+    writeJournalFile(journal, QStringLiteral("g.json"), R"({"id":"99999999-0000-0000-0000-000000000000","date":"2025-01-05T00:00:00Z","title":"t","root":"/r","moves":[],"undone":false})");
+    writeJournalFile(journal, QStringLiteral("h.json"), fileText(QStringLiteral("not-a-uuid"), QStringLiteral("2025-01-05T00:00:00Z")));
+    writeJournalFile(journal, QStringLiteral("i.json"), fileText(QStringLiteral("11111111-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z"), R"(,"purged":"yes")"));
+    writeJournalFile(journal, QStringLiteral("j.json"), fileText(QStringLiteral("22222222-0000-0000-0000-000000000000"), QStringLiteral("2025-01-05T00:00:00Z")).left(40));
+    writeJournalFile(journal, QStringLiteral("k.json"), R"({"id":"33333333-0000-0000-0000-000000000000","date":"2025-01-05T00:00:00Z","title":"t","root":"/r","moves":[{"from":"/r/a","to":"/r/b"}],"createdFolders":[],"undone":false})");
+    ASSERT_TRUE(QDir().mkpath(journal.folder() + QStringLiteral("/folder.json")));
 
-    const auto batches = Journal::all();
+    const auto batches = journal.all();
     EXPECT_EQ(idsOf(batches), (QStringList{QStringLiteral("bbbbbbbb"), QStringLiteral("aaaaaaaa"), QStringLiteral("dddddddd"), QStringLiteral("cccccccc")}));
     ASSERT_EQ(batches.size(), 4u);
     EXPECT_EQ(batches[0].date, QDateTime(QDate(2025, 1, 3), QTime(0, 0), Qt::UTC));
@@ -135,21 +134,21 @@ TEST_F(JournalTest, ListsReadableFilesNewestFirstAndSkipsTheRest)
 TEST_F(JournalTest, EqualDatesKeepListingOrderAndSavesRefreshTheCache)
 {
     const QString date = QStringLiteral("2025-01-02T00:00:00.000Z");
-    writeJournalFile(QStringLiteral("a.json"), fileText(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000000"), date));
-    writeJournalFile(QStringLiteral("b.json"), fileText(QStringLiteral("bbbbbbbb-0000-0000-0000-000000000000"), date));
+    writeJournalFile(journal, QStringLiteral("a.json"), fileText(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000000"), date));
+    writeJournalFile(journal, QStringLiteral("b.json"), fileText(QStringLiteral("bbbbbbbb-0000-0000-0000-000000000000"), date));
     QStringList listing;
-    for (const QString& name : QDir(Journal::folder()).entryList(QDir::Files, QDir::Unsorted))
+    for (const QString& name : QDir(journal.folder()).entryList(QDir::Files, QDir::Unsorted))
         listing.append(name.left(1).repeated(8));
-    EXPECT_EQ(idsOf(Journal::all()), listing);
+    EXPECT_EQ(idsOf(journal.all()), listing);
 
     // Same second, same folder date: the save alone must make the next read fresh.
     Batch batch = sample();
-    Journal::save(batch);
-    EXPECT_EQ(Journal::all().front().title, QStringLiteral("Tidied Downloads"));
+    journal.save(batch);
+    EXPECT_EQ(journal.all().front().title, QStringLiteral("Tidied Downloads"));
     batch.title = QStringLiteral("Renamed");
-    Journal::save(batch);
-    EXPECT_EQ(Journal::all().front().title, QStringLiteral("Renamed"));
-    EXPECT_EQ(QDir(Journal::folder()).entryList({QStringLiteral("3F25*")}, QDir::Files).size(), 1);
+    journal.save(batch);
+    EXPECT_EQ(journal.all().front().title, QStringLiteral("Renamed"));
+    EXPECT_EQ(QDir(journal.folder()).entryList({QStringLiteral("3F25*")}, QDir::Files).size(), 1);
 }
 
 TEST_F(JournalTest, OnlyMarkedDemoBatchesAreHidden)
@@ -158,15 +157,14 @@ TEST_F(JournalTest, OnlyMarkedDemoBatchesAreHidden)
     real.root = temp.path(); // a real batch in a temporary folder stays listed
     Batch demo = Batch::make(QStringLiteral("Demo"), QStringLiteral("/home/u/Desktop"));
     demo.demo = true;
-    Journal::save(real);
-    Journal::save(demo);
-    EXPECT_EQ(Journal::all().size(), 1u);
-    EXPECT_EQ(Journal::all().front().id, real.id);
+    journal.save(real);
+    journal.save(demo);
+    EXPECT_EQ(journal.all().size(), 1u);
+    EXPECT_EQ(journal.all().front().id, real.id);
 
-    const QString support = AppConfig::supportFolder();
-    AppConfig::setSupportFolderOverride(support);
-    EXPECT_EQ(Journal::all().size(), 2u);
-    AppConfig::setSupportFolderOverride(std::nullopt);
+    // A demonstration's journal over the same folder lists both.
+    const Journal demoRun(SupportFolder {journal.support().path, true});
+    EXPECT_EQ(demoRun.all().size(), 2u);
 }
 
 TEST_F(JournalTest, LastUndoableSkipsWhatCannotBeUndone)
@@ -189,35 +187,33 @@ TEST_F(JournalTest, LastUndoableSkipsWhatCannotBeUndone)
     Batch nothingDone = at(5);
     nothingDone.moves = {{QStringLiteral("/r/a"), QStringLiteral("/r/x/a"), false}};
     for (const Batch& batch : {moved, lineUp, undone, purged, nothingDone})
-        Journal::save(batch);
-    ASSERT_TRUE(Journal::lastUndoable());
-    EXPECT_EQ(Journal::lastUndoable()->id, lineUp.id);
+        journal.save(batch);
+    ASSERT_TRUE(journal.lastUndoable());
+    EXPECT_EQ(journal.lastUndoable()->id, lineUp.id);
 }
 
 TEST_F(JournalTest, SaveReportsAJournalThatCannotBeWritten)
 {
     // "Journal" is a file here, so neither the folder nor the batch can be made.
     const QString support = temp.path() + QStringLiteral("/support");
+    ASSERT_EQ(journal.support().path, support);
     ASSERT_TRUE(TestSupport::writeFile(support + QStringLiteral("/Journal"), "not a folder"));
-    AppConfig::setSupportFolderOverride(support);
     SaveCounter saved;
-    EXPECT_FALSE(Journal::save(sample()));
+    EXPECT_FALSE(journal.save(sample()));
     EXPECT_EQ(saved.count, 1);
-    EXPECT_TRUE(Journal::all().empty());
-    AppConfig::setSupportFolderOverride(std::nullopt);
+    EXPECT_TRUE(journal.all().empty());
 }
 
 TEST_F(JournalTest, TheSupportFolderAndJournalArePrivateToTheUser)
 {
     const QString support = temp.path() + QStringLiteral("/private support");
-    AppConfig::setSupportFolderOverride(support);
-    ASSERT_TRUE(Journal::save(Batch::make(QStringLiteral("Private"), root)));
-    for (const QString& folder : {support, Journal::folder()}) {
+    const Journal own(SupportFolder {support, false});
+    ASSERT_TRUE(own.save(Batch::make(QStringLiteral("Private"), root)));
+    for (const QString& folder : {support, own.folder()}) {
         struct stat st {};
         ASSERT_EQ(::stat(FileSystem::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << qPrintable(folder);
     }
-    AppConfig::setSupportFolderOverride(std::nullopt);
 }
 
 TEST_F(JournalTest, ABatchWrittenInManyPiecesReadsBackWhole)
@@ -231,8 +227,8 @@ TEST_F(JournalTest, ABatchWrittenInManyPiecesReadsBackWhole)
         const QString name = (i % 7 == 0 ? odd : QStringLiteral("file")) + QString::number(i) + QStringLiteral(" \"quoted\".txt");
         batch.moves.push_back({QStringLiteral("/home/u/Downloads/") + name, QStringLiteral("/home/u/Downloads/Sorted/") + name, i % 3 == 0});
     }
-    ASSERT_TRUE(Journal::save(batch));
-    const QByteArray text = TestSupport::readFile(Journal::fileOf(batch.id));
+    ASSERT_TRUE(journal.save(batch));
+    const QByteArray text = TestSupport::readFile(journal.fileOf(batch.id));
     EXPECT_GT(text.size(), 3 * 256 * 1024);
     EXPECT_EQ(text, batch.toJsonText());
     EXPECT_TRUE(text.contains("caf\\udce90"));
@@ -244,15 +240,15 @@ TEST_F(JournalTest, ABatchWrittenInManyPiecesReadsBackWhole)
 TEST_F(JournalTest, AFileReplacedSinceItsSaveIsReadAgain)
 {
     Batch batch = sample();
-    ASSERT_TRUE(Journal::save(batch));
+    ASSERT_TRUE(journal.save(batch));
     // Another process records an undo of the same batch.
     batch.undone = true;
     batch.moves[0].done = false;
-    const QString path = Journal::fileOf(batch.id);
+    const QString path = journal.fileOf(batch.id);
     ASSERT_TRUE(TestSupport::writeFile(path + QStringLiteral(".new"), batch.toJsonText()));
     ASSERT_TRUE(FileSystem::removeFile(path));
     ASSERT_TRUE(FileSystem::moveNoReplace(path + QStringLiteral(".new"), path));
-    const auto back = Journal::batch(batch.id);
+    const auto back = journal.batch(batch.id);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, batch);
 }
@@ -266,28 +262,28 @@ TEST_F(JournalTest, ALogCutShortByAKillKeepsOnlyItsWholeLines)
     Batch batch = Batch::make(QStringLiteral("Killed"), root);
     for (const QString& path : {a, b, c})
         batch.moves.push_back({path, sorted + QLatin1Char('/') + Path::lastComponent(path), false});
-    ASSERT_TRUE(Journal::save(batch));
+    ASSERT_TRUE(journal.save(batch));
     ASSERT_TRUE(FileSystem::makeFolder(sorted));
     ASSERT_TRUE(FileSystem::moveNoReplace(a, batch.moves[0].to));
     ASSERT_TRUE(FileSystem::moveNoReplace(b, batch.moves[1].to));
     // The folder and move 0 are logged; move 1 landed just before the kill,
     // its line not yet written; the cut line names move 2, which never moved.
-    const QString log = Journal::folder() + QLatin1Char('/') + batch.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".running");
+    const QString log = journal.folder() + QLatin1Char('/') + batch.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".running");
     const QByteArray folderLine = "folder " + FileSystem::encodeName(sorted) + '\n';
     ASSERT_TRUE(TestSupport::writeFile(log, "pid 0\n" + folderLine + "done 0\ndone 2"));
 
-    const auto read = Journal::batch(batch.id);
+    const auto read = journal.batch(batch.id);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->moves[0].done);
     EXPECT_TRUE(read->moves[1].done);
     EXPECT_FALSE(read->moves[2].done);
     EXPECT_EQ(read->createdFolders, QStringList{sorted});
 
-    const Mover::UndoResult result = Mover::undo(*read);
+    const Mover::UndoResult result = Mover::undo(journal, *read);
     EXPECT_EQ(result.restored.size(), 2u);
     EXPECT_TRUE(result.missing.isEmpty());
     for (const auto& [path, bytes] : std::vector<std::pair<QString, QByteArray>>{{a, "a"}, {b, "b"}, {c, "c"}})
         EXPECT_EQ(readRaw(path), bytes);
     EXPECT_FALSE(FileSystem::exists(sorted));
-    EXPECT_FALSE(Journal::isRunning(batch.id));
+    EXPECT_FALSE(journal.isRunning(batch.id));
 }

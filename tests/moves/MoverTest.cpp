@@ -1,6 +1,5 @@
 #include "MovesFixture.h"
 
-#include "core/AppConfig.h"
 #include "core/EventHub.h"
 #include "moves/DesktopIconRestore.h"
 #include "moves/Mover.h"
@@ -35,7 +34,7 @@ TEST_F(MoverTest, MovesIntoNewFoldersAndPutsEverythingBack)
     const QString target = under(root, QStringLiteral("Docs/2025/March"));
     int moved = 0;
 
-    const Batch batch = Mover::perform(
+    const Batch batch = Mover::perform(journal, 
         {{a, target}, {b, target}, {c, target}, {notes, under(root, QStringLiteral("Notes"))}, {renamed, target},
          {stays, under(root, QStringLiteral("Docs"))}},
         QStringLiteral("Tidied"), root, {{renamed, QStringLiteral("Q1/Q2: report.pdf")}},
@@ -51,12 +50,12 @@ TEST_F(MoverTest, MovesIntoNewFoldersAndPutsEverythingBack)
     EXPECT_EQ(readRaw(under(target, QStringLiteral("scan 3.pdf"))), "third");
     EXPECT_EQ(readRaw(under(target, QStringLiteral("Q1-Q2- report.pdf"))), "invoice");
     EXPECT_FALSE(FileSystem::exists(a));
-    const auto journaled = Journal::batch(batch.id);
+    const auto journaled = journal.batch(batch.id);
     ASSERT_TRUE(journaled);
     EXPECT_EQ(*journaled, batch);
-    EXPECT_FALSE(Journal::isRunning(batch.id));
+    EXPECT_FALSE(journal.isRunning(batch.id));
 
-    const Mover::UndoResult result = Mover::undo(batch);
+    const Mover::UndoResult result = Mover::undo(journal, batch);
     EXPECT_EQ(result.restored.size(), 5u);
     EXPECT_TRUE(result.missing.isEmpty());
     EXPECT_FALSE(result.problem);
@@ -65,12 +64,12 @@ TEST_F(MoverTest, MovesIntoNewFoldersAndPutsEverythingBack)
         EXPECT_EQ(readRaw(path), bytes) << path.toStdString();
     EXPECT_FALSE(FileSystem::exists(under(root, QStringLiteral("Docs/2025"))));
     EXPECT_FALSE(FileSystem::exists(under(root, QStringLiteral("Notes"))));
-    EXPECT_TRUE(Journal::batch(batch.id)->undone);
+    EXPECT_TRUE(journal.batch(batch.id)->undone);
 
     // The caller's copy still says "done"; the journal's says undone, so a
     // second undo leaves the files alone.
     file(QStringLiteral("Notes/notes.txt"), "a new file at the old target");
-    const auto again = Mover::undo(batch);
+    const auto again = Mover::undo(journal, batch);
     EXPECT_TRUE(again.restored.empty() && again.missing.isEmpty());
     EXPECT_EQ(readRaw(notes), "notes");
 }
@@ -113,7 +112,7 @@ TEST_F(MoverTest, NamesTakenInAnExistingFolderGetTheNextFreeName)
     const QString notes = file(QStringLiteral("notes.txt"), "new notes");
     const QString other = file(QStringLiteral("other.txt"), "other");
 
-    const Batch batch = Mover::perform({{scan, target}, {notes, target}, {other, target}}, QStringLiteral("t"), root);
+    const Batch batch = Mover::perform(journal, {{scan, target}, {notes, target}, {other, target}}, QStringLiteral("t"), root);
     EXPECT_EQ(tos(batch), (QStringList{under(target, QStringLiteral("scan 3.pdf")), under(target, QStringLiteral("notes 2.txt")),
                                        under(target, QStringLiteral("other.txt"))}));
     EXPECT_EQ(batch.movedCount(), 3);
@@ -157,7 +156,7 @@ TEST_F(MoverTest, PlanningLeavesOutWhatIsOutsideOrHasNothingToDo)
     const QString renameMe = file(QStringLiteral("IMG_2.txt"));
     const QString keepName = file(QStringLiteral("keep.txt"));
 
-    const Batch batch = Mover::perform(
+    const Batch batch = Mover::perform(journal, 
         {{foreign, root}, {here, under(root, QStringLiteral("escape"))}, {here, under(root, QStringLiteral("escape/sub"))},
          {here, root}, {QStringLiteral("here.txt"), under(root, QStringLiteral("Rel"))}, {under(root, QStringLiteral("..")), root},
          {renameMe, root}, {keepName, under(root, QStringLiteral("Kept"))}},
@@ -175,7 +174,7 @@ TEST_F(MoverTest, NeverOverwritesATargetThatAppearsMidBatch)
     const QString first = file(QStringLiteral("one.txt"), "one");
     const QString second = file(QStringLiteral("two.txt"), "two");
     const QString folder = under(root, QStringLiteral("Sorted"));
-    const Batch batch = Mover::perform({{first, folder}, {second, folder}}, QStringLiteral("t"), root, {}, [&](int index, const QString&, const QString&) {
+    const Batch batch = Mover::perform(journal, {{first, folder}, {second, folder}}, QStringLiteral("t"), root, {}, [&](int index, const QString&, const QString&) {
         if (index == 0)
             file(QStringLiteral("Sorted/two.txt"), "the user's");
     });
@@ -197,10 +196,9 @@ TEST_F(MoverTest, NothingMovesWhenTheJournalCannotBeWritten)
         QDir(support + QStringLiteral("/Journal")).removeRecursively();
         ASSERT_TRUE(TestSupport::writeFile(support + QStringLiteral("/Journal"), "not a folder"));
     }
-    AppConfig::setSupportFolderOverride(support);
+    ASSERT_EQ(journal.support().path, support);
     std::optional<Mover::Problem> problem;
-    const Batch batch = Mover::perform({{a, under(root, QStringLiteral("New/Deeper"))}}, QStringLiteral("t"), root, {}, {}, &problem);
-    AppConfig::setSupportFolderOverride(std::nullopt);
+    const Batch batch = Mover::perform(journal, {{a, under(root, QStringLiteral("New/Deeper"))}}, QStringLiteral("t"), root, {}, {}, &problem);
     QFile::setPermissions(support + QStringLiteral("/Journal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     ASSERT_TRUE(problem);
@@ -217,13 +215,13 @@ TEST_F(MoverTest, UndoReportsMissingFilesAndNeverOverwrites)
     const QString b = file(QStringLiteral("b.txt"), "b");
     const QString c = file(QStringLiteral("c.txt"), "c");
     const QString folder = under(root, QStringLiteral("Sorted"));
-    const Batch batch = Mover::perform({{a, folder}, {b, folder}, {c, folder}}, QStringLiteral("t"), root);
+    const Batch batch = Mover::perform(journal, {{a, folder}, {b, folder}, {c, folder}}, QStringLiteral("t"), root);
     ASSERT_EQ(batch.movedCount(), 3);
 
     ASSERT_TRUE(FileSystem::removeFile(under(folder, QStringLiteral("a.txt")))); // the user deleted it
     file(QStringLiteral("b.txt"), "the user's new b"); // and put a new file at b's old place
 
-    const auto result = Mover::undo(batch);
+    const auto result = Mover::undo(journal, batch);
     EXPECT_EQ(result.missing, QStringList{under(folder, QStringLiteral("a.txt"))});
     ASSERT_EQ(result.restored.size(), 2u);
     EXPECT_EQ(result.restored[0], std::make_pair(under(folder, QStringLiteral("c.txt")), c));
@@ -231,7 +229,7 @@ TEST_F(MoverTest, UndoReportsMissingFilesAndNeverOverwrites)
     EXPECT_EQ(readRaw(b), "the user's new b");
     EXPECT_EQ(readRaw(under(root, QStringLiteral("b 2.txt"))), "b");
     // Still holds the missing move, so the batch can be undone again later.
-    EXPECT_FALSE(Journal::batch(batch.id)->undone);
+    EXPECT_FALSE(journal.batch(batch.id)->undone);
 }
 
 TEST_F(MoverTest, UndoOfChosenMovesAndOfFilesAlreadyBack)
@@ -240,25 +238,25 @@ TEST_F(MoverTest, UndoOfChosenMovesAndOfFilesAlreadyBack)
     const QString b = file(QStringLiteral("b.txt"), "b");
     const QString c = file(QStringLiteral("c.txt"), "c");
     const QString folder = under(root, QStringLiteral("Sorted"));
-    const Batch batch = Mover::perform({{a, folder}, {b, folder}, {c, folder}}, QStringLiteral("t"), root);
+    const Batch batch = Mover::perform(journal, {{a, folder}, {b, folder}, {c, folder}}, QStringLiteral("t"), root);
 
-    const auto one = Mover::undo(batch, std::set<int>{1, 7});
+    const auto one = Mover::undo(journal, batch, std::set<int>{1, 7});
     ASSERT_EQ(one.restored.size(), 1u);
     EXPECT_EQ(readRaw(b), "b");
     EXPECT_TRUE(FileSystem::exists(folder)); // a and c are still in it
-    EXPECT_FALSE(Journal::batch(batch.id)->undone);
-    EXPECT_TRUE(Mover::undo(batch, std::set<int>{}).restored.empty());
+    EXPECT_FALSE(journal.batch(batch.id)->undone);
+    EXPECT_TRUE(Mover::undo(journal, batch, std::set<int>{}).restored.empty());
 
     // An undo that moved c back but could not record it: the next one counts
     // c as restored instead of missing.
     ASSERT_TRUE(FileSystem::moveNoReplace(under(folder, QStringLiteral("c.txt")), c));
-    const auto rest = Mover::undo(batch);
+    const auto rest = Mover::undo(journal, batch);
     EXPECT_TRUE(rest.missing.isEmpty());
     EXPECT_EQ(rest.restored.size(), 2u);
     EXPECT_EQ(readRaw(a), "a");
     EXPECT_EQ(readRaw(c), "c");
     EXPECT_FALSE(FileSystem::exists(folder));
-    EXPECT_TRUE(Journal::batch(batch.id)->undone);
+    EXPECT_TRUE(journal.batch(batch.id)->undone);
 }
 
 TEST_F(MoverTest, HostileNamesMoveAndComeBack)
@@ -277,15 +275,15 @@ TEST_F(MoverTest, HostileNamesMoveAndComeBack)
     // A clash makes the 255-byte name take a free name too.
     file(QStringLiteral("Sorted/") + names[3], "already there");
 
-    const Batch batch = Mover::perform(pairs, QStringLiteral("t"), root);
+    const Batch batch = Mover::perform(journal, pairs, QStringLiteral("t"), root);
     ASSERT_EQ(batch.movedCount(), int(names.size()));
     EXPECT_EQ(FileSystem::encodeName(batch.moves[4].to), QByteArray(QFile::encodeName(root) + "/Sorted/caf\xe9 \xff\xfe.txt"));
     // Undo works from the journal's copy, so the raw bytes must survive the file.
-    const QByteArray text = TestSupport::readFile(Journal::fileOf(batch.id));
+    const QByteArray text = TestSupport::readFile(journal.fileOf(batch.id));
     EXPECT_TRUE(text.contains("caf\\udce9 \\udcff\\udcfe.txt")) << text.toStdString();
     (void)FileSystem::removeFile(under(root, QStringLiteral("Sorted/")) + names[3]);
 
-    const auto result = Mover::undo(batch);
+    const auto result = Mover::undo(journal, batch);
     EXPECT_EQ(result.restored.size(), names.size());
     for (const QString& name : names)
         EXPECT_EQ(readRaw(under(root, name)), name.toUtf8());
@@ -300,7 +298,7 @@ TEST_F(MoverTest, JournalsAtPlanningEvery25thMoveAndTheEnd)
     int done = 0;
     const auto connection = QObject::connect(&EventHub::shared(), &EventHub::journalSaved, [&] { saves.push_back(done); });
     bool busyWhileMoving = false;
-    Mover::perform(pairs, QStringLiteral("t"), root, {}, [&](int, const QString&, const QString&) {
+    Mover::perform(journal, pairs, QStringLiteral("t"), root, {}, [&](int, const QString&, const QString&) {
         ++done;
         busyWhileMoving = Mover::isBusy();
     });
@@ -314,19 +312,39 @@ TEST_F(MoverTest, NewFolderIsItsOwnBatch)
 {
     ASSERT_TRUE(QDir().mkpath(under(root, QStringLiteral("untitled folder"))));
     ASSERT_TRUE(QDir().mkpath(under(root, QStringLiteral("untitled folder 2"))));
-    const Batch made = Mover::makeFolder(root, root);
+    const Batch made = Mover::makeFolder(journal, root, root);
     EXPECT_EQ(made.title, QStringLiteral("New folder in root"));
     EXPECT_EQ(made.createdFolders, QStringList{under(root, QStringLiteral("untitled folder 3"))});
     EXPECT_TRUE(FileSystem::isFolder(made.createdFolders.front()));
-    EXPECT_EQ(Journal::lastUndoable()->id, made.id);
+    EXPECT_EQ(journal.lastUndoable()->id, made.id);
 
-    const Batch outside = Mover::makeFolder(temp.path(), root, QStringLiteral("x"));
+    const Batch outside = Mover::makeFolder(journal, temp.path(), root, QStringLiteral("x"));
     EXPECT_TRUE(outside.createdFolders.isEmpty());
     EXPECT_FALSE(FileSystem::exists(temp.path() + QStringLiteral("/x")));
-    EXPECT_TRUE(Journal::batch(outside.id));
+    EXPECT_TRUE(journal.batch(outside.id));
 
-    Mover::undo(made);
+    Mover::undo(journal, made);
     EXPECT_FALSE(FileSystem::exists(under(root, QStringLiteral("untitled folder 3"))));
+}
+
+// Whether a batch is a demonstration's is the journal's to say, not the
+// process's: two journals side by side each mark their own batches.
+TEST_F(MoverTest, ADemonstrationsJournalMarksItsBatchesAndThePersonsDoesNot)
+{
+    const Journal demo(SupportFolder {temp.path() + QStringLiteral("/demo support"), true});
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    const Batch shown = Mover::perform(demo, {{a, under(root, QStringLiteral("Demo"))}}, QStringLiteral("demo"), root);
+    const Batch real = Mover::perform(journal, {{b, under(root, QStringLiteral("Real"))}}, QStringLiteral("real"), root);
+    const Batch folder = Mover::makeFolder(demo, root, root);
+    EXPECT_TRUE(shown.demo);
+    EXPECT_TRUE(folder.demo);
+    EXPECT_FALSE(real.demo);
+
+    ASSERT_EQ(demo.all().size(), 2u) << "the demonstration lists its own batches";
+    ASSERT_EQ(journal.all().size(), 1u) << "and none of them reach the person's journal";
+    EXPECT_EQ(journal.all().front().id, real.id);
+    EXPECT_TRUE(demo.batch(shown.id)->demo) << "the mark is stored";
 }
 
 TEST_F(MoverTest, RemoveIfEmptyIgnoresOnlyDSStore)
@@ -345,12 +363,12 @@ TEST_F(MoverTest, LineUpUndoRestoresIconPositions)
     DesktopIconRestore::setHandler([&](const DesktopIconRestore::Positions& positions) { restored = positions; });
     Batch lineUp = Batch::make(QStringLiteral("Lined up the Desktop icons"), root);
     lineUp.iconPositions = DesktopIconRestore::Positions{{QStringLiteral("a.txt"), {10, 20}}};
-    Journal::save(lineUp);
-    const auto result = Mover::undo(lineUp);
+    journal.save(lineUp);
+    const auto result = Mover::undo(journal, lineUp);
     DesktopIconRestore::setHandler({});
     EXPECT_TRUE(result.restored.empty());
     EXPECT_EQ(restored, *lineUp.iconPositions);
-    EXPECT_TRUE(Journal::batch(lineUp.id)->undone);
+    EXPECT_TRUE(journal.batch(lineUp.id)->undone);
 }
 
 TEST(MoveCounterTest, FinishSatisfiesEveryWait)
@@ -368,9 +386,9 @@ TEST_F(MoverTest, TwoUndosOfOneBatchPutEachFileBackOnce)
     std::vector<Mover::Pair> pairs;
     for (int i = 0; i < 200; ++i)
         pairs.push_back({file(QStringLiteral("f%1.txt").arg(i)), under(root, QStringLiteral("Sorted"))});
-    const Batch batch = Mover::perform(pairs, QStringLiteral("t"), root);
-    auto first = QtConcurrent::run([&] { return Mover::undo(batch); });
-    auto second = QtConcurrent::run([&] { return Mover::undo(batch); });
+    const Batch batch = Mover::perform(journal, pairs, QStringLiteral("t"), root);
+    auto first = QtConcurrent::run([&] { return Mover::undo(journal, batch); });
+    auto second = QtConcurrent::run([&] { return Mover::undo(journal, batch); });
     const auto a = first.result();
     const auto b = second.result();
     EXPECT_EQ(a.restored.size() + b.restored.size(), 200u);
@@ -386,7 +404,7 @@ TEST_F(MoverTest, AFolderSwappedForALinkMidBatchSendsNothingOutsideTheRoot)
     const QString b = file(QStringLiteral("b.txt"), "b");
     const QString target = under(root, QStringLiteral("Sorted"));
     ASSERT_TRUE(FileSystem::makeFolder(target));
-    const Batch batch = Mover::perform({{a, target}, {b, target}}, QStringLiteral("Swapped"), root, {}, [&](int index, const QString&, const QString&) {
+    const Batch batch = Mover::perform(journal, {{a, target}, {b, target}}, QStringLiteral("Swapped"), root, {}, [&](int index, const QString&, const QString&) {
         if (index != 0)
             return;
         ASSERT_TRUE(FileSystem::moveNoReplace(target, under(root, QStringLiteral("Was sorted"))));
@@ -403,13 +421,13 @@ TEST_F(MoverTest, UndoBringsBackAFileWhoseFolderWasSwappedForALink)
     const QString outside = temp.path() + QStringLiteral("/outside");
     const QString a = file(QStringLiteral("a.txt"), "a");
     const QString target = under(root, QStringLiteral("Sorted"));
-    const Batch batch = Mover::perform({{a, target}}, QStringLiteral("Moved"), root);
+    const Batch batch = Mover::perform(journal, {{a, target}}, QStringLiteral("Moved"), root);
     ASSERT_EQ(batch.movedCount(), 1);
     // The folder now lives outside the root, a link in its place.
     ASSERT_EQ(::rename(FileSystem::encodeName(target).constData(), FileSystem::encodeName(outside).constData()), 0);
     ASSERT_EQ(::symlink(FileSystem::encodeName(outside).constData(), FileSystem::encodeName(target).constData()), 0);
 
-    const Mover::UndoResult result = Mover::undo(batch);
+    const Mover::UndoResult result = Mover::undo(journal, batch);
     EXPECT_EQ(result.restored.size(), 1u);
     EXPECT_TRUE(result.missing.isEmpty());
     EXPECT_EQ(readRaw(a), "a");

@@ -23,7 +23,6 @@ protected:
         ASSERT_TRUE(temp.isValid());
         root = temp.path() + QStringLiteral("/root");
         ASSERT_TRUE(QDir().mkpath(root));
-        QDir(Journal::folder()).removeRecursively();
     }
 
     // QTemporaryDir cannot remove names that are not UTF-8.
@@ -125,4 +124,6 @@ protected:
     QTemporaryDir temp;
     QString root;
     QStringList mounts;
+    // The test's own support folder: its journal starts empty.
+    Journal journal {SupportFolder {temp.path() + QStringLiteral("/support"), false}};
 };

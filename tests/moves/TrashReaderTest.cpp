@@ -1,5 +1,4 @@
 #include "common/TestSupport.h"
-#include "core/AppConfig.h"
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "moves/Journal.h"
@@ -31,7 +30,6 @@ protected:
         ASSERT_TRUE(temp.isValid());
         oldData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", (temp.path() + "/data").toUtf8());
-        AppConfig::setSupportFolderOverride(temp.path() + "/support");
         Defaults::replaceStandard(&defaults);
         trash = TrashReader::folder();
         info = temp.path() + "/data/Trash/info";
@@ -40,7 +38,6 @@ protected:
     void TearDown() override
     {
         qputenv("XDG_DATA_HOME", oldData);
-        AppConfig::setSupportFolderOverride(std::nullopt);
         Defaults::replaceStandard(nullptr);
     }
 
@@ -79,6 +76,7 @@ protected:
     Defaults defaults;
     QString trash;
     QString info;
+    Journal journal {SupportFolder {temp.path() + "/support", false}};
 };
 
 qint64 sum(const std::vector<TrashReader::Item>& items)
@@ -137,23 +135,23 @@ TEST_F(TrashTest, Groups)
 TEST_F(TrashTest, SafeEmptyingHoldsItemsWithTheirInfoUntilUndone)
 {
     const auto items = fill();
-    const Batch batch = TrashReader::emptySafely(items, trash, now);
+    const Batch batch = TrashReader::emptySafely(journal, items, trash, now);
 
     EXPECT_EQ(batch.title, "Emptied the Trash");
     EXPECT_EQ(batch.keptUntil, now.addDays(7));
     EXPECT_EQ(batch.movedCount(), 6); // three items, each with its .trashinfo
     EXPECT_EQ(namesIn(trash), QStringList {".DS_Store"});
     EXPECT_TRUE(namesIn(info).isEmpty());
-    const QString holding = TrashReader::safetyFolder() + "/2026-03-10T09-30-15Z";
+    const QString holding = TrashReader::safetyFolder(journal.support()) + "/2026-03-10T09-30-15Z";
     EXPECT_EQ(namesIn(holding + "/files"), (QStringList {"album", "old notes.txt", "report.pdf"}));
     EXPECT_EQ(namesIn(holding + "/info"), (QStringList {"album.trashinfo", "old notes.txt.trashinfo", "report.pdf.trashinfo"}));
-    const auto journaled = Journal::batch(batch.id);
+    const auto journaled = journal.batch(batch.id);
     ASSERT_TRUE(journaled.has_value());
     EXPECT_EQ(journaled->keptUntil, now.addDays(7));
-    ASSERT_TRUE(Journal::lastUndoable().has_value());
-    EXPECT_EQ(Journal::lastUndoable()->id, batch.id);
+    ASSERT_TRUE(journal.lastUndoable().has_value());
+    EXPECT_EQ(journal.lastUndoable()->id, batch.id);
 
-    const Mover::UndoResult undone = Mover::undo(batch);
+    const Mover::UndoResult undone = Mover::undo(journal, batch);
     EXPECT_TRUE(undone.missing.isEmpty());
     EXPECT_EQ(namesIn(trash), (QStringList {".DS_Store", "album", "old notes.txt", "report.pdf"}));
     EXPECT_EQ(namesIn(info), (QStringList {"album.trashinfo", "old notes.txt.trashinfo", "report.pdf.trashinfo"}));
@@ -161,47 +159,47 @@ TEST_F(TrashTest, SafeEmptyingHoldsItemsWithTheirInfoUntilUndone)
     EXPECT_TRUE(FileSystem::exists(holding + "/files")); // the holding folder stays
 
     // Its days over, a purge finds nothing held: it deletes nothing and only marks the batch.
-    EXPECT_EQ(TrashReader::purgeExpired(now.addDays(8)), 0);
-    EXPECT_EQ(Journal::batch(batch.id)->purged, true);
+    EXPECT_EQ(TrashReader::purgeExpired(journal, now.addDays(8)), 0);
+    EXPECT_EQ(journal.batch(batch.id)->purged, true);
     EXPECT_EQ(namesIn(trash).size(), 4);
 }
 
 TEST_F(TrashTest, PurgeFreesHeldBytesOnceAfterSevenDays)
 {
     const auto items = fill();
-    const Batch batch = TrashReader::emptySafely(items, trash, now);
+    const Batch batch = TrashReader::emptySafely(journal, items, trash, now);
     const qint64 itemBytes = sum(items);
 
-    EXPECT_EQ(TrashReader::purgeExpired(now.addDays(6)), 0);
-    EXPECT_FALSE(Journal::batch(batch.id)->purged.has_value());
+    EXPECT_EQ(TrashReader::purgeExpired(journal, now.addDays(6)), 0);
+    EXPECT_FALSE(journal.batch(batch.id)->purged.has_value());
 
-    const qint64 freed = TrashReader::purgeExpired(now.addDays(8));
+    const qint64 freed = TrashReader::purgeExpired(journal, now.addDays(8));
     EXPECT_GE(freed, itemBytes); // the items, and their small .trashinfo files
     EXPECT_EQ(Savings::bytesFreed(), freed);
-    EXPECT_EQ(Journal::batch(batch.id)->purged, true);
-    const QString holding = TrashReader::safetyFolder() + "/2026-03-10T09-30-15Z";
+    EXPECT_EQ(journal.batch(batch.id)->purged, true);
+    const QString holding = TrashReader::safetyFolder(journal.support()) + "/2026-03-10T09-30-15Z";
     EXPECT_TRUE(namesIn(holding + "/files").isEmpty());
-    EXPECT_FALSE(Journal::lastUndoable().has_value());
+    EXPECT_FALSE(journal.lastUndoable().has_value());
 
-    EXPECT_EQ(TrashReader::purgeExpired(now.addDays(9)), 0);
+    EXPECT_EQ(TrashReader::purgeExpired(journal, now.addDays(9)), 0);
     EXPECT_EQ(Savings::bytesFreed(), freed);
 }
 
 TEST_F(TrashTest, SameSecondEmptyingsKeepItemAndInfoNamesTogether)
 {
     trashed("scan.pdf", "first", 1);
-    TrashReader::emptySafely(*TrashReader::items(trash), trash, now);
+    TrashReader::emptySafely(journal, *TrashReader::items(trash), trash, now);
     trashed("scan.pdf", "second", 1);
     // A .trashinfo left from elsewhere takes "scan 2": the pair moves on to "scan 3".
-    const QString holding = TrashReader::safetyFolder() + "/2026-03-10T09-30-15Z";
+    const QString holding = TrashReader::safetyFolder(journal.support()) + "/2026-03-10T09-30-15Z";
     TestSupport::writeFile(holding + "/info/scan 2.pdf.trashinfo", "stray");
-    const Batch second = TrashReader::emptySafely(*TrashReader::items(trash), trash, now);
+    const Batch second = TrashReader::emptySafely(journal, *TrashReader::items(trash), trash, now);
 
     EXPECT_EQ(second.movedCount(), 2);
     EXPECT_EQ(TestSupport::readFile(holding + "/files/scan 3.pdf"), "second");
     EXPECT_TRUE(FileSystem::exists(holding + "/info/scan 3.pdf.trashinfo"));
 
-    Mover::undo(second);
+    Mover::undo(journal, second);
     EXPECT_EQ(TestSupport::readFile(trash + "/scan.pdf"), "second");
     EXPECT_TRUE(FileSystem::exists(info + "/scan.pdf.trashinfo"));
 }
@@ -219,7 +217,7 @@ TEST_F(TrashTest, NothingOutsideTheTrashIsEmptied)
     EXPECT_FALSE(FileSystem::exists(trash + "/gone.txt"));
     EXPECT_FALSE(FileSystem::exists(info + "/gone.txt.trashinfo"));
 
-    const Batch batch = TrashReader::emptySafely({{outside, 4, now}, {trash, 10, now}}, trash, now);
+    const Batch batch = TrashReader::emptySafely(journal, {{outside, 4, now}, {trash, 10, now}}, trash, now);
     EXPECT_TRUE(batch.moves.empty());
     EXPECT_TRUE(FileSystem::exists(outside));
 }
@@ -246,20 +244,20 @@ TEST_F(TrashTest, ACopyThatCannotBeDeletedIsTriedAgainNextTime)
 {
     trashed("stuck.bin", QByteArray(5000, 's'), 1);
     trashed("free.bin", QByteArray(5000, 'f'), 1);
-    const Batch batch = TrashReader::emptySafely(*TrashReader::items(trash), trash, now);
-    const QString stuck = TrashReader::safetyFolder() + "/2026-03-10T09-30-15Z/files/stuck.bin";
+    const Batch batch = TrashReader::emptySafely(journal, *TrashReader::items(trash), trash, now);
+    const QString stuck = TrashReader::safetyFolder(journal.support()) + "/2026-03-10T09-30-15Z/files/stuck.bin";
     const qint64 stuckBytes = DiskUsage::allocated(stuck);
     if (!setImmutable(stuck, true))
         GTEST_SKIP() << "this file system cannot make a file undeletable";
 
-    const qint64 first = TrashReader::purgeExpired(now.addDays(8));
+    const qint64 first = TrashReader::purgeExpired(journal, now.addDays(8));
     EXPECT_GT(first, 0);
-    EXPECT_FALSE(Journal::batch(batch.id)->purged.has_value()); // not every copy is gone
+    EXPECT_FALSE(journal.batch(batch.id)->purged.has_value()); // not every copy is gone
     EXPECT_TRUE(FileSystem::exists(stuck));
 
     ASSERT_TRUE(setImmutable(stuck, false));
-    const qint64 second = TrashReader::purgeExpired(now.addDays(9));
+    const qint64 second = TrashReader::purgeExpired(journal, now.addDays(9));
     EXPECT_EQ(second, stuckBytes); // only what was left, counted once
     EXPECT_EQ(Savings::bytesFreed(), first + second);
-    EXPECT_EQ(Journal::batch(batch.id)->purged, true);
+    EXPECT_EQ(journal.batch(batch.id)->purged, true);
 }

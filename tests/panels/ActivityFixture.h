@@ -25,9 +25,7 @@ protected:
         ASSERT_TRUE(temp.isValid());
         root = temp.path() + QStringLiteral("/Downloads");
         ASSERT_TRUE(QDir().mkpath(root));
-        QDir(Journal::folder()).removeRecursively();
     }
-    void TearDown() override { QDir(Journal::folder()).removeRecursively(); }
 
     QString file(const QString& relative, const QByteArray& bytes = "bytes")
     {
@@ -42,22 +40,24 @@ protected:
         std::vector<Mover::Pair> pairs;
         for (int i = 0; i < count; ++i)
             pairs.push_back({file(QStringLiteral("%1 %2.txt").arg(stem).arg(i)), root + QLatin1Char('/') + folder});
-        return Mover::perform(pairs, title, root);
+        return Mover::perform(journal, pairs, title, root);
     }
 
     // A journaled batch whose moves are only on record (for paging and sizes).
-    static Batch recorded(const QString& title, int moves, QDateTime date = QDateTime::currentDateTimeUtc())
+    Batch recorded(const QString& title, int moves, QDateTime date = QDateTime::currentDateTimeUtc())
     {
         Batch batch = Batch::make(title, QStringLiteral("/home/u/Downloads"));
         batch.date = date;
         for (int i = 0; i < moves; ++i)
             batch.moves.push_back({QStringLiteral("/home/u/Downloads/r%1.pdf").arg(i), QStringLiteral("/home/u/Downloads/PDFs/r%1.pdf").arg(i), true});
-        EXPECT_TRUE(Journal::save(batch));
+        EXPECT_TRUE(journal.save(batch));
         return batch;
     }
 
     QTemporaryDir temp;
     QString root;
+    // The test's own support folder: its journal starts empty.
+    Journal journal {SupportFolder {temp.path() + QStringLiteral("/support"), false}};
 };
 
 // Runs one test body in a language and puts English back after.

@@ -25,15 +25,15 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
         for (int i = 0; i < count; ++i)
             pairs.push_back({file(QStringLiteral("%1 %2.pdf").arg(stem).arg(i + 1)), root + QLatin1Char('/') + folder});
         clock.advance(3 * 60 * 1000); // each action a few minutes after the last
-        return Mover::perform(pairs, title, root);
+        return Mover::perform(journal, pairs, title, root);
     };
     const Batch undone = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Pictures/Holiday"), QStringLiteral("IMG"), 4);
-    PutBack::run({undone.id, std::nullopt});
-    Mover::makeFolder(root, root, QStringLiteral("Receipts"));
+    PutBack::run(journal, {undone.id, std::nullopt});
+    Mover::makeFolder(journal, root, root, QStringLiteral("Receipts"));
     many(QStringLiteral("Duplicates moved to the Trash"), QStringLiteral("Copies"), QStringLiteral("copy of report"), 2);
     const Batch partly = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Documents/Invoices 2025"),
         QStringLiteral("invoice from the electricity company for the quarter"), 6);
-    PutBack::run({partly.id, 2});
+    PutBack::run(journal, {partly.id, 2});
     Savings::setBytesFreed(3'450'000'000);
 
     QThreadPool pool;
@@ -42,7 +42,7 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
-            ActivityWindow window(pool);
+            ActivityWindow window(pool, journal);
             window.present();
             window.toggleFiles(partly.id);
             window.resize(780, 720);

@@ -36,7 +36,7 @@ protected:
 
     ActivityWindow& open()
     {
-        window = std::make_unique<ActivityWindow>(pool);
+        window = std::make_unique<ActivityWindow>(pool, journal);
         window->present();
         return *window;
     }
@@ -68,7 +68,7 @@ protected:
 TEST_F(ActivityWindowTest, AnEmptyJournalSaysSoAndHidesTheTotals)
 {
     // An empty batch is no action worth listing.
-    ASSERT_TRUE(Journal::save(Batch::make(QStringLiteral("Nothing happened"), root)));
+    ASSERT_TRUE(journal.save(Batch::make(QStringLiteral("Nothing happened"), root)));
     ActivityWindow& w = open();
     EXPECT_EQ(w.summaryLabel()->text(), "Nothing has been sorted yet.");
     EXPECT_TRUE(w.cards().empty());
@@ -190,7 +190,7 @@ TEST_F(ActivityWindowTest, PuttingBackOneFileThenTheRestRestoresThemOnDisk)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(FileSystem::exists(batch.moves[size_t(i)].from), i != 7) << i;
     EXPECT_TRUE(FileSystem::exists(movedAway));
-    EXPECT_EQ(Journal::batch(batch.id)->movedCount(), 1);
+    EXPECT_EQ(journal.batch(batch.id)->movedCount(), 1);
 }
 
 TEST_F(ActivityWindowTest, ASecondClickWhileAPutBackRunsDoesNothingTwice)
@@ -212,7 +212,7 @@ TEST_F(ActivityWindowTest, ASecondClickWhileAPutBackRunsDoesNothingTwice)
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(toastText(), "Put back 30 files.");
-    const Batch after = *Journal::batch(batch.id);
+    const Batch after = *journal.batch(batch.id);
     EXPECT_EQ(after.movedCount(), 0);
     EXPECT_TRUE(after.undone);
     EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Put back");
@@ -224,14 +224,14 @@ TEST_F(ActivityWindowTest, BatchAndFileAreTwoValuesEvenPastOneHundredThousandMov
     // Packed into one number, file 100000 of the newest batch would have named
     // file 0 of the next one.
     const QString older = file(QStringLiteral("older.txt"));
-    const Batch first = Mover::perform({{older, root + QStringLiteral("/Old")}}, QStringLiteral("Older"), root);
+    const Batch first = Mover::perform(journal, {{older, root + QStringLiteral("/Old")}}, QStringLiteral("Older"), root);
     Batch big = Batch::make(QStringLiteral("Huge"), root);
     big.date = first.date.addSecs(60);
     const QString last = file(QStringLiteral("Sorted/last.txt"));
     for (int i = 0; i < 100000; ++i)
         big.moves.push_back({root + QStringLiteral("/gone%1.txt").arg(i), root + QStringLiteral("/Sorted/gone%1.txt").arg(i), true});
     big.moves.push_back({root + QStringLiteral("/last.txt"), last, true});
-    ASSERT_TRUE(Journal::save(big));
+    ASSERT_TRUE(journal.save(big));
 
     ActivityWindow& w = open();
     ASSERT_EQ(w.batches().size(), 2u);
@@ -246,7 +246,7 @@ TEST_F(ActivityWindowTest, BatchAndFileAreTwoValuesEvenPastOneHundredThousandMov
 
 TEST_F(ActivityWindowTest, AFolderMadeByHandGoesBackLikeAnyAction)
 {
-    const Batch made = Mover::makeFolder(root, root, QStringLiteral("Receipts"));
+    const Batch made = Mover::makeFolder(journal, root, root, QStringLiteral("Receipts"));
     ASSERT_EQ(made.createdFolders.size(), 1);
     ActivityWindow& w = open();
     countPutBacks(w);

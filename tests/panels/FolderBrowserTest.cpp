@@ -53,7 +53,7 @@ protected:
     }
     bool settled() { return waitUntil([] { return false; }, 30), true; }
 
-    FolderBrowser browser;
+    FolderBrowser browser {journal};
     std::vector<Batch> changes;
     QStringList opened;
     QStringList revealed;
@@ -121,10 +121,10 @@ TEST_F(BrowserTest, RenameIsAJournaledBatchThatUndoPutsBack)
     EXPECT_EQ(names(), QStringList {QStringLiteral("b-c")});
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(TestSupport::seen(changes[0].title), QStringLiteral("Renamed a.txt"));
-    ASSERT_TRUE(Journal::batch(changes[0].id).has_value());
+    ASSERT_TRUE(journal.batch(changes[0].id).has_value());
     ASSERT_TRUE(waitUntil([&] { return browser.indexOf(root + QStringLiteral("/b-c")).isValid(); }, 2000));
 
-    const Mover::UndoResult undone = Mover::undo(changes[0]);
+    const Mover::UndoResult undone = Mover::undo(journal, changes[0]);
     EXPECT_FALSE(undone.problem.has_value());
     EXPECT_EQ(names(), QStringList {QStringLiteral("a.txt")});
 }
@@ -176,7 +176,7 @@ TEST_F(BrowserTest, ANewFolderThatCannotBeMadeIsNoChange)
     browser.makeFolder();
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(VKToast::showing(browser.window()), 1);
-    EXPECT_FALSE(Journal::lastUndoable().has_value());
+    EXPECT_FALSE(journal.lastUndoable().has_value());
 }
 
 TEST_F(BrowserTest, DropMovesIntoAFolderAsOneBatch)

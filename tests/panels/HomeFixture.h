@@ -27,7 +27,6 @@ protected:
         Defaults::replaceStandard(&defaults);
         defaults.set(QStringLiteral("reduceMotion"), true);
         MainFolder::setPreviewSetup(false);
-        QDir(Journal::folder()).removeRecursively();
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         userDirs = config + QStringLiteral("/user-dirs.dirs");
         QByteArray dirs;
@@ -43,7 +42,6 @@ protected:
     void TearDown() override
     {
         QFile::remove(userDirs);
-        QDir(Journal::folder()).removeRecursively();
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
     }
@@ -86,4 +84,7 @@ protected:
     FakeClock clock;
     Defaults defaults;
     QThreadPool pool;
+    // Outside the home folders, so no survey counts its files.
+    QTemporaryDir support;
+    Journal journal {SupportFolder {support.path(), false}};
 };

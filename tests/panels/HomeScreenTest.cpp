@@ -24,7 +24,7 @@ TEST_F(HomeTest, FirstRunChoosesFoldersThenSurveysTheTickedOnes)
 {
     fill(QStringLiteral("Desktop"), 3);
     fill(QStringLiteral("Downloads"), 80, QStringLiteral("dmg"), QStringLiteral("setup"));
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.resize(1200, 800);
     home.show();
 
@@ -81,7 +81,7 @@ TEST_F(HomeTest, FoldersOfTheSameNameKeepTheirOwnSurveys)
     FolderLibrary::add(one);
     FolderLibrary::add(two);
 
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.resize(1200, 800);
     home.show();
     home.pace = 0;
@@ -109,7 +109,7 @@ TEST_F(HomeTest, UnreadableFolderAsksToBeAllowed)
     // read access is the same to the survey, but root reads every folder).
     const QString locked = folder(QStringLiteral("Downloads"));
     ASSERT_TRUE(QDir(locked).removeRecursively());
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.show();
     home.pace = 0;
     home.scanFolders();
@@ -126,7 +126,7 @@ TEST_F(HomeTest, RowsAndTilesShowCountsAndMess)
     FolderLibrary::setSetupDone(true);
     fill(QStringLiteral("Desktop"), 73, QStringLiteral("txt"), QStringLiteral("note"));
     fill(QStringLiteral("Desktop"), 3, QStringLiteral("txt"), QStringLiteral("IMG_00"));
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.show();
     home.pace = 0;
     home.scanFolders();
@@ -157,7 +157,7 @@ TEST_F(HomeTest, SavingsStripStates)
 {
     FolderLibrary::setSetupDone(true);
     {
-        HomeScreen home(pool);
+        HomeScreen home(pool, journal);
         EXPECT_EQ(home.tourSavings(), nullptr);
         EXPECT_EQ(home.findChild<QWidget*>(QStringLiteral("savingsStrip")), nullptr);
     }
@@ -167,9 +167,9 @@ TEST_F(HomeTest, SavingsStripStates)
         ASSERT_TRUE(TestSupport::writeFile(path, "x"));
         pairs.push_back({path, folder(QStringLiteral("Desktop/Scans"))});
     }
-    Mover::perform(pairs, QStringLiteral("Tidied Desktop"), folder(QStringLiteral("Desktop")));
+    Mover::perform(journal, pairs, QStringLiteral("Tidied Desktop"), folder(QStringLiteral("Desktop")));
     {
-        HomeScreen home(pool);
+        HomeScreen home(pool, journal);
         ASSERT_NE(home.tourSavings(), nullptr);
         QStringList values;
         for (const QLabel* value : home.tourSavings()->findChildren<QLabel*>(QStringLiteral("savingsValue")))
@@ -178,7 +178,7 @@ TEST_F(HomeTest, SavingsStripStates)
         EXPECT_TRUE(home.tourSavings()->toolTip().startsWith(QStringLiteral("Time saved counts about 8 seconds a file and 12 more")));
     }
     Savings::setBytesFreed(1'200'000);
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     EXPECT_EQ(home.tourSavings()->findChildren<QLabel*>(QStringLiteral("savingsValue")).last()->text(), QStringLiteral("1.2 MB"));
 }
 
@@ -187,7 +187,7 @@ TEST_F(HomeTest, TickingAddsAndRemovesTiles)
 {
     FolderLibrary::setSetupDone(true);
     fill(QStringLiteral("Pictures"), 5, QStringLiteral("jpg"), QStringLiteral("IMG"));
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.show();
     home.pace = 0;
     home.scanFolders();
@@ -215,7 +215,7 @@ TEST_F(HomeTest, AddingRefusesProtectedFolders)
     ASSERT_TRUE(TestSupport::writeFile(code + QStringLiteral("/main.c"), "int main(){}"));
     const QString plain = folder(QStringLiteral("Receipts"));
     fill(QStringLiteral("Receipts"), 2);
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.addFolders({code, plain, QStringLiteral("/proc")});
     EXPECT_EQ(FolderLibrary::added(), QStringList {plain});
     EXPECT_TRUE(FolderLibrary::isChosen(plain));
@@ -232,7 +232,7 @@ TEST_F(HomeTest, AddingRefusesProtectedFolders)
 // The drive menu lists the three providers, each waiting for its sign-in.
 TEST_F(HomeTest, DriveMenuListsProvidersDisabled)
 {
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     QMenu* menu = home.driveMenu();
     QStringList titles;
     for (QAction* item : menu->actions()) {
@@ -254,7 +254,7 @@ TEST_F(HomeTest, SurveysAndTourStartByThemselvesOnlyWhenAllowed)
     FolderLibrary::setSetupDone(true);
     for (const bool scripted : {false, true}) {
         HomeScreen::scriptedRun = [scripted] { return scripted; };
-        HomeScreen home(pool);
+        HomeScreen home(pool, journal);
         int tours = 0;
         HomeScreen::Hooks hooks;
         hooks.startTour = [&] { ++tours; };
@@ -267,7 +267,7 @@ TEST_F(HomeTest, SurveysAndTourStartByThemselvesOnlyWhenAllowed)
     }
     HomeScreen::scriptedRun = [] { return false; };
     defaults.set(QStringLiteral("tourSeen"), true);
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     int tours = 0;
     HomeScreen::Hooks hooks;
     hooks.startTour = [&] { ++tours; };
@@ -282,7 +282,7 @@ TEST_F(HomeTest, SurveysAreShownInTurn)
 {
     FolderLibrary::setSetupDone(true);
     FolderLibrary::setChosen({folder(QStringLiteral("Desktop")), folder(QStringLiteral("Downloads")), folder(QStringLiteral("Documents"))});
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     QStringList shown;
     QObject::connect(&home, &HomeScreen::surveyShown, [&](const QString& f) { shown << QFileInfo(f).fileName(); });
     home.scanFolders();
@@ -304,7 +304,7 @@ TEST_F(HomeTest, MadeUpFoldersReplaceTheUsersAndLeaveTheChoiceAlone)
 {
     fill(QStringLiteral("Clients"), 4);
     const std::vector<MainFolder> madeUp {{QStringLiteral("Clients"), folder(QStringLiteral("Clients")), QStringLiteral("folder.fill"), 12, {}}};
-    HomeScreen home(pool);
+    HomeScreen home(pool, journal);
     home.showMadeUpFolders(madeUp);
     home.resize(1200, 800);
     home.show();

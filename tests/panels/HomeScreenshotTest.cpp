@@ -37,7 +37,7 @@ TEST_F(HomeTest, HomeScreenshots)
         ASSERT_TRUE(TestSupport::writeFile(path, "x"));
         pairs.push_back({path, folder(QStringLiteral("Pictures/Holiday"))});
     }
-    Mover::perform(pairs, QStringLiteral("Tidied Pictures"), folder(QStringLiteral("Pictures")));
+    Mover::perform(journal, pairs, QStringLiteral("Tidied Pictures"), folder(QStringLiteral("Pictures")));
     Savings::setBytesFreed(3'450'000'000);
     FolderLibrary::setChosen({folder(QStringLiteral("Desktop")), folder(QStringLiteral("Downloads")), folder(QStringLiteral("Documents"))});
 
@@ -49,7 +49,7 @@ TEST_F(HomeTest, HomeScreenshots)
             FolderLibrary::setSetupDone(false);
             defaults.set(QStringLiteral("reduceMotion"), true);
             {
-                HomeScreen home(pool);
+                HomeScreen home(pool, journal);
                 VKWindow::style(&home);
                 home.resize(1280, 774);
                 home.show();
@@ -61,7 +61,7 @@ TEST_F(HomeTest, HomeScreenshots)
             defaults.set(QStringLiteral("reduceMotion"), false);
             for (const RadarStyle::Kind style : RadarStyle::allCases) {
                 RadarStyle::setChosen(style);
-                HomeScreen home(pool);
+                HomeScreen home(pool, journal);
                 VKWindow::style(&home);
                 home.resize(1280, 774);
                 home.show();

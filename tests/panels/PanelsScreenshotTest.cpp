@@ -105,7 +105,7 @@ TEST_F(ActivityTest, PanelScreenshots)
                 shoot(inside, {316, 460}, QStringLiteral("inside-list"), dark, arabic);
             }
             {
-                FolderBrowser browser;
+                FolderBrowser browser(journal);
                 browser.show(root);
                 browser.tree()->expand(browser.indexOf(root + QStringLiteral("/Invoices")));
                 browser.tree()->selectionModel()->select(browser.indexOf(root + QStringLiteral("/notes.txt")),

@@ -77,7 +77,7 @@ TEST_F(HomeTest, TourStepsWaitAndFinish)
 TEST_F(HomeTest, HomeTourStepsWithAndWithoutSavings)
 {
     FolderLibrary::setSetupDone(true);
-    HomeScreen bare(pool);
+    HomeScreen bare(pool, journal);
     HomeTour::Window window;
     const auto steps = HomeTour::homeSteps(bare, window);
     ASSERT_EQ(steps.size(), 9u);
@@ -87,7 +87,7 @@ TEST_F(HomeTest, HomeTourStepsWithAndWithoutSavings)
     EXPECT_EQ(steps[2].target(), bare.tourTrash());
 
     Savings::setBytesFreed(2'000'000);
-    HomeScreen saved(pool);
+    HomeScreen saved(pool, journal);
     const auto more = HomeTour::homeSteps(saved, window);
     ASSERT_EQ(more.size(), 10u);
     EXPECT_EQ(more[4].title, QStringLiteral("What you've saved"));

@@ -7,6 +7,7 @@
 #include "platform/FileMetadata.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using Positions = DesktopIcons::Positions;
@@ -74,9 +75,10 @@ TEST(DesktopIcons, SettingsAndTheRunWithoutIconMetadata)
     // The test machine keeps no file-manager metadata: the line-up cannot run
     // and records nothing.
     TestSupport::writeFile(DesktopIcons::desktopFolder() + "/a.txt", "a");
-    const size_t batches = Journal::all().size();
-    EXPECT_FALSE(DesktopIcons::lineUp());
-    EXPECT_EQ(Journal::all().size(), batches);
+    QTemporaryDir support;
+    const Journal journal(SupportFolder {support.path(), false});
+    EXPECT_FALSE(DesktopIcons::lineUp(journal));
+    EXPECT_TRUE(journal.all().empty());
     EXPECT_FALSE(defaults.contains(DesktopIcons::linedUpKey));
     EXPECT_TRUE(DesktopIcons::positions().empty());
     QDir(DesktopIcons::desktopFolder()).removeRecursively();
@@ -91,8 +93,10 @@ TEST(DesktopIcons, LineUpRecordsFormerPlacesAndUndoPutsThemBack)
     DesktopIcons::installRestore();
     const QString desktop = DesktopIcons::desktopFolder();
     QDir(desktop).removeRecursively();
+    QTemporaryDir support;
+    const Journal journal(SupportFolder {support.path(), false});
 
-    EXPECT_TRUE(DesktopIcons::lineUp()); // an empty Desktop: lined up, nothing to undo
+    EXPECT_TRUE(DesktopIcons::lineUp(journal)); // an empty Desktop: lined up, nothing to undo
     EXPECT_TRUE(defaults.contains(DesktopIcons::linedUpKey));
     defaults.remove(DesktopIcons::linedUpKey);
 
@@ -102,22 +106,22 @@ TEST(DesktopIcons, LineUpRecordsFormerPlacesAndUndoPutsThemBack)
     TestSupport::writeFile(desktop + "/.hidden", "h");
     FileMetadata::setString(desktop + "/b.txt", "nautilus-icon-position", "500,500");
 
-    ASSERT_TRUE(DesktopIcons::lineUp());
+    ASSERT_TRUE(DesktopIcons::lineUp(journal));
     const Positions lined {{"Work", {70, 70}}, {"a.png", {70, 180}}, {"b.txt", {70, 290}}};
     EXPECT_EQ(DesktopIcons::positions(), lined);
-    const auto batch = Journal::lastUndoable();
+    const auto batch = journal.lastUndoable();
     ASSERT_TRUE(batch.has_value());
     EXPECT_EQ(batch->title, "Lined up the Desktop icons");
     EXPECT_EQ(batch->root, desktop);
     EXPECT_TRUE(batch->moves.empty());
     EXPECT_EQ(batch->iconPositions, (Positions {{"b.txt", {500, 500}}}));
 
-    Mover::undo(*batch);
+    Mover::undo(journal, *batch);
     EXPECT_EQ(DesktopIcons::positions().at("b.txt"), (std::vector<int> {500, 500}));
-    EXPECT_TRUE(Journal::batch(batch->id)->undone);
+    EXPECT_TRUE(journal.batch(batch->id)->undone);
 
     // The undo moved an icon away from the lined-up place: the next tidy leaves the Desktop alone.
-    EXPECT_FALSE(DesktopIcons::lineUp());
+    EXPECT_FALSE(DesktopIcons::lineUp(journal));
     EXPECT_EQ(DesktopIcons::positions().at("b.txt"), (std::vector<int> {500, 500}));
 
     FileMetadata::useMemoryStore(false);

@@ -83,17 +83,18 @@ TEST(FolderInspector, FoldersAnEarlierTidyMadeStaySortedUntilItIsUndone)
         forty << QString("bill %1.pdf").arg(i);
     makeFiles(made, forty);
 
+    const Journal journal(SupportFolder {dir.path() + "/support", false});
     Batch batch = Batch::make("Tidy", dir.path());
     batch.createdFolders = {made};
-    ASSERT_TRUE(Journal::save(batch));
-    const FolderVerdict sorted = FolderInspector::inspect(made, FolderInspector::madeBySort());
+    ASSERT_TRUE(journal.save(batch));
+    const FolderVerdict sorted = FolderInspector::inspect(made, FolderInspector::madeBySort(journal));
     EXPECT_EQ(sorted.kind, Kind::organised);
     EXPECT_EQ(sorted.reason, "Sorted by " + AppConfig::appName() + " before");
     EXPECT_EQ(sorted.looseFiles, 40);
 
     batch.undone = true;
-    ASSERT_TRUE(Journal::save(batch));
-    EXPECT_EQ(FolderInspector::inspect(made, FolderInspector::madeBySort()).reason, "40 loose files");
+    ASSERT_TRUE(journal.save(batch));
+    EXPECT_EQ(FolderInspector::inspect(made, FolderInspector::madeBySort(journal)).reason, "40 loose files");
 }
 
 TEST(FolderInspector, WalkIsPreOrderAndStopsAtItsLimits)
@@ -102,7 +103,7 @@ TEST(FolderInspector, WalkIsPreOrderAndStopsAtItsLimits)
     const QString root = dir.path();
     makeFiles(root, {"b/", "A/x/", "A/x/y/", "code/.git/", "code/src/", "10/", "9/"});
     std::vector<QString> walked;
-    for (const FolderVerdict& verdict : FolderInspector::inspectAll(root))
+    for (const FolderVerdict& verdict : FolderInspector::inspectAll(Journal(SupportFolder::standard()), root))
         walked.push_back(verdict.name() + QString::number(verdict.depth));
     // Never inside the code project; numbers by value; each folder before its own.
     EXPECT_EQ(walked, (std::vector<QString> {"91", "101", "A1", "x2", "y3", "b1", "code1"}));
@@ -111,11 +112,11 @@ TEST(FolderInspector, WalkIsPreOrderAndStopsAtItsLimits)
     for (int level = 0; level < 10; ++level)
         deep += "/d" + QString::number(level);
     QDir().mkpath(deep);
-    const std::vector<FolderVerdict> chain = FolderInspector::inspectAll(root + "/deep");
+    const std::vector<FolderVerdict> chain = FolderInspector::inspectAll(Journal(SupportFolder::standard()), root + "/deep");
     ASSERT_EQ(chain.size(), 8u);
     EXPECT_EQ(chain.back().depth, 8);
 
-    const std::vector<FolderVerdict> firstFive = FolderInspector::inspectAll(root, FolderInspector::deepest, 5);
+    const std::vector<FolderVerdict> firstFive = FolderInspector::inspectAll(Journal(SupportFolder::standard()), root, FolderInspector::deepest, 5);
     ASSERT_EQ(firstFive.size(), 5u);
     EXPECT_EQ(firstFive.back().name(), "y");
 }

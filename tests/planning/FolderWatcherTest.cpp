@@ -1,5 +1,4 @@
 #include "common/TestSupport.h"
-#include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "core/EventHub.h"
 #include "core/L.h"
@@ -91,10 +90,11 @@ TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
     QTemporaryDir dir;
     const QString downloads = dir.path() + "/Downloads";
     QDir().mkpath(downloads);
-    RuleStore::useMemory(true);
-    RuleStore::setRules({rule("*.pdf", "Invoices")});
+    // The stored rules of a support folder beside the watched one.
+    const SupportFolder support {dir.path() + "/support", false};
+    RuleStore(support).setRules({rule("*.pdf", "Invoices")});
     QThreadPool passes;
-    FolderWatcher watcher(passes);
+    FolderWatcher watcher(passes, support);
     watcher.settleSeconds = 0.3;
     Moved moved;
     watcher.start({downloads});
@@ -111,11 +111,11 @@ TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
     EXPECT_EQ(batch.title, "Rules in Downloads");
     ASSERT_EQ(batch.moves.size(), 1u);
     EXPECT_TRUE(batch.moves[0].done);
-    const std::optional<Batch> journaled = Journal::batch(batch.id);
+    const std::optional<Batch> journaled = Journal(support).batch(batch.id);
     ASSERT_TRUE(journaled.has_value());
     EXPECT_EQ(journaled->moves, batch.moves);
 
-    const Mover::UndoResult undone = Mover::undo(batch);
+    const Mover::UndoResult undone = Mover::undo(Journal(support), batch);
     ASSERT_EQ(undone.restored.size(), 1u);
     QStringList putBack;
     for (const auto& pair : undone.restored)
@@ -126,7 +126,6 @@ TEST(FolderWatcher, FilesANewPdfAfterTheQuietPeriodAndLeavesItAloneAfterAnUndo)
     EXPECT_TRUE(QFile::exists(downloads + "/bill.pdf"));
     EXPECT_EQ(moved.batches.size(), 1u);
     watcher.stop();
-    RuleStore::useMemory(false);
 }
 
 TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
@@ -134,7 +133,7 @@ TEST(FolderWatcher, WritesInARowCauseOnePassAfterTheLastAndYoungFilesWait)
     FakeTime time;
     QTemporaryDir dir;
     QThreadPool passes;
-    FolderWatcher watcher(passes, [] { return std::vector<Rule> {rule("*.pdf", "PDFs")}; });
+    FolderWatcher watcher(passes, SupportFolder::standard(), [] { return std::vector<Rule> {rule("*.pdf", "PDFs")}; });
     Moved moved;
     watcher.start({dir.path()});
     // Waits until the folder's events have reached the watcher (each one
@@ -191,7 +190,7 @@ TEST(FolderWatcher, RulePassesAndTheirLimits)
     };
     QThreadPool passes;
     std::vector<Rule> rules;
-    FolderWatcher watcher(passes, [&] { return rules; });
+    FolderWatcher watcher(passes, SupportFolder::standard(), [&] { return rules; });
 
     // No enabled rule: nothing is listed or moved.
     Rule off = rule("*", "All");
@@ -253,7 +252,7 @@ TEST(FolderWatcher, StopsFilesThatRulesSendBackAndForthAfterOneRoundTrip)
     setModified(a + "/x.pdf", time.clock.now().addSecs(-60));
 
     QThreadPool passes;
-    FolderWatcher watcher(passes, [] { return std::vector<Rule> {rule("*.pdf", "Sorted")}; });
+    FolderWatcher watcher(passes, SupportFolder::standard(), [] { return std::vector<Rule> {rule("*.pdf", "Sorted")}; });
     QStringList stopped;
     QObject context;
     QObject::connect(&EventHub::shared(), &EventHub::watcherStoppedRoundTrip, &context,
@@ -303,11 +302,11 @@ TEST(FolderWatcher, APassListsAndMovesOnAWorkerWhileTheEventLoopKeepsTurning)
     std::atomic<bool> sawATick {false};
     // A mover slow enough to freeze a window: it waits for the event loop to
     // turn before it moves, and gives up after a while if it never does.
-    FolderWatcher watcher(passes, [] { return std::vector<Rule> {rule("*.pdf", "PDFs")}; },
+    FolderWatcher watcher(passes, SupportFolder::standard(), [] { return std::vector<Rule> {rule("*.pdf", "PDFs")}; },
                           [&](const std::vector<Mover::Pair>& pairs, const QString& title, const QString& root) {
                               movedOffMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
                               sawATick = ticked.tryAcquire(1, 3000);
-                              return Mover::perform(pairs, title, root);
+                              return Mover::perform(Journal(SupportFolder::standard()), pairs, title, root);
                           });
     watcher.settleSeconds = 0;
     Moved moved;

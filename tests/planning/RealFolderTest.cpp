@@ -216,7 +216,8 @@ TEST(RealFolder, ReadPlanSortAndUndoKeepEveryByte)
         pairs.push_back({move.item.url, move.folder});
         names[move.item.url] = move.name;
     }
-    const Batch batch = Mover::perform(pairs, QStringLiteral("Tidied Downloads"), root, names);
+    const Journal journal(SupportFolder::standard());
+    const Batch batch = Mover::perform(journal, pairs, QStringLiteral("Tidied Downloads"), root, names);
     const qint64 moveMs = clock.restart();
     int done = 0;
     for (const Batch::Move& move : batch.moves)
@@ -224,7 +225,7 @@ TEST(RealFolder, ReadPlanSortAndUndoKeepEveryByte)
     EXPECT_EQ(done, int(pairs.size()));
     EXPECT_NE(contents(root), before);
 
-    const Mover::UndoResult undone = Mover::undo(batch);
+    const Mover::UndoResult undone = Mover::undo(journal, batch);
     std::cout << "Moved " << done << " files in " << moveMs << " ms, put " << undone.restored.size() << " back in "
               << clock.elapsed() << " ms\n";
     EXPECT_TRUE(undone.missing.isEmpty());

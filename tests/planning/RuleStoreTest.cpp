@@ -1,5 +1,4 @@
 #include "common/TestSupport.h"
-#include "core/AppConfig.h"
 #include "core/EventHub.h"
 #include "planning/RuleStore.h"
 
@@ -12,11 +11,10 @@ using TestSupport::writeFile;
 
 namespace {
 
-// Each test gets its own support folder.
-struct SupportFolder {
-    SupportFolder() { AppConfig::setSupportFolderOverride(dir.path() + "/Support"); }
-    ~SupportFolder() { AppConfig::setSupportFolderOverride(std::nullopt); }
+// Each test gets its own support folder and a store over it.
+struct OwnSupport {
     QTemporaryDir dir;
+    RuleStore store {SupportFolder {dir.path() + "/Support", false}};
 };
 
 // Counts the announcements of a rules or watched-folders change.
@@ -80,70 +78,70 @@ TEST(RuleStore, DestinationOfAFolderText)
 
 TEST(RuleStore, RulesRoundTripInTheStoredForm)
 {
-    SupportFolder support;
+    OwnSupport support;
     ChangeCount changed;
-    EXPECT_TRUE(RuleStore::rules().empty());
+    EXPECT_TRUE(support.store.rules().empty());
 
     Rule first = rule("invoice", "Money / Bills");
     first.id = QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}");
     Rule second = rule("*.dmg", "~/Installers");
     second.isEnabled = false;
-    RuleStore::setRules({first, second});
+    support.store.setRules({first, second});
 
     EXPECT_EQ(changed.count, 1);
-    EXPECT_EQ(readFile(RuleStore::rulesPath()),
+    EXPECT_EQ(readFile(support.store.rulesPath()),
               QByteArray(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","pattern":"invoice","folder":"Money / Bills",)"
                          R"("isEnabled":true},{"id":")")
                   + second.id.toString(QUuid::WithoutBraces).toUpper().toUtf8()
                   + R"(","pattern":"*.dmg","folder":"~/Installers","isEnabled":false}])");
-    EXPECT_EQ(RuleStore::rules(), (std::vector<Rule> {first, second}));
+    EXPECT_EQ(support.store.rules(), (std::vector<Rule> {first, second}));
 }
 
 TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
 {
-    SupportFolder support;
+    OwnSupport support;
     // Lower-case ids are accepted; a rule with a missing key or a wrong type is
     // left out without losing the others; unknown keys are ignored.
-    writeFile(RuleStore::rulesPath(),
+    writeFile(support.store.rulesPath(),
               R"([{"pattern":"a","folder":"A","isEnabled":true,"id":"0f8fad5b-d9cb-469f-a165-70867728950e","x":1},)"
               R"({"id":"1f8fad5b-d9cb-469f-a165-70867728950e","pattern":"b","folder":"B"},)"
               R"({"id":"2f8fad5b-d9cb-469f-a165-70867728950e","pattern":"c","folder":"C","isEnabled":"yes"},)"
               R"({"id":"not-a-uuid","pattern":"d","folder":"D","isEnabled":true}])");
-    const QByteArray partlyDamaged = readFile(RuleStore::rulesPath());
-    const std::vector<Rule> kept = RuleStore::rules();
+    const QByteArray partlyDamaged = readFile(support.store.rulesPath());
+    const std::vector<Rule> kept = support.store.rules();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].pattern, "a");
     EXPECT_EQ(kept[0].id, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
     // Saving drops the rules that did not decode, but never their only copy.
-    RuleStore::setRules(kept);
-    EXPECT_EQ(readFile(RuleStore::rulesPath() + ".damaged"), partlyDamaged);
+    support.store.setRules(kept);
+    EXPECT_EQ(readFile(support.store.rulesPath() + ".damaged"), partlyDamaged);
 
     const QByteArray garbage = "[{\"id\": tru";
-    writeFile(RuleStore::rulesPath(), garbage);
-    writeFile(RuleStore::watchedPath(), "{\"not\":\"a list\"}");
-    EXPECT_TRUE(RuleStore::rules().empty());
-    EXPECT_TRUE(RuleStore::watchedFolders().isEmpty());
-    EXPECT_EQ(readFile(RuleStore::rulesPath()), garbage); // reading never rewrites
+    writeFile(support.store.rulesPath(), garbage);
+    writeFile(support.store.watchedPath(), "{\"not\":\"a list\"}");
+    EXPECT_TRUE(support.store.rules().empty());
+    EXPECT_TRUE(support.store.watchedFolders().isEmpty());
+    EXPECT_EQ(readFile(support.store.rulesPath()), garbage); // reading never rewrites
 
-    RuleStore::setRules({rule("new")});
-    EXPECT_EQ(RuleStore::rules().size(), 1u);
-    EXPECT_EQ(readFile(RuleStore::rulesPath() + ".damaged"), garbage);
+    support.store.setRules({rule("new")});
+    EXPECT_EQ(support.store.rules().size(), 1u);
+    EXPECT_EQ(readFile(support.store.rulesPath() + ".damaged"), garbage);
 }
 
 TEST(RuleStore, WatchedFoldersRoundTripAndAnnounceTheChange)
 {
-    SupportFolder support;
+    OwnSupport support;
     ChangeCount changed;
-    EXPECT_TRUE(RuleStore::watchedFolders().isEmpty());
+    EXPECT_TRUE(support.store.watchedFolders().isEmpty());
     const QStringList folders {"/home/me/Downloads", "/home/me/Desktop/ملفات"};
-    RuleStore::setWatchedFolders(folders);
+    support.store.setWatchedFolders(folders);
     EXPECT_EQ(changed.count, 1);
-    EXPECT_EQ(RuleStore::watchedFolders(), folders);
-    EXPECT_EQ(readFile(RuleStore::watchedPath()), QString(R"(["/home/me/Downloads","/home/me/Desktop/ملفات"])").toUtf8());
+    EXPECT_EQ(support.store.watchedFolders(), folders);
+    EXPECT_EQ(readFile(support.store.watchedPath()), QString(R"(["/home/me/Downloads","/home/me/Desktop/ملفات"])").toUtf8());
 
-    RuleStore::useMemory(true);
-    RuleStore::setWatchedFolders({"/elsewhere"});
-    EXPECT_EQ(RuleStore::watchedFolders(), QStringList {"/elsewhere"});
-    RuleStore::useMemory(false);
-    EXPECT_EQ(RuleStore::watchedFolders(), folders);
+    support.store.useMemory(true);
+    support.store.setWatchedFolders({"/elsewhere"});
+    EXPECT_EQ(support.store.watchedFolders(), QStringList {"/elsewhere"});
+    support.store.useMemory(false);
+    EXPECT_EQ(support.store.watchedFolders(), folders);
 }

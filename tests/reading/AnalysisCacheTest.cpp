@@ -1,7 +1,6 @@
 #include "reading/AnalysisCache.h"
 
 #include "common/TestSupport.h"
-#include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "platform/ImageClassifier.h"
 #include "reading/Analyzer.h"
@@ -14,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -23,19 +23,18 @@ protected:
     QTemporaryDir folder;
     FakeClock clock;
     QThreadPool saving;
+    std::unique_ptr<AnalysisCache> cache;
 
     void SetUp() override
     {
-        AppConfig::setSupportFolderOverride(support.path());
         Clock::replace(&clock);
-        AnalysisCache::reset();
+        cache = std::make_unique<AnalysisCache>(SupportFolder {support.path(), false});
     }
     void TearDown() override
     {
         saving.waitForDone();
-        AnalysisCache::reset();
+        cache.reset();
         Clock::replace(nullptr);
-        AppConfig::setSupportFolderOverride(std::nullopt);
     }
 
     QString cacheFile() const { return support.filePath(QStringLiteral("read-files.json")); }
@@ -71,8 +70,8 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
     file.source = QStringLiteral("https://example.org/a.png");
     file.faces = {DariVado::Face {{0.1, 0.2, 0.3, 0.4}, QByteArray("\x00\x00\x80\x3f", 4)}};
     file.look = QByteArray("\x01\x02\x03\x04", 4);
-    AnalysisCache::remember(file, saving);
-    ASSERT_TRUE(AnalysisCache::save());
+    cache->remember(file, saving);
+    ASSERT_TRUE(cache->save());
 
     const nlohmann::json json = stored();
     const nlohmann::json& entry = json[AnalysisCache::key(file).toStdString()];
@@ -83,9 +82,9 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
     EXPECT_FALSE(entry["place"].contains("city"));
     EXPECT_EQ(AnalysisCache::key(file), file.url + QStringLiteral("|8|1700000000"));
 
-    AnalysisCache::reset(); // the next run
+    cache->reset(); // the next run
     DariVado listed(file.url, DariVado::Kind::image, 8, std::nullopt, file.modified);
-    const std::optional<DariVado> back = AnalysisCache::recall(listed);
+    const std::optional<DariVado> back = cache->recall(listed);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->id, listed.id);
     EXPECT_TRUE(back->analysed);
@@ -108,24 +107,24 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
 TEST_F(AnalysisCacheTest, AChangedFileOrAnUnfinishedReadingIsNotAnswered)
 {
     DariVado file = readFile(QStringLiteral("notes.txt"), DariVado::Kind::text);
-    AnalysisCache::remember(file, saving);
-    EXPECT_TRUE(AnalysisCache::recall(file));
+    cache->remember(file, saving);
+    EXPECT_TRUE(cache->recall(file));
 
     DariVado grown = file;
     grown.size = 9;
     DariVado touched = file;
     touched.modified = file.modified->addSecs(1);
-    EXPECT_FALSE(AnalysisCache::recall(grown));
-    EXPECT_FALSE(AnalysisCache::recall(touched));
+    EXPECT_FALSE(cache->recall(grown));
+    EXPECT_FALSE(cache->recall(touched));
 
     DariVado partly = readFile(QStringLiteral("partly.txt"), DariVado::Kind::text);
     partly.readPartly = true;
     DariVado unread = readFile(QStringLiteral("unread.txt"), DariVado::Kind::text);
     unread.analysed = false;
-    AnalysisCache::remember(partly, saving);
-    AnalysisCache::remember(unread, saving);
-    EXPECT_FALSE(AnalysisCache::recall(partly));
-    EXPECT_FALSE(AnalysisCache::recall(unread));
+    cache->remember(partly, saving);
+    cache->remember(unread, saving);
+    EXPECT_FALSE(cache->recall(partly));
+    EXPECT_FALSE(cache->recall(unread));
 
     DariVado undated(file.url, file.kind, 8, std::nullopt, std::nullopt);
     EXPECT_TRUE(AnalysisCache::key(undated).endsWith(QStringLiteral("|8|0")));
@@ -146,23 +145,23 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
     json[AnalysisCache::key(broken).toStdString()] = {{"kind", "nonsense"}, {"labels", nlohmann::json::array()}, {"text", ""}};
     TestSupport::writeFile(cacheFile(), QByteArray::fromStdString(json.dump()));
 
-    EXPECT_FALSE(AnalysisCache::recall(photo));
-    const std::optional<DariVado> oldPdf = AnalysisCache::recall(pdf);
+    EXPECT_FALSE(cache->recall(photo));
+    const std::optional<DariVado> oldPdf = cache->recall(pdf);
     ASSERT_TRUE(oldPdf);
     EXPECT_EQ(oldPdf->text, QStringLiteral("old"));
     EXPECT_FALSE(oldPdf->source);
     EXPECT_TRUE(oldPdf->faces.empty());
-    const std::optional<DariVado> cachedVideo = AnalysisCache::recall(video);
+    const std::optional<DariVado> cachedVideo = cache->recall(video);
     ASSERT_TRUE(cachedVideo);
     EXPECT_EQ(cachedVideo->kind, DariVado::Kind::video);
     // Digests of older readings were made another way: both are taken again.
     EXPECT_FALSE(oldPdf->sha256);
     EXPECT_FALSE(cachedVideo->sha256);
-    EXPECT_FALSE(AnalysisCache::recall(broken));
+    EXPECT_FALSE(cache->recall(broken));
     // The damaged entry is dropped at the next save, never without a copy.
     const QByteArray before = TestSupport::readFile(cacheFile());
-    AnalysisCache::remember(photo, saving);
-    (void)AnalysisCache::save();
+    cache->remember(photo, saving);
+    (void)cache->save();
     EXPECT_EQ(TestSupport::readFile(cacheFile() + QStringLiteral(".damaged")), before);
 }
 
@@ -171,17 +170,17 @@ TEST_F(AnalysisCacheTest, TextIsCutToWholeCharacters)
     DariVado file = readFile(QStringLiteral("long.txt"), DariVado::Kind::text);
     const QString accented = QStringLiteral("e\u0301"); // one character, two code units
     file.text = accented.repeated(3000);
-    AnalysisCache::remember(file, saving);
-    EXPECT_EQ(AnalysisCache::recall(file)->text, accented.repeated(AnalysisCache::textLimit));
+    cache->remember(file, saving);
+    EXPECT_EQ(cache->recall(file)->text, accented.repeated(AnalysisCache::textLimit));
 }
 
 TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
 {
     DariVado first = readFile(QStringLiteral("1.txt"), DariVado::Kind::text);
     DariVado second = readFile(QStringLiteral("2.txt"), DariVado::Kind::text);
-    AnalysisCache::remember(first, saving);
+    cache->remember(first, saving);
     clock.advance(1500);
-    AnalysisCache::remember(second, saving); // restarts the wait
+    cache->remember(second, saving); // restarts the wait
     clock.advance(1500);
     QThread::msleep(50);
     EXPECT_FALSE(QFile::exists(cacheFile()));
@@ -197,18 +196,20 @@ TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
 TEST_F(AnalysisCacheTest, AFailedSaveSaysWhyAndKeepsWhatIsRemembered)
 {
     const DariVado file = readFile(QStringLiteral("kept.txt"), DariVado::Kind::text);
-    AnalysisCache::remember(file, saving);
     // A support folder that cannot be made: its parent is a file.
     TestSupport::writeFile(support.filePath(QStringLiteral("blocker")), "x");
-    AppConfig::setSupportFolderOverride(support.filePath(QStringLiteral("blocker/inside")));
-    const Outcome outcome = AnalysisCache::save();
+    AnalysisCache blocked(SupportFolder {support.filePath(QStringLiteral("blocker/inside")), false});
+    blocked.remember(file, saving);
+    const Outcome outcome = blocked.save();
     EXPECT_FALSE(outcome);
     EXPECT_TRUE(outcome.failure.contains(QStringLiteral("blocker/inside"))) << outcome.failure.toStdString();
-    EXPECT_TRUE(AnalysisCache::recall(file));
+    EXPECT_TRUE(blocked.recall(file));
 
-    AppConfig::setSupportFolderOverride(support.path());
-    ASSERT_TRUE(AnalysisCache::save());
-    EXPECT_TRUE(stored().contains(AnalysisCache::key(file).toStdString()));
+    ASSERT_TRUE(QFile::remove(support.filePath(QStringLiteral("blocker"))));
+    ASSERT_TRUE(blocked.save());
+    const QByteArray written = TestSupport::readFile(support.filePath(QStringLiteral("blocker/inside/read-files.json")));
+    EXPECT_TRUE(written.contains(AnalysisCache::key(file).toUtf8()));
+    saving.waitForDone();
 }
 
 TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
@@ -221,7 +222,7 @@ TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
     json[(kept.url + QStringLiteral("|1|2")).toStdString()] = entry; // stale size and time, but the file exists
     TestSupport::writeFile(cacheFile(), QByteArray::fromStdString(json.dump()));
 
-    ASSERT_TRUE(AnalysisCache::save());
+    ASSERT_TRUE(cache->save());
     const nlohmann::json after = stored();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_TRUE(after.contains((kept.url + QStringLiteral("|1|2")).toStdString()));
@@ -229,16 +230,16 @@ TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
 
 // The main window's road for each listed file: the cache first, reading only
 // for what it cannot answer.
-int openFolder(const QStringList& paths, QThreadPool& saving)
+int openFolder(AnalysisCache& cache, const QStringList& paths, QThreadPool& saving)
 {
     int reads = 0;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         const DariVado listed(path, DariVado::kindOf(path), info.size(), std::nullopt, info.lastModified().toUTC());
-        if (AnalysisCache::recall(listed))
+        if (cache.recall(listed))
             continue;
         ++reads;
-        AnalysisCache::remember(Analyzer::analyse(listed), saving);
+        cache.remember(Analyzer::analyse(listed), saving);
     }
     return reads;
 }
@@ -265,21 +266,21 @@ TEST_F(AnalysisCacheTest, ASecondOpeningReadsNothingAndAChangedFileIsReadAgain)
     TestSupport::writeFile(paths[1], "Meeting notes");
     TestSupport::writeFile(paths[2], "a,b\n1,2\n");
 
-    EXPECT_EQ(openFolder(paths, saving), 3);
+    EXPECT_EQ(openFolder(*cache, paths, saving), 3);
     const int picturesRead = classifier.calls;
     EXPECT_GT(picturesRead, 0);
-    ASSERT_TRUE(AnalysisCache::save());
+    ASSERT_TRUE(cache->save());
 
-    AnalysisCache::reset(); // the next run loads the file
-    EXPECT_EQ(openFolder(paths, saving), 0);
+    cache->reset(); // the next run loads the file
+    EXPECT_EQ(openFolder(*cache, paths, saving), 0);
     EXPECT_EQ(classifier.calls, picturesRead);
-    EXPECT_EQ(AnalysisCache::recall(DariVado(paths[0], DariVado::Kind::image, QFileInfo(paths[0]).size(), std::nullopt,
+    EXPECT_EQ(cache->recall(DariVado(paths[0], DariVado::Kind::image, QFileInfo(paths[0]).size(), std::nullopt,
                                              QFileInfo(paths[0]).lastModified().toUTC()))
                   ->labels,
               QStringList {QStringLiteral("beach")});
 
     TestSupport::writeFile(paths[1], "Meeting notes, changed");
-    EXPECT_EQ(openFolder(paths, saving), 1);
+    EXPECT_EQ(openFolder(*cache, paths, saving), 1);
     ImageClassifier::replace(nullptr);
 }
 

@@ -1,7 +1,6 @@
 #include "reading/PlaceNamer.h"
 
 #include "common/TestSupport.h"
-#include "core/AppConfig.h"
 #include "core/Defaults.h"
 #include "platform/GeoNames.h"
 
@@ -19,13 +18,11 @@ protected:
 
     void SetUp() override
     {
-        AppConfig::setSupportFolderOverride(support.path());
         Defaults::replaceStandard(&settings);
     }
     void TearDown() override
     {
         Defaults::replaceStandard(nullptr);
-        AppConfig::setSupportFolderOverride(std::nullopt);
     }
 
     PlaceNamer::LookUp recording(std::optional<DariVado::Place> answer)
@@ -36,10 +33,12 @@ protected:
         };
     }
 
-    nlohmann::json stored() const
+    nlohmann::json stored(const QString& folder = {}) const
     {
-        return nlohmann::json::parse(TestSupport::readFile(support.filePath(QStringLiteral("places.json"))).toStdString(), nullptr, false);
+        const QString in = folder.isEmpty() ? support.path() : folder;
+        return nlohmann::json::parse(TestSupport::readFile(in + QStringLiteral("/places.json")).toStdString(), nullptr, false);
     }
+    SupportFolder own() const { return {support.path(), false}; }
 };
 
 const DariVado::Place barcelona {QStringLiteral("Barcelona"), QStringLiteral("Spain"), QStringLiteral("ES")};
@@ -57,7 +56,7 @@ TEST(PlaceKey, OneDecimalWithSignAndDot)
 
 TEST_F(PlaceNamerTest, OneLookupPerCellAtTheCellCentreThenWrittenOut)
 {
-    PlaceNamer namer(recording(barcelona));
+    PlaceNamer namer(own(), recording(barcelona));
     EXPECT_EQ(namer.place(41.38, 2.17), barcelona);
     EXPECT_EQ(namer.place(41.41, 2.17), barcelona); // same cell: no second lookup
     ASSERT_EQ(asked.size(), 1u);
@@ -73,7 +72,7 @@ TEST_F(PlaceNamerTest, OneLookupPerCellAtTheCellCentreThenWrittenOut)
     EXPECT_EQ(json["41.4,2.2"], (nlohmann::json {{"city", "Barcelona"}, {"country", "Spain"}, {"countryCode", "ES"}}));
 
     // A new run reads the file and asks nobody for a known cell.
-    PlaceNamer next(recording(std::nullopt));
+    PlaceNamer next(own(), recording(std::nullopt));
     EXPECT_EQ(next.place(41.36, 2.19), barcelona);
     EXPECT_EQ(asked.size(), 2u);
 }
@@ -87,21 +86,21 @@ QStringList& logged()
 TEST_F(PlaceNamerTest, AFailedWriteIsLoggedWithItsReasonAndMadeUpByTheNext)
 {
     TestSupport::writeFile(support.filePath(QStringLiteral("blocker")), "x");
-    AppConfig::setSupportFolderOverride(support.filePath(QStringLiteral("blocker/inside")));
+    const QString blocked = support.filePath(QStringLiteral("blocker/inside"));
     logged().clear();
     const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
         if (QLatin1String(context.category) == QLatin1String("com.varnok.tresk.places"))
             logged() << text;
     });
-    PlaceNamer namer(recording(barcelona));
+    PlaceNamer namer(SupportFolder {blocked, false}, recording(barcelona));
     EXPECT_EQ(namer.place(41.38, 2.17), barcelona); // the answer does not hang on the file
     qInstallMessageHandler(before);
     ASSERT_EQ(logged().size(), 1);
     EXPECT_TRUE(logged()[0].contains(QStringLiteral("blocker/inside"))) << logged()[0].toStdString();
 
-    AppConfig::setSupportFolderOverride(support.path());
+    ASSERT_TRUE(QFile::remove(support.filePath(QStringLiteral("blocker"))));
     EXPECT_TRUE(namer.place(51.5, -0.12));
-    EXPECT_TRUE(stored().contains("41.4,2.2"));
+    EXPECT_TRUE(stored(blocked).contains("41.4,2.2"));
 }
 
 TEST_F(PlaceNamerTest, SwitchOffAnswersOnlyFromTheCache)
@@ -109,7 +108,7 @@ TEST_F(PlaceNamerTest, SwitchOffAnswersOnlyFromTheCache)
     EXPECT_TRUE(PlaceNamer::isEnabled()); // never set
     settings.set(PlaceNamer::enabledKey(), "yes");
     EXPECT_TRUE(PlaceNamer::isEnabled()); // not a Boolean
-    PlaceNamer namer(recording(barcelona));
+    PlaceNamer namer(own(), recording(barcelona));
     namer.remember(barcelona, 41.4, 2.2);
     PlaceNamer::setEnabled(false);
     EXPECT_EQ(namer.place(41.39, 2.21), barcelona);
@@ -120,7 +119,7 @@ TEST_F(PlaceNamerTest, SwitchOffAnswersOnlyFromTheCache)
 
 TEST_F(PlaceNamerTest, FailedLookupCachesNothingAndAsksAgain)
 {
-    PlaceNamer namer(recording(std::nullopt));
+    PlaceNamer namer(own(), recording(std::nullopt));
     EXPECT_FALSE(namer.place(1, 1));
     EXPECT_FALSE(namer.place(1, 1));
     EXPECT_EQ(asked.size(), 2u);
@@ -131,7 +130,7 @@ TEST_F(PlaceNamerTest, DamagedEntryIsSkippedAndTheRestKept)
 {
     TestSupport::writeFile(support.filePath(QStringLiteral("places.json")),
                            R"({"41.4,2.2":{"city":"Barcelona","country":"Spain","countryCode":"ES"},"1.0,1.0":{"city":"Nowhere"}})");
-    PlaceNamer namer(recording(std::nullopt));
+    PlaceNamer namer(own(), recording(std::nullopt));
     EXPECT_EQ(namer.place(41.4, 2.2), barcelona);
     EXPECT_FALSE(namer.place(1, 1));
     EXPECT_EQ(asked.size(), 1u);
@@ -165,7 +164,7 @@ TEST_F(PlaceNamerTest, PhotosAreNamedAfterTheCityThatHoldsThem)
         const char* city;
         const char* code;
     };
-    PlaceNamer namer;
+    PlaceNamer namer(own());
     for (const Case c : {Case {48.8584, 2.2945, "Paris", "FR"}, Case {41.4036, 2.1744, "Barcelona", "ES"},
                          Case {35.6595, 139.7005, "Tokyo", "JP"}}) {
         const std::optional<DariVado::Place> place = namer.place(c.lat, c.lon);

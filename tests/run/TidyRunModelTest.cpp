@@ -33,9 +33,7 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
-        AnalysisCache::reset();
-        AnalysisCache::clear();
-        run = std::make_unique<TidyRun>(pools, remembered);
+        run = std::make_unique<TidyRun>(pools, remembered, support());
         // Vague names with words inside: the files the model is asked to name.
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
@@ -66,7 +64,6 @@ protected:
     {
         run.reset();
         pools.shutdown();
-        AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
     }
     QString folderWith(const QString& name, const QStringList& files)
@@ -90,6 +87,9 @@ protected:
         return {};
     }
 
+    // The run's own support folder, apart from the folders it opens.
+    QTemporaryDir supportDir;
+    SupportFolder support() const { return {supportDir.path(), false}; }
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;

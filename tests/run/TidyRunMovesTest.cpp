@@ -30,9 +30,7 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
-        AnalysisCache::reset();
-        AnalysisCache::clear();
-        run = std::make_unique<TidyRun>(pools, remembered);
+        run = std::make_unique<TidyRun>(pools, remembered, support());
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
@@ -50,7 +48,6 @@ protected:
     {
         run.reset();
         pools.shutdown();
-        AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
     }
@@ -84,6 +81,9 @@ protected:
         ASSERT_TRUE(waitFor([&] { return undos.size() > before; }));
     }
 
+    // The run's own support folder, apart from the folders it opens.
+    QTemporaryDir supportDir;
+    SupportFolder support() const { return {supportDir.path(), false}; }
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
@@ -109,7 +109,7 @@ TEST_F(TidyRunMovesTest, ZuroMovesEveryPlannedFileInOneBatchAndUndoPutsEachBackB
     const TidyRun::SortResult& result = sorts.front();
     EXPECT_EQ(run->phase(), TidyRun::Phase::sorted);
     EXPECT_EQ(result.batch.title, QStringLiteral("Sorted Messy"));
-    EXPECT_EQ(Journal::batch(result.batch.id)->title, QStringLiteral("Sorted Messy"));
+    EXPECT_EQ(run->journal().batch(result.batch.id)->title, QStringLiteral("Sorted Messy"));
     EXPECT_EQ(result.away.size(), qsizetype(planned.size()));
     EXPECT_TRUE(result.failed.empty());
     EXPECT_EQ(landed.size(), planned.size()); // one fileMoved per landed file
@@ -241,7 +241,7 @@ TEST_F(TidyRunMovesTest, UndoTellsOfFilesMovedSinceAndNeverPutsABatchBackTwice)
     const Batch second = sorts.back().batch;
     const PutBack::Request request {second.id, std::nullopt};
     ASSERT_TRUE(PutBack::claim(request));
-    PutBack::run(request);
+    PutBack::run(run->journal(), request);
     PutBack::release(request);
     const auto chosen = run->undoableBatch();
     EXPECT_TRUE(!chosen || chosen->id != second.id);

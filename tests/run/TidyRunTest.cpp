@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         Defaults::replaceStandard(&defaults);
-        AnalysisCache::reset();
-        AnalysisCache::clear();
-        run = std::make_unique<TidyRun>(pools, remembered);
+        run = std::make_unique<TidyRun>(pools, remembered, support());
         // A quick stand-in reader: what the listing knew, marked read. Counts calls per name.
         run->analyse = [this](const DariVado& file) {
             calls.fetch_add(1);
@@ -56,7 +54,6 @@ protected:
         gate.release(100);
         run.reset();
         pools.shutdown();
-        AnalysisCache::clear();
         Defaults::replaceStandard(nullptr);
         Clock::replace(nullptr);
     }
@@ -77,6 +74,9 @@ protected:
         });
     }
 
+    // The run's own support folder, apart from the folders it opens.
+    QTemporaryDir supportDir;
+    SupportFolder support() const { return {supportDir.path(), false}; }
     QTemporaryDir dir;
     Defaults defaults;
     WorkPools pools;
@@ -185,7 +185,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
 {
     FakeClock clock;
     Clock::replace(&clock);
-    run = std::make_unique<TidyRun>(pools, remembered);
+    run = std::make_unique<TidyRun>(pools, remembered, support());
     run->analyse = [this](const DariVado& file) {
         calls.fetch_add(1);
         if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
@@ -217,7 +217,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
     ASSERT_NE(partly, nullptr);
     EXPECT_TRUE(partly->readPartly);
     EXPECT_FALSE(run->memory().contains(TidyRun::memoryKey(*partly)));
-    EXPECT_FALSE(AnalysisCache::recall(*partly).has_value());
+    EXPECT_FALSE(run->readings().recall(*partly).has_value());
 
     // The late real reading is dropped; the next opening reads the file properly.
     gate.release();
@@ -234,7 +234,7 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
     FakeClock clock;
     Clock::replace(&clock);
     for (int files : {11, 12}) {
-        run = std::make_unique<TidyRun>(pools, remembered);
+        run = std::make_unique<TidyRun>(pools, remembered, support());
         blockedName = QStringLiteral("note 0.txt"); // keeps the run reading
         run->analyse = [this](const DariVado& file) {
             if (!blockedName.isEmpty() && file.url.endsWith(blockedName))

@@ -71,6 +71,7 @@ protected:
     QTemporaryDir root;
     QString files;
     WorkPools pools;
+    Journal journal {SupportFolder {root.path() + "/support", false}};
     std::vector<qint64> reports;
 };
 
@@ -78,7 +79,7 @@ protected:
 
 TEST_F(TrashSheetTest, GroupsPagesAndTicks)
 {
-    TrashSheet sheet([this](qint64 bytes) { reports.push_back(bytes); }, pools.pool(WorkPools::Pool::housekeeping), files);
+    TrashSheet sheet([this](qint64 bytes) { reports.push_back(bytes); }, pools.pool(WorkPools::Pool::housekeeping), journal, files);
     ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
     ASSERT_EQ(sheet.items().size(), 62u);
     const qint64 each = sheet.items().front().bytes;
@@ -104,7 +105,7 @@ TEST_F(TrashSheetTest, GroupsPagesAndTicks)
 
 TEST_F(TrashSheetTest, SafeEmptyingReportsWhatReallyMoved)
 {
-    TrashSheet sheet([this](qint64 bytes) { reports.push_back(bytes); }, pools.pool(WorkPools::Pool::housekeeping), files);
+    TrashSheet sheet([this](qint64 bytes) { reports.push_back(bytes); }, pools.pool(WorkPools::Pool::housekeeping), journal, files);
     ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
     sheet.show();
     for (const auto& item : sheet.items())
@@ -113,7 +114,7 @@ TEST_F(TrashSheetTest, SafeEmptyingReportsWhatReallyMoved)
     const qint64 each = sheet.items().front().bytes;
     // One ticked entry leaves the Trash behind the sheet's back.
     ASSERT_TRUE(QFile::remove(files + "/old 03.txt"));
-    const size_t batches = Journal::all().size();
+    const size_t batches = journal.all().size();
     sheet.empty(false);
     ASSERT_TRUE(waitFor([&] { return !reports.empty() && !sheet.isReading(); }));
     EXPECT_EQ(reports, std::vector<qint64> {-9 * each});
@@ -121,13 +122,13 @@ TEST_F(TrashSheetTest, SafeEmptyingReportsWhatReallyMoved)
     EXPECT_EQ(sheet.items().size(), 52u);
     EXPECT_FALSE(QFile::exists(files + "/old 05.txt"));
     // One journaled batch holds every entry that moved, each with its info file.
-    const std::vector<Batch> journal = Journal::all();
-    ASSERT_EQ(journal.size(), batches + 1);
-    const auto moved = std::count_if(journal.front().moves.begin(), journal.front().moves.end(), [](const Batch::Move& move) {
+    const std::vector<Batch> listed = journal.all();
+    ASSERT_EQ(listed.size(), batches + 1);
+    const auto moved = std::count_if(listed.front().moves.begin(), listed.front().moves.end(), [](const Batch::Move& move) {
         return move.done && !move.from.endsWith(".trashinfo");
     });
     EXPECT_EQ(moved, 9);
-    EXPECT_TRUE(journal.front().keptUntil.has_value());
+    EXPECT_TRUE(listed.front().keptUntil.has_value());
 }
 
 TEST_F(TrashSheetTest, AnUnreadableTrashClearsTheListAndTheTicks)
@@ -135,7 +136,7 @@ TEST_F(TrashSheetTest, AnUnreadableTrashClearsTheListAndTheTicks)
     TrashSheet sheet([this](qint64 bytes) {
         reports.push_back(bytes);
         QDir(files).removeRecursively();
-    }, pools.pool(WorkPools::Pool::housekeeping), files);
+    }, pools.pool(WorkPools::Pool::housekeeping), journal, files);
     ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
     sheet.empty(false);
     ASSERT_TRUE(waitFor([&] { return !reports.empty() && !sheet.isReading(); }));
@@ -150,7 +151,7 @@ TEST_F(TrashSheetTest, AnUnreadableTrashClearsTheListAndTheTicks)
 TEST_F(TrashSheetTest, Screenshots)
 {
     SheetShots::everyLook("trash", [&](bool) {
-        auto* sheet = new TrashSheet({}, pools.pool(WorkPools::Pool::housekeeping), files);
+        auto* sheet = new TrashSheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
         waitFor([&] { return !sheet->isReading(); });
         return sheet;
     });
