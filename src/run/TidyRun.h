@@ -71,7 +71,6 @@ public:
     Remembered& remembered() const { return taught_; }
     // Where every batch of this program is recorded.
     const Journal& journal() const { return journal_; }
-    const RuleStore& rules() const { return ruleStore_; }
     // What reading learned about each file, kept across runs.
     AnalysisCache& readings() const { return *readings_; }
     PlaceNamer& places() const { return *places_; }
