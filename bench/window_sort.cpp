@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <memory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -97,15 +98,27 @@ void BM_ZuroTenThousandFiles(benchmark::State& state)
         waitFor([&] { return run.folder() == shown && run.phase() == TidyRun::Phase::ready; });
         for (const bool still : {false, true}) {
             Defaults::standard().set(VKMotion::reduceMotionKey, still);
-            StallMeter meter;
+            const std::string prefix = still ? "still_" : "flights_";
+            if (StallTrace::shared().verbose)
+                std::fprintf(stderr, "---- %ssort\n", prefix.c_str());
+            auto meter = std::make_unique<StallMeter>();
+            qint64 firstMoveMs = -1;
+            const QMetaObject::Connection firstMove = QObject::connect(&run, &TidyRun::fileMoved, [&] {
+                if (firstMoveMs < 0)
+                    firstMoveMs = clock.elapsed();
+            });
             clock.restart();
             window.sortPressed();
+            const qint64 pressMs = clock.elapsed();
             waitFor([&] { return run.phase() == TidyRun::Phase::sorted; });
             const qint64 sortMs = clock.elapsed();
-            const std::string prefix = still ? "still_" : "flights_";
+            QObject::disconnect(firstMove);
             state.counters[prefix + "window_ms"] = double(sortMs);
             state.counters[prefix + "added_percent"] = moverMs > 0 ? 100.0 * double(sortMs - moverMs) / double(moverMs) : 0.0;
-            state.counters[prefix + "longest_stall_ms"] = double(meter.longest);
+            state.counters[prefix + "longest_stall_ms"] = double(meter->longest);
+            state.counters[prefix + "press_ms"] = double(pressMs);
+            state.counters[prefix + "first_landing_ms"] = double(firstMoveMs);
+            meter.reset();
             window.undoPressed();
             waitFor([&] { return run.phase() == TidyRun::Phase::ready; });
         }

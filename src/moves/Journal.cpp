@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -27,18 +28,18 @@ struct Cache {
     std::vector<Batch> batches;
 };
 
-// The batch this process wrote last and the version of the file it wrote:
-// read back while that file is unchanged (an undo right after its run), it
-// is not parsed again.
-struct LastSaved {
-    QString path;
+// A journal file as this process last wrote or parsed it: read back while
+// the file is unchanged (the next refresh after any save, an undo right after
+// its run), it is not parsed again. A batch of thousands of moves takes a
+// good while to parse, and every save makes the journal be read afresh.
+struct KnownFile {
     FileSystem::Identity version;
     Batch batch;
 };
 
 QMutex cacheLock;
 std::optional<Cache> cached;
-std::optional<LastSaved> lastSaved;
+QHash<QString, KnownFile> knownFiles;
 
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -139,15 +140,23 @@ bool processIsGone(qint64 pid) { return pid <= 0 || (::kill(pid_t(pid), 0) != 0 
 
 std::optional<Batch> parsed(const QString& path)
 {
-    if (const auto version = FileSystem::identity(path)) {
+    const auto version = FileSystem::identity(path);
+    if (version) {
         QMutexLocker locker(&cacheLock);
-        if (lastSaved && lastSaved->path == path && lastSaved->version == *version)
-            return lastSaved->batch;
+        const auto known = knownFiles.constFind(path);
+        if (known != knownFiles.constEnd() && known->version == *version)
+            return known->batch;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Batch::fromJsonText(file.readAll());
+    auto batch = Batch::fromJsonText(file.readAll());
+    // Kept only when the file did not change while it was read.
+    if (batch && version && FileSystem::identity(path) == version) {
+        QMutexLocker locker(&cacheLock);
+        knownFiles.insert(path, KnownFile {*version, *batch});
+    }
+    return batch;
 }
 
 // The batch file merged with its run's log, when the run left one.
@@ -197,6 +206,14 @@ std::vector<Batch> Journal::readAll() const
     const QString path = folder();
     std::vector<Batch> batches;
     const QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    {
+        // Files gone from the journal (purged, or another journal's) are forgotten.
+        QMutexLocker locker(&cacheLock);
+        const QString prefix = path + QLatin1Char('/');
+        const QSet<QString> present(names.begin(), names.end());
+        for (auto it = knownFiles.begin(); it != knownFiles.end();)
+            it = !it.key().startsWith(prefix) || !present.contains(it.key().mid(prefix.size())) ? knownFiles.erase(it) : std::next(it);
+    }
     const bool keepDemo = marksDemo();
     const auto markers = [this](const QUuid& id) { return markerOf(id); };
     for (const QString& name : names) {
@@ -236,9 +253,9 @@ bool Journal::save(const Batch& batch) const
     {
         QMutexLocker locker(&cacheLock);
         if (version)
-            lastSaved = LastSaved {path, *version, batch};
-        else if (lastSaved && lastSaved->path == path)
-            lastSaved.reset();
+            knownFiles.insert(path, KnownFile {*version, batch});
+        else
+            knownFiles.remove(path);
     }
     clearCache();
     Q_EMIT EventHub::shared().journalSaved();

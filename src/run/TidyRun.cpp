@@ -235,6 +235,7 @@ bool TidyRun::goHome()
     skipped_.clear();
     verdicts_.clear();
     plan_ = VizeVuzi();
+    bucketAtFresh_ = false;
     movedAway_.clear();
     movedToDuplicates_.clear();
     readCount_ = 0;
@@ -293,6 +294,7 @@ void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet
     folder_ = folder;
     movedAway_.clear();
     plan_ = VizeVuzi();
+    bucketAtFresh_ = false;
     unsureCount_ = 0;
     account_ = account;
     skipped_ = std::move(listing.skipped);
@@ -823,6 +825,20 @@ std::vector<DariVado> TidyRun::presentFiles() const
     return files;
 }
 
+const Bucket* TidyRun::plannedBucket(const QUuid& fileID) const
+{
+    if (!bucketAtFresh_) {
+        bucketAt_.clear();
+        for (size_t i = 0; i < plan_.buckets.size(); ++i)
+            for (const QUuid& id : plan_.buckets[i].itemIDs)
+                if (!bucketAt_.contains(id))
+                    bucketAt_.insert(id, i);
+        bucketAtFresh_ = true;
+    }
+    const auto at = bucketAt_.constFind(fileID);
+    return at == bucketAt_.constEnd() ? nullptr : &plan_.buckets[*at];
+}
+
 const DariVado* TidyRun::item(const QUuid& id) const
 {
     const auto at = positions_.constFind(id);
@@ -832,6 +848,7 @@ const DariVado* TidyRun::item(const QUuid& id) const
 void TidyRun::show(VizeVuzi plan)
 {
     plan_ = std::move(plan);
+    bucketAtFresh_ = false;
     countUnsure();
     Q_EMIT planChanged();
 }
@@ -914,13 +931,18 @@ void TidyRun::setKeepName(const QUuid& fileID, bool keep)
 
 std::vector<VizeVuzi::Move> TidyRun::movesInside() const
 {
-    std::vector<VizeVuzi::Move> safe;
     if (!folder_)
-        return safe;
-    const QString root = Scanner::resolved(*folder_);
+        return {};
+    return movesInside(plan_, presentFiles(), *folder_);
+}
+
+std::vector<VizeVuzi::Move> TidyRun::movesInside(const VizeVuzi& plan, const std::vector<DariVado>& present, const QString& folder)
+{
+    std::vector<VizeVuzi::Move> safe;
+    const QString root = Scanner::resolved(folder);
     // Thousands of files share a few folders: each folder is resolved once.
     QHash<QString, bool> insideByFolder;
-    for (VizeVuzi::Move& move : plan_.moves(presentFiles(), *folder_)) {
+    for (VizeVuzi::Move& move : plan.moves(present, folder)) {
         auto known = insideByFolder.constFind(move.folder);
         if (known == insideByFolder.constEnd()) {
             const QString target = Scanner::resolved(move.folder);

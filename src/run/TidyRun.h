@@ -139,6 +139,8 @@ public:
     void setKeepName(const QUuid& fileID, bool keep);
     // What Zuro would move, without any pair whose destination leaves the open folder.
     std::vector<VizeVuzi::Move> movesInside() const;
+    // The same for any plan and files: thread-safe, so a sort can ask it on a worker.
+    static std::vector<VizeVuzi::Move> movesInside(const VizeVuzi& plan, const std::vector<DariVado>& present, const QString& folder);
     // The folders already inside the open one (not those of included subfolders).
     QStringList existingFolders() const;
     // Every file the plan is unsure about, among the present ones.
@@ -170,8 +172,8 @@ public:
     void assessScoreThen(std::function<void()> then);
 
     // ---- Moving: Zuro, copies into "Duplicates" and undo ------------------------
-    // One moving of files as the window shows it. Made on the main thread when
-    // it starts; `counter` says how many files have really moved so far, so
+    // One moving of files as the window shows it, handed over just before the
+    // mover starts; `counter` says how many files have really moved so far, so
     // flights never run ahead of the disk.
     struct Motion {
         enum class Kind { sort, duplicates, undo };
@@ -201,6 +203,8 @@ public:
     };
     // Zuro: carries out the plan on screen as one journaled batch on the moving
     // pool. False (and nothing changes) unless ready with something to move.
+    // The moves are worked out on a worker; the run is sorting from the press
+    // on, and goes back to ready when no move passes the folder's gate.
     bool sort();
     const std::optional<Batch>& lastBatch() const { return lastBatch_; }
 
@@ -289,7 +293,12 @@ private:
     // A callable that runs `work` on the main thread while this run still exists.
     void post(std::function<void()> work);
     struct Landing;
-    std::shared_ptr<Landing> startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids);
+    static std::shared_ptr<Landing> startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids);
+    struct SortInput;
+    struct SortSetup;
+    static SortSetup prepareSort(const SortInput& input);
+    const Bucket* plannedBucket(const QUuid& fileID) const;
+    void startSort(SortSetup setup);
     void drainLanding(const std::shared_ptr<Landing>& landing);
     void finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders);
     void finishDuplicates(const Batch& batch, const std::vector<QUuid>& extras);
@@ -300,7 +309,6 @@ private:
     struct ScoreInput;
     ScoreInput scoreInput() const;
     void keepScore(const TidyScore::Assessment& assessment);
-    QHash<QUuid, QUuid> bucketIndex() const;
 
     WorkPools& pools_;
     Remembered& taught_;
@@ -338,4 +346,9 @@ private:
     quint64 unsureTicket_ = 0;
     quint64 copiesTicket_ = 0;
     quint64 scoreTicket_ = 0;
+    quint64 sortTicket_ = 0;
+    // Each file's planned folder, as an index into plan_.buckets; made again
+    // on first use after the plan changed (a sort asks it thousands of times).
+    mutable QHash<QUuid, size_t> bucketAt_;
+    mutable bool bucketAtFresh_ = false;
 };

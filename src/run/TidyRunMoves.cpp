@@ -1,6 +1,7 @@
 // The moving half of a tidy run: Zuro, copies into "Duplicates", undo, and
 // the score that follows them. Everything here runs on the main thread except
-// the mover itself, which runs on the moving pool.
+// the working out of a sort's moves (on the listing pool) and the mover itself
+// (on the moving pool).
 #include "run/TidyRun.h"
 
 #include "core/Clock.h"
@@ -154,38 +155,62 @@ void TidyRun::runMotion(const Motion& motion, std::function<void()> done)
 
 // ---- Zuro -------------------------------------------------------------------
 
-bool TidyRun::sort()
-{
-    if (phase_ != Phase::ready || !folder_)
-        return false;
-    const QString root = *folder_;
-    const bool local = !account_;
-    const std::vector<VizeVuzi::Move> moves = movesInside();
-    if (moves.empty() && (!local || plan_.folderMoves.empty()))
-        return false;
+// What a sort starts from, taken on the main thread in a few milliseconds:
+// the plan and, for each file still present, only what a move needs of it.
+struct TidyRun::SortInput {
+    QString root;
+    bool local = true;
+    VizeVuzi plan;
+    std::vector<std::pair<QUuid, QString>> present; // id and path
+};
 
-    ExistingSpelling spelling(root);
+// A sort worked out on a worker: every pair the mover carries out, in order.
+struct TidyRun::SortSetup {
     Motion motion;
-    motion.kind = Motion::Kind::sort;
-    std::vector<std::pair<QString, QString>> pairs;
+    std::vector<std::pair<QString, QString>> pairs; // what moves and the folder it goes into
     Mover::Names names;
-    const QHash<QUuid, QUuid> bucketOf = bucketIndex();
+    QStringList mergedFrom;
+    int movedFolders = 0;
+    std::shared_ptr<Landing> landing;
+};
+
+TidyRun::SortSetup TidyRun::prepareSort(const SortInput& input)
+{
+    const QString& root = input.root;
+    const bool local = input.local;
+    std::vector<DariVado> present;
+    present.reserve(input.present.size());
+    for (const auto& [id, url] : input.present) {
+        DariVado file(url, DariVado::Kind::other, 0, std::nullopt, std::nullopt);
+        file.id = id;
+        present.push_back(std::move(file));
+    }
+    const VizeVuzi& plan = input.plan;
+    // The gate: no pair whose destination leaves the open folder reaches the mover.
+    const std::vector<VizeVuzi::Move> moves = movesInside(plan, present, root);
+
+    SortSetup setup;
+    ExistingSpelling spelling(root);
+    Motion& motion = setup.motion;
+    motion.kind = Motion::Kind::sort;
+    QHash<QUuid, QUuid> bucketOf;
+    for (const Bucket& bucket : plan.buckets)
+        for (const QUuid& id : bucket.itemIDs)
+            if (!bucketOf.contains(id))
+                bucketOf.insert(id, bucket.id);
     for (const VizeVuzi::Move& move : moves) {
         const QString folder = local ? spelling.of(move.folder) : move.folder;
-        pairs.emplace_back(move.item.url, folder);
+        setup.pairs.emplace_back(move.item.url, folder);
         motion.ids.push_back(move.item.id);
         if (const auto bucket = bucketOf.constFind(move.item.id); bucket != bucketOf.constEnd())
             motion.bucketFor.insert(move.item.id, *bucket);
         if (move.name != move.item.name()) {
-            names[move.item.url] = move.name;
+            setup.names[move.item.url] = move.name;
             motion.captions.insert(move.item.id, {move.item.name(), move.name});
         }
     }
-
-    QStringList mergedFrom;
-    int movedFolders = 0;
     if (local) {
-        for (const VizeVuzi::FolderMerge& merge : plan_.folderMerges) {
+        for (const VizeVuzi::FolderMerge& merge : plan.folderMerges) {
             const QString source = Path::clean(root + QLatin1Char('/') + merge.from);
             const QString target = spelling.of(merge.destination(root));
             // Merges come from the person's answers: neither end may leave the folder.
@@ -195,37 +220,89 @@ bool TidyRun::sort()
             for (const QString& entry : listing.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
                 if (entry == QStringLiteral(".DS_Store"))
                     continue;
-                pairs.emplace_back(listing.filePath(entry), target);
+                setup.pairs.emplace_back(listing.filePath(entry), target);
             }
-            mergedFrom << source;
+            setup.mergedFrom << source;
         }
-        for (const VizeVuzi::FolderMove& folderMove : plan_.folderMoves) {
+        for (const VizeVuzi::FolderMove& folderMove : plan.folderMoves) {
             const QString source = Path::clean(root + QLatin1Char('/') + folderMove.from);
             if (!QFileInfo::exists(source) || !insideRoot(source, root))
                 continue;
             const QString target = spelling.of(folderMove.destination(root));
             if (!Mover::isInside(target, root))
                 continue;
-            pairs.emplace_back(source, target);
+            setup.pairs.emplace_back(source, target);
             const QString name = folderMove.safeName();
             if (name != QFileInfo(source).fileName())
-                names[source] = name;
-            ++movedFolders;
+                setup.names[source] = name;
+            ++setup.movedFolders;
         }
     }
-    motion.total = int(pairs.size());
-    motion.counter = std::make_shared<MoveCounter>();
+    motion.total = int(setup.pairs.size());
+    setup.landing = startLanding(setup.pairs, motion.ids);
+    return setup;
+}
+
+bool TidyRun::sort()
+{
+    if (phase_ != Phase::ready || !folder_)
+        return false;
+    const bool local = !account_;
+    const bool anyFile = std::any_of(plan_.buckets.begin(), plan_.buckets.end(), [this](const Bucket& bucket) {
+        return bucket.isEnabled && std::any_of(bucket.itemIDs.begin(), bucket.itemIDs.end(), [this](const QUuid& id) {
+            return !plan_.unticked.contains(id) && !movedAway_.contains(id) && positions_.contains(id);
+        });
+    });
+    if (!anyFile && (!local || plan_.folderMoves.empty()))
+        return false;
+
+    auto input = std::make_shared<SortInput>();
+    input->root = *folder_;
+    input->local = local;
+    input->plan = plan_;
+    input->present.reserve(items_.size());
+    for (const DariVado& file : items_)
+        if (!movedAway_.contains(file.id))
+            input->present.emplace_back(file.id, file.url);
 
     // The done card tells how far the score rose from the folder as it is now;
     // copies moved or names typed since the plan was shown may have changed it.
     // A big folder is scored on a worker while its files move.
     assessScoreThen([] {});
+    // Sorting from the press on: a second press, another folder, home or the
+    // tour are refused while the moves are worked out.
     setPhase(Phase::sorting);
+    // Resolving targets and listing folders touches the disk: the window keeps answering.
+    const QPointer<TidyRun> self(this);
+    const quint64 generation = generation_;
+    const quint64 ticket = ++sortTicket_;
+    background_.start([self, generation, ticket, input] {
+        auto setup = std::make_shared<SortSetup>(prepareSort(*input));
+        deliverTo(self, [self, generation, ticket, setup] {
+            if (generation != self->generation_ || ticket != self->sortTicket_ || self->phase_ != Phase::sorting)
+                return;
+            self->startSort(std::move(*setup));
+        });
+    });
+    return true;
+}
+
+void TidyRun::startSort(SortSetup setup)
+{
+    if (setup.pairs.empty()) {
+        // Every planned move would have left the folder: nothing is started.
+        setPhase(Phase::ready);
+        return;
+    }
+    const QString root = *folder_;
+    Motion& motion = setup.motion;
+    motion.counter = std::make_shared<MoveCounter>();
     const QString title = L::t(QStringLiteral("Sorted ") + folderName(root), QStringLiteral("رُتّب ") + folderName(root));
-    auto landing = startLanding(pairs, motion.ids);
+    auto landing = setup.landing;
     auto join = std::make_shared<Join>();
     const QPointer<TidyRun> self(this);
     const std::vector<QUuid> moved = motion.ids;
+    const int movedFolders = setup.movedFolders;
     join->finish = [self, moved, movedFolders](const Batch& batch) {
         if (self)
             self->finishSort(batch, moved, movedFolders);
@@ -238,11 +315,12 @@ bool TidyRun::sort()
     });
 
     std::vector<Mover::Pair> work;
-    work.reserve(pairs.size());
-    for (const auto& [file, folder] : pairs)
+    work.reserve(setup.pairs.size());
+    for (const auto& [file, folder] : setup.pairs)
         work.push_back({file, folder});
     auto counter = motion.counter;
-    pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, work, title, root, names, mergedFrom, counter, landing, join] {
+    pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, work = std::move(work), title, root, names = std::move(setup.names),
+                                                  mergedFrom = setup.mergedFrom, counter, landing, join] {
         const Batch batch = Mover::perform(journal, work, title, root, names, [self, counter, landing](int, const QString& from, const QString& to) {
             counter->add();
             const std::lock_guard lock(landing->mutex);
@@ -261,7 +339,6 @@ bool TidyRun::sort()
             join->arrive();
         });
     });
-    return true;
 }
 
 void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders)
@@ -344,7 +421,7 @@ std::vector<NowDoing::Piece> TidyRun::sortWords(const QUuid& id) const
     const DariVado* file = item(id);
     if (!file)
         return {};
-    const Bucket* bucket = plan_.bucket(id);
+    const Bucket* bucket = plannedBucket(id);
     const QString name = plan_.finalName(*file);
     return NowDoing::words(file->name(), bucket ? bucket->name : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")),
         name != file->name() ? std::optional<QString>(name) : std::nullopt, false);
@@ -513,7 +590,7 @@ std::vector<NowDoing::Piece> TidyRun::backWords(const QUuid& id) const
     const DariVado* file = item(id);
     if (!file)
         return {};
-    const Bucket* bucket = plan_.bucket(id);
+    const Bucket* bucket = plannedBucket(id);
     return NowDoing::words(file->name(), bucket ? bucket->name : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")), std::nullopt, true);
 }
 
@@ -564,7 +641,7 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
         done.returned.push_back(file.id);
         motion.ids.push_back(file.id);
         if (!movedToDuplicates_.contains(file.id))
-            if (const Bucket* bucket = plan_.bucket(file.id))
+            if (const Bucket* bucket = plannedBucket(file.id))
                 motion.bucketFor.insert(file.id, bucket->id);
         Q_EMIT fileReturned(file.id, from, to);
     }
@@ -776,14 +853,4 @@ qint64 TidyRun::renameCount() const
                 && !plan_.keepNames.contains(id);
     }
     return count;
-}
-
-QHash<QUuid, QUuid> TidyRun::bucketIndex() const
-{
-    QHash<QUuid, QUuid> index;
-    for (const Bucket& bucket : plan_.buckets)
-        for (const QUuid& id : bucket.itemIDs)
-            if (!index.contains(id))
-                index.insert(id, bucket.id);
-    return index;
 }

@@ -100,55 +100,48 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         finishAbsorb();
         return;
     }
+    // Only each file's folder is looked up now; its picture and where it
+    // leaves from are taken when its wave takes off, so pressing Zuro on
+    // thousands of files costs no more than a glance at each.
     struct Leg {
         QUuid id;
         QUuid hub;
-        QImage image;
-        QRectF start;
-        QPointF end;
-        std::optional<std::pair<QString, QString>> rename;
     };
     auto legs = std::make_shared<std::vector<Leg>>();
-    const double side = dotSide() * zoom_;
+    legs->reserve(ids.size());
+    std::vector<QPointF> ends;
+    ends.reserve(ids.size());
+    QHash<QUuid, QPointF> hubEnds;
     for (const QUuid& id : ids) {
         const std::optional<QUuid> hub = folderOf(id);
         if (!hub) {
             pendingAbsorb_.remove(id);
             continue;
         }
-        QPointF from = middle();
-        QImage image = blank();
-        if (Node* node = nodeItems_.value(id)) {
-            if (!physics_.overflow.contains(id) && node->item->opacity() > 0.01)
-                from = physics_.dots.value(id).position;
-            if (!node->item->picture.isNull())
-                image = node->item->picture;
-        }
-        const QPointF s = viewPoint(from);
-        std::optional<std::pair<QString, QString>> rename;
-        if (renamed.contains(id))
-            rename = renamed.value(id);
-        legs->push_back({id, *hub, image, QRectF(s.x() - side / 2, s.y() - side / 2, side, side), viewPoint(hubs_.at(*hub)->position), rename});
+        auto end = hubEnds.constFind(*hub);
+        if (end == hubEnds.constEnd())
+            end = hubEnds.insert(*hub, viewPoint(hubs_.at(*hub)->position));
+        legs->push_back({id, *hub});
+        ends.push_back(*end);
     }
     if (pendingAbsorb_.isEmpty()) {
         finishAbsorb();
         return;
     }
-    std::vector<QPointF> ends;
-    for (const Leg& leg : *legs)
-        ends.push_back(leg.end);
     const Flight::Pace pace = Flight::pace(int(legs->size()));
     auto waves = std::make_shared<std::vector<Flight::Wave>>(Flight::schedule(ends));
     std::vector<int> sizes;
+    sizes.reserve(waves->size());
     for (const Flight::Wave& wave : *waves)
         sizes.push_back(int(wave.trips.size()));
     auto stream = std::make_shared<FlightStream>(sizes, pace.interval, pace.flightTime, std::move(finished));
     const qint64 flightMs = std::llround(pace.flightTime * 1000);
     QPointer<FolderMap> self(this);
-    stream->onLaunch = [self, legs, waves, onTakeOff, flightMs, side](int index, int soFar) {
+    stream->onLaunch = [self, legs, waves, renamed, onTakeOff, flightMs](int index, int soFar) {
         if (!self)
             return;
         const qint64 now = Clock::shared().elapsedMs();
+        const double side = self->dotSide() * self->zoom_;
         // A big sort sends dozens of files in each wave. A dozen pictures show
         // the wave as well as all of them; the rest land with it unseen, so
         // every frame stays quick to draw.
@@ -158,8 +151,26 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
         for (const int i : (*waves)[size_t(index)].trips) {
             const Leg& leg = (*legs)[size_t(i)];
             leaving.insert(leg.id);
-            if (pictures++ < mostPicturesPerWave)
-                self->flying_.push_back({leg.image, leg.start, leg.end, now, flightMs, 0.18 * side, leg.rename});
+            if (pictures >= mostPicturesPerWave)
+                continue;
+            const auto hub = self->hubs_.find(leg.hub);
+            if (hub == self->hubs_.end())
+                continue;
+            ++pictures;
+            QPointF from = self->middle();
+            QImage image = blank();
+            if (Node* node = self->nodeItems_.value(leg.id)) {
+                if (!self->physics_.overflow.contains(leg.id) && node->item->opacity() > 0.01)
+                    from = self->physics_.dots.value(leg.id).position;
+                if (!node->item->picture.isNull())
+                    image = node->item->picture;
+            }
+            const QPointF s = self->viewPoint(from);
+            std::optional<std::pair<QString, QString>> rename;
+            if (const auto caption = renamed.constFind(leg.id); caption != renamed.constEnd())
+                rename = *caption;
+            self->flying_.push_back({image, QRectF(s.x() - side / 2, s.y() - side / 2, side, side), self->viewPoint(hub->second->position), now,
+                flightMs, 0.18 * side, rename});
         }
         self->removeDots(leaving);
         if (onTakeOff)

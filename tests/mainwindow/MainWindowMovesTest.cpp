@@ -229,7 +229,7 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
                 land = std::move(done);
             };
             click(QStringLiteral("sortButton"));
-            ASSERT_TRUE(waitFor([&] { return window->nowDoing()->shownCount() >= 2; }));
+            ASSERT_TRUE(waitFor([&] { return land && window->nowDoing()->shownCount() >= 2; }));
             shoot(QStringLiteral("sorting-") + tag);
             land();
             run->animate = shown;

@@ -253,6 +253,23 @@ TEST_F(JournalTest, AFileReplacedSinceItsSaveIsReadAgain)
     EXPECT_EQ(*back, batch);
 }
 
+TEST_F(JournalTest, AFileWrittenInPlaceByAnotherWriterIsReadAgain)
+{
+    Batch batch = sample();
+    // Written by another process and read here once (it is kept parsed) ...
+    ASSERT_TRUE(TestSupport::writeFile(journal.fileOf(batch.id), batch.toJsonText()));
+    ASSERT_TRUE(journal.batch(batch.id));
+    // ... then written over in place (same inode).
+    batch.purged = true;
+    QFile file(journal.fileOf(batch.id));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(batch.toJsonText());
+    file.close();
+    const auto back = journal.batch(batch.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, batch);
+}
+
 TEST_F(JournalTest, ALogCutShortByAKillKeepsOnlyItsWholeLines)
 {
     const QString a = file(QStringLiteral("a.txt"), "a");

@@ -164,7 +164,7 @@ TEST_F(TidyRunMovesTest, TheFinishRunsExactlyOnceWhicheverHalfEndsFirst)
         EXPECT_EQ(run->phase(), TidyRun::Phase::sorting);
         EXPECT_FALSE(run->sort()); // a second press while sorting starts nothing
         if (flightsLast) {
-            ASSERT_TRUE(waitFor([&] { return counter->value() >= MoveCounter::finishedMark; }));
+            ASSERT_TRUE(waitFor([&] { return counter && counter->value() >= MoveCounter::finishedMark; }));
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
             EXPECT_EQ(sorts.size(), before); // the batch is back, the flights are not
@@ -178,6 +178,36 @@ TEST_F(TidyRunMovesTest, TheFinishRunsExactlyOnceWhicheverHalfEndsFirst)
         EXPECT_EQ(run->phase(), TidyRun::Phase::sorted);
         run->animate = nullptr;
     }
+}
+
+TEST_F(TidyRunMovesTest, WhileMovesAreWorkedOutNothingElseStartsAndAPlanTheGateEmptiesMovesNothing)
+{
+    const QString folder = messy();
+    openReady(folder);
+    // Every planned folder lies outside the open one.
+    VizeVuzi plan = run->plan();
+    for (Bucket& bucket : plan.buckets)
+        bucket.base = dir.path() + QStringLiteral("/Outside");
+    plan.folderMoves.clear();
+    run->show(plan);
+    const auto before = contents(folder);
+    bool shown = false;
+    run->animate = [&](const TidyRun::Motion&, std::function<void()> done) {
+        shown = true;
+        done();
+    };
+    ASSERT_TRUE(run->sort());
+    EXPECT_EQ(run->phase(), TidyRun::Phase::sorting);
+    EXPECT_EQ(run->open(dir.path()), TidyRun::OpenResult::refused);
+    EXPECT_FALSE(run->goHome());
+    EXPECT_FALSE(run->undo());
+    ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready; }));
+    EXPECT_EQ(run->folder(), folder);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(sorts.empty());
+    EXPECT_EQ(contents(folder), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Outside")));
+    run->animate = nullptr;
 }
 
 TEST_F(TidyRunMovesTest, AFileThatCannotMoveStaysWhereItWasAndIsCountedAsFailed)
@@ -267,7 +297,9 @@ TEST_F(TidyRunMovesTest, DuplicatesMoveOnlyWhenReadyOrSortedAndUndoBringsThemBac
     std::function<void()> land;
     run->animate = [&](const TidyRun::Motion&, std::function<void()> done) { land = std::move(done); };
     ASSERT_TRUE(run->sort());
-    EXPECT_FALSE(run->moveDuplicates(groups));
+    EXPECT_FALSE(run->moveDuplicates(groups)); // while the moves are worked out
+    ASSERT_TRUE(waitFor([&] { return bool(land); }));
+    EXPECT_FALSE(run->moveDuplicates(groups)); // and while they fly
     land();
     ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::sorted; }));
     run->animate = nullptr;
