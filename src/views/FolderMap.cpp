@@ -54,6 +54,9 @@ void FolderMap::build()
 {
     // Thousands of dots move every frame: a spatial index would cost more than it saves.
     scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // The view shows its own part of the world; a scene without a fixed rect
+    // measures every item again whenever any of them moves.
+    scene_->setSceneRect(QRectF(-1e5, -1e5, 2e5, 2e5));
     setScene(scene_);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -257,13 +260,20 @@ void FolderMap::applyZoom()
     const QSizeF size = viewport()->size();
     // A world point p shows at p × zoom + pan: the visible part of the scene starts at −pan / zoom.
     setTransform(QTransform::fromScale(zoom_, zoom_));
-    resetCachedContent();
+    redrawBackground();
     setSceneRect(QRectF(-pan_ / zoom_, size / zoom_));
     const double side = orbSide() * zoom_;
     const QPointF at = middle() * zoom_ + pan_;
     const QRect box = QRectF(at.x() - side / 2, at.y() - side / 2, side, side).toRect();
     orb_->setFixedSize(box.size());
     orb_->move(box.topLeft());
+}
+
+void FolderMap::redrawBackground()
+{
+    // Into the picture kept for it: dropping the picture, as resetCachedContent()
+    // does, makes a new one the size of the view on every frame.
+    invalidateScene(mapToScene(viewport()->rect()).boundingRect(), QGraphicsScene::BackgroundLayer);
 }
 
 void FolderMap::setRightInset(double inset)
@@ -1025,7 +1035,7 @@ void FolderMap::decorTick(int run)
             rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
         if (sweepOn_)
             sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
-        resetCachedContent(); // the dust drifts
+        redrawBackground(); // the dust drifts
         // The voice bars bob, each at its own pace.
         if (!captionBox_->isHidden())
             for (size_t i = 0; i < bars_.size(); ++i) {
@@ -1121,6 +1131,15 @@ void FolderMap::tweenTick(int run)
         return;
     }
     Clock::shared().after(16, this, [this, run] { tweenTick(run); });
+}
+
+void FolderMap::paintEvent(QPaintEvent* event)
+{
+    DotItem::beginPaint();
+    QGraphicsView::paintEvent(event);
+    // Dots that kept their earlier look get their new one in the next paint.
+    if (DotItem::endPaint())
+        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 void FolderMap::drawBackground(QPainter* painter, const QRectF& rect)

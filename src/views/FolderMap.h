@@ -188,6 +188,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -283,6 +284,7 @@ private:
     void sendToggle();
     void relayout();
     void applyZoom();
+    void redrawBackground();
     void placeHubs();
     void rebuildHubs(const QSet<QUuid>& away);
     void placeLabels();

@@ -1,6 +1,7 @@
 #include "views/FolderMapItems.h"
 
 #include <QHash>
+#include <limits>
 #include <cmath>
 
 namespace FolderMapItems {
@@ -31,7 +32,28 @@ double deviceScale(const QPainter* painter)
     return std::sqrt(t.m11() * t.m11() + t.m12() * t.m12());
 }
 
+// Unlimited outside the map's own paints (a grab, a print).
+struct SpriteBudget {
+    int left = std::numeric_limits<int>::max();
+    bool waiting = false;
+};
+
+SpriteBudget& spriteBudget()
+{
+    static SpriteBudget budget;
+    return budget;
+}
+
 } // namespace
+
+void DotItem::beginPaint() { spriteBudget() = SpriteBudget {mostSpritesPerPaint, false}; }
+
+bool DotItem::endPaint()
+{
+    const bool waiting = spriteBudget().waiting;
+    spriteBudget() = SpriteBudget();
+    return waiting;
+}
 
 QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture)
 {
@@ -49,14 +71,13 @@ QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor
         p.drawRoundedRect(box, radius, radius);
         return pixmap;
     }
-    QPainterPath clip;
-    clip.addRoundedRect(box, radius, radius);
-    p.save();
-    p.setClipPath(clip);
+    // The picture fills the rounded square as its brush: an antialiased clip
+    // path costs several times more, and thousands of dots make their sprites.
+    QBrush texture(picture);
+    texture.setTransform(QTransform::fromTranslate(box.left(), box.top())
+                             .scale(box.width() / picture.width(), box.height() / picture.height()));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(box, picture);
-    p.restore();
-    p.setBrush(Qt::NoBrush);
+    p.setBrush(texture);
     p.drawRoundedRect(box, radius, radius);
     return pixmap;
 }
@@ -65,19 +86,32 @@ void DotItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
 {
     const int pixels = std::max(1, int(std::ceil(side * deviceScale(painter) - 0.01)));
     const QRectF target = boundingRect();
-    if (picture.isNull()) {
+    const auto plain = [&] {
         const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba()};
         auto& sprites = plainSprites();
         auto found = sprites.constFind(key);
         if (found == sprites.cend()) {
             if (sprites.size() > 256)
                 sprites.clear();
-            found = sprites.insert(key, sprite(side, pixels, fill, border, picture));
+            found = sprites.insert(key, sprite(side, pixels, fill, border, QImage()));
         }
         painter->drawImage(target, *found, QRectF(found->rect()));
+    };
+    if (picture.isNull()) {
+        plain();
         return;
     }
     if (own_.width() != pixels || ownSide_ != side || ownBorder_ != border.rgba() || ownPicture_ != picture.cacheKey()) {
+        SpriteBudget& budget = spriteBudget();
+        if (budget.left <= 0) {
+            budget.waiting = true;
+            if (own_.isNull())
+                plain();
+            else
+                painter->drawImage(target, own_, QRectF(own_.rect()));
+            return;
+        }
+        --budget.left;
         own_ = sprite(side, pixels, fill, border, picture);
         ownSide_ = side;
         ownBorder_ = border.rgba();

@@ -40,6 +40,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
     // The dot as drawn at `pixels` device pixels a side.
     static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture);
+    // A new plan or size remakes the sprite of every picture dot in view, thousands
+    // at once: one paint makes at most this many, the other dots keep their
+    // earlier look until the next paint, which the view asks for when endPaint() says so.
+    static constexpr int mostSpritesPerPaint = 160;
+    static void beginPaint();
+    static bool endPaint();
 
 private:
     QImage own_; // the picture dot's sprite, remade when its size, border or picture changes

@@ -1,6 +1,7 @@
 #include "MapFixture.h"
 
 #include "views/FolderMap.h"
+#include "views/FolderMapItems.h"
 
 #include <QGraphicsScene>
 
@@ -149,4 +150,57 @@ TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
         EXPECT_EQ(dot->position, map.hubLook(*dot->hub)->position);
         EXPECT_FALSE(dot->dimmed);
     }
+}
+
+TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsTheRest)
+{
+    // Red pictures on dots laid out in a grid; the plain look is white.
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QGraphicsScene scene;
+    constexpr int count = 400;
+    for (int i = 0; i < count; ++i) {
+        auto* dot = new FolderMapItems::DotItem;
+        dot->fill = Qt::white;
+        dot->border = Qt::white;
+        dot->picture = red;
+        dot->setPos(11 + 22 * (i % 20), 11 + 22 * (i / 20));
+        scene.addItem(dot);
+    }
+    QImage canvas(440, 440, QImage::Format_ARGB32_Premultiplied);
+    const auto redDots = [&] {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += qRed(canvas.pixel(11 + 22 * (i % 20), 11 + 22 * (i / 20))) > 200 && qGreen(canvas.pixel(11 + 22 * (i % 20), 11 + 22 * (i / 20))) < 50;
+        return n;
+    };
+    const auto paint = [&] {
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        FolderMapItems::DotItem::beginPaint();
+        scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
+        return FolderMapItems::DotItem::endPaint();
+    };
+    bool waiting = paint();
+    EXPECT_TRUE(waiting);
+    // The others keep their earlier (plain) look meanwhile.
+    EXPECT_EQ(redDots(), FolderMapItems::DotItem::mostSpritesPerPaint);
+    int paints = 1;
+    while (waiting && paints < 10) {
+        waiting = paint();
+        ++paints;
+    }
+    static_assert(FolderMapItems::DotItem::mostSpritesPerPaint == 160);
+    EXPECT_EQ(paints, 3); // 160 + 160 + 80
+    EXPECT_EQ(redDots(), count);
+    // Outside the map's own paints (a grab) nothing is held back: every dot shows its new picture at once.
+    QImage blue(16, 16, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    for (QGraphicsItem* item : scene.items())
+        static_cast<FolderMapItems::DotItem*>(item)->picture = blue;
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
+    painter.end();
+    EXPECT_EQ(redDots(), 0);
 }
