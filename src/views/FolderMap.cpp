@@ -164,7 +164,7 @@ FolderMapLayout::Frame FolderMap::layoutFrame() const
 }
 
 // Sized for every dot the map will show, also those still waiting to be made.
-double FolderMap::dotSide() const { return layoutFrame().dotSide(int(hubs_.size()), int(nodeItems_.size() + unplaced_.size()), nodeScale_); }
+double FolderMap::dotSide() const { return layoutFrame().dotSide(int(hubs_.size()), int(nodeItems_.size() + waiting_.size()), nodeScale_); }
 
 QRect FolderMap::orbGeometry() const { return orb_->geometry(); }
 
@@ -462,10 +462,10 @@ void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, c
 
 void FolderMap::queueDots(std::vector<Unplaced> dots)
 {
-    for (Unplaced& dot : dots)
+    for (const Unplaced& dot : dots)
         if (!nodeItems_.contains(dot.id) && !waiting_.contains(dot.id)) {
-            waiting_.insert(dot.id);
-            unplaced_.push_back(std::move(dot));
+            waiting_.insert(dot.id, dot.fromHub);
+            unplaced_.push_back(dot.id);
         }
 }
 
@@ -477,12 +477,18 @@ void FolderMap::placeDots(qint64 budgetMs)
     slice.start();
     const bool d = dark(this);
     int made = 0;
-    while (!unplaced_.empty() && (budgetMs < 0 || (slice.elapsed() < budgetMs && made++ < mostDotsPerSlice))) {
-        const Unplaced next = unplaced_.front();
+    while (!unplaced_.empty() && (budgetMs < 0 || (slice.elapsed() < budgetMs && made < mostDotsPerSlice))) {
+        const QUuid id = unplaced_.front();
         unplaced_.pop_front();
-        waiting_.remove(next.id);
+        // A file that flew away before its turn gets no dot.
+        const auto found = waiting_.constFind(id);
+        if (found == waiting_.cend())
+            continue;
+        const Unplaced next {id, *found};
+        waiting_.erase(found);
+        ++made;
         placeDot(next);
-        applyPlan(next.id, d);
+        applyPlan(id, d);
     }
     // The motion sees the dots made so far in the order they will all keep.
     physics_.order.clear();

@@ -73,8 +73,9 @@ public:
     // A big folder's dots are made a slice at a time, so the window keeps
     // answering while thousands of them arrive; dotsPlaced() says when the
     // last one is on the map.
-    bool allDotsPlaced() const { return unplaced_.empty(); }
+    bool allDotsPlaced() const { return waiting_.isEmpty(); }
     // Makes every dot still waiting, for whatever needs the whole map at once.
+    // A sort does not wait: a file whose dot is not made yet flies from the middle.
     void placeAllDots();
 
     double energy() const { return energy_; }
@@ -341,8 +342,8 @@ private:
     QHash<QUuid, DariVado> items_;
     VizeVuzi plan_;
     QHash<QUuid, int> bucketOfFile_; // index into plan_.buckets
-    std::deque<Unplaced> unplaced_;
-    QSet<QUuid> waiting_;            // the ids in unplaced_
+    std::deque<QUuid> unplaced_;     // in the order they are made; some may have gone meanwhile
+    QHash<QUuid, bool> waiting_;     // the dots still to be made, and whether each comes out of its hub
     std::vector<QUuid> wantedOrder_; // physics_.order once every waiting dot is made
     bool slicePosted_ = false;
     Thumbnails* thumbnails_ = nullptr;

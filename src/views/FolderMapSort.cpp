@@ -41,6 +41,7 @@ void FolderMap::removeDot(const QUuid& fileID) { removeDots({fileID}); }
 
 void FolderMap::dropNode(const QUuid& fileID)
 {
+    waiting_.remove(fileID); // a dot not made yet never will be
     if (Node* node = nodeItems_.take(fileID)) {
         delete node->item;
         delete node;
@@ -67,8 +68,6 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
             done();
         return;
     }
-    // Every file's dot is on the map before any takes off.
-    placeAllDots();
     onAbsorbed_ = std::move(onEach);
     absorbDone_ = done ? std::move(done) : [] {};
     pendingAbsorb_ = QSet<QUuid>(ids.begin(), ids.end());
@@ -296,7 +295,7 @@ void FolderMap::release(const std::vector<QUuid>& ids)
 {
     // The dots come back out of their hubs a slice at a time: an undo of a big sort returns thousands.
     std::vector<Unplaced> back;
-    if (unplaced_.empty())
+    if (waiting_.isEmpty())
         wantedOrder_ = physics_.order;
     for (const QUuid& id : ids) {
         if (nodeItems_.contains(id) || waiting_.contains(id))

@@ -92,24 +92,29 @@ TEST(FolderMapDots, ASortOrANewListingTakesOverTheDotsStillWaiting)
     OpenMap view;
     FolderMap& map = view.map;
 
-    // A sort pressed before the map is complete flies every file, and no dot turns up after it.
+    // A sort pressed before the map is complete does not wait for it: every
+    // planned file flies, none of them turns up as a dot afterwards, and the
+    // files that stay still get theirs.
     map.show(big.items, big.plan, {});
     ASSERT_FALSE(map.allDotsPlaced());
-    int landed = 0;
+    QSet<QUuid> flown;
     bool done = false;
-    map.absorb(big.ids(), {}, {}, {}, [&](const QUuid&, const QUuid&) { ++landed; }, [&] { done = true; });
+    map.absorb(big.ids(), {}, {}, {}, [&](const QUuid& id, const QUuid&) { flown.insert(id); }, [&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_TRUE(map.allDotsPlaced());
-    int left = 0;
-    for (const DariVado& item : big.items)
-        left += map.dotLook(item.id) ? 1 : 0;
-    EXPECT_EQ(landed + left, int(big.items.size()));
-    EXPECT_GT(landed, 0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return map.allDotsPlaced(); }));
     QCoreApplication::processEvents();
-    int after = 0;
-    for (const DariVado& item : big.items)
-        after += map.dotLook(item.id) ? 1 : 0;
-    EXPECT_EQ(after, left);
+    int stayed = 0;
+    for (const DariVado& item : big.items) {
+        EXPECT_EQ(bool(map.dotLook(item.id)), !flown.contains(item.id));
+        stayed += flown.contains(item.id) ? 0 : 1;
+    }
+    // Ticked files of the three folders that are on fly; the rest stay.
+    int planned = 0;
+    for (int k = 0; k < 3; ++k)
+        for (const QUuid& id : big.plan.buckets[size_t(k)].itemIDs)
+            planned += big.plan.unticked.contains(id) ? 0 : 1;
+    EXPECT_EQ(int(flown.size()), planned);
+    EXPECT_EQ(stayed, int(big.items.size()) - planned);
 
     // Another folder opened mid-build: only its files get dots.
     BigFolder other(3);
@@ -150,6 +155,14 @@ TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
         EXPECT_EQ(dot->position, map.hubLook(*dot->hub)->position);
         EXPECT_FALSE(dot->dimmed);
     }
+
+    // Sorted again while the dots are still coming back: the ones not yet out stay in their hubs.
+    map.release(flown);
+    map.absorb(big.ids(), {}, {}, {}, {}, [] {});
+    ASSERT_TRUE(TestSupport::waitFor([&] { return map.allDotsPlaced(); }));
+    QCoreApplication::processEvents();
+    for (const QUuid& id : flown)
+        ASSERT_FALSE(map.dotLook(id));
 }
 
 TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsTheRest)
