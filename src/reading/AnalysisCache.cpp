@@ -14,9 +14,11 @@
 #include <QThread>
 #include <QPointer>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCache, "com.varnok.tresk.cache")
 
@@ -32,6 +34,14 @@ struct AnalysisCache::State {
     // generation cancels it before it starts.
     std::atomic<quint64> saveGeneration {0};
     std::mutex writing; // writes run one at a time, whichever thread asks
+
+    // The one timer of the debounced save; main thread only. Reading thousands
+    // of files remembers thousands of times: they share one timer that is put
+    // off until the burst pauses, instead of each leaving a timer behind that
+    // fires into whatever the window does two seconds later.
+    bool saveArmed = false;
+    qint64 saveDueMs = 0;
+    quint64 saveWanted = 0; // the newest generation a remember asked to save
 };
 
 namespace {
@@ -174,6 +184,27 @@ Outcome write(State& s)
     return outcome;
 }
 
+void armSave(const std::shared_ptr<State>& shared, QCoreApplication* app, const QPointer<QThreadPool>& pool, qint64 ms)
+{
+    Clock::shared().after(ms, app, [shared, app, pool] {
+        State& s = *shared;
+        const qint64 left = s.saveDueMs - Clock::shared().elapsedMs();
+        if (left > 0 && pool) {
+            armSave(shared, app, pool, left); // remembered again since: wait for the pause
+            return;
+        }
+        s.saveArmed = false;
+        const quint64 generation = s.saveWanted;
+        // A save() or reset() since the last remember cancels the write.
+        if (s.saveGeneration.load() != generation || !pool)
+            return;
+        pool->start([shared, generation] {
+            if (shared->saveGeneration.load() == generation)
+                (void)write(*shared); // a failure is logged; the next remember tries again
+        });
+    });
+}
+
 void scheduleOnMainThread(const std::shared_ptr<State>& shared, QThreadPool* saving)
 {
     State& s = *shared;
@@ -187,14 +218,12 @@ void scheduleOnMainThread(const std::shared_ptr<State>& shared, QThreadPool* sav
     // The write holds the state, so a cache dropped meanwhile still writes
     // what it was given.
     auto schedule = [shared, generation, app, pool] {
-        Clock::shared().after(AnalysisCache::saveDelayMs, app, [shared, generation, pool] {
-            if (shared->saveGeneration.load() != generation || !pool)
-                return;
-            pool->start([shared, generation] {
-                if (shared->saveGeneration.load() == generation)
-                    (void)write(*shared); // a failure is logged; the next remember tries again
-            });
-        });
+        State& s = *shared;
+        s.saveWanted = std::max(s.saveWanted, generation);
+        s.saveDueMs = Clock::shared().elapsedMs() + AnalysisCache::saveDelayMs;
+        if (std::exchange(s.saveArmed, true))
+            return;
+        armSave(shared, app, pool, AnalysisCache::saveDelayMs);
     };
     if (QThread::currentThread() == app->thread())
         schedule();

@@ -181,6 +181,7 @@ TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
     cache->remember(first, saving);
     clock.advance(1500);
     cache->remember(second, saving); // restarts the wait
+    EXPECT_EQ(clock.pending(), 1);   // one timer however many files a reading remembers
     clock.advance(1500);
     QThread::msleep(50);
     EXPECT_FALSE(QFile::exists(cacheFile()));
