@@ -78,6 +78,13 @@ void FolderMap::build()
     links_ = new LinksItem;
     links_->setZValue(-2);
     scene_->addItem(links_);
+    dots_ = new DotsItem(false);
+    raisedDots_ = new DotsItem(true);
+    dots_->partner = raisedDots_;
+    raisedDots_->partner = dots_;
+    raisedDots_->setZValue(900);
+    scene_->addItem(dots_);
+    scene_->addItem(raisedDots_);
     progressRing_ = scene_->addPath(QPainterPath());
     progressRing_->setOpacity(0);
     spokes_ = scene_->addPath(QPainterPath());
@@ -542,7 +549,7 @@ void FolderMap::makeNode(const QUuid& id)
     const bool d = dark(this);
     item->fill = VK::raised().resolved(d);
     item->border = VK::line2().resolved(d);
-    scene_->addItem(item);
+    dots_->add(item);
     auto* node = new Node {item};
     nodeItems_.insert(id, node);
     loadPicture(id);

@@ -19,6 +19,7 @@ class MapOverlay;
 class MapText;
 class FlightStream;
 namespace FolderMapItems {
+class DotsItem;
 class LinksItem;
 }
 class PreviewCard;
@@ -357,6 +358,8 @@ private:
     std::vector<QGraphicsPathItem*> rings_;
     QGraphicsPathItem* progressRing_;
     FolderMapItems::LinksItem* links_;
+    FolderMapItems::DotsItem* dots_;
+    FolderMapItems::DotsItem* raisedDots_; // the dot under the pointer, above the hubs
     QGraphicsPathItem* spokes_;
     QGraphicsPathItem* sweep_;
 

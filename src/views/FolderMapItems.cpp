@@ -1,6 +1,7 @@
 #include "views/FolderMapItems.h"
 
 #include <QHash>
+#include <QStyleOptionGraphicsItem>
 #include <limits>
 #include <cmath>
 
@@ -82,10 +83,72 @@ QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor
     return pixmap;
 }
 
-void DotItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+DotItem::~DotItem()
 {
-    const int pixels = std::max(1, int(std::ceil(side * deviceScale(painter) - 0.01)));
-    const QRectF target = boundingRect();
+    if (owner_)
+        owner_->remove(this);
+}
+
+void DotItem::update()
+{
+    if (owner_)
+        owner_->update();
+}
+
+void DotItem::setPos(QPointF at)
+{
+    if (at == pos_)
+        return;
+    pos_ = at;
+    update();
+}
+
+void DotItem::setOpacity(double opacity)
+{
+    if (opacity == opacity_)
+        return;
+    opacity_ = opacity;
+    update();
+}
+
+void DotItem::setVisible(bool visible)
+{
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    update();
+}
+
+void DotItem::setScale(double scale)
+{
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    update();
+}
+
+void DotItem::setZValue(double z)
+{
+    if (!owner_ || !owner_->partner || owner_->above == (z > 0))
+        return;
+    DotsItem* to = owner_->partner;
+    owner_->remove(this);
+    to->add(this);
+}
+
+void DotItem::resize(double s)
+{
+    if (s == side)
+        return;
+    side = s;
+    update();
+}
+
+void DotItem::paint(QPainter* painter, double deviceScale)
+{
+    const double drawn = side * scale_;
+    const int pixels = std::max(1, int(std::ceil(drawn * deviceScale - 0.01)));
+    const QRectF target(pos_.x() - drawn / 2, pos_.y() - drawn / 2, drawn, drawn);
     const auto plain = [&] {
         const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba()};
         auto& sprites = plainSprites();
@@ -118,6 +181,59 @@ void DotItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         ownPicture_ = picture.cacheKey();
     }
     painter->drawImage(target, own_, QRectF(own_.rect()));
+}
+
+DotsItem::DotsItem(bool above)
+    : above(above)
+{
+    setFlag(ItemUsesExtendedStyleOption);
+}
+
+DotsItem::~DotsItem()
+{
+    for (DotItem* dot : dots_)
+        if (dot)
+            dot->owner_ = nullptr;
+}
+
+void DotsItem::add(DotItem* dot)
+{
+    dot->owner_ = this;
+    dot->index_ = dots_.size();
+    dots_.push_back(dot);
+    update();
+}
+
+void DotsItem::remove(DotItem* dot)
+{
+    dots_[dot->index_] = nullptr;
+    dot->owner_ = nullptr;
+    ++holes_;
+    update();
+    // A sort takes thousands of dots away: the list closes up now and then, not on each.
+    if (holes_ < 64 || holes_ * 2 < dots_.size())
+        return;
+    std::erase(dots_, nullptr);
+    for (size_t i = 0; i < dots_.size(); ++i)
+        dots_[i]->index_ = i;
+    holes_ = 0;
+}
+
+void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    const double k = deviceScale(painter);
+    const QRectF shown = option->exposedRect;
+    for (DotItem* dot : dots_) {
+        if (!dot || !dot->visible_ || dot->opacity_ <= 0)
+            continue;
+        const double half = dot->side * dot->scale_ / 2;
+        if (dot->pos_.x() + half < shown.left() || dot->pos_.x() - half > shown.right() || dot->pos_.y() + half < shown.top()
+            || dot->pos_.y() - half > shown.bottom())
+            continue;
+        painter->setOpacity(dot->opacity_);
+        dot->paint(painter, k);
+    }
+    painter->setOpacity(1);
 }
 
 void HubDisc::paintDisc(QPainter* painter) const

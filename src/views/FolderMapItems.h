@@ -21,23 +21,38 @@ inline QColor alpha(QColor color, double a)
     return color;
 }
 
-// A file dot: a rounded square with the file's picture, or plain. Thousands
-// are drawn each frame, so a dot is a ready-made picture copied into place:
-// plain dots share one per size and colours, a dot with a picture keeps its own.
-class DotItem : public QGraphicsItem {
+class DotsItem;
+
+// A file dot: a rounded square with the file's picture, or plain. A big
+// folder has ten thousand: as scene items each would be measured, sorted and
+// painted on its own every frame, so a dot is a record that one DotsItem draws
+// with the others, each as a ready-made picture copied into place (plain dots
+// share one per size and colours, a dot with a picture keeps its own).
+class DotItem {
 public:
-    DotItem() { setCacheMode(NoCache); }
+    DotItem() = default;
+    ~DotItem();
+    DotItem(const DotItem&) = delete;
+    DotItem& operator=(const DotItem&) = delete;
+
     double side = 22;
     QColor fill;
     QColor border;
     QImage picture;
-    void resize(double s)
-    {
-        prepareGeometryChange();
-        side = s;
-    }
-    QRectF boundingRect() const override { return {-side / 2, -side / 2, side, side}; }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+    // The same calls as a scene item's, so the map moves a dot as it moves its other items.
+    QPointF pos() const { return pos_; }
+    void setPos(QPointF at);
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible);
+    void setScale(double scale);
+    // Above zero the dot is drawn above the hubs (the one under the pointer).
+    void setZValue(double z);
+    void resize(double s);
+    void update();
+    // Draws the dot; `at` is its centre in the painter's coordinates.
+    void paint(QPainter* painter, double deviceScale);
     // The dot as drawn at `pixels` device pixels a side.
     static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture);
     // A new plan or size remakes the sprite of every picture dot in view, thousands
@@ -48,10 +63,36 @@ public:
     static bool endPaint();
 
 private:
+    friend class DotsItem;
+    DotsItem* owner_ = nullptr;
+    size_t index_ = 0; // its place in the owner's list
+    QPointF pos_;
+    double opacity_ = 1;
+    double scale_ = 1;
+    bool visible_ = true;
     QImage own_; // the picture dot's sprite, remade when its size, border or picture changes
     qint64 ownPicture_ = 0;
     QRgb ownBorder_ = 0;
     double ownSide_ = 0;
+};
+
+// Draws a set of dots, in the order they joined it. The map has two: its dots,
+// and above its hubs the one under the pointer.
+class DotsItem : public QGraphicsItem {
+public:
+    explicit DotsItem(bool above);
+    ~DotsItem() override;
+    DotsItem* partner = nullptr; // the other set, that a dot moves to when raised or lowered
+    const bool above;
+    void add(DotItem* dot);
+    void remove(DotItem* dot);
+    int size() const { return int(dots_.size()); }
+    QRectF boundingRect() const override { return {-1e5, -1e5, 2e5, 2e5}; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+private:
+    std::vector<DotItem*> dots_; // null where a dot left; closed up once holes are many
+    size_t holes_ = 0;
 };
 
 // A planned folder's disc with its symbol, glowing softly in its colour.

@@ -136,7 +136,6 @@ TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
     FolderMap& map = view.map;
     map.show(big.items, big.plan, {});
     map.placeAllDots();
-    const qsizetype itemsBefore = map.mapScene()->items().size();
     std::vector<QUuid> flown;
     map.absorb(big.ids(), {}, {}, {}, [&](const QUuid& id, const QUuid&) { flown.push_back(id); }, [] {});
     ASSERT_FALSE(flown.empty());
@@ -146,7 +145,6 @@ TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
     map.release(flown);
     EXPECT_FALSE(map.allDotsPlaced());
     ASSERT_TRUE(TestSupport::waitFor([&] { return map.allDotsPlaced(); }));
-    EXPECT_EQ(map.mapScene()->items().size(), itemsBefore);
     for (const QUuid& id : flown) {
         const auto dot = map.dotLook(id);
         ASSERT_TRUE(dot);
@@ -171,14 +169,17 @@ TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsThe
     QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
     QGraphicsScene scene;
+    auto* drawn = new FolderMapItems::DotsItem(false);
+    scene.addItem(drawn);
     constexpr int count = 400;
+    std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
     for (int i = 0; i < count; ++i) {
-        auto* dot = new FolderMapItems::DotItem;
+        auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
         dot->fill = Qt::white;
         dot->border = Qt::white;
         dot->picture = red;
-        dot->setPos(11 + 22 * (i % 20), 11 + 22 * (i / 20));
-        scene.addItem(dot);
+        dot->setPos(QPointF(11 + 22 * (i % 20), 11 + 22 * (i / 20)));
+        drawn->add(dot.get());
     }
     QImage canvas(440, 440, QImage::Format_ARGB32_Premultiplied);
     const auto redDots = [&] {
@@ -209,8 +210,8 @@ TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsThe
     // Outside the map's own paints (a grab) nothing is held back: every dot shows its new picture at once.
     QImage blue(16, 16, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
-    for (QGraphicsItem* item : scene.items())
-        static_cast<FolderMapItems::DotItem*>(item)->picture = blue;
+    for (auto& dot : dots)
+        dot->picture = blue;
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
     scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
