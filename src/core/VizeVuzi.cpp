@@ -21,7 +21,13 @@ QString VizeVuzi::finalName(const DariVado& file) const
 
 bool VizeVuzi::staysPut(const DariVado& item, const QString& folder) const
 {
-    return Path::clean(QFileInfo(item.url).absolutePath()) == folder && finalName(item) == item.name();
+    // Asked for every file on each refresh of the window: an absolute path's
+    // folder is the text before its last slash, without asking the file system.
+    const qsizetype slash = item.url.lastIndexOf(QLatin1Char('/'));
+    const QString parent = item.url.startsWith(QLatin1Char('/'))
+        ? Path::clean(slash == 0 ? QStringLiteral("/") : item.url.left(slash))
+        : Path::clean(QFileInfo(item.url).absolutePath());
+    return parent == folder && finalName(item) == item.name();
 }
 
 const Bucket* VizeVuzi::bucket(const QUuid& fileID) const

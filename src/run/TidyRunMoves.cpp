@@ -79,15 +79,22 @@ public:
 private:
     QString twinIn(const QString& parent, const QString& name)
     {
-        const QString wanted = name.toCaseFolded();
-        for (const QString& entry : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            if (entry.toCaseFolded() == wanted)
-                return entry;
-        return {};
+        // Each parent is listed once: the open folder may hold thousands of
+        // files and every new planned folder asks it.
+        auto folders = listed_.constFind(parent);
+        if (folders == listed_.constEnd()) {
+            QHash<QString, QString> byFolded;
+            for (const QString& entry : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                if (!byFolded.contains(entry.toCaseFolded()))
+                    byFolded.insert(entry.toCaseFolded(), entry);
+            folders = listed_.insert(parent, byFolded);
+        }
+        return folders->value(name.toCaseFolded());
     }
 
     QString root_;
     QHash<QString, QString> cache_;
+    QHash<QString, QHash<QString, QString>> listed_; // parent -> case-folded folder name -> its spelling
 };
 
 bool insideRoot(const QString& path, const QString& root) { return Mover::isInside(path, root) && Scanner::resolved(path) != Scanner::resolved(root); }

@@ -110,6 +110,30 @@ TEST(Plan, MovesFollowTicksAndSkipFilesAlreadyInPlace)
     EXPECT_TRUE(plan.moves({}, root).empty());
 }
 
+TEST(Plan, AFileStaysPutOnlyInItsOwnFolderUnderItsOwnName)
+{
+    VizeVuzi plan;
+    const struct {
+        QString url;
+        QString folder;
+        bool stays;
+    } cases[] = {
+        {root + "/Docs/a.pdf", root + "/Docs", true},
+        {root + "/Docs/a.pdf", root, false},
+        {root + "/a.pdf", root + "/Docs", false},
+        {root + "/Docs/../a.pdf", root, true},
+        {root + "//Docs/./a.pdf", root + "/Docs", true},
+        {"/a.pdf", "/", true},
+        {"/a.pdf", root, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plan.staysPut(file(c.url), c.folder), c.stays) << c.url.toStdString() << " in " << c.folder.toStdString();
+    // A planned new name moves the file even within its own folder.
+    DariVado named = file(root + "/Docs/a.pdf");
+    plan.newNames.insert(named.id, "b");
+    EXPECT_FALSE(plan.staysPut(named, root + "/Docs"));
+}
+
 TEST(Plan, FolderCountsForNestedAndRepeatedNames)
 {
     DariVado a = file(root + "/a.jpg");
