@@ -20,7 +20,16 @@ function(varnok_module name)
   endif()
   add_library(varnok_${name} STATIC ${sources})
   target_include_directories(varnok_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  set_target_properties(varnok_${name} PROPERTIES AUTOMOC ON)
+  # A folder's sources share most of their Qt and standard headers: compiled
+  # in batches they are parsed once per batch instead of once per file, which
+  # is most of a clean build's time. Helpers in anonymous namespaces and file
+  # statics therefore need names unique within their folder; two that clash
+  # stop the build with a redefinition error naming both files.
+  set_target_properties(varnok_${name} PROPERTIES AUTOMOC ON
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch reads as one file to the compiler: a type in an anonymous
+  # namespace would otherwise be warned about as if it sat in a header.
+  target_compile_options(varnok_${name} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(varnok_${name} PUBLIC varnok_common)
   foreach(dep IN LISTS ARG_DEPENDS)
     if(TARGET varnok_${dep})

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int symbolGap = 4;
+constexpr int chipSymbolGap = 4;
 }
 
 VKChip::VKChip(const QString& title, const QString& symbol, QWidget* parent)
@@ -46,7 +46,7 @@ int VKChip::naturalContentWidth() const
     const QFontMetricsF fm(VKType::label());
     qreal width = fm.horizontalAdvance(text());
     if (symbol_)
-        width += symbol_->size + symbolGap;
+        width += symbol_->size + chipSymbolGap;
     return int(std::ceil(width));
 }
 
@@ -59,7 +59,7 @@ void VKChip::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 13, 13);
     p.fillPath(path, fill_);
-    VKSymbol::drawWithTitle(p, QRectF(rect()), symbol_, text(), VKType::label(), ink_, symbolGap,
+    VKSymbol::drawWithTitle(p, QRectF(rect()), symbol_, text(), VKType::label(), ink_, chipSymbolGap,
         layoutDirection() == Qt::RightToLeft, devicePixelRatioF());
 }
 

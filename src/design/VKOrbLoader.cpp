@@ -41,7 +41,7 @@ QColor blend(const QColor& from, const QColor& to, double f)
         float(from.alphaF() + (to.alphaF() - from.alphaF()) * f));
 }
 
-QColor withAlpha(QColor c, double alpha)
+QColor loaderAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
     return c;
@@ -413,11 +413,11 @@ void VKOrbLoader::paintEvent(QPaintEvent*)
 
     const double lineWidth = std::max(0.6, 0.006 * w);
     for (const Frame::Line& line : f.lines) {
-        p.setPen(QPen(withAlpha(ink, line.alpha), lineWidth, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(loaderAlpha(ink, line.alpha), lineWidth, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(line.from, line.to);
         if (line.spark) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(Qt::white, line.sparkAlpha));
+            p.setBrush(loaderAlpha(Qt::white, line.sparkAlpha));
             p.drawEllipse(*line.spark, 0.009 * w, 0.009 * w);
         }
     }
@@ -431,7 +431,7 @@ void VKOrbLoader::paintEvent(QPaintEvent*)
             p.setOpacity(1);
         } else {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(dot.near ? QColor(Qt::white) : ink, dot.alpha));
+            p.setBrush(loaderAlpha(dot.near ? QColor(Qt::white) : ink, dot.alpha));
             p.drawEllipse(dot.at, dot.radius, dot.radius);
         }
     }
@@ -439,7 +439,7 @@ void VKOrbLoader::paintEvent(QPaintEvent*)
     if (f.trackAlpha <= 0)
         return;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(ink, f.trackAlpha), std::max(0.6, 0.005 * w)));
+    p.setPen(QPen(loaderAlpha(ink, f.trackAlpha), std::max(0.6, 0.005 * w)));
     p.drawEllipse(c, f.ringRadius, f.ringRadius);
     const double segmentWidth = std::max(1.2, 0.018 * w);
     for (const Frame::Segment& s : f.segments) {
@@ -447,7 +447,7 @@ void VKOrbLoader::paintEvent(QPaintEvent*)
         p.drawPath(arc(c, f.ringRadius, s.from, s.to));
     }
     if (f.headGlint) {
-        p.setPen(QPen(withAlpha(accent, 0.35), 3.2 * segmentWidth, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(loaderAlpha(accent, 0.35), 3.2 * segmentWidth, Qt::SolidLine, Qt::FlatCap));
         p.drawPath(arc(c, f.ringRadius, f.head - 0.35 * f.sweep, f.head));
     }
 }

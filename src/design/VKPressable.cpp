@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 
 namespace {
-const QString hoverKey = QStringLiteral("vk.hoverFill");
+const QString pressableHoverKey = QStringLiteral("vk.hoverFill");
 }
 
 VKPressable::VKPressable(Feel feel, QWidget* parent)
@@ -16,7 +16,7 @@ VKPressable::VKPressable(Feel feel, QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
-QColor VKPressable::presentedFill(const QColor& fill) const { return VKLayer::presentedColor(this, hoverKey, fill); }
+QColor VKPressable::presentedFill(const QColor& fill) const { return VKLayer::presentedColor(this, pressableHoverKey, fill); }
 
 void VKPressable::enterEvent(QEnterEvent* event)
 {
@@ -32,7 +32,7 @@ void VKPressable::enterEvent(QEnterEvent* event)
     const QColor before = presentedFill(fillColor());
     hovering_ = true;
     paint();
-    VKLayer::tweenColor(this, hoverKey, before, fillColor(), VKMotion::isStill() ? 0 : VKMotion::fast);
+    VKLayer::tweenColor(this, pressableHoverKey, before, fillColor(), VKMotion::isStill() ? 0 : VKMotion::fast);
 }
 
 void VKPressable::leaveEvent(QEvent* event)
@@ -41,7 +41,7 @@ void VKPressable::leaveEvent(QEvent* event)
     hovering_ = false;
     paint();
     if (VKLayer* layer = VKLayer::existing(this))
-        layer->remove(hoverKey);
+        layer->remove(pressableHoverKey);
 }
 
 void VKPressable::mousePressEvent(QMouseEvent* event)

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString hoverKey = QStringLiteral("vk.hoverFill");
+const QString rowHoverKey = QStringLiteral("vk.hoverFill");
 }
 
 VKRow::VKRow(const std::optional<QString>& symbol, const QString& title, const std::optional<QString>& detail,
@@ -73,7 +73,7 @@ void VKRow::setSelected(bool selected)
 {
     selected_ = selected;
     if (VKLayer* layer = VKLayer::existing(this))
-        layer->remove(hoverKey); // the selected look shows at once
+        layer->remove(rowHoverKey); // the selected look shows at once
     paint();
 }
 

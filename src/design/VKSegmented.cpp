@@ -10,7 +10,7 @@
 namespace {
 
 const QString pillKey = QStringLiteral("vk.pill");
-constexpr int symbolGap = 4;
+constexpr int segmentSymbolGap = 4;
 
 std::vector<double> frameValues(const QRectF& r, double opacity) { return {r.x(), r.y(), r.width(), r.height(), opacity}; }
 
@@ -44,7 +44,7 @@ QSize VKSegmentButton::sizeHint() const
     const QFontMetricsF fm(font_);
     qreal width = fm.horizontalAdvance(text());
     if (symbol_)
-        width += symbol_->size + symbolGap;
+        width += symbol_->size + segmentSymbolGap;
     return QSize(int(std::ceil(width)), 26);
 }
 
@@ -52,7 +52,7 @@ void VKSegmentButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
-    VKSymbol::drawWithTitle(p, QRectF(rect()), symbol_, text(), font_, ink_, symbolGap, layoutDirection() == Qt::RightToLeft,
+    VKSymbol::drawWithTitle(p, QRectF(rect()), symbol_, text(), font_, ink_, segmentSymbolGap, layoutDirection() == Qt::RightToLeft,
         devicePixelRatioF());
 }
 

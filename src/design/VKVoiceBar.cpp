@@ -19,7 +19,7 @@ namespace {
 constexpr double quietest = 0.04;
 constexpr qint64 clockMs = 250;
 constexpr qint64 moveMs = 80;
-constexpr qint64 frameMs = 16;
+constexpr qint64 voiceFrameMs = 16;
 
 // The recording dot; a widget of its own so the motion kit can pulse it.
 class RecordDot : public QWidget {
@@ -172,7 +172,7 @@ void VKVoiceBar::layoutBars(bool animated)
     if (animated && !VKMotion::isStill() && before.size() == bars_.size()) {
         barsFrom_ = std::move(before);
         movedAt_ = Clock::shared().elapsedMs();
-        Clock::shared().after(frameMs, this, [this] { update(); });
+        Clock::shared().after(voiceFrameMs, this, [this] { update(); });
     }
     update();
 }
@@ -211,7 +211,7 @@ void VKVoiceBar::paintEvent(QPaintEvent*)
     if (!barsFrom_.empty()) {
         t = std::clamp(double(Clock::shared().elapsedMs() - movedAt_) / moveMs, 0.0, 1.0);
         if (t < 1)
-            Clock::shared().after(frameMs, this, [this] { update(); });
+            Clock::shared().after(voiceFrameMs, this, [this] { update(); });
         else
             barsFrom_.clear();
     }

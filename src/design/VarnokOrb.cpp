@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double orbPi = 3.14159265358979323846;
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -26,7 +26,7 @@ QColor rgba(int r, int g, int b, double alpha)
     return c;
 }
 
-QColor withAlpha(QColor c, double alpha)
+QColor orbAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(clamp01(alpha)));
     return c;
@@ -82,7 +82,7 @@ void rim(QPainter& p, double D, double width, double alpha)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     for (int j = 0; j < 180; ++j) {
-        const double a0 = pi / 2 + j * 2 * pi / 180, a1 = a0 + 2 * pi / 180;
+        const double a0 = orbPi / 2 + j * 2 * orbPi / 180, a1 = a0 + 2 * orbPi / 180;
         const double position = 4.0 * j / 180;
         const int k = int(position);
         QColor c = mix(pal[k % 4], pal[(k + 1) % 4], position - k);
@@ -92,7 +92,7 @@ void rim(QPainter& p, double D, double width, double alpha)
         wedge.lineTo(r + (r - width) * std::cos(a1), r + (r - width) * std::sin(a1));
         wedge.lineTo(r + (r - width) * std::cos(a0), r + (r - width) * std::sin(a0));
         wedge.closeSubpath();
-        p.fillPath(wedge, withAlpha(c, alpha));
+        p.fillPath(wedge, orbAlpha(c, alpha));
     }
     p.restore();
 }
@@ -203,11 +203,11 @@ void draw(QPainter& p, const QRectF& rect, double t, double e)
     const double inner = clamp01(0.2 + 0.14 * pulse + 0.18 * e);
     radial(p, centre, 0, 0.85 * r, {{0, rgba(131, 160, 255, inner)}, {0.5, rgba(110, 139, 255, 0.35 * inner)},
                                        {1, rgba(110, 139, 255, 0)}});
-    const std::pair<double, QColor> clouds[] = {{0, QColor(84, 214, 230)}, {pi, QColor(91, 157, 255)}};
+    const std::pair<double, QColor> clouds[] = {{0, QColor(84, 214, 230)}, {orbPi, QColor(91, 157, 255)}};
     for (const auto& [phase, colour] : clouds) {
         const double w = phase + 0.35 * t;
         const QPointF at(r + 0.32 * r * std::cos(w), r + 0.22 * r * std::sin(0.8 * w));
-        radial(p, at, 0, 0.55 * r, {{0, withAlpha(colour, 0.1 + 0.06 * pulse + 0.08 * e)}, {1, withAlpha(colour, 0)}});
+        radial(p, at, 0, 0.55 * r, {{0, orbAlpha(colour, 0.1 + 0.06 * pulse + 0.08 * e)}, {1, orbAlpha(colour, 0)}});
     }
 
     const Network& net = network(nodeCount(D));
@@ -222,7 +222,7 @@ void draw(QPainter& p, const QRectF& rect, double t, double e)
             + QPointF(r * 0.012 * std::sin(0.9 * t + i), r * 0.012 * std::cos(0.8 * t + i));
         QPainterPath curve(placed[a].at);
         curve.quadTo(control, placed[b].at);
-        const QColor c = withAlpha(hue((net.hues[a] + net.hues[b]) / 2), (0.42 * m * m + 0.08) * breathing * (1 + 0.5 * e));
+        const QColor c = orbAlpha(hue((net.hues[a] + net.hues[b]) / 2), (0.42 * m * m + 0.08) * breathing * (1 + 0.5 * e));
         p.setPen(QPen(c, (0.6 + 0.8 * m) * W, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(curve);
     }
@@ -231,9 +231,9 @@ void draw(QPainter& p, const QRectF& rect, double t, double e)
         const double s = 0.75 + 0.25 * std::sin(1.7 * i + 2.3 * t), m = placed[i].nearness;
         const QColor c = hue(net.hues[i]);
         const double halo = (m + 0.5) * 0.045 * r, core = std::max((m + 0.5) * 0.013 * r, 0.8);
-        p.setBrush(withAlpha(c, 0.1 * s * m));
+        p.setBrush(orbAlpha(c, 0.1 * s * m));
         p.drawEllipse(placed[i].at, halo, halo);
-        p.setBrush(withAlpha(c, s * (0.7 * m + 0.25)));
+        p.setBrush(orbAlpha(c, s * (0.7 * m + 0.25)));
         p.drawEllipse(placed[i].at, core, core);
     }
 
@@ -252,7 +252,7 @@ void draw(QPainter& p, const QRectF& rect, double t, double e)
         const double m = placed[a].nearness + (placed[b].nearness - placed[a].nearness) * f;
         const QColor c = hue(net.hues[a] + (net.hues[b] - net.hues[a]) * f);
         radial(p, at, 0, (0.04 * m + 0.05) * r, {{0, rgba(255, 255, 255, 0.55 * m + 0.2)},
-                                                    {0.25, withAlpha(c, 0.55 * m + 0.15)}, {1, withAlpha(c, 0)}});
+                                                    {0.25, orbAlpha(c, 0.55 * m + 0.15)}, {1, orbAlpha(c, 0)}});
     }
 
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -267,7 +267,7 @@ void draw(QPainter& p, const QRectF& rect, double t, double e)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.save();
     p.translate(0.7 * r, 0.54 * r);
-    p.rotate(-0.6 * 180 / pi);
+    p.rotate(-0.6 * 180 / orbPi);
     p.scale(1, 0.42);
     radial(p, QPointF(0, 0), 0, 0.5 * r, {{0, rgba(255, 255, 255, 0.2)}, {0.5, rgba(255, 255, 255, 0.06)},
                                              {1, rgba(255, 255, 255, 0)}});

@@ -54,9 +54,9 @@ QPixmap symbolPixmap(QString name, qreal size, const QColor& color, qreal ratio)
 }
 
 // The folder's symbol in a small rounded box that follows the appearance.
-class IconBox : public QWidget {
+class RowIconBox : public QWidget {
 public:
-    IconBox(QString symbol, QWidget* parent)
+    RowIconBox(QString symbol, QWidget* parent)
         : QWidget(parent)
         , symbol_(std::move(symbol))
     {
@@ -111,7 +111,7 @@ FolderRow::FolderRow(const MainFolder& folder, bool chosen, bool removable, QWid
     row->addWidget(tickHolder_);
 
     const QString symbol = folder.logo ? QStringLiteral("cloud") : folder.symbol;
-    auto* iconBox = new IconBox(symbol, this);
+    auto* iconBox = new RowIconBox(symbol, this);
     // The name is English only here, as the folder list has always said it.
     iconBox->setToolTip(folder.logo ? folder.name + QStringLiteral(", a cloud service") : folder.name);
     row->addWidget(iconBox);

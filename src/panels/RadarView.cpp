@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double frameMs = 1000.0 / 30.0;
+constexpr double radarFrameMs = 1000.0 / 30.0;
 
 double frac(double x) { return x - std::floor(x); }
 double ease(double x)
@@ -228,7 +228,7 @@ void RadarView::startTicking()
 {
     ticking_ = true;
     fading_ = false;
-    Clock::shared().after(qint64(frameMs), this, [this] { tick(); });
+    Clock::shared().after(qint64(radarFrameMs), this, [this] { tick(); });
 }
 
 void RadarView::tick()
@@ -255,7 +255,7 @@ void RadarView::tick()
     }
     place(t);
     update();
-    Clock::shared().after(qint64(frameMs), this, [this] { tick(); });
+    Clock::shared().after(qint64(radarFrameMs), this, [this] { tick(); });
 }
 
 void RadarView::rest()
@@ -276,7 +276,7 @@ void RadarView::fadeFrames()
     if (fading_)
         return;
     fading_ = true;
-    Clock::shared().after(qint64(frameMs), this, [this] {
+    Clock::shared().after(qint64(radarFrameMs), this, [this] {
         fading_ = false;
         update();
         if (!ticking_ && sweepOpacity() > 0)

@@ -60,7 +60,7 @@ private:
     int current_ = 0;
 };
 
-double settle(double x)
+double tourSettle(double x)
 {
     x = std::clamp(x, 0.0, 1.0);
     return 1 - std::pow(1 - x, 3.2);
@@ -240,7 +240,7 @@ void TourOverlay::spotlight(QWidget* target, bool animated)
 
 QRectF TourOverlay::holeNow() const
 {
-    const double x = settle((Clock::shared().elapsedMs() - holeStart_) / (moveSeconds * 1000));
+    const double x = tourSettle((Clock::shared().elapsedMs() - holeStart_) / (moveSeconds * 1000));
     if (x >= 1 || holeFrom_.isEmpty() || hole_.isEmpty())
         return hole_;
     auto mix = [x](qreal a, qreal b) { return a + (b - a) * x; };

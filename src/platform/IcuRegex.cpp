@@ -5,7 +5,7 @@
 
 namespace {
 
-icu::UnicodeString toIcu(const QString& text)
+icu::UnicodeString icuString(const QString& text)
 {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
 }
@@ -31,7 +31,7 @@ IcuRegex::IcuRegex(const QString& pattern, bool caseInsensitive)
     UParseError parseError{};
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexPattern> made(icu::RegexPattern::compile(
-        toIcu(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+        icuString(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
     if (U_FAILURE(status) || !made) {
         error_ = QString::fromLatin1(u_errorName(status));
         return;
@@ -69,7 +69,7 @@ std::optional<IcuRegex::Match> IcuRegex::find(const QString& text, qsizetype fro
 {
     if (!compiled_ || from < 0 || from > text.size())
         return std::nullopt;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = icuString(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher)
@@ -83,7 +83,7 @@ bool IcuRegex::matchesWhole(const QString& text) const
 {
     if (!compiled_)
         return false;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = icuString(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher)
@@ -97,7 +97,7 @@ std::vector<IcuRegex::Match> IcuRegex::findAll(const QString& text) const
     std::vector<Match> out;
     if (!compiled_)
         return out;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = icuString(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher)

@@ -13,7 +13,7 @@ using namespace FileNamerText;
 
 namespace {
 
-const QString enDash = QStringLiteral(" \u2013 ");
+const QString titleDash = QStringLiteral(" \u2013 ");
 
 const QStringList& chatScreenWords()
 {
@@ -77,7 +77,7 @@ QString chatSubject(const QStringList& lines)
             question.remove(0, 1);
         while (!question.isEmpty() && stripped(question.back()))
             question.chop(1);
-        return app + enDash + question;
+        return app + titleDash + question;
     }
     return known ? app + QStringLiteral(" chat") : app;
 }
@@ -96,7 +96,7 @@ std::optional<QString> websiteSubject(const QStringList& lines)
             title = line;
     }
     if (site && title)
-        return *site + enDash + *title;
+        return *site + titleDash + *title;
     return site ? site : title;
 }
 
@@ -227,9 +227,9 @@ std::optional<QString> invoiceName(const DariVado& file)
 
     QString name = kind;
     if (number)
-        name += (number->startsWith(QLatin1String("Order")) ? enDash : QStringLiteral(" ")) + *number;
+        name += (number->startsWith(QLatin1String("Order")) ? titleDash : QStringLiteral(" ")) + *number;
     if (amount)
-        name += enDash + *amount;
+        name += titleDash + *amount;
     return name;
 }
 
@@ -261,7 +261,7 @@ std::optional<QString> arabicInvoiceName(const DariVado& file, const FirstCaptur
     if (number)
         name += QLatin1Char(' ') + *number;
     if (amount)
-        name += enDash + *amount;
+        name += titleDash + *amount;
     return name;
 }
 

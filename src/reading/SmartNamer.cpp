@@ -25,7 +25,7 @@ constexpr int folderNameLongest = 32;
 
 const QString projectsPrefix = QStringLiteral("Projects / ");
 
-QStringList spaceWords(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList wordsIn(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 QString firstLine(const QString& answer)
 {
@@ -311,7 +311,7 @@ std::optional<QString> cleanName(const QString& answer)
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     // The answer becomes a folder name: no control character may reach it.
     name = SafeName::withoutControls(name);
-    if (name.isEmpty() || Unicode::graphemeCount(name) > folderNameLongest || spaceWords(name).size() >= 5)
+    if (name.isEmpty() || Unicode::graphemeCount(name) > folderNameLongest || wordsIn(name).size() >= 5)
         return std::nullopt;
     return name;
 }
@@ -323,7 +323,7 @@ std::optional<QString> cleanFileName(const QString& answer)
     if (dot >= 0 && name.size() - dot <= 5)
         name.truncate(dot); // an extension the model added
     const auto cleaned = FileNamer::cleaned(name);
-    if (!cleaned || Unicode::graphemeCount(*cleaned) > FileNamer::longest || spaceWords(*cleaned).size() >= 11)
+    if (!cleaned || Unicode::graphemeCount(*cleaned) > FileNamer::longest || wordsIn(*cleaned).size() >= 11)
         return std::nullopt;
     return cleaned;
 }

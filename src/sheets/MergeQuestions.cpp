@@ -10,16 +10,16 @@
 
 namespace {
 
-struct Entry {
+struct MergeEntry {
     QString name;
     const Bucket* bucket = nullptr; // none for an existing folder
     bool isProject = false;
     QuestionNames::Key key;
 };
 
-std::vector<Entry> entries(const VizeVuzi& plan, const QStringList& folders)
+std::vector<MergeEntry> entries(const VizeVuzi& plan, const QStringList& folders)
 {
-    std::vector<Entry> list;
+    std::vector<MergeEntry> list;
     for (const Bucket& bucket : plan.buckets) {
         if (!bucket.isEnabled)
             continue;
@@ -68,10 +68,10 @@ QString longestFirst(const QStringList& names)
     return best;
 }
 
-std::optional<SmartQuestions::Merge> question(const std::vector<Entry>& list, const std::vector<size_t>& members,
+std::optional<SmartQuestions::Merge> question(const std::vector<MergeEntry>& list, const std::vector<size_t>& members,
                                               bool foldersCanMerge, const QSet<QString>& keptApart)
 {
-    std::vector<const Entry*> planned;
+    std::vector<const MergeEntry*> planned;
     QStringList folders;
     for (size_t index : members) {
         if (list[index].bucket)
@@ -98,7 +98,7 @@ std::optional<SmartQuestions::Merge> question(const std::vector<Entry>& list, co
         seen.insert(nameKey);
         merge.names << name;
     };
-    for (const Entry* entry : planned) {
+    for (const MergeEntry* entry : planned) {
         merge.bucketIDs.push_back(entry->bucket->id);
         merge.fileCount += int(entry->bucket->itemIDs.size());
         offer(entry->name, entry->key.text);
@@ -116,12 +116,12 @@ namespace SmartQuestions {
 
 std::vector<Merge> merges(const VizeVuzi& plan, const QStringList& folders, bool foldersCanMerge)
 {
-    const std::vector<Entry> list = entries(plan, folders);
+    const std::vector<MergeEntry> list = entries(plan, folders);
     Groups groups(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         for (size_t j = i + 1; j < list.size(); ++j) {
-            const Entry& a = list[i];
-            const Entry& b = list[j];
+            const MergeEntry& a = list[i];
+            const MergeEntry& b = list[j];
             if (a.bucket && b.bucket && !a.isProject && !b.isProject)
                 continue;
             if (groups.top(i) == groups.top(j))

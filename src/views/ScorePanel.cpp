@@ -20,7 +20,7 @@
 namespace {
 
 // A plain-text label whose colour follows the appearance.
-QLabel* plainLabel(const QString& text, const QFont& font, const VKColor& color, bool wraps = false)
+QLabel* scoreLabel(const QString& text, const QFont& font, const VKColor& color, bool wraps = false)
 {
     auto* label = new VKText(text, font, color);
     label->setTextFormat(Qt::PlainText);
@@ -44,8 +44,8 @@ ScorePanel::ScorePanel(QWidget* parent)
     , ring_(new VKScoreRing)
 {
     ring_->setFixedSize(84, 84);
-    heading_ = plainLabel(QString(), VKType::display(QString(), 24), VK::text());
-    words_ = plainLabel(QString(), VKType::body(), VK::text2(), true);
+    heading_ = scoreLabel(QString(), VKType::display(QString(), 24), VK::text());
+    words_ = scoreLabel(QString(), VKType::body(), VK::text2(), true);
     words_->setMaximumWidth(230);
 
     auto* column = new QVBoxLayout;
@@ -138,10 +138,10 @@ void ScorePanel::show(int score, const std::vector<TidyScore::Finding>& findings
 QWidget* ScorePanel::card(const TidyScore::Finding& finding, int index)
 {
     auto* card = new VKCard(VKRadius::small);
-    auto* title = plainLabel(finding.title, VKType::bodyStrong(), VK::text());
+    auto* title = scoreLabel(finding.title, VKType::bodyStrong(), VK::text());
     title->setObjectName(QStringLiteral("title"));
-    auto* detail = plainLabel(finding.detail, VKType::small(), VK::text2(), true);
-    auto* cost = plainLabel(finding.cost >= 1 ? QStringLiteral("\u2212") + QString::number(finding.cost) : QString(),
+    auto* detail = scoreLabel(finding.detail, VKType::small(), VK::text2(), true);
+    auto* cost = scoreLabel(finding.cost >= 1 ? QStringLiteral("\u2212") + QString::number(finding.cost) : QString(),
         VKType::number(12, QFont::DemiBold), costColor(finding.cost));
     cost->setObjectName(QStringLiteral("cost"));
     auto* button = new VKButton(finding.button, VKButton::Kind::secondary, VKButton::Size::small);

@@ -12,7 +12,7 @@ namespace {
 constexpr double tileWidth = TileView::size.width();
 constexpr double tileHeight = TileView::size.height();
 
-QRectF lerp(const QRectF& a, const QRectF& b, double t)
+QRectF tileLerp(const QRectF& a, const QRectF& b, double t)
 {
     return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
         a.height() + (b.height() - a.height()) * t);
@@ -119,7 +119,7 @@ void TileGrid::relayout(bool animated)
                 continue;
             const QRectF target = frame(index, W);
             const auto start = from.constFind(it.key());
-            it.value()->setFrame(start == from.cend() ? target : lerp(*start, target, eased));
+            it.value()->setFrame(start == from.cend() ? target : tileLerp(*start, target, eased));
         }
     });
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 frameMs = 16;
+constexpr qint64 tweenFrameMs = 16;
 }
 
 Tweens::Tweens(QObject* owner)
@@ -34,7 +34,7 @@ void Tweens::schedule()
         return;
     scheduled_ = true;
     const int generation = ++generation_;
-    Clock::shared().after(frameMs, owner_, [this, generation] { tick(generation); });
+    Clock::shared().after(tweenFrameMs, owner_, [this, generation] { tick(generation); });
 }
 
 void Tweens::tick(int generation)
