@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -192,10 +194,31 @@ void MainWindow::mapMotion(const TidyRun::Motion& motion, std::function<qint64()
         return;
     }
     const QPointer<MainWindow> self(this);
+    // Without motion the map lets every file take off in one go, and only the
+    // last name could ever be seen: the line is set once per turn of the event
+    // loop with the newest take-off, not ten thousand times in a row.
+    auto latest = std::make_shared<std::optional<std::pair<QUuid, int>>>();
     map.absorb(motion.ids, motion.captions, std::move(finished),
-        [self](const QUuid& id, int launched) {
-            if (self)
-                self->nowDoing_->show(self->run_.sortWords(id), launched);
+        [self, latest](const QUuid& id, int launched) {
+            if (!self)
+                return;
+            const bool posted = latest->has_value();
+            *latest = std::pair(id, launched);
+            if (posted)
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, latest] {
+                    if (!self || !latest->has_value())
+                        return;
+                    const auto [shown, count] = **latest;
+                    latest->reset();
+                    if (self->run_.phase() != TidyRun::Phase::sorting)
+                        return; // the sort finished in the same turn: the line is closed
+
+                    self->nowDoing_->show(self->run_.sortWords(shown), count);
+                },
+                Qt::QueuedConnection);
         },
         nullptr, std::move(done));
 }
