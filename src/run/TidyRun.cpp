@@ -7,6 +7,7 @@
 #include "planning/Duplicates.h"
 #include "planning/Remembered.h"
 #include "planning/Planner.h"
+#include "planning/ProjectNames.h"
 #include "planning/ProjectLooks.h"
 #include "planning/Reasons.h"
 #include "planning/RuleStore.h"
@@ -739,6 +740,10 @@ void TidyRun::makePlan(quint64 generation)
     const QPointer<TidyRun> self(this);
     background_.start([self, generation, files = items_, root, options] {
         auto plan = std::make_shared<VizeVuzi>(Planner::plan(files, root, options));
+        // The questions asked about a ready plan look names up in the everyday
+        // word list on the window's thread; its first read takes a fifth of a
+        // second, so it happens here instead.
+        Planner::everydayWords();
         deliver(self, [self, generation, plan] {
             if (generation != self->generation_)
                 return;
