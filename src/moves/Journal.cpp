@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <functional>
 #include <fcntl.h>
@@ -73,6 +74,8 @@ std::optional<Log> readLog(const QString& marker)
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QByteArray& line = lines[i];
+        if (line.contains('\0'))
+            continue; // never written whole
         const qsizetype space = line.indexOf(' ');
         if (space <= 0)
             continue;
@@ -236,7 +239,7 @@ QString Journal::folder() const { return support_.file(QStringLiteral("Journal")
 
 QString Journal::fileOf(const QUuid& id) const { return folder() + QLatin1Char('/') + idText(id) + QStringLiteral(".json"); }
 
-bool Journal::save(const Batch& batch) const
+bool Journal::write(const Batch& batch, bool keep) const
 {
     makeFolder();
     const QString path = fileOf(batch.id);
@@ -247,7 +250,7 @@ bool Journal::save(const Batch& batch) const
         return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
     });
     ok = ok && file.commit() && bool(FileSystem::syncFolder(folder()));
-    const auto version = ok ? FileSystem::identity(path) : std::nullopt;
+    const auto version = ok && keep ? FileSystem::identity(path) : std::nullopt;
     if (!ok)
         qCWarning(lcJournal) << "could not write the journal file of batch" << idText(batch.id);
     {
@@ -261,6 +264,10 @@ bool Journal::save(const Batch& batch) const
     Q_EMIT EventHub::shared().journalSaved();
     return ok;
 }
+
+bool Journal::save(const Batch& batch) const { return write(batch, true); }
+
+bool Journal::checkpoint(const Batch& batch) const { return write(batch, false); }
 
 std::vector<Batch> Journal::all() const
 {
@@ -313,52 +320,47 @@ std::optional<Journal::Run> Journal::Run::begin(const Journal& journal, const QU
 {
     journal.makeFolder();
     const QByteArray path = Path::encode(journal.markerOf(id));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::nullopt;
-    Run run(journal, id, fd);
+    Run run(journal, id, FileSystem::AppendLog::adopt(fd));
     run.append("pid " + QByteArray::number(qint64(::getpid())) + '\n');
-    if (::fsync(fd) != 0 || !FileSystem::syncFolder(journal.folder()))
+    if (!run.log_.sync() || !FileSystem::syncFolder(journal.folder()))
         return std::nullopt; // the destructor closes it; the caller ends the run
     return run;
 }
 
-Journal::Run::Run(const Journal& journal, QUuid id, int fd)
+Journal::Run::Run(const Journal& journal, QUuid id, FileSystem::AppendLog log)
     : journal_(journal)
     , id_(id)
-    , fd_(fd)
+    , log_(std::move(log))
 {
 }
 
 Journal::Run::Run(Run&& other) noexcept
     : journal_(other.journal_)
     , id_(other.id_)
-    , fd_(std::exchange(other.fd_, -1))
+    , log_(std::move(other.log_))
 {
 }
 
-Journal::Run::~Run()
+Journal::Run::~Run() = default;
+
+void Journal::Run::append(QByteArrayView line)
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (log_.isOpen() && !log_.append(line))
+        qCWarning(lcJournal) << "could not append to the run log of" << idText(id_);
 }
 
-void Journal::Run::append(const QByteArray& line)
+void Journal::Run::indexLine(std::string_view kind, size_t index)
 {
-    if (fd_ < 0)
-        return;
-    // One write per line: a kill cuts at most the line being written.
-    qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd_, line.constData() + written, size_t(line.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            qCWarning(lcJournal) << "could not append to the run log of" << idText(id_);
-            return;
-        }
-        written += n;
-    }
+    // Built on the stack: one line per move of a long run.
+    char line[48];
+    char* end = std::copy(kind.begin(), kind.end(), line);
+    *end++ = ' ';
+    end = std::to_chars(end, line + sizeof line - 1, index).ptr;
+    *end++ = '\n';
+    append(QByteArrayView(line, end - line));
 }
 
 void Journal::Run::folder(const QString& path) { append("folder " + Path::encode(path).toPercentEncoding("/") + '\n'); }
@@ -368,16 +370,15 @@ void Journal::Run::temporary(size_t index, const QString& path)
     append("temporary " + QByteArray::number(qulonglong(index)) + ' ' + Path::encode(path).toPercentEncoding("/") + '\n');
 }
 
-void Journal::Run::placed(size_t index) { append("placed " + QByteArray::number(qulonglong(index)) + '\n'); }
+void Journal::Run::placed(size_t index) { indexLine("placed", index); }
 
-void Journal::Run::done(size_t index) { append("done " + QByteArray::number(qulonglong(index)) + '\n'); }
+void Journal::Run::done(size_t index) { indexLine("done", index); }
 
-void Journal::Run::partial(size_t index) { append("partial " + QByteArray::number(qulonglong(index)) + '\n'); }
+void Journal::Run::partial(size_t index) { indexLine("partial", index); }
 
 void Journal::Run::end()
 {
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
+    log_.close();
     journal_.endRun(id_);
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/SupportFolder.h"
 #include "moves/Batch.h"
+#include "platform/AppendLog.h"
 
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // Every batch as one JSON file in <support folder>/Journal/, named by its id in
@@ -37,6 +39,9 @@ public:
     // the listing cache and posts EventHub::journalSaved. False when the file
     // could not be written (the notification is posted all the same).
     bool save(const Batch& batch) const;
+    // save() for a running batch's checkpoint: the copy save() keeps for
+    // reading the batch back quickly is left to the run's final save.
+    bool checkpoint(const Batch& batch) const;
 
     // Every readable batch, newest first; cached until the folder changes or a
     // save. Outside a demonstration, demo batches are left out.
@@ -65,6 +70,7 @@ public:
     void recoverAll() const;
 
 private:
+    bool write(const Batch& batch, bool keep) const;
     QString markerOf(const QUuid& id) const;
     void makeFolder() const;
     std::vector<Batch> readAll() const;
@@ -73,7 +79,8 @@ private:
 };
 
 // The companion log described above, written by the one thread that runs
-// the batch. Lines are appended unbuffered, so a killed process loses none.
+// the batch. Each line is in the file as soon as it is added (through a
+// shared map of the file, not a buffer), so a killed process loses none.
 class Journal::Run {
 public:
     // Makes the log durable before anything else happens; none when it cannot.
@@ -92,9 +99,10 @@ public:
     void end();
 
 private:
-    Run(const Journal& journal, QUuid id, int fd);
-    void append(const QByteArray& line);
+    Run(const Journal& journal, QUuid id, FileSystem::AppendLog log);
+    void append(QByteArrayView line);
+    void indexLine(std::string_view kind, size_t index);
     Journal journal_;
     QUuid id_;
-    int fd_ = -1;
+    FileSystem::AppendLog log_;
 };

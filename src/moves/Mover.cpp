@@ -6,6 +6,7 @@
 #include "moves/DesktopIconRestore.h"
 #include "moves/Journal.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderGuard.h"
 #include "platform/Path.h"
 
 #include <QDir>
@@ -51,6 +52,12 @@ std::shared_ptr<std::mutex> lockFor(const QUuid& id)
 }
 
 QString lastComponent(const QString& path) { return Path::lastComponent(path); }
+// parentOf() as a view into the path, for look-ups made once per move.
+QStringView folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringView(u"/") : QStringView(path).left(slash);
+}
 QString parentOf(const QString& path) { return Path::parentOf(path); }
 QString joined(const QString& folder, const QString& name) { return Path::joined(folder, name); }
 QString resolved(const QString& path) { return Path::resolved(path); }
@@ -67,21 +74,60 @@ QString workingPath(const QString& path, const QString& place)
 // The folders moves go through, open for the whole run so the kernel does
 // not walk every path twice per file. Each is checked against the root when
 // it is used: a folder replaced by a link during the run is opened again,
-// and refused when it now leads outside the root.
+// and refused when it now leads outside the root. A folder whose path holds
+// no link is checked by the guard, which hears of any folder on the way
+// moving or vanishing, instead of by a walk of its path before each move.
 class OpenFolders {
 public:
     explicit OpenFolders(QString resolvedRoot)
         : root_(std::move(resolvedRoot))
+        , guard_(FileSystem::FolderGuard::make())
     {
     }
 
-    const FileSystem::Folder* at(const QString& path)
+    // The folder at `path` as it is now; none when it cannot be used.
+    const FileSystem::Folder* at(QStringView path)
     {
-        auto it = open_.find(path);
-        if (it != open_.end() && it->second.stillAtPath())
-            return &it->second;
+        settle();
+        return lookUp(path);
+    }
+
+    // Both folders of one move, asking the guard once.
+    std::pair<const FileSystem::Folder*, const FileSystem::Folder*> at(QStringView from, QStringView to)
+    {
+        settle();
+        const FileSystem::Folder* source = lookUp(from);
+        return {source, source ? lookUp(to) : nullptr};
+    }
+
+private:
+    struct Open {
+        FileSystem::Folder folder;
+        bool guarded = false; // its path holds no link, and the guard watches it
+    };
+
+    // Anything on the way to a guarded folder moved: every one of them is
+    // checked again from its path.
+    void settle()
+    {
+        if (!guard_ || !guard_->changed())
+            return;
+        open_.clear();
+        guard_->forget();
+        if (guard_->changed())
+            guard_.reset(); // no watcher to start again: paths are walked each time
+    }
+
+    const FileSystem::Folder* lookUp(QStringView view)
+    {
+        auto it = open_.find(view);
+        if (it != open_.end() && (it->second.guarded || it->second.folder.stillAtPath()))
+            return &it->second.folder;
         if (it != open_.end())
             open_.erase(it);
+        const QString path = view.toString();
+        // Watched before it is opened, so a swap in between is heard of.
+        const bool watched = guard_ && guard_->watch(path);
         auto folder = FileSystem::Folder::open(path);
         if (!folder || !below(folder->realPath(), root_)) {
             if (folder)
@@ -90,16 +136,19 @@ public:
         }
         if (open_.size() >= maxOpen)
             open_.clear(); // descriptors are few; a busy run reopens what it needs
-        return &open_.emplace(path, std::move(*folder)).first->second;
+        const bool guarded = watched && folder->realPath() == path;
+        return &open_.emplace(path, Open {std::move(*folder), guarded}).first->second.folder;
     }
 
-private:
     static constexpr size_t maxOpen = 256;
     QString root_;
+    std::optional<FileSystem::FolderGuard> guard_;
+    // Looked up by a part of a file's path, without making a string of it.
     struct Hash {
-        size_t operator()(const QString& path) const { return qHash(path); }
+        using is_transparent = void;
+        size_t operator()(QStringView path) const { return qHash(path); }
     };
-    std::unordered_map<QString, FileSystem::Folder, Hash> open_;
+    std::unordered_map<QString, Open, Hash, std::equal_to<>> open_;
 };
 
 QString journalProblem()
@@ -179,6 +228,7 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
     BusyScope busy;
     Batch batch = Batch::make(title, Path::clean(root));
     batch.demo = journal.marksDemo();
+    batch.moves.reserve(pairs.size());
     if (LinkedDrives::holds(root)) {
         // No cloud mover can be signed in yet; a mirror folder is never moved
         // as if it were local.
@@ -196,6 +246,7 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
     QHash<QString, std::optional<QSet<QString>>> present;
     QStringList toMake; // made only once the batch is journaled
     QSet<QString> taken;
+    taken.reserve(qsizetype(pairs.size()));
     auto placeOfFolder = [&](const QString& folder) -> const QString& {
         auto it = folderPlaces.find(folder);
         if (it == folderPlaces.end())
@@ -271,8 +322,7 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
     const int every = checkpointEvery(batch.moves.size());
     for (size_t i = 0; i < batch.moves.size(); ++i) {
         Batch::Move& move = batch.moves[i];
-        const FileSystem::Folder* from = folders.at(parentOf(move.from));
-        const FileSystem::Folder* to = from ? folders.at(parentOf(move.to)) : nullptr;
+        const auto [from, to] = folders.at(folderOf(move.from), folderOf(move.to));
         if (!from || !to)
             continue;
         const FileSystem::CopySteps steps {[&](const QString& temporary) { run->temporary(i, temporary); }, [&] { run->placed(i); }};
@@ -290,7 +340,7 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
         }
         // The last move is followed by the final save anyway.
         if (int(i) % every == every - 1 && i + 1 < batch.moves.size())
-            journal.save(batch);
+            journal.checkpoint(batch);
     }
     // Until this save lands, the log lets a reader find the moves.
     if (journal.save(batch))

@@ -81,6 +81,12 @@ TEST_F(CrashTest, UndoInAFreshProcessRestoresEveryFileOfAKilledBatch)
     const auto written = Batch::fromJsonText(TestSupport::readFile(journal.fileOf(batch->id)));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->movedCount(), 25); // what the last checkpoint recorded
+    // The run's log kept every move that landed, though the process had no
+    // chance to flush anything.
+    const QString log = journal.folder() + QLatin1Char('/') + batch->id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".running");
+    const QByteArray logged = TestSupport::readFile(log);
+    for (int i = 0; i < killedAfter; ++i)
+        EXPECT_TRUE(logged.contains("\ndone " + QByteArray::number(i) + '\n')) << i;
     EXPECT_EQ(batch->movedCount(), killedAfter); // what really happened
 
     const auto result = Mover::undo(journal, *batch);

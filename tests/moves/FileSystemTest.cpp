@@ -1,5 +1,8 @@
 #include "MovesFixture.h"
 
+#include "platform/AppendLog.h"
+#include "platform/FolderGuard.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,4 +131,64 @@ TEST_F(FileSystemTest, AFileChangedDuringItsCopyStaysWhereItWas)
     EXPECT_FALSE(moved);
     EXPECT_EQ(readRaw(from), "draft, then more");
     EXPECT_FALSE(FileSystem::exists(to));
+}
+
+TEST_F(FileSystemTest, TheFolderGuardHearsOfEveryFolderOnThePathMovingOrVanishing)
+{
+    const struct {
+        const char* change;
+        std::function<bool(const QString& base)> make; // done below a fresh base folder
+        bool disturbs;
+    } cases[] = {
+        {"the folder renamed", [](const QString& base) { return bool(FileSystem::moveNoReplace(base + "/a/b", base + "/a/moved")); }, true},
+        {"a folder above renamed", [](const QString& base) { return bool(FileSystem::moveNoReplace(base + "/a", base + "/moved")); }, true},
+        {"the folder removed", [](const QString& base) { return bool(FileSystem::removeFolder(base + "/a/b")); }, true},
+        {"a file made inside", [](const QString& base) { return TestSupport::writeFile(base + "/a/b/new.txt", "x"); }, false},
+        {"a neighbour renamed", [](const QString& base) { return bool(FileSystem::moveNoReplace(base + "/a/c", base + "/a/d")); }, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString base = root + QStringLiteral("/case%1").arg(n++);
+        ASSERT_TRUE(FileSystem::makePath(base + QStringLiteral("/a/b")));
+        ASSERT_TRUE(FileSystem::makePath(base + QStringLiteral("/a/c")));
+        auto guard = FileSystem::FolderGuard::make();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE(guard->watch(base + QStringLiteral("/a/b")));
+        EXPECT_FALSE(guard->changed()) << c.change;
+        ASSERT_TRUE(c.make(base)) << c.change;
+        EXPECT_EQ(guard->changed(), c.disturbs) << c.change;
+        EXPECT_EQ(guard->changed(), c.disturbs) << c.change << " (asked again)";
+        guard->forget();
+        EXPECT_FALSE(guard->changed()) << c.change << " (after forget)";
+    }
+    // A link on the way cannot be watched: the caller walks that path itself.
+    auto guard = FileSystem::FolderGuard::make();
+    ASSERT_EQ(::symlink(FileSystem::encodeName(root + QStringLiteral("/case0")).constData(),
+                        FileSystem::encodeName(root + QStringLiteral("/link")).constData()), 0);
+    EXPECT_FALSE(guard->watch(root + QStringLiteral("/link/a")));
+}
+
+TEST_F(FileSystemTest, AnAppendLogLineIsInTheFileAsSoonAsItIsAdded)
+{
+    const QString path = root + QStringLiteral("/run.log");
+    const int fd = ::open(FileSystem::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    auto log = FileSystem::AppendLog::adopt(fd);
+    QByteArray expected;
+    // Past the room reserved at a time, so the log grows while lines arrive.
+    for (int i = 0; expected.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray line = "done " + QByteArray::number(i) + (i % 1000 == 0 ? " " + QByteArray(3000, 'p') : QByteArray()) + '\n';
+        ASSERT_TRUE(log.append(line));
+        expected += line;
+        if (i % 20000 == 0 || i == 1) {
+            // Read while the log is open, as a run's reader after a kill would.
+            const QByteArray seen = TestSupport::readFile(path);
+            ASSERT_GE(seen.size(), expected.size());
+            EXPECT_EQ(seen.left(expected.size()), expected) << i;
+            EXPECT_EQ(seen.mid(expected.size()).count('\0'), seen.size() - expected.size()) << "only unused room follows";
+        }
+    }
+    ASSERT_TRUE(log.sync());
+    log.close();
+    EXPECT_EQ(TestSupport::readFile(path), expected) << "closing gives the unused room back";
 }

@@ -433,3 +433,36 @@ TEST_F(MoverTest, UndoBringsBackAFileWhoseFolderWasSwappedForALink)
     EXPECT_EQ(readRaw(a), "a");
     EXPECT_FALSE(FileSystem::exists(outside + QStringLiteral("/a.txt")));
 }
+
+TEST_F(MoverTest, AFolderMovedOutOfTheRootMidBatchTakesNoFileWithIt)
+{
+    // Each folder on a move's way leaves the root mid-batch, a link to it in
+    // its place: the path still leads to the very folder the batch opened.
+    const struct {
+        const char* moved; // relative to the root
+        const char* untouched; // where the second file must still be, relative to the test's folder
+    } cases[] = {
+        {"Sorted/Deep", "root/in/b.txt"},
+        {"Sorted", "root/in/b.txt"},
+        {"in", "outside/b.txt"},
+    };
+    for (const auto& c : cases) {
+        removeTree(root);
+        removeTree(temp.path() + QStringLiteral("/outside"));
+        ASSERT_TRUE(FileSystem::makePath(root));
+        const QString a = file(QStringLiteral("in/a.txt"), "a");
+        const QString b = file(QStringLiteral("in/b.txt"), "b");
+        const QString target = under(root, QStringLiteral("Sorted/Deep"));
+        ASSERT_TRUE(FileSystem::makePath(target));
+        const QString moved = under(root, QString::fromUtf8(c.moved));
+        const QString outside = temp.path() + QStringLiteral("/outside");
+        const Batch batch = Mover::perform(journal, {{a, target}, {b, target}}, QStringLiteral("Swapped"), root, {}, [&](int index, const QString&, const QString&) {
+            if (index != 0)
+                return;
+            ASSERT_EQ(::rename(FileSystem::encodeName(moved).constData(), FileSystem::encodeName(outside).constData()), 0);
+            ASSERT_EQ(::symlink(FileSystem::encodeName(outside).constData(), FileSystem::encodeName(moved).constData()), 0);
+        });
+        EXPECT_EQ(batch.movedCount(), 1) << c.moved;
+        EXPECT_EQ(readRaw(temp.path() + QLatin1Char('/') + QString::fromUtf8(c.untouched)), "b") << c.moved;
+    }
+}
