@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,6 +15,33 @@ namespace {
 // A folder is only ever replaced by first moving or removing what was there;
 // an unmount takes it away as well.
 constexpr uint32_t disturbing = IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+// File systems whose every change passes through this computer's kernel, so
+// the watcher hears of it. On a network or user-space file system another
+// machine or process can move a folder unheard: paths are walked there.
+bool changesAreAllLocal(const char* folder)
+{
+    struct statfs info;
+    if (::statfs(folder, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53: // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+    case 0xCA451A4E: // bcachefs
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+    case 0x794C7630: // overlay
+    case 0x4D44: // vfat
+    case 0x2011BAB0: // exfat
+    case 0x7366746E: // ntfs3
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -64,7 +92,7 @@ bool FolderGuard::watch(const QString& path)
     // From the folder up: the ones above are usually watched already.
     for (;;) {
         if (!watched_.contains(folder)) {
-            if (::inotify_add_watch(fd_, folder.constData(), disturbing) < 0)
+            if (!changesAreAllLocal(folder.constData()) || ::inotify_add_watch(fd_, folder.constData(), disturbing) < 0)
                 return false;
             watched_.insert(folder);
         }

@@ -29,7 +29,9 @@ public:
 
     // Watches the folder at this absolute path and every folder above it.
     // Call it before opening the folder, so a swap in between is seen too.
-    // False when one of them cannot be watched.
+    // False when one of them cannot be watched, or lies on a file system
+    // that can change without this computer's kernel knowing (network,
+    // user-space).
     bool watch(const QString& path);
     // Whether a watched folder moved or vanished since the last forget().
     // Once true it stays true until forget().
