@@ -233,6 +233,7 @@ bool TidyRun::goHome()
     account_.reset();
     items_.clear();
     positions_.clear();
+    filesChanged();
     skipped_.clear();
     verdicts_.clear();
     plan_ = VizeVuzi();
@@ -312,6 +313,7 @@ void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet
         }
     }
     index();
+    filesChanged();
     remembered_ = int(std::count_if(items_.begin(), items_.end(), [](const DariVado& f) { return f.analysed; }));
     readCount_ = remembered_;
     movedToDuplicates_.clear();
@@ -518,6 +520,7 @@ void TidyRun::received(const DariVado& result)
     if (at == positions_.constEnd())
         return;
     items_[size_t(*at)] = result;
+    filesChanged();
     remember(result);
     ++readCount_;
     const int total = int(items_.size());
@@ -537,8 +540,8 @@ void TidyRun::firstLook(quint64 generation)
     options.known = taught_.clues();
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
-    background_.start([self, generation, files = items_, root, options] {
-        auto plan = std::make_shared<VizeVuzi>(Planner::plan(files, root, options));
+    background_.start([self, generation, files = itemsShared(), root, options] {
+        auto plan = std::make_shared<VizeVuzi>(Planner::plan(*files, root, options));
         deliver(self, [self, generation, plan] {
             if (generation != self->generation_ || self->phase_ != Phase::reading || !self->plan_.buckets.empty()
                 || plan->buckets.empty())
@@ -614,7 +617,9 @@ void TidyRun::findCopies(quint64 generation)
     auto hashed = std::make_shared<Hashed>();
     const QPointer<TidyRun> self(this);
     QThreadPool* digests = &pools_.pool(WorkPools::Pool::fingerprints);
-    background_.start([self, generation, count, hashed, digests, files = items_]() mutable {
+    background_.start([self, generation, count, hashed, digests, shared = itemsShared()] {
+        // Copied here, off the window's thread: the fingerprints are written into it.
+        std::vector<DariVado> files = *shared;
         Analyzer::fingerprintSameSizes(files, *digests, [self, generation, count, hashed](const QUuid&) {
             ++hashed->done;
             if (hashed->posted.exchange(true))
@@ -651,6 +656,7 @@ void TidyRun::findCopies(quint64 generation)
                 file.sha256 = print;
                 self->remember(file);
             }
+            self->filesChanged();
             const qint64 extras = *found;
             self->countDuplicates();
             Q_EMIT self->itemsChanged();
@@ -695,6 +701,7 @@ void TidyRun::namePlaces(quint64 generation)
         deliver(self, [self, generation, places] {
             if (generation != self->generation_)
                 return;
+            self->filesChanged();
             for (DariVado& file : self->items_) {
                 const auto place = places->constFind(file.id);
                 if (place == places->constEnd())
@@ -738,8 +745,8 @@ void TidyRun::makePlan(quint64 generation)
         QStringLiteral("sparkles"), Tone::cyan);
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
-    background_.start([self, generation, files = items_, root, options] {
-        auto plan = std::make_shared<VizeVuzi>(Planner::plan(files, root, options));
+    background_.start([self, generation, files = itemsShared(), root, options] {
+        auto plan = std::make_shared<VizeVuzi>(Planner::plan(*files, root, options));
         // The questions asked about a ready plan look names up in the everyday
         // word list on the window's thread; its first read takes a fifth of a
         // second, so it happens here instead.
@@ -785,7 +792,7 @@ bool TidyRun::improveWithModel(quint64 generation)
     const QPointer<TidyRun> self(this);
     auto stillPlanning = [self, generation] { return self && generation == self->generation_ && self->phase_ == Phase::planning; };
     const VizeVuzi asked = plan_;
-    pools_.pool(WorkPools::Pool::names).start([self, stillPlanning, asked, files = items_] {
+    pools_.pool(WorkPools::Pool::names).start([self, stillPlanning, asked, files = itemsShared()] {
         const std::unique_ptr<LocalModelServer> model = LocalModelServer::configured();
         if (!SmartNamer::availability(*model).available) {
             deliver(self, [self, stillPlanning] {
@@ -800,7 +807,7 @@ bool TidyRun::improveWithModel(quint64 generation)
                                             QStringLiteral("✦ يحسّن نموذج اللغة المحلي الأسماء…")),
                     true);
         });
-        auto answered = std::make_shared<VizeVuzi>(SmartNamer::improve(asked, files, *model));
+        auto answered = std::make_shared<VizeVuzi>(SmartNamer::improve(asked, *files, *model));
         deliver(self, [self, stillPlanning, asked, answered] {
             if (!stillPlanning())
                 return;
@@ -820,14 +827,34 @@ bool TidyRun::improveWithModel(quint64 generation)
     return true;
 }
 
-std::vector<DariVado> TidyRun::presentFiles() const
+std::shared_ptr<const std::vector<DariVado>> TidyRun::presentShared() const
 {
-    std::vector<DariVado> files;
-    files.reserve(items_.size());
-    for (const DariVado& file : items_)
-        if (!movedAway_.contains(file.id))
-            files.push_back(file);
-    return files;
+    if (!presentSnapshot_) {
+        if (movedAway_.isEmpty()) {
+            presentSnapshot_ = itemsShared();
+        } else {
+            auto files = std::make_shared<std::vector<DariVado>>();
+            files->reserve(items_.size());
+            for (const DariVado& file : items_)
+                if (!movedAway_.contains(file.id))
+                    files->push_back(file);
+            presentSnapshot_ = std::move(files);
+        }
+    }
+    return presentSnapshot_;
+}
+
+std::shared_ptr<const std::vector<DariVado>> TidyRun::itemsShared() const
+{
+    if (!itemsSnapshot_)
+        itemsSnapshot_ = std::make_shared<const std::vector<DariVado>>(items_);
+    return itemsSnapshot_;
+}
+
+void TidyRun::filesChanged()
+{
+    itemsSnapshot_.reset();
+    presentSnapshot_.reset();
 }
 
 const Bucket* TidyRun::plannedBucket(const QUuid& fileID) const

@@ -117,7 +117,11 @@ public:
     const std::vector<Line>& lines() const { return lines_; }
     const QHash<QString, DariVado>& memory() const { return memory_; }
     // The run's files without those already moved away, in listing order.
-    std::vector<DariVado> presentFiles() const;
+    // Built once per change to the files and shared: callers on the window's
+    // thread read it by reference, background work keeps its own hold on it.
+    const std::vector<DariVado>& presentFiles() const { return *presentShared(); }
+    std::shared_ptr<const std::vector<DariVado>> presentShared() const;
+    std::shared_ptr<const std::vector<DariVado>> itemsShared() const;
     qint64 presentCount() const { return qint64(items_.size()) - movedAway_.size(); }
     // What Zuro would move now and the renames it would make, counted without
     // copying the files (the chrome asks on every refresh).
@@ -274,6 +278,7 @@ private:
     void openAccount(const RemoteAccount& account, const QString& folder);
     void narratePresented(const QSet<QString>& ticked);
     void readAll();
+    void filesChanged();
     void handleResult(const std::shared_ptr<Reading>& reading, DariVado result);
     void received(const DariVado& result);
     void remember(const DariVado& file);
@@ -331,6 +336,10 @@ private:
     std::vector<FolderVerdict> verdicts_;
     VizeVuzi plan_;
     QSet<QUuid> movedAway_;
+    // Snapshots of items_ and of the files not moved away; every change to
+    // either drops them (filesChanged()).
+    mutable std::shared_ptr<const std::vector<DariVado>> itemsSnapshot_;
+    mutable std::shared_ptr<const std::vector<DariVado>> presentSnapshot_;
     QSet<QUuid> movedToDuplicates_;
     int readCount_ = 0;
     int remembered_ = 0;

@@ -146,7 +146,7 @@ QString TidyRun::peopleTitle() const
 
 QString TidyRun::describePlan() const
 {
-    const std::vector<DariVado> present = presentFiles();
+    const std::vector<DariVado>& present = presentFiles();
     QStringList lines;
     const QString name = folder_ ? QFileInfo(*folder_).fileName() : QString();
     // One substitution for all: a folder named "%2" must stay as it is.

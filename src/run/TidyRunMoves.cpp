@@ -374,6 +374,7 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
         byPath.erase(at);
     }
     movedAway_ += result.away;
+    filesChanged();
     for (const QUuid& id : moved)
         if (!result.away.contains(id))
             result.failed.push_back(id);
@@ -520,6 +521,7 @@ void TidyRun::finishDuplicates(const Batch& batch, const std::vector<QUuid>& ext
         byPath.erase(at);
     }
     movedAway_ += moved;
+    filesChanged();
     movedToDuplicates_ += moved;
     std::vector<QUuid> failed;
     for (const QUuid& id : extras)
@@ -645,6 +647,7 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
         DariVado& file = items_[size_t(*at)];
         byPath.erase(at);
         file.url = to;
+        filesChanged();
         done.returned.push_back(file.id);
         motion.ids.push_back(file.id);
         if (!movedToDuplicates_.contains(file.id))
@@ -656,6 +659,7 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
         movedAway_.remove(id);
         movedToDuplicates_.remove(id);
     }
+    filesChanged();
     motion.total = int(done.returned.size());
     countDuplicates();
     const QPointer<TidyRun> self(this);
@@ -696,8 +700,8 @@ void TidyRun::countUnsure()
         return;
     }
     const QPointer<TidyRun> self(this);
-    background_.start([self, ticket, files = presentFiles(), plan = plan_, sources = taught_.sources()] {
-        const int count = int(Reasons::unsure(files, plan, sources).size());
+    background_.start([self, ticket, files = presentShared(), plan = plan_, sources = taught_.sources()] {
+        const int count = int(Reasons::unsure(*files, plan, sources).size());
         deliverTo(self, [self, ticket, count] {
             if (ticket != self->unsureTicket_)
                 return;
@@ -725,8 +729,8 @@ void TidyRun::countDuplicates()
         return;
     }
     const QPointer<TidyRun> self(this);
-    background_.start([self, ticket, count, files = presentFiles()] {
-        const int extras = count(files);
+    background_.start([self, ticket, count, files = presentShared()] {
+        const int extras = count(*files);
         deliverTo(self, [self, ticket, extras] {
             if (ticket != self->copiesTicket_)
                 return;
@@ -740,7 +744,7 @@ void TidyRun::countDuplicates()
 // itself can run anywhere.
 struct TidyRun::ScoreInput {
     QString name;
-    std::vector<DariVado> present;
+    std::shared_ptr<const std::vector<DariVado>> present;
     VizeVuzi plan;
     int messy = 0;
     int unsure = 0;
@@ -751,13 +755,13 @@ struct TidyRun::ScoreInput {
     TidyScore::Assessment assess() const
     {
         std::vector<DariVado> read;
-        for (const DariVado& file : present)
+        for (const DariVado& file : *present)
             if (file.analysed)
                 read.push_back(file);
         int extras = 0;
         for (const DuplicateGroup& group : Duplicates::find(read))
             extras += int(group.extras().size());
-        return TidyScore::assess(name, present, plan, extras, messy, unsure, projectFolders, now, sources);
+        return TidyScore::assess(name, *present, plan, extras, messy, unsure, projectFolders, now, sources);
     }
 };
 
@@ -765,7 +769,7 @@ TidyRun::ScoreInput TidyRun::scoreInput() const
 {
     ScoreInput input;
     input.name = folderName(*folder_);
-    input.present = presentFiles();
+    input.present = presentShared();
     input.sources = taught_.sources();
     const QString home = QDir::homePath();
     for (const auto& project : input.sources.known.projects) {
