@@ -446,11 +446,13 @@ void TidyRun::readAll()
         readers_.start([] { Analyzer::startTextEngine(); });
     const auto inbox = inbox_;
     const auto reader = analyse;
-    for (const DariVado& file : reading->unread) {
-        readers_.start([self, live, inbox, reading, file, reader] {
+    // Each task reads its file from the shared list, which stays as it is from
+    // here on: copying every record into its own task held the window on big folders.
+    for (size_t at = 0; at < reading->unread.size(); ++at) {
+        readers_.start([self, live, inbox, reading, at, reader] {
             if (live->load() != reading->generation)
                 return; // the run was left before this file's turn came
-            DariVado result = reader(file);
+            DariVado result = reader(reading->unread[at]);
             bool post = false;
             {
                 const std::lock_guard<std::mutex> lock(inbox->mutex);
@@ -547,7 +549,7 @@ void TidyRun::firstLook(quint64 generation)
                 || plan->buckets.empty())
                 return;
             const qint64 folders = qint64(plan->buckets.size());
-            self->show(*plan);
+            self->show(std::move(*plan));
             self->say(QStringLiteral("First look: ") + n(folders) + QStringLiteral(" folders from names and dates. Sharpening them as I read."),
                 QStringLiteral("نظرة أولى: ") + L::folders(folders) + QStringLiteral(" من الأسماء والتواريخ. أحسّنها وأنا أقرأ."),
                 QStringLiteral("eye.fill"), Tone::cyan);
@@ -771,7 +773,7 @@ void TidyRun::makePlan(quint64 generation)
             const qint64 folders = qint64(plan->buckets.size());
             self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders, L::Case::accusative),
                 QStringLiteral("folder.fill"), Tone::ok);
-            self->show(*plan);
+            self->show(std::move(*plan));
             if (!self->improveWithModel(generation))
                 self->readySteps();
         });
