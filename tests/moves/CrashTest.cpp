@@ -135,7 +135,9 @@ TEST_F(CrashTest, AKillWhileFoldersAreMadeLeavesEveryFolderInTheJournal)
     auto variables = childVariables(temp, root, QStringLiteral("out"));
     variables[QStringLiteral("VARNOK_SPREAD")] = QStringLiteral("1");
     startChild(child, "moves-until-killed", variables);
-    ASSERT_TRUE(killWhen(child, [&] { return FileSystem::exists(root + QStringLiteral("/out")); }))
+    // Killed once a folder below "out" exists: the kill must land among the
+    // folders being made, not between making "out" and its first folder.
+    ASSERT_TRUE(killWhen(child, [&] { return !FileSystem::entries(root + QStringLiteral("/out")).value_or(QStringList()).isEmpty(); }))
         << "the batch finished before it could be killed";
 
     const QStringList made = foldersBelow(root + QStringLiteral("/out"));
