@@ -328,12 +328,12 @@ void MainWindow::duplicatesPressed()
     const auto folder = run_.folder();
     if (!folder)
         return;
-    const std::vector<DariVado> present = run_.presentFiles();
-    std::vector<DuplicateGroup> groups = Duplicates::find(present);
+    const auto present = run_.presentShared();
+    std::vector<DuplicateGroup> groups = Duplicates::find(*present);
     if (groups.empty())
         return;
     const QPointer<MainWindow> self(this);
-    duplicates_ = DuplicatesSheet::open(this, std::move(groups), present, [self, folder](const std::vector<DuplicateGroup>& chosen) {
+    duplicates_ = DuplicatesSheet::open(this, std::move(groups), *present, [self, folder](const std::vector<DuplicateGroup>& chosen) {
         if (self && self->run_.folder() == folder)
             self->run_.moveDuplicates(chosen);
     }, thumbnails_.get());

@@ -44,11 +44,11 @@ void MainWindow::askQuestions()
     // Planned folders take the spelling of a folder already there, asked or not.
     run_.show(SmartQuestions::adoptingExisting(run_.plan(), folders));
     const bool foldersCanMerge = !run_.remoteAccount();
-    const std::vector<DariVado> present = run_.presentFiles();
-    if (!QuestionsSheet::hasQuestions(run_.plan(), present, folders, foldersCanMerge, run_.remembered()))
+    const auto present = run_.presentShared();
+    if (!QuestionsSheet::hasQuestions(run_.plan(), *present, folders, foldersCanMerge, run_.remembered()))
         return;
     const QPointer<MainWindow> self(this);
-    questions_ = QuestionsSheet::open(this, run_.plan(), present, folders, foldersCanMerge, run_.remembered(), [self, folder](const VizeVuzi& answered) {
+    questions_ = QuestionsSheet::open(this, run_.plan(), *present, folders, foldersCanMerge, run_.remembered(), [self, folder](const VizeVuzi& answered) {
         if (!self || self->run_.folder() != folder || self->run_.phase() != TidyRun::Phase::ready)
             return;
         self->run_.show(answered);

@@ -89,6 +89,7 @@ public:
     const FileSystem::Folder* at(QStringView path)
     {
         settle();
+        makeRoom(1);
         return lookUp(path);
     }
 
@@ -96,8 +97,12 @@ public:
     std::pair<const FileSystem::Folder*, const FileSystem::Folder*> at(QStringView from, QStringView to)
     {
         settle();
+        // Room for both first: opening the target must not close the source.
+        makeRoom(2);
         const FileSystem::Folder* source = lookUp(from);
-        return {source, source ? lookUp(to) : nullptr};
+        if (!source)
+            return {nullptr, nullptr};
+        return {source, from == to ? source : lookUp(to)};
     }
 
 private:
@@ -105,6 +110,13 @@ private:
         FileSystem::Folder folder;
         bool guarded = false; // its path holds no link, and the guard watches it
     };
+
+    // Descriptors are few; a busy run reopens what it needs.
+    void makeRoom(size_t needed)
+    {
+        if (open_.size() + needed > maxOpen)
+            open_.clear();
+    }
 
     // Anything on the way to a guarded folder moved: every one of them is
     // checked again from its path.
@@ -134,8 +146,6 @@ private:
                 qCWarning(lcMover) << "refused a folder that now leads outside the root:" << path;
             return nullptr;
         }
-        if (open_.size() >= maxOpen)
-            open_.clear(); // descriptors are few; a busy run reopens what it needs
         const bool guarded = watched && folder->realPath() == path;
         return &open_.emplace(path, Open {std::move(*folder), guarded}).first->second.folder;
     }

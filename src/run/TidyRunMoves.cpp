@@ -255,12 +255,8 @@ bool TidyRun::sort()
     if (phase_ != Phase::ready || !folder_)
         return false;
     const bool local = !account_;
-    const bool anyFile = std::any_of(plan_.buckets.begin(), plan_.buckets.end(), [this](const Bucket& bucket) {
-        return bucket.isEnabled && std::any_of(bucket.itemIDs.begin(), bucket.itemIDs.end(), [this](const QUuid& id) {
-            return !plan_.unticked.contains(id) && !movedAway_.contains(id) && positions_.contains(id);
-        });
-    });
-    if (!anyFile && (!local || plan_.folderMoves.empty()))
+    // Files already in their planned folders are nothing to sort.
+    if (movingCount().files == 0 && (!local || plan_.folderMoves.empty()))
         return false;
 
     auto input = std::make_shared<SortInput>();

@@ -466,3 +466,18 @@ TEST_F(MoverTest, AFolderMovedOutOfTheRootMidBatchTakesNoFileWithIt)
         EXPECT_EQ(readRaw(temp.path() + QLatin1Char('/') + QString::fromUtf8(c.untouched)), "b") << c.moved;
     }
 }
+
+TEST_F(MoverTest, ABatchIntoMoreFoldersThanItKeepsOpenMovesEveryFile)
+{
+    // More target folders than the mover keeps open at once: making room for
+    // a new one must never close the folder the same move comes from.
+    std::vector<Mover::Pair> pairs;
+    for (int i = 0; i < 600; ++i)
+        pairs.push_back({file(QStringLiteral("in/f%1.txt").arg(i), QByteArray::number(i)), under(root, QStringLiteral("out/%1").arg(i))});
+    const Batch batch = Mover::perform(journal, pairs, QStringLiteral("Spread"), root);
+    EXPECT_EQ(batch.movedCount(), 600);
+    for (int i = 0; i < 600; i += 97)
+        EXPECT_EQ(readRaw(under(root, QStringLiteral("out/%1/f%1.txt").arg(i))), QByteArray::number(i));
+    EXPECT_TRUE(Mover::undo(journal, batch).missing.isEmpty());
+    EXPECT_EQ(FileSystem::entries(under(root, QStringLiteral("in"))).value_or(QStringList()).size(), 600);
+}
