@@ -23,10 +23,7 @@ bool VizeVuzi::staysPut(const DariVado& item, const QString& folder) const
 {
     // Asked for every file on each refresh of the window: an absolute path's
     // folder is the text before its last slash, without asking the file system.
-    const qsizetype slash = item.url.lastIndexOf(QLatin1Char('/'));
-    const QString parent = item.url.startsWith(QLatin1Char('/'))
-        ? Path::clean(slash == 0 ? QStringLiteral("/") : item.url.left(slash))
-        : Path::clean(QFileInfo(item.url).absolutePath());
+    const QString parent = Path::clean(item.url.startsWith(QLatin1Char('/')) ? Path::parentOf(item.url) : QFileInfo(item.url).absolutePath());
     return parent == folder && finalName(item) == item.name();
 }
 
@@ -36,6 +33,16 @@ const Bucket* VizeVuzi::bucket(const QUuid& fileID) const
         if (std::find(b.itemIDs.begin(), b.itemIDs.end(), fileID) != b.itemIDs.end())
             return &b;
     return nullptr;
+}
+
+QHash<QUuid, size_t> VizeVuzi::bucketIndex() const
+{
+    QHash<QUuid, size_t> index;
+    for (size_t i = 0; i < buckets.size(); ++i)
+        for (const QUuid& id : buckets[i].itemIDs)
+            if (!index.contains(id))
+                index.insert(id, i);
+    return index;
 }
 
 std::vector<VizeVuzi::Move> VizeVuzi::moves(const std::vector<DariVado>& items, const QString& root) const

@@ -44,6 +44,9 @@ struct VizeVuzi {
 
     QString finalName(const DariVado& file) const;
     const Bucket* bucket(const QUuid& fileID) const;
+    // Each file's position in `buckets`, as bucket() finds it (the first folder
+    // that lists it): one pass instead of a search of every folder per file.
+    QHash<QUuid, size_t> bucketIndex() const;
     // What Zuro moves, bucket by bucket; a file already in its folder under its
     // final name is no move.
     std::vector<Move> moves(const std::vector<DariVado>& items, const QString& root) const;

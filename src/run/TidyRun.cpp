@@ -862,11 +862,7 @@ void TidyRun::filesChanged()
 const Bucket* TidyRun::plannedBucket(const QUuid& fileID) const
 {
     if (!bucketAtFresh_) {
-        bucketAt_.clear();
-        for (size_t i = 0; i < plan_.buckets.size(); ++i)
-            for (const QUuid& id : plan_.buckets[i].itemIDs)
-                if (!bucketAt_.contains(id))
-                    bucketAt_.insert(id, i);
+        bucketAt_ = plan_.bucketIndex();
         bucketAtFresh_ = true;
     }
     const auto at = bucketAt_.constFind(fileID);

@@ -200,17 +200,13 @@ TidyRun::SortSetup TidyRun::prepareSort(const SortInput& input)
     ExistingSpelling spelling(root);
     Motion& motion = setup.motion;
     motion.kind = Motion::Kind::sort;
-    QHash<QUuid, QUuid> bucketOf;
-    for (const Bucket& bucket : plan.buckets)
-        for (const QUuid& id : bucket.itemIDs)
-            if (!bucketOf.contains(id))
-                bucketOf.insert(id, bucket.id);
+    const QHash<QUuid, size_t> bucketOf = plan.bucketIndex();
     for (const VizeVuzi::Move& move : moves) {
         const QString folder = local ? spelling.of(move.folder) : move.folder;
         setup.pairs.emplace_back(move.item.url, folder);
         motion.ids.push_back(move.item.id);
         if (const auto bucket = bucketOf.constFind(move.item.id); bucket != bucketOf.constEnd())
-            motion.bucketFor.insert(move.item.id, *bucket);
+            motion.bucketFor.insert(move.item.id, plan.buckets[*bucket].id);
         if (move.name != move.item.name()) {
             setup.names[move.item.url] = move.name;
             motion.captions.insert(move.item.id, {move.item.name(), move.name});

@@ -536,11 +536,7 @@ void FolderMap::placeDot(const Unplaced& waiting)
 
 void FolderMap::indexPlan()
 {
-    bucketOfFile_.clear();
-    for (size_t i = 0; i < plan_.buckets.size(); ++i)
-        for (const QUuid& id : plan_.buckets[i].itemIDs)
-            if (!bucketOfFile_.contains(id))
-                bucketOfFile_.insert(id, int(i)); // the first folder that lists it, as the plan's own lookup
+    bucketOfFile_ = plan_.bucketIndex();
 }
 
 void FolderMap::makeNode(const QUuid& id)

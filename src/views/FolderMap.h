@@ -342,7 +342,7 @@ private:
     std::vector<Zone> zones_;
     QHash<QUuid, DariVado> items_;
     VizeVuzi plan_;
-    QHash<QUuid, int> bucketOfFile_; // index into plan_.buckets
+    QHash<QUuid, size_t> bucketOfFile_; // index into plan_.buckets
     std::deque<QUuid> unplaced_;     // in the order they are made; some may have gone meanwhile
     QHash<QUuid, bool> waiting_;     // the dots still to be made, and whether each comes out of its hub
     std::vector<QUuid> wantedOrder_; // physics_.order once every waiting dot is made
