@@ -46,8 +46,15 @@ QHash<QString, DariVado::Place> load(const SupportFolder& support)
 PlaceNamer::PlaceNamer(SupportFolder support, LookUp lookUp)
     : support_(std::move(support))
     , lookUp_(lookUp ? std::move(lookUp) : LookUp(&PlaceNamer::tableLookUp))
-    , cache_(load(support_))
 {
+}
+
+void PlaceNamer::loadOnce()
+{
+    if (loaded_)
+        return;
+    cache_ = load(support_);
+    loaded_ = true;
 }
 
 bool PlaceNamer::isEnabled()
@@ -85,6 +92,7 @@ std::optional<DariVado::Place> PlaceNamer::place(double latitude, double longitu
     LookUp lookUp;
     {
         std::lock_guard guard(mutex_);
+        loadOnce();
         const auto found = cache_.constFind(cell);
         if (found != cache_.constEnd())
             return *found;
@@ -113,6 +121,7 @@ std::optional<DariVado::Place> PlaceNamer::place(double latitude, double longitu
 void PlaceNamer::remember(const DariVado::Place& place, double latitude, double longitude)
 {
     std::lock_guard guard(mutex_);
+    loadOnce();
     cache_.insert(key(latitude, longitude), place);
 }
 

@@ -43,10 +43,14 @@ public:
 
 private:
     Outcome write(const QHash<QString, DariVado::Place>& places) const;
+    // The stored places are read on first use, on the worker that asks, not
+    // when the run is made on the window's thread. Called with mutex_ held.
+    void loadOnce();
 
     const SupportFolder support_;
     std::mutex mutex_;
     std::mutex writeMutex_;
     LookUp lookUp_;
     QHash<QString, DariVado::Place> cache_;
+    bool loaded_ = false;
 };
