@@ -1,7 +1,12 @@
 #include "run/WorkPools.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QThread>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -39,6 +44,39 @@ const char* nameOf(WorkPools::Pool pool)
     return names[size_t(pool)];
 }
 
+// Background pools give way to the window's thread: on a busy machine the
+// reading slows down, not the window's answers. The listing and the moves keep
+// their pace: the person waits for the one and watches the other.
+bool givesWay(WorkPools::Pool pool) { return pool != WorkPools::Pool::moves && pool != WorkPools::Pool::listing; }
+
+constexpr int givingWaySteps = 10;
+
+// A new thread takes the priority of the thread that makes it, and a pool
+// makes its threads from whichever thread hands it work, usually the window's.
+// So a giving-way pool makes all its threads at once, each lowering itself as
+// its first act, and keeps them: no thread is made later at the window's priority.
+void makeGivingWayThreads(QThreadPool& pool)
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable allCame;
+        int came = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    const int count = pool.maxThreadCount();
+    pool.setExpiryTimeout(-1);
+    for (int i = 0; i < count; ++i) {
+        pool.start([gate, count] {
+            ThreadPriority::lowerCurrentThread(givingWaySteps);
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            ++gate->came;
+            gate->allCame.notify_all();
+            // Each task holds its thread until all have come, so each lands on a thread of its own.
+            gate->allCame.wait_for(lock, std::chrono::seconds(2), [&] { return gate->came >= count; });
+        });
+    }
+}
+
 } // namespace
 
 WorkPools::WorkPools()
@@ -47,6 +85,8 @@ WorkPools::WorkPools()
         QThreadPool& each = pools_[size_t(i)];
         each.setMaxThreadCount(sizeOf(Pool(i)));
         each.setObjectName(QString::fromLatin1(nameOf(Pool(i))));
+        if (givesWay(Pool(i)))
+            makeGivingWayThreads(each);
     }
 }
 

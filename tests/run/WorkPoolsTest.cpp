@@ -1,5 +1,7 @@
 #include "run/WorkPools.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <gtest/gtest.h>
 
 #include <QSemaphore>
@@ -55,6 +57,24 @@ TEST(WorkPools, ShutdownWaitsForWorkHandedOnToAnotherPool)
     pools.shutdown();
     EXPECT_EQ(pools.pool(Pool::housekeeping).activeThreadCount(), 0);
     EXPECT_TRUE(secondDone.load());
+}
+
+TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingAndTheMovesDoNot)
+{
+    WorkPools pools;
+    const int window = ThreadPriority::currentNiceLevel();
+    // More tasks than threads, so later tasks run on threads the pool already made.
+    for (Pool each : {Pool::reading, Pool::thumbnails, Pool::cache, Pool::listing, Pool::moves}) {
+        QThreadPool& pool = pools.pool(each);
+        std::atomic<int> normal {0};
+        std::atomic<int> lowered {0};
+        for (int i = 0; i < 3 * pool.maxThreadCount(); ++i)
+            pool.start([&] { ++(ThreadPriority::currentNiceLevel() > window ? lowered : normal); });
+        pool.waitForDone();
+        const bool givesWay = each != Pool::moves && each != Pool::listing;
+        EXPECT_EQ(lowered.load() > 0, givesWay) << pool.objectName().toStdString();
+        EXPECT_EQ(normal.load() > 0, !givesWay || window >= 19) << pool.objectName().toStdString();
+    }
 }
 
 } // namespace
