@@ -61,6 +61,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -84,6 +85,31 @@ QLabel* plainLabel(const QFont& font, const VKColor& color, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// Laying out the narration measures every line again whenever one joins, and
+// wrapping a line's text is the costly part: each line is measured once per
+// width and font instead.
+class FeedDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString key = index.data(Qt::DisplayRole).toString() + QChar(0x1f) + QString::number(option.rect.width()) + QChar(0x1f)
+            + QString::number(option.decorationSize.width()) + QChar(0x1f) + option.font.key();
+        const auto known = sizes_.constFind(key);
+        if (known != sizes_.constEnd())
+            return *known;
+        if (sizes_.size() > 1024)
+            sizes_.clear();
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        sizes_.insert(key, size);
+        return size;
+    }
+
+private:
+    mutable QHash<QString, QSize> sizes_;
+};
 
 void tip(QAbstractButton* button, const QString& tooltip, const QString& name = {})
 {
@@ -373,6 +399,7 @@ QWidget* MainWindow::buildSideCard()
     feed_->setFocusPolicy(Qt::NoFocus);
     feed_->setAccessibleName(L::t(QStringLiteral("What it's doing"), QStringLiteral("ما يفعله الآن")));
     feed_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    feed_->setItemDelegate(new FeedDelegate(feed_));
 
     bucketScroll_ = new QScrollArea(sideCard_);
     bucketScroll_->setObjectName(QStringLiteral("bucketScroll"));
@@ -595,7 +622,8 @@ void MainWindow::presented()
     aiRow_->hide();
     pendingLines_.clear();
     feed_->clear();
-    rebuildBuckets();
+    // The run's phase follows at once and refreshes the chrome.
+    rebuildRows();
     applyViewMode();
     if (const auto& folder = run_.folder()) {
         const QString name = run_.remoteAccount() && !QFileInfo(*folder).path().isEmpty() && run_.accountAt(QFileInfo(*folder).path()) == std::nullopt
@@ -608,17 +636,17 @@ void MainWindow::presented()
 void MainWindow::say(const TidyRun::Line& line)
 {
     // Lines come a file at a time while a big folder is read: they join the
-    // feed together once the run hands the main thread back.
-    pendingLines_.push_back(line);
-    if (pendingLines_.size() > 1)
-        return;
-    QMetaObject::invokeMethod(this, &MainWindow::flushFeed, Qt::QueuedConnection);
+    // feed together once the run hands the main thread back, and a burst is
+    // cut back to what the queue keeps (the plain lines go first).
+    if (pendingLines_.say(line))
+        QMetaObject::invokeMethod(this, &MainWindow::flushFeed, Qt::QueuedConnection);
 }
 
 void MainWindow::flushFeed()
 {
     std::vector<TidyRun::Line> lines;
-    lines.swap(pendingLines_);
+    while (auto line = pendingLines_.next())
+        lines.push_back(std::move(*line));
     if (lines.empty())
         return;
     const size_t from = lines.size() > size_t(feedLimit) ? lines.size() - size_t(feedLimit) : 0;
@@ -901,6 +929,12 @@ void MainWindow::refreshPanels()
 
 void MainWindow::rebuildBuckets()
 {
+    rebuildRows();
+    refreshChrome();
+}
+
+void MainWindow::rebuildRows()
+{
     for (BucketRow* row : std::as_const(bucketRows_))
         delete row;
     bucketRows_.clear();
@@ -915,7 +949,6 @@ void MainWindow::rebuildBuckets()
         bucketStack_->insertWidget(at++, row);
         bucketRows_.insert(bucket.id, row);
     }
-    refreshChrome();
 }
 
 void MainWindow::toggleBucket(const QUuid& toggled)
@@ -988,7 +1021,7 @@ QString MainWindow::statusText() const
     return parts.join(QStringLiteral(" · "));
 }
 
-QString MainWindow::sortLabel() const
+QString MainWindow::sortLabel(const VizeVuzi::Counts& counts) const
 {
     const qint64 total = qint64(run_.items().size());
     switch (run_.phase()) {
@@ -1007,7 +1040,6 @@ QString MainWindow::sortLabel() const
     case TidyRun::Phase::ready:
         break;
     }
-    const auto counts = run_.movingCount();
     const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
     if (counts.files > 0) {
         QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
@@ -1077,11 +1109,12 @@ void MainWindow::refreshChrome()
 
     refreshPanels();
 
-    // 15. Zuro.
-    sortButton_->setLabel(sortLabel());
+    // 15. Zuro. What it would move is counted once: it walks every planned file.
+    const bool idle = phase == TidyRun::Phase::empty || phase == TidyRun::Phase::ready;
+    const VizeVuzi::Counts counts = idle ? run_.movingCount() : VizeVuzi::Counts {};
+    sortButton_->setLabel(sortLabel(counts));
     bool sortable = false;
-    if (phase == TidyRun::Phase::empty || phase == TidyRun::Phase::ready) {
-        const auto counts = run_.movingCount();
+    if (idle) {
         const qint64 moves = run_.remoteAccount() ? 0 : qint64(plan.folderMoves.size());
         sortable = counts.files > 0 || moves > 0;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "moves/FeedQueue.h"
 #include "panels/FlightOverlay.h"
 #include "run/TidyRun.h"
 #include "views/CentreView.h"
@@ -172,13 +173,15 @@ private:
     void refreshCentre(bool full);
     CentreState centreState() const;
     void rebuildBuckets();
+    // The side folder rows for the plan on screen, without the chrome.
+    void rebuildRows();
     // The side panels fed from the run: names, folders inside, places and steps.
     void refreshPanels();
     void say(const TidyRun::Line& line);
     void flushFeed();
     void saveFrame();
     void restoreFrame();
-    QString sortLabel() const;
+    QString sortLabel(const VizeVuzi::Counts& counts) const;
     QString statusText() const;
     DoneCard* buildDoneCard();
     void animate(const TidyRun::Motion& motion, std::function<void()> done);
@@ -251,6 +254,6 @@ private:
     QPointer<QuestionsSheet> questions_;
     QPointer<DuplicatesSheet> duplicates_;
     QString peopleTitle_;
-    std::vector<TidyRun::Line> pendingLines_; // narration waiting to join the feed
+    FeedQueue<TidyRun::Line> pendingLines_; // narration waiting to join the feed
     QHash<QString, QIcon> feedIcons_;        // by symbol, colour and pixel ratio
 };

@@ -42,7 +42,11 @@ void MainWindow::askQuestions()
     askedAbout_ = folder;
     const QStringList folders = run_.existingFolders();
     // Planned folders take the spelling of a folder already there, asked or not.
-    run_.show(SmartQuestions::adoptingExisting(run_.plan(), folders));
+    // Most plans have none to take: showing the same plan again would only
+    // redraw every view.
+    VizeVuzi adopted = SmartQuestions::adoptingExisting(run_.plan(), folders);
+    if (adopted.buckets != run_.plan().buckets)
+        run_.show(std::move(adopted));
     const bool foldersCanMerge = !run_.remoteAccount();
     const auto present = run_.presentShared();
     if (!QuestionsSheet::hasQuestions(run_.plan(), *present, folders, foldersCanMerge, run_.remembered()))

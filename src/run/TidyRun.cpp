@@ -168,28 +168,39 @@ TidyRun::OpenResult TidyRun::open(const QString& path)
 }
 
 // What the background listing hands back: everything presenting needs that
-// touches the disk, so the window keeps answering on big folders.
+// touches the disk or walks every file, so the window keeps answering on big folders.
 struct TidyRun::Listed {
-    Scanner::Result listing;
+    Prepared prepared;
+    std::vector<Scanner::Skipped> skipped;
     std::vector<FolderVerdict> verdicts;
+    QHash<QString, DariVado> memory; // what the records were made from
 };
 
 void TidyRun::list(const QString& folder, const QSet<QString>& ticked)
 {
     const quint64 ticket = ++openTicket_;
     QPointer<TidyRun> self(this);
-    background_.start([self, ticket, folder, ticked, readings = readings_, journal = journal_] {
+    // A copy of the window's memory shares it without copying; presenting sees
+    // whether it changed meanwhile.
+    const QHash<QString, DariVado> memory = memory_;
+    background_.start([self, ticket, folder, ticked, memory, readings = readings_, journal = journal_] {
         auto listed = std::make_shared<Listed>();
-        listed->listing = Scanner::scan(folder, ticked);
-        // The cache answers from any thread; the window's own memory is asked on the main thread.
-        for (DariVado& file : listed->listing.items)
+        Scanner::Result listing = Scanner::scan(folder, ticked);
+        for (DariVado& file : listing.items)
             if (auto known = readings->recall(file))
                 file = std::move(*known);
+        listed->prepared = prepare(std::move(listing.items), memory);
+        listed->skipped = std::move(listing.skipped);
+        listed->memory = memory;
         listed->verdicts = FolderInspector::inspectAll(journal, folder);
         deliver(self, [self, ticket, folder, ticked, listed] {
             if (self->openTicket_ != ticket || self->isMoving())
                 return;
-            self->present(std::move(listed->listing), folder, ticked, listed->verdicts);
+            // Files read since the listing began are in memory now: their records
+            // are taken from it, as if the listing had been made just now.
+            if (!self->memory_.isSharedWith(listed->memory))
+                listed->prepared = prepare(std::move(listed->prepared.items), self->memory_);
+            self->presentPrepared(std::move(listed->prepared), std::move(listed->skipped), folder, ticked, listed->verdicts, std::nullopt);
         });
     });
 }
@@ -281,15 +292,40 @@ void TidyRun::setIncluded(const QSet<QString>& subfolders, const QString& folder
         qCWarning(lcRun) << "included subfolders not saved for" << folder;
 }
 
-void TidyRun::index()
+TidyRun::Prepared TidyRun::prepare(std::vector<DariVado> listed, const QHash<QString, DariVado>& memory)
 {
-    positions_.clear();
-    positions_.reserve(qsizetype(items_.size()));
-    for (int i = 0; i < int(items_.size()); ++i)
-        positions_.insert(items_[size_t(i)].id, i);
+    Prepared prepared;
+    prepared.items.reserve(listed.size());
+    for (DariVado& file : listed) {
+        const auto known = memory.isEmpty() ? memory.constEnd() : memory.constFind(memoryKey(file));
+        if (known != memory.constEnd()) {
+            DariVado remembered = *known;
+            remembered.url = file.url;
+            prepared.items.push_back(std::move(remembered));
+        } else {
+            prepared.items.push_back(std::move(file));
+        }
+    }
+    prepared.positions.reserve(qsizetype(prepared.items.size()));
+    for (int i = 0; i < int(prepared.items.size()); ++i) {
+        const DariVado& file = prepared.items[size_t(i)];
+        prepared.positions.insert(file.id, i);
+        if (file.analysed)
+            ++prepared.remembered;
+        else
+            prepared.unread.push_back(file);
+    }
+    std::stable_sort(prepared.unread.begin(), prepared.unread.end(), [](const DariVado& a, const DariVado& b) { return a.size < b.size; });
+    return prepared;
 }
 
 void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet<QString>& ticked,
+    const std::vector<FolderVerdict>& verdicts, const std::optional<RemoteAccount>& account)
+{
+    presentPrepared(prepare(std::move(listing.items), memory_), std::move(listing.skipped), folder, ticked, verdicts, account);
+}
+
+void TidyRun::presentPrepared(Prepared prepared, std::vector<Scanner::Skipped> skipped, const QString& folder, const QSet<QString>& ticked,
     const std::vector<FolderVerdict>& verdicts, const std::optional<RemoteAccount>& account)
 {
     bumpGeneration();
@@ -299,23 +335,13 @@ void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet
     bucketAtFresh_ = false;
     unsureCount_ = 0;
     account_ = account;
-    skipped_ = std::move(listing.skipped);
-    items_.clear();
-    items_.reserve(listing.items.size());
-    for (DariVado& file : listing.items) {
-        const auto known = memory_.constFind(memoryKey(file));
-        if (known != memory_.constEnd()) {
-            DariVado remembered = *known;
-            remembered.url = file.url;
-            items_.push_back(std::move(remembered));
-        } else {
-            items_.push_back(std::move(file));
-        }
-    }
-    index();
+    skipped_ = std::move(skipped);
+    items_ = std::move(prepared.items);
+    positions_ = std::move(prepared.positions);
     filesChanged();
-    remembered_ = int(std::count_if(items_.begin(), items_.end(), [](const DariVado& f) { return f.analysed; }));
+    remembered_ = prepared.remembered;
     readCount_ = remembered_;
+    reportedCount_ = readCount_;
     movedToDuplicates_.clear();
     duplicateExtras_ = 0;
     ++unsureTicket_;
@@ -328,7 +354,7 @@ void TidyRun::present(Scanner::Result listing, const QString& folder, const QSet
     Q_EMIT progressChanged(0);
     learnProjects();
     narratePresented(ticked);
-    readAll();
+    readAll(std::move(prepared.unread));
 }
 
 void TidyRun::narratePresented(const QSet<QString>& ticked)
@@ -413,15 +439,11 @@ void TidyRun::learnProjects() const
 
 // ---- Reading -------------------------------------------------------------
 
-void TidyRun::readAll()
+void TidyRun::readAll(std::vector<DariVado> unread)
 {
     auto reading = std::make_shared<Reading>();
     reading->generation = generation_;
-    for (const DariVado& file : items_)
-        if (!file.analysed)
-            reading->unread.push_back(file);
-    std::stable_sort(reading->unread.begin(), reading->unread.end(),
-        [](const DariVado& a, const DariVado& b) { return a.size < b.size; });
+    reading->unread = std::move(unread);
     // Waiting readings of an earlier run are of no use any more.
     readers_.clear();
     reading_ = reading;
@@ -446,21 +468,26 @@ void TidyRun::readAll()
         readers_.start([] { Analyzer::startTextEngine(); });
     const auto inbox = inbox_;
     const auto reader = analyse;
-    // Each task reads its file from the shared list, which stays as it is from
-    // here on: copying every record into its own task held the window on big folders.
-    for (size_t at = 0; at < reading->unread.size(); ++at) {
-        readers_.start([self, live, inbox, reading, at, reader] {
-            if (live->load() != reading->generation)
-                return; // the run was left before this file's turn came
-            DariVado result = reader(reading->unread[at]);
-            bool post = false;
-            {
-                const std::lock_guard<std::mutex> lock(inbox->mutex);
-                inbox->results.emplace_back(reading, std::move(result));
-                post = !std::exchange(inbox->drainPosted, true);
+    // One task per reading thread takes the next file of the shared list, smallest
+    // first, until none is left or the run was left: queueing a task per file
+    // held the window for tens of milliseconds on big folders.
+    const auto next = std::make_shared<std::atomic<size_t>>(0);
+    const int lanes = std::min(reading->left, std::max(1, readers_.maxThreadCount()));
+    for (int lane = 0; lane < lanes; ++lane) {
+        readers_.start([self, live, inbox, reading, next, reader] {
+            for (size_t at = next->fetch_add(1); at < reading->unread.size(); at = next->fetch_add(1)) {
+                if (live->load() != reading->generation)
+                    return; // the run was left before this file's turn came
+                DariVado result = reader(reading->unread[at]);
+                bool post = false;
+                {
+                    const std::lock_guard<std::mutex> lock(inbox->mutex);
+                    inbox->results.emplace_back(reading, std::move(result));
+                    post = !std::exchange(inbox->drainPosted, true);
+                }
+                if (post)
+                    deliver(self, [self] { self->drainInbox(); });
             }
-            if (post)
-                deliver(self, [self] { self->drainInbox(); });
         });
     }
     Clock::shared().after(watchdogMs, this, [this, reading] { watchdog(reading); });
@@ -479,18 +506,35 @@ void TidyRun::drainInbox()
             const std::lock_guard<std::mutex> lock(inbox_->mutex);
             if (inbox_->results.empty()) {
                 inbox_->drainPosted = false;
-                return;
+                break;
             }
             if (slice.elapsed() >= sliceMs) {
                 const QPointer<TidyRun> self(this);
                 deliver(self, [self] { self->drainInbox(); });
-                return;
+                break;
             }
             next.emplace(std::move(inbox_->results.front()));
             inbox_->results.pop_front();
         }
         handleResult(next->first, std::move(next->second));
     }
+    reportProgress();
+}
+
+void TidyRun::reportProgress()
+{
+    const int before = reportedCount_;
+    if (readCount_ == before)
+        return;
+    reportedCount_ = readCount_;
+    const int total = int(items_.size());
+    Q_EMIT progressChanged(total == 0 ? 1.0 : double(readCount_) / total);
+    // The working line moves on every 7th result and on the last; a drain that
+    // passed several of them shows the latest.
+    const int shown = readCount_ == total ? total : readCount_ - readCount_ % 7;
+    if (shown > before)
+        Q_EMIT working(L::t(QStringLiteral("Reading ") + n(shown) + QStringLiteral(" of ") + n(total),
+            QStringLiteral("أقرأ ") + n(shown) + QStringLiteral(" من ") + n(total)));
 }
 
 void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result)
@@ -502,8 +546,11 @@ void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado res
     reading->seen.insert(result.id);
     reading->lastResultMs = Clock::shared().elapsedMs();
     received(result);
-    if (--reading->left == 0)
+    if (--reading->left == 0) {
+        // Before the next step's own working line.
+        reportProgress();
         finishReading(reading->generation);
+    }
 }
 
 void TidyRun::remember(const DariVado& file)
@@ -525,12 +572,7 @@ void TidyRun::received(const DariVado& result)
     filesChanged();
     remember(result);
     ++readCount_;
-    const int total = int(items_.size());
     Q_EMIT itemRead(result.id);
-    Q_EMIT progressChanged(total == 0 ? 1.0 : double(readCount_) / total);
-    if (readCount_ % 7 == 0 || readCount_ == total)
-        Q_EMIT working(L::t(QStringLiteral("Reading ") + n(readCount_) + QStringLiteral(" of ") + n(total),
-            QStringLiteral("أقرأ ") + n(readCount_) + QStringLiteral(" من ") + n(total)));
 }
 
 void TidyRun::firstLook(quint64 generation)

@@ -273,11 +273,24 @@ private:
     struct Reading;
     struct Listed;
     struct Inbox;
+    // A listing turned into the run's records, with what presenting and
+    // reading need of them; made on a worker for local folders.
+    struct Prepared {
+        std::vector<DariVado> items;
+        QHash<QUuid, int> positions;
+        int remembered = 0;
+        std::vector<DariVado> unread; // smallest first
+    };
+    static Prepared prepare(std::vector<DariVado> listed, const QHash<QString, DariVado>& memory);
+    void presentPrepared(Prepared prepared, std::vector<Scanner::Skipped> skipped, const QString& folder, const QSet<QString>& ticked,
+        const std::vector<FolderVerdict>& verdicts, const std::optional<RemoteAccount>& account);
     void drainInbox();
+    // The progress and the working line once for all results handled since the last report.
+    void reportProgress();
     void list(const QString& folder, const QSet<QString>& ticked);
     void openAccount(const RemoteAccount& account, const QString& folder);
     void narratePresented(const QSet<QString>& ticked);
-    void readAll();
+    void readAll(std::vector<DariVado> unread);
     void filesChanged();
     void handleResult(const std::shared_ptr<Reading>& reading, DariVado result);
     void received(const DariVado& result);
@@ -293,7 +306,6 @@ private:
     bool improveWithModel(quint64 generation);
     void readySteps();
     void learnProjects() const;
-    void index();
     void bumpGeneration();
     // A callable that runs `work` on the main thread while this run still exists.
     void post(std::function<void()> work);
@@ -342,6 +354,7 @@ private:
     mutable std::shared_ptr<const std::vector<DariVado>> presentSnapshot_;
     QSet<QUuid> movedToDuplicates_;
     int readCount_ = 0;
+    int reportedCount_ = 0; // readCount_ when progress was last reported
     int remembered_ = 0;
     int unsureCount_ = 0;
     QHash<QString, DariVado> memory_;
