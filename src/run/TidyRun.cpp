@@ -449,7 +449,15 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     reading_ = reading;
     reading->left = int(reading->unread.size());
     if (reading->left == 0) {
-        finishReading(reading->generation);
+        // Every file was remembered: the copies check takes a turn of its own,
+        // so presenting a big folder stays one short turn. An empty folder is
+        // "ready" until then, and goes on at once so that is never seen.
+        if (items_.empty()) {
+            finishReading(reading->generation);
+            return;
+        }
+        const QPointer<TidyRun> self(this);
+        deliver(self, [self, generation = reading->generation] { self->finishReading(generation); });
         return;
     }
     if (reading->left > firstLookFiles) {
@@ -816,8 +824,14 @@ void TidyRun::makePlan(quint64 generation)
             self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders, L::Case::accusative),
                 QStringLiteral("folder.fill"), Tone::ok);
             self->show(std::move(*plan));
-            if (!self->improveWithModel(generation))
-                self->readySteps();
+            if (self->improveWithModel(generation))
+                return;
+            // The ready steps (the chrome, the questions) take a turn of their
+            // own after the one that shows a big plan.
+            deliver(self, [self, generation] {
+                if (generation == self->generation_ && self->phase_ == Phase::planning)
+                    self->readySteps();
+            });
         });
     });
 }
