@@ -64,6 +64,7 @@ void frame(benchmark::State& state)
     map.resize(1280, 800);
     map.show();
     map.show(folder.items, folder.plan, {});
+    map.placeAllDots();
     QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
     double wall = 0;
     for (auto _ : state) {
@@ -77,6 +78,74 @@ void frame(benchmark::State& state)
     }
     state.counters["wall_ms"] = wall / double(state.iterations());
     state.SetComplexityN(dots);
+}
+
+// The map while 10,000 files are read: motion on, the busy look (pulses,
+// sweep, drifting dust), a frame every 33 ms with its paint. CPU per frame.
+void readingFrame(benchmark::State& state)
+{
+    Scope scope(false);
+    Folder folder(10000);
+    FolderMap map;
+    map.resize(1280, 800);
+    map.show();
+    map.setOnScreenOverride(true);
+    map.show(folder.items, folder.plan, {});
+    map.placeAllDots();
+    map.setEnergy(1.0);
+    QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 30; ++i) {
+        scope.clock.advance(33);
+        map.viewport()->render(&picture);
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const double cpu = threadSeconds();
+        scope.clock.advance(33);
+        map.viewport()->render(&picture);
+        const double spent = threadSeconds() - cpu;
+        frames.push_back(spent * 1000);
+        state.SetIterationTime(spent);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["p95_ms"] = frames[size_t(double(frames.size() - 1) * 0.95)];
+    state.counters["worst_ms"] = frames.back();
+}
+
+// 10,000 new dots arriving: each slice that makes them and each paint after
+// it, until the last is on the map. The longest of either is the figure.
+void firstDots(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Scope scope(false);
+        Folder folder(10000);
+        FolderMap map;
+        map.resize(1280, 800);
+        map.show();
+        map.setOnScreenOverride(true);
+        QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        map.viewport()->render(&picture);
+        double cpu = threadSeconds();
+        map.show(folder.items, folder.plan, {});
+        double longestSlice = threadSeconds() - cpu;
+        double longestPaint = 0;
+        int slices = 1;
+        while (!map.allDotsPlaced()) {
+            cpu = threadSeconds();
+            map.viewport()->render(&picture);
+            longestPaint = std::max(longestPaint, threadSeconds() - cpu);
+            cpu = threadSeconds();
+            QCoreApplication::sendPostedEvents(&map, QEvent::MetaCall);
+            longestSlice = std::max(longestSlice, threadSeconds() - cpu);
+            ++slices;
+        }
+        cpu = threadSeconds();
+        map.viewport()->render(&picture);
+        longestPaint = std::max(longestPaint, threadSeconds() - cpu);
+        state.counters["slices"] = slices;
+        state.counters["longest_slice_ms"] = longestSlice * 1000;
+        state.counters["longest_paint_ms"] = longestPaint * 1000;
+    }
 }
 
 // Zuro of 5,000 files with motion on: frames at 30 a second from the first
@@ -128,6 +197,8 @@ void sortFlight(benchmark::State& state)
 } // namespace
 
 BENCHMARK(frame)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(readingFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(firstDots)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -63,6 +63,7 @@ void BM_OpenTenThousandFiles(benchmark::State& state)
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {
             StallMeter meter;
+            const qint64 mainCpu = StallTrace::threadCpuNs();
             QElapsedTimer clock;
             clock.start();
             qint64 listed = -1;
@@ -79,6 +80,8 @@ void BM_OpenTenThousandFiles(benchmark::State& state)
             state.counters[(prefix + QStringLiteral("listed_ms")).toStdString()] = double(listed);
             state.counters[(prefix + QStringLiteral("ready_ms")).toStdString()] = double(ready);
             state.counters[(prefix + QStringLiteral("longest_stall_ms")).toStdString()] = double(meter.longest);
+            // The window's own work: what a loaded machine cannot inflate.
+            state.counters[(prefix + QStringLiteral("main_cpu_ms")).toStdString()] = double(StallTrace::threadCpuNs() - mainCpu) / 1e6;
         }
         state.counters["peak_MB"] = peakMegabytes();
     }

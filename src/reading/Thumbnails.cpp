@@ -87,10 +87,18 @@ struct MemoryRef {
     std::shared_ptr<Mailbox> mailbox;
 };
 
+// Who waits for a picture, and at what side its small square copy is made (0: none).
+struct Receiver {
+    Thumbnails::Done done;
+    int square = 0;
+};
+
 void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Thumbnails::Look look, bool final,
-             const Thumbnails::Done& done)
+             const Receiver& receiver)
 {
-    auto arrive = [memory = ref.memory, key, picture, look, final, done] {
+    // Made here, on the worker: thousands of map dots ask for one at once.
+    const QImage square = receiver.square > 0 ? Thumbnails::square(picture, look, receiver.square) : QImage();
+    auto arrive = [memory = ref.memory, key, picture, look, final, square, done = receiver.done] {
         const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
         if (!held)
             return; // its owner is gone, and the frame with it
@@ -100,9 +108,9 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
         if (known != cache.constEnd() && known->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
             return;
         if (final || known == cache.constEnd())
-            cache.insert(key, {picture, look});
+            cache.insert(key, {picture, look, square});
         if (done)
-            done(picture, look);
+            done(square.isNull() ? picture : square, look);
     };
     const std::shared_ptr<Mailbox>& box = ref.mailbox;
     bool wake = false;
@@ -160,7 +168,7 @@ void ownPreview(const QString& path, QSize pixels, double, const std::function<v
 // Asks the preview generator on the pool. Takes no object: a worker that
 // calls it may outlive the Thumbnails that started it.
 void systemPreview(QThreadPool* pool, const Thumbnails::PreviewGenerator& generate, const MemoryRef& memory, const QString& path,
-                   const QString& key, QSizeF box, double scale, const Thumbnails::Done& done, const QImage& icon)
+                   const QString& key, QSizeF box, double scale, const Receiver& done, const QImage& icon)
 {
     using Representation = Thumbnails::Representation;
     const QSize pixels(int(oversize * box.width() * scale), int(1.6 * box.height() * scale));
@@ -211,16 +219,34 @@ QString Thumbnails::key(const QString& path, QSizeF box)
     return path + QLatin1Char('|') + QString::number(int(std::max(box.width(), box.height()) / bandPoints));
 }
 
-void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done done)
+void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done done) { fetch(path, kind, box, std::move(done), 0); }
+
+void Thumbnails::loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, Done done)
+{
+    fetch(path, kind, box, std::move(done), std::max(1, pixels));
+}
+
+QImage Thumbnails::square(const QImage& picture, Look look, int pixels)
+{
+    if (picture.isNull())
+        return picture;
+    const QImage part = look == Look::card ? picture : crop(picture, 1, look == Look::pageTop);
+    return part.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Done doneFn, int squarePixels)
 {
     const double scale = screenScale();
     const QString cacheKey = key(path, box);
-    const auto held = memory_->constFind(cacheKey);
-    if (held != memory_->constEnd()) {
-        if (done)
-            done(held->picture, held->look);
+    const auto held = memory_->find(cacheKey);
+    if (held != memory_->end()) {
+        if (squarePixels > 0 && held->square.width() != squarePixels && held->square.height() != squarePixels)
+            held->square = square(held->picture, held->look, squarePixels);
+        if (doneFn)
+            doneFn(squarePixels > 0 ? held->square : held->picture, held->look);
         return;
     }
+    const Receiver done {std::move(doneFn), squarePixels};
     const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
     const MemoryRef memory {memory_, mailbox_};
     QThreadPool* pool = &pool_;

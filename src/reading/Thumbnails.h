@@ -53,6 +53,9 @@ public:
     // for every picture delivered (an icon card first, then the preview), or never.
     // Nothing is delivered once the object is gone.
     void load(const QString& path, DariVado::Kind kind, QSizeF box, Done done);
+    // The same, but each picture comes as its square part (see square) scaled to fit
+    // `pixels` a side, made on the worker and kept beside the picture.
+    void loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, Done done);
     // A preview of a file for reading; blocks the calling thread (never the main one).
     std::optional<QImage> cloudPreview(const QString& path, int maxPixels) const;
     // Forgets every cached picture.
@@ -64,6 +67,9 @@ public:
     // The part of the picture with the given aspect (width / height), centred, or
     // from the top edge.
     static QImage crop(const QImage& picture, double aspect, bool top);
+    // The picture as a square: a card whole, else its square part (from the top of a
+    // page), scaled smoothly to fit `pixels` a side.
+    static QImage square(const QImage& picture, Look look, int pixels);
     // The first lines of a text file drawn as a page; none when the file cannot be
     // opened or holds only white space.
     static std::optional<QImage> textPage(const QString& path, QSizeF box, double scale);
@@ -73,6 +79,7 @@ public:
     struct Cached {
         QImage picture;
         Look look;
+        QImage square; // its small square copy, once one is asked for
     };
     using Memory = QHash<QString, Cached>;
     // Where finished pictures wait for the main thread.
@@ -80,6 +87,7 @@ public:
 
 private:
     bool isRemote(const QString& path) const;
+    void fetch(const QString& path, DariVado::Kind kind, QSizeF box, Done done, int squarePixels);
 
     QThreadPool& pool_;
     bool ownGenerator_;

@@ -63,7 +63,11 @@ void FolderMap::build()
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHint(QPainter::Antialiasing);
-    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // Every change of an item makes the scene paint the whole window on the
+    // spot, so pictures arriving, pulses and the frame loop each paint it again
+    // between two frames: the map asks for its paints itself, one a frame.
+    setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+    scene_->installEventFilter(this);
     // The fill and the dust change only while the map is busy; at rest they are one copy.
     setCacheMode(QGraphicsView::CacheBackground);
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
@@ -426,8 +430,6 @@ void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, c
     items_.reserve(qsizetype(items.size()));
     for (const DariVado& item : items)
         items_.insert(item.id, item);
-    for (auto it = shrunk_.begin(); it != shrunk_.end();)
-        it = items_.contains(it.key()) ? std::next(it) : shrunk_.erase(it);
     plan_ = plan;
     indexPlan();
     std::vector<QUuid> shown;
@@ -572,21 +574,18 @@ void FolderMap::loadPicture(const QUuid& id)
     auto file = items_.constFind(id);
     if (!thumbnails_ || file == items_.cend())
         return;
-    // Pictures arrive on the main thread; a dot gone by then is skipped.
+    // Pictures arrive on the main thread; a dot gone by then is skipped. They
+    // come at the size a dot is drawn at, made on the worker, so thousands draw
+    // quickly; the memory keeps them for an undo that brings thousands back at once.
     QPointer<FolderMap> self(this);
-    thumbnails_->load(file->url, file->kind, QSizeF(130, 130), [self, id](const QImage& picture, Thumbnails::Look look) {
-        if (!self || !self->nodeItems_.contains(id))
+    thumbnails_->loadSquare(file->url, file->kind, QSizeF(130, 130), 64, [self, id](const QImage& picture, Thumbnails::Look) {
+        if (!self)
             return;
-        DotItem* dot = self->nodeItems_[id]->item;
-        // Kept at the size a dot is drawn at, so thousands of them draw quickly,
-        // and kept past the dot: an undo brings thousands back at once.
-        auto& shrunk = self->shrunk_[id];
-        if (shrunk.first != picture.cacheKey() || shrunk.second.isNull()) {
-            const QImage square = look == Thumbnails::Look::card ? picture : Thumbnails::crop(picture, 1, look == Thumbnails::Look::pageTop);
-            shrunk = {picture.cacheKey(),
-                square.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied)};
-        }
-        dot->picture = shrunk.second;
+        const auto node = self->nodeItems_.constFind(id);
+        if (node == self->nodeItems_.cend())
+            return;
+        DotItem* dot = (*node)->item;
+        dot->picture = picture;
         dot->update();
     });
 }
@@ -818,13 +817,16 @@ void FolderMap::step()
 
 void FolderMap::render()
 {
+    static const MapDot none;
     for (auto it = nodeItems_.constBegin(); it != nodeItems_.constEnd(); ++it) {
         DotItem* item = it.value()->item;
-        const bool parked = physics_.overflow.contains(it.key());
+        // One look-up a dot: with ten thousand, the frame is mostly hash look-ups.
+        const auto found = physics_.dots.constFind(it.key());
+        const MapDot& dot = found == physics_.dots.cend() ? none : *found;
+        const bool parked = dot.parked;
         // Most dots of a big folder wait hidden in their hubs: nothing of them changes.
         if (parked && !item->isVisible())
             continue;
-        const MapDot& dot = physics_.dots[it.key()];
         item->setPos(dot.position);
         const bool hovered = hovered_ == it.key();
         item->setScale(hovered ? 1.5 : 1.0);
@@ -915,6 +917,12 @@ void FolderMap::watchWindow()
 
 bool FolderMap::eventFilter(QObject* watched, QEvent* event)
 {
+    // The scene's queued work (its dirty items, updates) means something on it changed.
+    if (watched == scene_) {
+        if (event->type() == QEvent::MetaCall)
+            requestPaint();
+        return QGraphicsView::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::WindowBlocked:
         covered_ = true;
@@ -1053,7 +1061,7 @@ void FolderMap::decorTick(int run)
                 const int h = std::max(2, int(std::lround(12 * k)));
                 bar->setGeometry(bar->x(), captionBox_->height() / 2 - h / 2, 3, h);
             }
-        viewport()->update();
+        requestPaint();
     }
     Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
 }
@@ -1142,13 +1150,30 @@ void FolderMap::tweenTick(int run)
     Clock::shared().after(16, this, [this, run] { tweenTick(run); });
 }
 
+void FolderMap::requestPaint()
+{
+    if (paintPosted_)
+        return;
+    const qint64 wait = lastPaintMs_ + paintMs - Clock::shared().elapsedMs();
+    if (wait <= 0) {
+        viewport()->update();
+        return;
+    }
+    paintPosted_ = true;
+    Clock::shared().after(std::min(wait, paintMs), this, [this] {
+        paintPosted_ = false;
+        viewport()->update();
+    });
+}
+
 void FolderMap::paintEvent(QPaintEvent* event)
 {
+    lastPaintMs_ = Clock::shared().elapsedMs();
     DotItem::beginPaint();
     QGraphicsView::paintEvent(event);
     // Dots that kept their earlier look get their new one in the next paint.
     if (DotItem::endPaint())
-        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
+        requestPaint();
 }
 
 void FolderMap::drawBackground(QPainter* painter, const QRectF& rect)

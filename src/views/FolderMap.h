@@ -78,6 +78,8 @@ public:
     // Makes every dot still waiting, for whatever needs the whole map at once.
     // A sort does not wait: a file whose dot is not made yet flies from the middle.
     void placeAllDots();
+    // The shortest time between two paints of the map.
+    static constexpr qint64 paintMs = 16;
 
     double energy() const { return energy_; }
     double nodeScale() const { return nodeScale_; }
@@ -315,6 +317,9 @@ private:
     void resizeNodes();
     void step();
     void render();
+    // Qt would paint the whole window for each change of an item, several times
+    // between two frames: changes ask for a paint here, and get at most one a frame.
+    void requestPaint();
     void drawLinks();
     void liveChanged();
     void startPulses();
@@ -335,8 +340,6 @@ private:
     QGraphicsScene* scene_;
     FolderMapPhysics physics_;
     QHash<QUuid, Node*> nodeItems_;
-    // Each file's picture at dot size, with the key of the picture it was made from.
-    QHash<QUuid, std::pair<qint64, QImage>> shrunk_;
     std::map<QUuid, std::unique_ptr<Hub>> hubs_;
     std::vector<QUuid> hubOrder_;
     std::vector<Zone> zones_;
@@ -347,6 +350,8 @@ private:
     QHash<QUuid, bool> waiting_;     // the dots still to be made, and whether each comes out of its hub
     std::vector<QUuid> wantedOrder_; // physics_.order once every waiting dot is made
     bool slicePosted_ = false;
+    bool paintPosted_ = false;
+    qint64 lastPaintMs_ = -1000000;
     Thumbnails* thumbnails_ = nullptr;
 
     VKOrbLoader* orb_;

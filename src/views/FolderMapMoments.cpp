@@ -237,10 +237,11 @@ void FolderMap::sendPulse()
         return;
     }
     auto* random = QRandomGenerator::global();
-    std::vector<QUuid> candidates;
-    for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it)
-        if (it->hub && !it->dimmed)
-            candidates.push_back(it.key());
+    // Counted, then the chosen one found by a second walk: a list of ten
+    // thousand ids made anew for each pulse cost more than the pulse itself.
+    int candidates = 0;
+    for (const MapDot& dot : std::as_const(physics_.dots))
+        candidates += dot.hub && !dot.dimmed ? 1 : 0;
     const QColor glow = VK::accent().resolved(VK::isDark(this));
     Effect mote;
     mote.kind = Effect::Kind::mote;
@@ -248,9 +249,13 @@ void FolderMap::sendPulse()
     mote.seconds = 0.9;
     mote.color = glow;
     bool chosen = false;
-    if (!candidates.empty()) {
-        const QUuid id = candidates[random->bounded(int(candidates.size()))];
-        const MapDot dot = physics_.dots.value(id);
+    if (candidates > 0) {
+        int left = random->bounded(candidates);
+        auto pick = physics_.dots.constBegin();
+        for (;; ++pick)
+            if (pick->hub && !pick->dimmed && left-- == 0)
+                break;
+        const MapDot dot = *pick;
         if (auto hub = hubs_.find(*dot.hub); hub != hubs_.end()) {
             const bool out = random->bounded(2) == 0;
             mote.from = out ? dot.position : hub->second->position;

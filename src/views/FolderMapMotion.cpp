@@ -203,7 +203,7 @@ double FolderMap::hubScale(const QUuid& bucketID) const
 void FolderMap::addEffect(Effect effect)
 {
     effects_.push_back(std::move(effect));
-    viewport()->update();
+    requestPaint();
     if (effectRun_)
         return;
     const int run = effectRun_ = ++runs_;
@@ -217,7 +217,7 @@ void FolderMap::effectTick(int run)
     const qint64 now = Clock::shared().elapsedMs();
     std::erase_if(effects_, [now](const Effect& e) { return now > e.startMs + qint64(e.seconds * 1000) + 50; });
     std::erase_if(flying_, [now](const Trip& t) { return now >= t.startMs + t.flightMs; });
-    viewport()->update();
+    requestPaint();
     if (effects_.empty() && flying_.empty()) {
         effectRun_ = 0;
         return;

@@ -153,6 +153,37 @@ TEST_F(ThumbnailsTest, ACardNeverReplacesARealPicture)
     EXPECT_EQ(delivered[0].look, Look::fill);
 }
 
+TEST_F(ThumbnailsTest, SquareCopiesAreMadeOnceAndKeptBesideThePicture)
+{
+    // A tall page: its square part is its top, red; the blue bottom is cut away.
+    const QString path = dir.filePath(QStringLiteral("page.png"));
+    QImage page = filled(200, 400, Qt::blue);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            page.setPixelColor(x, y, Qt::red);
+    ASSERT_TRUE(page.save(path));
+    previewsReport({{Kind::thumbnail, page}});
+    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collect());
+    waitForPreviews(1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].look, Look::pageTop);
+    EXPECT_EQ(delivered[0].picture.size(), QSize(64, 64));
+    EXPECT_EQ(delivered[0].picture.pixelColor(32, 60), QColor(Qt::red));
+
+    // From memory: the same copy, and the whole picture for a plain load.
+    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collect());
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].picture.cacheKey(), delivered[0].picture.cacheKey());
+    thumbnails->load(path, DariVado::Kind::other, QSizeF(130, 130), collect());
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[2].picture.size(), QSize(200, 400));
+    // Another side is made anew from the kept picture.
+    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 20, collect());
+    ASSERT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(delivered[3].picture.size(), QSize(20, 20));
+    EXPECT_TRUE(Thumbnails::square(QImage(), Look::fill, 64).isNull());
+}
+
 TEST(ThumbnailCrop, CentredOrFromTheTop)
 {
     struct Case {

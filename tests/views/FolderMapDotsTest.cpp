@@ -218,3 +218,47 @@ TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsThe
     painter.end();
     EXPECT_EQ(redDots(), 0);
 }
+
+TEST(FolderMapDots, ChangesBetweenTwoFramesArePaintedOnce)
+{
+    MapClock time;
+    BigFolder folder(300);
+    OpenMap open;
+    FolderMap& map = open.map;
+    map.show(folder.items, folder.plan, {});
+    map.placeAllDots();
+    int paints = 0;
+    struct Counter : QObject {
+        int* paints;
+        explicit Counter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(&paints);
+    map.viewport()->installEventFilter(&counter);
+    map.viewport()->repaint();
+    QCoreApplication::processEvents();
+    paints = 0;
+    // Many changes, each in its own turn of the loop, as pictures and pulses arrive.
+    const std::vector<QUuid> ids = folder.ids();
+    for (int i = 0; i < 20; ++i) {
+        map.setNodeScale(i % 2 ? 1.0 : 1.2);
+        map.pulse(ids[size_t(i)]);
+        map.spotlight(i % 2 ? std::optional<QUuid>(folder.plan.buckets[0].id) : std::nullopt);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(paints, 0);
+    time.clock.advance(FolderMap::paintMs);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 1);
+    // What changed meanwhile is in that one paint: it shows the last state.
+    map.setNodeScale(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 1);
+    time.clock.advance(FolderMap::paintMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 2);
+}
