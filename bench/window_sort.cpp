@@ -2,7 +2,8 @@
 // reduced motion, against the mover alone on the same kind of folder: how much
 // the window adds to the batch (goal: at most 20 %) and the longest stall of
 // the main thread while files move (goal: under 50 ms). Every sort is put back
-// before the next one. Run bench_window_sort; the figures are its counters.
+// before the next one; the undo's own time and longest stall are counted too.
+// Run bench_window_sort; the figures are its counters.
 #include "core/Defaults.h"
 #include "design/VKMotion.h"
 #include "mainwindow/MainWindow.h"
@@ -119,8 +120,15 @@ void BM_ZuroTenThousandFiles(benchmark::State& state)
             state.counters[prefix + "press_ms"] = double(pressMs);
             state.counters[prefix + "first_landing_ms"] = double(firstMoveMs);
             meter.reset();
+            if (StallTrace::shared().verbose)
+                std::fprintf(stderr, "---- %sundo\n", prefix.c_str());
+            meter = std::make_unique<StallMeter>();
+            clock.restart();
             window.undoPressed();
             waitFor([&] { return run.phase() == TidyRun::Phase::ready; });
+            state.counters[prefix + "undo_ms"] = double(clock.elapsed());
+            state.counters[prefix + "undo_longest_stall_ms"] = double(meter->longest);
+            meter.reset();
         }
     }
     Defaults::replaceStandard(nullptr);

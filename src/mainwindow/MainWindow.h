@@ -189,6 +189,7 @@ private:
     void sortFinished(const TidyRun::SortResult& result);
     void undoFinished(const TidyRun::UndoResult& result);
     void landed(const QUuid& id);
+    void showLanded();
     void planShown();
     void scoreAction(const TidyScore::Action& action);
 
@@ -249,6 +250,7 @@ private:
     DoneCard* doneCard_ = nullptr;
     VKEmptyState* allSorted_ = nullptr;
     QHash<QUuid, int> rowCounts_; // while files land: how many each folder has received
+    QSet<QUuid> landedRows_;      // folders whose count changed since the side list last showed it
     QHash<QUuid, QUuid> landingBucket_; // while files land: each file's planned folder
     std::optional<QString> askedAbout_;
     QPointer<QuestionsSheet> questions_;

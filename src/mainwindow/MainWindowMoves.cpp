@@ -80,6 +80,7 @@ void MainWindow::sortPressed()
     aiRow_->hide();
     // The side list keeps its folders; their counts climb from zero as files land.
     rowCounts_.clear();
+    landedRows_.clear();
     for (BucketRow* row : std::as_const(bucketRows_))
         row->setCount(0);
 }
@@ -89,8 +90,21 @@ void MainWindow::landed(const QUuid& id)
     const auto bucket = landingBucket_.constFind(id);
     if (bucket == landingBucket_.constEnd())
         return;
-    if (BucketRow* row = bucketRows_.value(*bucket))
-        row->setCount(++rowCounts_[*bucket]);
+    ++rowCounts_[*bucket];
+    // Files land hundreds at a time: each folder's count is shown once per
+    // turn of the event loop, not once per file.
+    const bool posted = !landedRows_.isEmpty();
+    landedRows_.insert(*bucket);
+    if (!posted)
+        QMetaObject::invokeMethod(this, &MainWindow::showLanded, Qt::QueuedConnection);
+}
+
+void MainWindow::showLanded()
+{
+    for (const QUuid& bucket : std::as_const(landedRows_))
+        if (BucketRow* row = bucketRows_.value(bucket))
+            row->setCount(rowCounts_.value(bucket));
+    landedRows_.clear();
 }
 
 std::optional<QPointF> MainWindow::landingPoint(const QUuid& bucketID) const
@@ -227,6 +241,7 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
 {
     nowDoing_->stop();
     landingBucket_.clear();
+    landedRows_.clear(); // the finished counts below replace any not yet shown
     for (auto count = result.counts.cbegin(); count != result.counts.cend(); ++count)
         if (BucketRow* row = bucketRows_.value(count.key()))
             row->setCount(count.value());

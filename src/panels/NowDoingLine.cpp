@@ -27,7 +27,20 @@ public:
     void setPieces(std::vector<NowDoing::Piece> pieces)
     {
         pieces_ = std::move(pieces);
-        updateGeometry();
+        // A new sentence comes with every wave of a sort, and asking for a
+        // new geometry lays out the whole window again. The line fills the
+        // width its column gives it, so only a change of height is asked
+        // for; another width is checked when the line is resized.
+        const int height = heightForWidth(width());
+        const int hintHeight = sizeHint().height();
+        if (height != lastHeight_ || hintHeight != lastHintHeight_) {
+            lastHeight_ = height;
+            lastHintHeight_ = hintHeight;
+            stale_ = false;
+            updateGeometry();
+        } else {
+            stale_ = true;
+        }
         update();
     }
     QString text() const { return NowDoing::plainText(pieces_); }
@@ -42,6 +55,17 @@ public:
     QSize minimumSizeHint() const override { return {40, heightForWidth(40)}; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!stale_)
+            return;
+        stale_ = false;
+        lastHeight_ = heightForWidth(width());
+        lastHintHeight_ = sizeHint().height();
+        updateGeometry();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         VK::Drawing drawing(this);
@@ -84,7 +108,23 @@ private:
     }
 
     std::vector<NowDoing::Piece> pieces_;
+    int lastHeight_ = -1;
+    int lastHintHeight_ = -1;
+    bool stale_ = false; // the sentence changed since the layout last asked its size
 };
+
+namespace {
+
+QChar widestDigit(const QFontMetrics& metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    return widest;
+}
+
+} // namespace
 
 NowDoingLine::NowDoingLine(QWidget* parent)
     : QWidget(parent)
@@ -111,6 +151,16 @@ void NowDoingLine::start(qint64 total, const QString& verb)
 {
     ++easing_;
     total_ = total;
+    // The counter changes thirty times a second while files move; at its
+    // widest size from the start, a new number never lays out the window again.
+    QString widest = NowDoing::counter(total, total);
+    for (QChar& c : widest)
+        if (c.isDigit())
+            c = widestDigit(count_->fontMetrics());
+    count_->setMinimumSize(0, 0);
+    count_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    count_->setText(widest);
+    count_->setFixedSize(count_->sizeHint());
     orb_->setProgress(0);
     words_->setPieces({{NowDoing::heading(verb, total), NowDoing::Style::plain}});
     setShown(0);

@@ -356,7 +356,7 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
     for (const Batch::Move& move : batch.moves) {
         if (!move.done)
             continue;
-        destinations.insert(QFileInfo(move.to).path());
+        destinations.insert(Path::parentOf(move.to));
         const auto at = byPath.constFind(move.from);
         if (at == byPath.constEnd())
             continue;

@@ -9,6 +9,7 @@
 #include "panels/ActivityFeed.h"
 #include "panels/NowDoingLine.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 
 namespace {
@@ -137,6 +138,45 @@ TEST_F(FeedTest, NowDoingCounterEasesAndJumpsWhenItShould)
     EXPECT_TRUE(line.accessibleName().endsWith(". 0 of 0"));
     line.stop();
     EXPECT_TRUE(line.isHidden());
+}
+
+// The line keeps its size while sentences of one height follow each other,
+// but a sentence that wraps still gets its second line, in a column of fixed
+// width as in the window, and the widest count is never cut.
+TEST_F(FeedTest, NowDoingLineGrowsForLongSentencesAndFitsEveryCount)
+{
+    defaults.set(QStringLiteral("reduceMotion"), true);
+    QWidget column;
+    column.setFixedWidth(260);
+    auto* layout = new QVBoxLayout(&column);
+    auto* line = new NowDoingLine;
+    layout->addWidget(line);
+    layout->addStretch(1);
+    column.show();
+    line->start(10000, QStringLiteral("Sorting"));
+    auto settledHeight = [&](const QString& file) {
+        line->show(NowDoingLine::words(file, "Docs", std::nullopt, false), 10);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return line->height();
+    };
+    const int short1 = settledHeight("a.pdf");
+    EXPECT_EQ(settledHeight("b.pdf"), short1);
+    const QString longName = QStringLiteral("a rather long name that cannot possibly fit on one line of the side column.pdf");
+    const int wrapped = settledHeight(longName);
+    EXPECT_GT(wrapped, short1);
+    for (QWidget* child : line->findChildren<QWidget*>()) {
+        if (child->hasHeightForWidth()) {
+            EXPECT_GE(child->height(), child->heightForWidth(child->width())) << "the wrapped sentence is cut";
+        }
+    }
+    EXPECT_EQ(settledHeight("c.pdf"), short1);
+
+    line->show(std::nullopt, 9999);
+    auto* counter = line->findChild<VKText*>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "9999 of 10000");
+    EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()));
 }
 
 // The feed mid-run and the now-doing line renaming a file, light and dark, English and Arabic.
