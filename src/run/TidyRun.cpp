@@ -200,6 +200,7 @@ void TidyRun::list(const QString& folder, const QSet<QString>& ticked)
             // are taken from it, as if the listing had been made just now.
             if (!self->memory_.isSharedWith(listed->memory))
                 listed->prepared = prepare(std::move(listed->prepared.items), self->memory_);
+            listed->memory = {}; // the memory is the window's own again, to grow without a copy
             self->presentPrepared(std::move(listed->prepared), std::move(listed->skipped), folder, ticked, listed->verdicts, std::nullopt);
         });
     });
@@ -465,6 +466,9 @@ void TidyRun::readAll(std::vector<DariVado> unread)
         Clock::shared().after(firstLookMs, this, [this, generation] { firstLook(generation); });
     }
     reading->lastResultMs = Clock::shared().elapsedMs();
+    // Every result is remembered: room for them all at once instead of growing step by step.
+    if (memory_.isDetached() || memory_.isEmpty())
+        memory_.reserve(memory_.size() + reading->left);
     const QPointer<TidyRun> self(this);
     const auto live = live_;
     // The text engine takes a moment to start: it starts once, ahead of the
@@ -716,7 +720,12 @@ void TidyRun::findCopies(quint64 generation)
                 self->say(QStringLiteral("Found ") + L::duplicates(extras) + QStringLiteral(" you may not need"),
                     QStringLiteral("وجدت ") + L::duplicates(extras, L::Case::accusative) + QStringLiteral(" قد لا تحتاجها"), QStringLiteral("square.on.square.fill"),
                     Tone::copies);
-            self->namePlaces(generation);
+            // The views have just redrawn every file: places and the plan's
+            // start wait for the next turn.
+            deliver(self, [self, generation] {
+                if (generation == self->generation_)
+                    self->namePlaces(generation);
+            });
         });
     });
 }
