@@ -208,6 +208,32 @@ TEST_F(WindowMovesTest, UndoAsksFirstOnlyWhenThereIsSomethingToPutBack)
     EXPECT_EQ(alert->informativeText(), QStringLiteral("%1 files go back where they were.").arg(run->lastBatch()->movedCount()));
 }
 
+// While the flights are still in the air, the side rows already count the
+// files that landed: their counts are shown a turn after the landings, not lost.
+TEST_F(WindowMovesTest, SideRowsCountLandedFilesBeforeTheSortFinishes)
+{
+    openReady(messy());
+    const auto planned = run->movesInside();
+    ASSERT_FALSE(planned.empty());
+    std::function<void()> land;
+    auto shown = run->animate;
+    run->animate = [&](const TidyRun::Motion& motion, std::function<void()> done) {
+        shown(motion, [] {});
+        land = std::move(done);
+    };
+    size_t landed = 0;
+    QObject::connect(run.get(), &TidyRun::fileMoved, window.get(), [&] { ++landed; });
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([&] { return land && landed == planned.size(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(run->phase(), TidyRun::Phase::sorting);
+    for (const Bucket& bucket : run->plan().buckets)
+        EXPECT_EQ(window->bucketRows().value(bucket.id)->countText(), L::n(qint64(bucket.itemIDs.size()))) << bucket.name.toStdString();
+    land();
+    run->animate = shown;
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+}
+
 TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
 {
     for (const bool arabic : {false, true}) {
