@@ -82,10 +82,13 @@ void frame(benchmark::State& state)
 
 // The map while 10,000 files are read: motion on, the busy look (pulses,
 // sweep, drifting dust), a frame every 33 ms with its paint. CPU per frame.
+// Before the first plan (0) every dot swirls in view; with one (1) most wait in their hubs.
 void readingFrame(benchmark::State& state)
 {
     Scope scope(false);
     Folder folder(10000);
+    if (state.range(0) == 0)
+        folder.plan = VizeVuzi();
     FolderMap map;
     map.resize(1280, 800);
     map.show();
@@ -135,7 +138,7 @@ void firstDots(benchmark::State& state)
             map.viewport()->render(&picture);
             longestPaint = std::max(longestPaint, threadSeconds() - cpu);
             cpu = threadSeconds();
-            QCoreApplication::sendPostedEvents(&map, QEvent::MetaCall);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             longestSlice = std::max(longestSlice, threadSeconds() - cpu);
             ++slices;
         }
@@ -197,7 +200,7 @@ void sortFlight(benchmark::State& state)
 } // namespace
 
 BENCHMARK(frame)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(readingFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(readingFrame)->Arg(0)->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(firstDots)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 

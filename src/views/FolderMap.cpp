@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -508,10 +509,13 @@ void FolderMap::placeDots(qint64 budgetMs)
     if (!unplaced_.empty()) {
         if (!slicePosted_) {
             slicePosted_ = true;
-            QMetaObject::invokeMethod(this, [this] {
+            // On a timer, not posted: the window's timers (its animations among
+            // them) run only while no posted event waits, so a posted slice
+            // after slice would hold them all until the last dot is made.
+            QTimer::singleShot(1, this, [this] {
                 slicePosted_ = false;
                 placeDots(sliceMs);
-            }, Qt::QueuedConnection);
+            });
         }
         return;
     }
@@ -1154,13 +1158,16 @@ void FolderMap::requestPaint()
 {
     if (paintPosted_)
         return;
-    const qint64 wait = lastPaintMs_ + paintMs - Clock::shared().elapsedMs();
+    // A dear paint is spaced out further, so that on a busy machine drawing
+    // the map never takes more than about a quarter of the window's thread.
+    const qint64 gap = std::clamp(4 * lastPaintCostMs_, paintMs, slowestPaintMs);
+    const qint64 wait = lastPaintMs_ + gap - Clock::shared().elapsedMs();
     if (wait <= 0) {
         viewport()->update();
         return;
     }
     paintPosted_ = true;
-    Clock::shared().after(std::min(wait, paintMs), this, [this] {
+    Clock::shared().after(std::min(wait, gap), this, [this] {
         paintPosted_ = false;
         viewport()->update();
     });
@@ -1169,8 +1176,11 @@ void FolderMap::requestPaint()
 void FolderMap::paintEvent(QPaintEvent* event)
 {
     lastPaintMs_ = Clock::shared().elapsedMs();
+    QElapsedTimer cost;
+    cost.start();
     DotItem::beginPaint();
     QGraphicsView::paintEvent(event);
+    lastPaintCostMs_ = cost.elapsed();
     // Dots that kept their earlier look get their new one in the next paint.
     if (DotItem::endPaint())
         requestPaint();

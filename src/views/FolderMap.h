@@ -78,8 +78,9 @@ public:
     // Makes every dot still waiting, for whatever needs the whole map at once.
     // A sort does not wait: a file whose dot is not made yet flies from the middle.
     void placeAllDots();
-    // The shortest time between two paints of the map.
+    // The shortest time between two paints of the map, and the longest a dear paint waits.
     static constexpr qint64 paintMs = 16;
+    static constexpr qint64 slowestPaintMs = 50;
 
     double energy() const { return energy_; }
     double nodeScale() const { return nodeScale_; }
@@ -352,6 +353,7 @@ private:
     bool slicePosted_ = false;
     bool paintPosted_ = false;
     qint64 lastPaintMs_ = -1000000;
+    qint64 lastPaintCostMs_ = 0;
     Thumbnails* thumbnails_ = nullptr;
 
     VKOrbLoader* orb_;

@@ -97,7 +97,8 @@ void DotItem::update()
 
 void DotItem::setPos(QPointF at)
 {
-    if (at == pos_)
+    // Exactly equal: QPointF's fuzzy comparison costs more than the rest of a frame's move.
+    if (at.x() == pos_.x() && at.y() == pos_.y())
         return;
     pos_ = at;
     update();
@@ -144,21 +145,32 @@ void DotItem::resize(double s)
     update();
 }
 
-void DotItem::paint(QPainter* painter, double deviceScale)
+void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toDevice)
 {
     const double drawn = side * scale_;
     const int pixels = std::max(1, int(std::ceil(drawn * deviceScale - 0.01)));
-    const QRectF target(pos_.x() - drawn / 2, pos_.y() - drawn / 2, drawn, drawn);
+    QRectF target(pos_.x() - drawn / 2, pos_.y() - drawn / 2, drawn, drawn);
+    if (toDevice) {
+        const QPointF centre = toDevice->map(pos_);
+        target = QRectF(std::round(centre.x() - pixels / 2.0), std::round(centre.y() - pixels / 2.0), pixels, pixels);
+    }
     const auto plain = [&] {
         const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba()};
-        auto& sprites = plainSprites();
-        auto found = sprites.constFind(key);
-        if (found == sprites.cend()) {
-            if (sprites.size() > 256)
-                sprites.clear();
-            found = sprites.insert(key, sprite(side, pixels, fill, border, QImage()));
+        // Thousands of plain dots in a row share one look: the last one found is kept at hand.
+        static SpriteKey lastKey {0, 0, 0, 0};
+        static QImage last;
+        if (!(key == lastKey) || last.isNull()) {
+            auto& sprites = plainSprites();
+            auto found = sprites.constFind(key);
+            if (found == sprites.cend()) {
+                if (sprites.size() > 256)
+                    sprites.clear();
+                found = sprites.insert(key, sprite(side, pixels, fill, border, QImage()));
+            }
+            last = *found;
+            lastKey = key;
         }
-        painter->drawImage(target, *found, QRectF(found->rect()));
+        painter->drawImage(target, last, QRectF(last.rect()));
     };
     if (picture.isNull()) {
         plain();
@@ -223,6 +235,15 @@ void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 {
     const double k = deviceScale(painter);
     const QRectF shown = option->exposedRect;
+    // Ten thousand dots are ten thousand sprite copies a paint: scaled into
+    // place each is several times dearer than copied pixel for pixel, so where
+    // the view only moves and scales, the copies are made in device pixels.
+    const QTransform world = painter->worldTransform();
+    const bool plainDevice = painter->device() && painter->device()->devicePixelRatio() == 1.0;
+    const bool copy = plainDevice && world.type() <= QTransform::TxScale && world.m11() == world.m22() && world.m11() > 0;
+    if (copy)
+        painter->setWorldTransform(QTransform());
+    double opacity = -1;
     for (DotItem* dot : dots_) {
         if (!dot || !dot->visible_ || dot->opacity_ <= 0)
             continue;
@@ -230,10 +251,15 @@ void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         if (dot->pos_.x() + half < shown.left() || dot->pos_.x() - half > shown.right() || dot->pos_.y() + half < shown.top()
             || dot->pos_.y() - half > shown.bottom())
             continue;
-        painter->setOpacity(dot->opacity_);
-        dot->paint(painter, k);
+        if (dot->opacity_ != opacity) {
+            opacity = dot->opacity_;
+            painter->setOpacity(opacity);
+        }
+        dot->paint(painter, k, copy ? &world : nullptr);
     }
     painter->setOpacity(1);
+    if (copy)
+        painter->setWorldTransform(world);
 }
 
 void HubDisc::paintDisc(QPainter* painter) const

@@ -51,8 +51,9 @@ public:
     void setZValue(double z);
     void resize(double s);
     void update();
-    // Draws the dot; `at` is its centre in the painter's coordinates.
-    void paint(QPainter* painter, double deviceScale);
+    // Draws the dot in the painter's coordinates, or, given `toDevice`, with the
+    // painter in device pixels: its sprite is then copied whole to a whole pixel.
+    void paint(QPainter* painter, double deviceScale, const QTransform* toDevice = nullptr);
     // The dot as drawn at `pixels` device pixels a side.
     static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture);
     // A new plan or size remakes the sprite of every picture dot in view, thousands

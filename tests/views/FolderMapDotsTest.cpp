@@ -250,7 +250,7 @@ TEST(FolderMapDots, ChangesBetweenTwoFramesArePaintedOnce)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(paints, 0);
-    time.clock.advance(FolderMap::paintMs);
+    time.clock.advance(FolderMap::slowestPaintMs);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 1);
@@ -258,7 +258,7 @@ TEST(FolderMapDots, ChangesBetweenTwoFramesArePaintedOnce)
     map.setNodeScale(1.0);
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 1);
-    time.clock.advance(FolderMap::paintMs);
+    time.clock.advance(FolderMap::slowestPaintMs);
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 2);
 }
