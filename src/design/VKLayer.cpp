@@ -517,6 +517,48 @@ QImage VKLayerEffect::swept(const QPixmap& pixmap, QPoint offset, double width) 
     return image;
 }
 
+const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
+{
+    const auto& shadow = layer_->shadow;
+    const double corner = layer_->cornerRadius;
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                            .arg(bounds.width())
+                            .arg(bounds.height())
+                            .arg(shadow.radius)
+                            .arg(shadow.opacity)
+                            .arg(shadow.color.rgba())
+                            .arg(corner)
+                            .arg(pixelRatio)
+                            .arg(shadow.offset.x())
+                            .arg(shadow.offset.y());
+    if (key == shadowKey_ && !shadow_.isNull())
+        return shadow_;
+    shadowKey_ = key;
+    // The picture reaches one point past the widest outline, for its soft edge.
+    const QRectF at = bounds.translated(shadow.offset);
+    const QRectF spread = at.adjusted(-shadow.radius / 2 - 1, -shadow.radius / 2 - 1, shadow.radius / 2 + 1, shadow.radius / 2 + 1);
+    QImage picture(std::max(1, int(std::ceil(spread.width() * pixelRatio))), std::max(1, int(std::ceil(spread.height() * pixelRatio))),
+        QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixelRatio, pixelRatio);
+    p.translate(-spread.topLeft());
+    // A soft shadow from stacked, growing outlines of fading colour.
+    const int steps = std::max(4, int(shadow.radius / 2));
+    for (int i = steps; i >= 1; --i) {
+        QColor c = shadow.color;
+        c.setAlphaF(float(shadow.color.alphaF() * shadow.opacity / steps * 1.6 * (1.0 - double(i - 1) / steps)));
+        const double grow = shadow.radius * double(i) / steps;
+        QPainterPath outline;
+        outline.addRoundedRect(at.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), corner + grow / 2, corner + grow / 2);
+        p.fillPath(outline, c);
+    }
+    p.end();
+    shadow_ = picture;
+    return shadow_;
+}
+
 void VKLayerEffect::draw(QPainter* painter)
 {
     if (!layer_) {
@@ -545,17 +587,10 @@ void VKLayerEffect::draw(QPainter* painter)
     QPainterPath outline;
     outline.addRoundedRect(bounds, layer_->cornerRadius, layer_->cornerRadius);
     if (shadow.opacity > 0 && shadow.color.alpha() > 0) {
-        // A soft shadow from stacked, growing outlines of fading colour.
-        const int steps = std::max(4, int(shadow.radius / 2));
-        for (int i = steps; i >= 1; --i) {
-            QColor c = shadow.color;
-            c.setAlphaF(float(shadow.color.alphaF() * shadow.opacity / steps * 1.6 * (1.0 - double(i - 1) / steps)));
-            const double grow = shadow.radius * double(i) / steps;
-            QPainterPath p;
-            const QRectF r = bounds.translated(shadow.offset).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2);
-            p.addRoundedRect(r, layer_->cornerRadius + grow / 2, layer_->cornerRadius + grow / 2);
-            painter->fillPath(p, c);
-        }
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage& picture = shadowFor(bounds, ratio);
+        const QPointF corner = bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius / 2 + 1, shadow.radius / 2 + 1);
+        painter->drawImage(QRectF(corner, QSizeF(picture.size()) / ratio), picture, QRectF(picture.rect()));
     }
     if (background)
         painter->fillPath(outline, *background);

@@ -160,5 +160,11 @@ protected:
 private:
     // The widget's pixels through the layer's sweeping mask.
     QImage swept(const QPixmap& pixmap, QPoint offset, double width) const;
+    // The soft shadow under `bounds`, made once per size and look: stacked
+    // antialiased outlines cost more than the rest of a card's paint, and a
+    // card over a busy view is painted again with every frame of it.
+    const QImage& shadowFor(const QRectF& bounds, double pixelRatio);
     QPointer<VKLayer> layer_;
+    QImage shadow_;
+    QString shadowKey_;
 };

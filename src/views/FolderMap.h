@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QImage>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <map>
 #include <optional>
@@ -237,7 +238,18 @@ private:
         qint64 flightMs = 600;
         double corner = 4;
         std::optional<std::pair<QString, QString>> rename; // the old name gives way to the new one
+        // Made on the trip's first frame and copied into place on every other:
+        // the picture with its rounded edge at full and at half size, and the
+        // caption as last typed (`captionKey` says which text and theme it shows).
+        QImage sprite;
+        QImage halfSprite;
+        QImage caption;
+        QImage captionBox; // the caption's rounded box without its text, for the name now shown
+        QSizeF captionSize;
+        bool captionFits = true; // the whole name fits: no part of it needs eliding
+        int captionKey = std::numeric_limits<int>::min();
     };
+    void paintTrip(QPainter* painter, Trip& trip, qint64 now, bool dark);
     struct Roll {
         int target = 0;
         qint64 startMs = 0;

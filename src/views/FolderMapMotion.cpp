@@ -264,45 +264,125 @@ void FolderMap::drawForeground(QPainter* painter, const QRectF& rect)
             paintEffect(painter, effect, now);
     // Files in flight, in view coordinates: a picture rising in an arc that
     // shrinks into its folder and fades as it lands.
-    const QColor edge = alpha(VK::accent().resolved(VK::isDark(this)), 0.8);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const Trip& trip : flying_) {
-        const double t = (now - trip.startMs) / double(trip.flightMs);
-        if (t < 0 || t >= 1)
-            continue;
-        const double e = MapCurves::easeInOut(t);
-        const QPointF a = trip.start.center(), b = trip.end;
-        const QPointF control = (a + b) / 2 - QPointF(0, 0.3 * std::hypot(b.x() - a.x(), b.y() - a.y()) + 30);
-        const QPointF at = (1 - e) * (1 - e) * a + 2 * (1 - e) * e * control + e * e * b;
-        const double scale = 1 + (0.3 - 1) * e;
-        const QSizeF size = trip.start.size() * scale;
-        painter->setOpacity(t < 0.75 ? 1.0 : 1 - (t - 0.75) / 0.25 * 0.8);
-        const QRectF box(at - QPointF(size.width() / 2, size.height() / 2), size);
-        painter->drawImage(box, trip.image);
-        painter->setPen(QPen(edge, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(box, trip.corner * scale, trip.corner * scale);
-        if (trip.rename) {
-            // Under a renamed file its old name fades while the new one types itself in.
-            const QString& old = trip.rename->first;
-            const QString& fresh = trip.rename->second;
-            const double typed = std::clamp((t - 0.15) / 0.5, 0.0, 1.0);
-            const int shown = int(std::lround(fresh.size() * typed));
-            const QString text = typed > 0 ? fresh.left(shown) : old;
-            painter->setFont(VKType::small());
-            const QFontMetricsF metrics(painter->font());
-            const double w = std::min(220.0, metrics.horizontalAdvance(typed > 0 ? fresh : old) + 12);
-            const QRectF caption(at.x() - w / 2, box.bottom() + 4, w, metrics.height() + 6);
-            const bool d = VK::isDark(this);
-            painter->setPen(QPen(VK::line2().resolved(d), 1));
-            painter->setBrush(VK::raised().resolved(d));
-            painter->drawRoundedRect(caption, 6, 6);
-            painter->setPen(typed > 0 ? VK::accentText().resolved(d) : VK::text2().resolved(d));
-            painter->drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeading,
-                metrics.elidedText(text, Qt::ElideRight, caption.width() - 12));
-        }
-    }
+    const bool d = VK::isDark(this);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    for (Trip& trip : flying_)
+        paintTrip(painter, trip, now, d);
     painter->restore();
+}
+
+namespace {
+
+// A picture as it flies, with its rounded edge, made once per trip: stroking
+// an antialiased edge round every picture in the air on every frame cost most
+// of a sort's frame. `size` and `corner` are in view points; the picture sits
+// one point in from the sprite's edge so the stroke is not cut.
+QImage tripSprite(const QImage& picture, QSizeF size, double corner, const QColor& edge, const QPaintDevice* device)
+{
+    const double dpr = device ? device->devicePixelRatioF() : 1.0;
+    QImage sprite(std::max(1, int(std::ceil((size.width() + 2) * dpr))), std::max(1, int(std::ceil((size.height() + 2) * dpr))),
+        QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    const QRectF box(QPointF(1, 1), size);
+    p.drawImage(box, picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, corner, corner);
+    return sprite;
+}
+
+// The sprite drawn so that its picture fills `box`, the sprite made for a picture of `madeFor` points.
+void drawSprite(QPainter* painter, const QImage& sprite, QSizeF madeFor, const QRectF& box)
+{
+    const double k = box.width() / madeFor.width();
+    const QSizeF logical = QSizeF(sprite.size()) / sprite.devicePixelRatio();
+    painter->drawImage(QRectF(box.topLeft() - QPointF(k, k), logical * k), sprite, QRectF(sprite.rect()));
+}
+
+} // namespace
+
+void FolderMap::paintTrip(QPainter* painter, Trip& trip, qint64 now, bool dark)
+{
+    const double t = (now - trip.startMs) / double(trip.flightMs);
+    if (t < 0 || t >= 1)
+        return;
+    const double e = MapCurves::easeInOut(t);
+    const QPointF a = trip.start.center(), b = trip.end;
+    const QPointF control = (a + b) / 2 - QPointF(0, 0.3 * std::hypot(b.x() - a.x(), b.y() - a.y()) + 30);
+    const QPointF at = (1 - e) * (1 - e) * a + 2 * (1 - e) * e * control + e * e * b;
+    const double scale = 1 + (0.3 - 1) * e;
+    const QSizeF size = trip.start.size() * scale;
+    painter->setOpacity(t < 0.75 ? 1.0 : 1 - (t - 0.75) / 0.25 * 0.8);
+    const QRectF box(at - QPointF(size.width() / 2, size.height() / 2), size);
+    // Past half size the edge comes from a sprite made at half size, so it
+    // stays a whole point wide as the picture shrinks into its folder.
+    const QColor edge = alpha(VK::accent().resolved(dark), 0.8);
+    if (scale >= 0.6) {
+        if (trip.sprite.isNull())
+            trip.sprite = tripSprite(trip.image, trip.start.size(), trip.corner, edge, painter->device());
+        drawSprite(painter, trip.sprite, trip.start.size(), box);
+    } else {
+        if (trip.halfSprite.isNull())
+            trip.halfSprite = tripSprite(trip.image, trip.start.size() * 0.5, trip.corner * 0.5, edge, painter->device());
+        drawSprite(painter, trip.halfSprite, trip.start.size() * 0.5, box);
+    }
+    if (!trip.rename)
+        return;
+    // Under a renamed file its old name fades while the new one types itself in.
+    const QString& old = trip.rename->first;
+    const QString& fresh = trip.rename->second;
+    const double typed = std::clamp((t - 0.15) / 0.5, 0.0, 1.0);
+    const int shown = int(std::lround(fresh.size() * typed));
+    // The caption changes only as a letter is typed: it is drawn again then, and copied in between.
+    const int key = ((typed > 0 ? shown : -1) << 1) | (dark ? 1 : 0);
+    if (trip.captionKey != key || trip.caption.isNull()) {
+        const bool boxChanged = trip.captionBox.isNull() || (trip.captionKey & 1) != (key & 1) || (trip.captionKey < 0) != (key < 0);
+        trip.captionKey = key;
+        const QFont font = VKType::small();
+        const QFontMetricsF metrics(font, painter->device());
+        const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        // The box is sized for the whole name, old or new: it is made once for
+        // each, and only the letters are drawn again as they are typed.
+        if (boxChanged) {
+            const double advance = metrics.horizontalAdvance(typed > 0 ? fresh : old);
+            trip.captionSize = QSizeF(std::min(220.0, advance + 12), metrics.height() + 6);
+            trip.captionFits = advance <= trip.captionSize.width() - 12;
+            QImage picture(int(std::ceil((trip.captionSize.width() + 2) * dpr)), int(std::ceil((trip.captionSize.height() + 2) * dpr)),
+                QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(dpr);
+            if (painter->device()) {
+                // Fonts are sized by the device's resolution: the picture takes the view's.
+                picture.setDotsPerMeterX(int(std::lround(painter->device()->logicalDpiX() / 0.0254)));
+                picture.setDotsPerMeterY(int(std::lround(painter->device()->logicalDpiY() / 0.0254)));
+            }
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(VK::line2().resolved(dark), 1));
+            p.setBrush(VK::raised().resolved(dark));
+            p.drawRoundedRect(QRectF(QPointF(1, 1), trip.captionSize), 6, 6);
+            p.end();
+            trip.captionBox = picture;
+        }
+        const QString text = typed > 0 ? fresh.left(shown) : old;
+        QImage picture = trip.captionBox.copy();
+        QPainter p(&picture);
+        p.setLayoutDirection(painter->layoutDirection());
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font);
+        p.setPen(typed > 0 ? VK::accentText().resolved(dark) : VK::text2().resolved(dark));
+        const QRectF inside(QPointF(1, 1), trip.captionSize);
+        // Part of a name that fits whole fits too.
+        p.drawText(inside.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeading,
+            trip.captionFits ? text : metrics.elidedText(text, Qt::ElideRight, trip.captionSize.width() - 12));
+        p.end();
+        trip.caption = picture;
+    }
+    const QPointF corner(at.x() - trip.captionSize.width() / 2, box.bottom() + 4);
+    painter->drawImage(corner - QPointF(1, 1), trip.caption);
 }
 
 void FolderMap::paintEffect(QPainter* painter, const Effect& effect, qint64 now) const

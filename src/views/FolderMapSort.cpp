@@ -168,8 +168,15 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
             std::optional<std::pair<QString, QString>> rename;
             if (const auto caption = renamed.constFind(leg.id); caption != renamed.constEnd())
                 rename = *caption;
-            self->flying_.push_back({image, QRectF(s.x() - side / 2, s.y() - side / 2, side, side), self->viewPoint(hub->second->position), now,
-                flightMs, 0.18 * side, rename});
+            Trip trip;
+            trip.image = image;
+            trip.start = QRectF(s.x() - side / 2, s.y() - side / 2, side, side);
+            trip.end = self->viewPoint(hub->second->position);
+            trip.startMs = now;
+            trip.flightMs = flightMs;
+            trip.corner = 0.18 * side;
+            trip.rename = rename;
+            self->flying_.push_back(std::move(trip));
         }
         self->removeDots(leaving);
         if (onTakeOff)
