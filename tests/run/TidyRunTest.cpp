@@ -181,6 +181,36 @@ TEST_F(TidyRunTest, ResultsOfALeftRunNeverReachTheNewOne)
         EXPECT_TRUE(file.url.startsWith(second));
 }
 
+TEST_F(TidyRunTest, TheWorkingLineMovesOnEverySeventhResultAndTheLast)
+{
+    // Files are let through one at a time, so each result arrives on its own.
+    run->analyse = [this](const DariVado& file) {
+        gate.acquire();
+        DariVado read = file;
+        read.analysed = true;
+        return read;
+    };
+    std::vector<QString> working;
+    std::vector<double> progress;
+    QObject::connect(run.get(), &TidyRun::working, [&working](const QString& text) { working.push_back(text); });
+    QObject::connect(run.get(), &TidyRun::progressChanged, [&progress](double value) { progress.push_back(value); });
+    ASSERT_EQ(run->open(folderWith(20)), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading; }));
+    for (int read = 1; read <= 20; ++read) {
+        gate.release();
+        ASSERT_TRUE(waitFor([this, read] { return run->readCount() == read; })) << read;
+    }
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+    const std::vector<QString> expected {QStringLiteral("Reading"), QStringLiteral("Reading 7 of 20"), QStringLiteral("Reading 14 of 20"),
+        QStringLiteral("Reading 20 of 20")};
+    ASSERT_GE(working.size(), expected.size());
+    EXPECT_EQ(std::vector(working.begin(), working.begin() + 4), expected);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.front(), 0.0);
+    EXPECT_EQ(progress.back(), 1.0);
+}
+
 TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
 {
     FakeClock clock;
