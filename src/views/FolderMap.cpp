@@ -1167,7 +1167,11 @@ void FolderMap::requestPaint()
         return;
     }
     paintPosted_ = true;
-    Clock::shared().after(std::min(wait, gap), this, [this] {
+    const int paintsSoFar = paints_;
+    Clock::shared().after(std::min(wait, gap), this, [this, paintsSoFar] {
+        // A paint since (an expose, a grab) has shown the change already.
+        if (paintsSoFar != paints_)
+            return;
         paintPosted_ = false;
         viewport()->update();
     });
@@ -1176,6 +1180,8 @@ void FolderMap::requestPaint()
 void FolderMap::paintEvent(QPaintEvent* event)
 {
     lastPaintMs_ = Clock::shared().elapsedMs();
+    ++paints_;
+    paintPosted_ = false;
     QElapsedTimer cost;
     cost.start();
     DotItem::beginPaint();

@@ -366,6 +366,7 @@ private:
     bool paintPosted_ = false;
     qint64 lastPaintMs_ = -1000000;
     qint64 lastPaintCostMs_ = 0;
+    int paints_ = 0;
     Thumbnails* thumbnails_ = nullptr;
 
     VKOrbLoader* orb_;
