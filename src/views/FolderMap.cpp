@@ -786,7 +786,7 @@ double FolderMap::frame()
     field.rightInset = rightInset_;
     field.middle = middle();
     field.swirl = swirlSpeed_;
-    const double movement = std::max({physics_.step(field), physics_.step(field), 0.0});
+    const double movement = std::max({physics_.step(field), physics_.step(field, true), 0.0});
     render();
     return movement;
 }

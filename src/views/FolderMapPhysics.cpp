@@ -8,21 +8,14 @@ double squared(QPointF p) { return p.x() * p.x() + p.y() * p.y(); }
 
 } // namespace
 
-double FolderMapPhysics::step(const MapField& field)
+bool FolderMapPhysics::group()
 {
-    tick += 1.0 / 60;
-    const double s = field.dotSide;
-    const double laneBase = 0.22 * std::min(field.width, field.height);
-    const double reach = 1.3 * s * s;
-    const double margin = 4 + s / 2;
-
-    // Hubs come and go between steps: a group is looked up afresh each time.
     if (groups_.size() > 2 * hubs.size() + 8)
         groups_.clear();
-    for (Group& group : groups_) {
-        group.dots.clear();
-        group.ids.clear();
-        group.hub = nullptr;
+    for (Group& each : groups_) {
+        each.dots.clear();
+        each.ids.clear();
+        each.hub = nullptr;
     }
     free_.dots.clear();
     free_.ids.clear();
@@ -32,18 +25,35 @@ double FolderMapPhysics::step(const MapField& field)
         MapDot* dot = found == dots.end() ? nullptr : &found.value();
         missing = missing || !dot;
         if (dot && dot->hub) {
-            Group& group = groups_[*dot->hub];
-            if (group.dots.empty()) {
+            Group& into = groups_[*dot->hub];
+            if (into.dots.empty()) {
                 auto spot = hubs.constFind(*dot->hub);
-                group.hub = spot == hubs.cend() ? nullptr : &spot.value();
+                into.hub = spot == hubs.cend() ? nullptr : &spot.value();
             }
-            group.dots.push_back(dot);
-            group.ids.push_back(&id);
+            into.dots.push_back(dot);
+            into.ids.push_back(&id);
         } else {
             free_.dots.push_back(dot);
             free_.ids.push_back(&id);
         }
     }
+    return missing;
+}
+
+double FolderMapPhysics::step(const MapField& field, bool again)
+{
+    tick += 1.0 / 60;
+    const double s = field.dotSide;
+    const double laneBase = 0.22 * std::min(field.width, field.height);
+    const double reach = 1.3 * s * s;
+    const double margin = 4 + s / 2;
+
+    // Hubs come and go between steps: a group is looked up afresh each time,
+    // unless the caller says nothing changed since the last one.
+    const bool regroup = !again || !grouped_;
+    bool missing = false;
+    if (regroup)
+        missing = group();
 
     // The parked set changes only when dots join or leave a hub: it is
     // updated in place, not rebuilt every step.
@@ -133,6 +143,8 @@ double FolderMapPhysics::step(const MapField& field)
             if (it->parked && !overflow.contains(it.key()))
                 it->parked = false;
     }
+    // Erasing from the order moves the ids the groups point at.
+    grouped_ = !missing;
     if (missing)
         std::erase_if(order, [this](const QUuid& id) { return !dots.contains(id); });
     return largest;

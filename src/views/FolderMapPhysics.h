@@ -48,8 +48,10 @@ public:
     double tick = 0;
 
     // Moves every dot once (1/60 s); returns the largest movement of a dot
-    // (|dx| + |dy|), 0 when nothing moved.
-    double step(const MapField& field);
+    // (|dx| + |dy|), 0 when nothing moved. `again`: no dot, hub or place in
+    // the order changed since the last step, so its grouping of the dots is
+    // used as it is (a frame takes two steps back to back).
+    double step(const MapField& field, bool again = false);
 
 private:
     struct Group {
@@ -57,7 +59,10 @@ private:
         std::vector<MapDot*> dots; // null where an id has no dot; keeps its place
         std::vector<const QUuid*> ids;
     };
+    // Sorts the dots of the order into their hubs' groups; true when an id in the order has no dot.
+    bool group();
     // Kept between steps so a frame allocates nothing once the map has settled.
     QHash<QUuid, Group> groups_;
     Group free_;
+    bool grouped_ = false; // the groups still point at the dots and the order as they are
 };
