@@ -463,10 +463,15 @@ void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, c
     }
     wantedOrder_ = shown;
     queueDots(std::move(fresh));
+    // Rebuilding the hubs refreshes them and every dot against the plan just taken.
     rebuildHubs(away);
-    refresh(plan, away);
     resizeNodes();
-    placeDots(sliceMs);
+    // A big listing arrives in the same turn as the window's first paint of it:
+    // its first slice of dots waits for a turn of its own.
+    if (unplaced_.size() > size_t(mostDotsPerSlice))
+        placeDotsSoon();
+    else
+        placeDots(sliceMs);
     wake();
 }
 
@@ -507,20 +512,25 @@ void FolderMap::placeDots(qint64 budgetMs)
             physics_.order.push_back(id);
     wake();
     if (!unplaced_.empty()) {
-        if (!slicePosted_) {
-            slicePosted_ = true;
-            // On a timer, not posted: the window's timers (its animations among
-            // them) run only while no posted event waits, so a posted slice
-            // after slice would hold them all until the last dot is made.
-            QTimer::singleShot(1, this, [this] {
-                slicePosted_ = false;
-                placeDots(sliceMs);
-            });
-        }
+        placeDotsSoon();
         return;
     }
     wantedOrder_.clear();
     Q_EMIT dotsPlaced();
+}
+
+void FolderMap::placeDotsSoon()
+{
+    if (slicePosted_)
+        return;
+    slicePosted_ = true;
+    // On a timer, not posted: the window's timers (its animations among
+    // them) run only while no posted event waits, so a posted slice
+    // after slice would hold them all until the last dot is made.
+    QTimer::singleShot(1, this, [this] {
+        slicePosted_ = false;
+        placeDots(sliceMs);
+    });
 }
 
 void FolderMap::placeAllDots() { placeDots(-1); }

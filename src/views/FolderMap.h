@@ -320,6 +320,7 @@ private:
     void queueDots(std::vector<Unplaced> dots);
     // Makes waiting dots for at most `budgetMs` (all of them when negative), the rest on a later turn.
     void placeDots(qint64 budgetMs);
+    void placeDotsSoon();
     void placeDot(const Unplaced& dot);
     // The dot's folder, dimming and border as the plan has them.
     void applyPlan(const QUuid& id, bool dark);
