@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/DoneCard.h"
+#include "mainwindow/FeedDelegate.h"
 
 #include "core/AppConfig.h"
 #include "core/Clock.h"
@@ -61,7 +62,6 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -85,31 +85,6 @@ QLabel* plainLabel(const QFont& font, const VKColor& color, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     return label;
 }
-
-// Laying out the narration measures every line again whenever one joins, and
-// wrapping a line's text is the costly part: each line is measured once per
-// width and font instead.
-class FeedDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QString key = index.data(Qt::DisplayRole).toString() + QChar(0x1f) + QString::number(option.rect.width()) + QChar(0x1f)
-            + QString::number(option.decorationSize.width()) + QChar(0x1f) + option.font.key();
-        const auto known = sizes_.constFind(key);
-        if (known != sizes_.constEnd())
-            return *known;
-        if (sizes_.size() > 1024)
-            sizes_.clear();
-        const QSize size = QStyledItemDelegate::sizeHint(option, index);
-        sizes_.insert(key, size);
-        return size;
-    }
-
-private:
-    mutable QHash<QString, QSize> sizes_;
-};
 
 void tip(QAbstractButton* button, const QString& tooltip, const QString& name = {})
 {
