@@ -69,6 +69,7 @@ const QString viewModeKey = QStringLiteral("viewMode");
 const QString tileSizeKey = QStringLiteral("tileSize");
 constexpr qint64 chromeDelayMs = 100;
 constexpr int feedLimit = 200; // the narration keeps its latest lines only
+constexpr size_t bigPlanFiles = 2000; // a plan for more files than this draws its map on a turn of its own
 
 QString n(qint64 number) { return L::n(number); }
 
@@ -543,7 +544,12 @@ void MainWindow::observeRun()
     connect(&run_, &TidyRun::planChanged, this, [this] {
         planShown();
         rebuildBuckets();
-        refreshCentre(true);
+        // A big plan's side list and its map each take a good part of a frame:
+        // the map is drawn on a turn of its own.
+        if (run_.items().size() > bigPlanFiles)
+            refreshCentreSoon();
+        else
+            refreshCentre(true);
         // A row per renamed file: a big folder's names would hold the window for
         // seconds, so the list is made when its tab is chosen.
         if (sideTabs_->selectedSegment() == 1)
@@ -846,8 +852,22 @@ CentreState MainWindow::centreState() const
     return state;
 }
 
+void MainWindow::refreshCentreSoon()
+{
+    if (centrePending_)
+        return;
+    centrePending_ = true;
+    Clock::shared().after(1, this, [this] {
+        if (centrePending_)
+            refreshCentre(true);
+    });
+}
+
 void MainWindow::refreshCentre(bool full)
 {
+    // A refresh while a whole new plan waits to be drawn draws it.
+    full = full || centrePending_;
+    centrePending_ = false;
     CentreView& view = centreView(shownMode());
     const CentreState state = centreState();
     if (full)

@@ -171,6 +171,7 @@ private:
     void presented();
     void applyViewMode();
     void refreshCentre(bool full);
+    void refreshCentreSoon();
     CentreState centreState() const;
     void rebuildBuckets();
     // The side folder rows for the plan on screen, without the chrome.
@@ -201,6 +202,7 @@ private:
     QHash<QWidget*, int> stackIndex_;
     QHash<QUuid, BucketRow*> bucketRows_;
     bool chromePending_ = false;
+    bool centrePending_ = false;
     int chromeRefreshes_ = 0;
 
     QWidget* root_ = nullptr;
