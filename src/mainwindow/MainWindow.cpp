@@ -69,7 +69,7 @@ const QString viewModeKey = QStringLiteral("viewMode");
 const QString tileSizeKey = QStringLiteral("tileSize");
 constexpr qint64 chromeDelayMs = 100;
 constexpr int feedLimit = 200; // the narration keeps its latest lines only
-constexpr size_t bigPlanFiles = 2000; // a plan for more files than this draws its map on a turn of its own
+constexpr size_t bigPlanFiles = 2000; // a listing or plan for more files than this is drawn on a turn of its own
 
 QString n(qint64 number) { return L::n(number); }
 
@@ -605,7 +605,8 @@ void MainWindow::presented()
     feed_->clear();
     // The run's phase follows at once and refreshes the chrome.
     rebuildRows();
-    applyViewMode();
+    // A big listing is drawn on a turn after the window's first paint of it.
+    applyViewMode(run_.items().size() > bigPlanFiles);
     if (const auto& folder = run_.folder()) {
         const QString name = run_.remoteAccount() && !QFileInfo(*folder).path().isEmpty() && run_.accountAt(QFileInfo(*folder).path()) == std::nullopt
             ? run_.remoteAccount()->label
@@ -822,7 +823,7 @@ CentreView& MainWindow::centreView(ViewMode mode)
     return *plainList_;
 }
 
-void MainWindow::applyViewMode()
+void MainWindow::applyViewMode(bool drawSoon)
 {
     const ViewMode mode = shownMode();
     viewSwitch_->setEnabled(!run_.remoteAccount(), ViewModes::segment(ViewMode::folder));
@@ -835,7 +836,10 @@ void MainWindow::applyViewMode()
         centre_->addWidget(widget);
     centre_->setCurrentWidget(widget);
     sizer_->setVisible(run_.folder() && mode != ViewMode::folder);
-    refreshCentre(true);
+    if (drawSoon)
+        refreshCentreSoon();
+    else
+        refreshCentre(true);
 }
 
 CentreState MainWindow::centreState() const

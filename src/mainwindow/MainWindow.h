@@ -169,7 +169,7 @@ private:
     QWidget* buildSideCard();
     void observeRun();
     void presented();
-    void applyViewMode();
+    void applyViewMode(bool drawSoon = false);
     void refreshCentre(bool full);
     void refreshCentreSoon();
     CentreState centreState() const;
