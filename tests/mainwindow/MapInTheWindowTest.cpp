@@ -212,3 +212,23 @@ TEST_F(MapInTheWindow, SortMidFlightAndDoneScreenshotsLightAndDarkInBothLanguage
 }
 
 } // namespace
+
+TEST_F(MapInTheWindow, ABigFolderDrawnOnLaterTurnsEndsWithEveryDotAndHub)
+{
+    // Big enough that the window draws its listing and its plan after the pass that brings them.
+    const QString folder = dir.path() + QStringLiteral("/Big");
+    const char* kinds[] = {".txt", ".zip", ".csv", ".mp3"};
+    for (int i = 0; i < 2400; ++i)
+        ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/file %1").arg(i) + QLatin1String(kinds[i % 4]), QByteArray::number(i)));
+    makeWindow();
+    openReady(folder);
+    ASSERT_TRUE(settles([&] {
+        const QHash<QUuid, qint64> counts = map->shownCounts();
+        for (const Bucket& bucket : run->plan().buckets)
+            if (!counts.contains(bucket.id))
+                return false;
+        return map->allDotsPlaced();
+    }));
+    for (const DariVado& file : run->items())
+        ASSERT_TRUE(map->dotLook(file.id)) << file.name().toStdString();
+}
