@@ -46,8 +46,13 @@ const char* nameOf(WorkPools::Pool pool)
 
 // Background pools give way to the window's thread: on a busy machine the
 // reading slows down, not the window's answers. The listing and the moves keep
-// their pace: the person waits for the one and watches the other.
-bool givesWay(WorkPools::Pool pool) { return pool != WorkPools::Pool::moves && pool != WorkPools::Pool::listing; }
+// their pace: the person waits for the one and watches the other. So does the
+// cache writer, which holds a lock the window's thread takes for every file read.
+bool givesWay(WorkPools::Pool pool)
+{
+    using P = WorkPools::Pool;
+    return pool != P::moves && pool != P::listing && pool != P::cache;
+}
 
 constexpr int givingWaySteps = 10;
 

@@ -38,7 +38,8 @@ public:
     void clearRunWork();
     // Drops the work queued so far everywhere, then waits until no pool runs
     // anything, including work that running work hands on to another pool.
-    // Safe to call more than once; the pools stay usable.
+    // Safe to call more than once; the pools stay usable, but threads made
+    // after it run at the caller's priority, so it is meant for quitting.
     void shutdown();
 
 private:

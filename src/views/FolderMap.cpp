@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -1190,8 +1191,12 @@ void FolderMap::requestPaint()
 void FolderMap::paintEvent(QPaintEvent* event)
 {
     lastPaintMs_ = Clock::shared().elapsedMs();
-    ++paints_;
-    paintPosted_ = false;
+    // Only a paint of the whole map shows every change; a see-through widget
+    // over the map repaints just the part under it, and the asked-for paint must still come.
+    if (QRegion(viewport()->rect()).subtracted(event->region()).isEmpty()) {
+        ++paints_;
+        paintPosted_ = false;
+    }
     QElapsedTimer cost;
     cost.start();
     DotItem::beginPaint();

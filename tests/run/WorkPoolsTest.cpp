@@ -59,7 +59,7 @@ TEST(WorkPools, ShutdownWaitsForWorkHandedOnToAnotherPool)
     EXPECT_TRUE(secondDone.load());
 }
 
-TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingAndTheMovesDoNot)
+TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingTheCacheAndTheMovesDoNot)
 {
     WorkPools pools;
     const int window = ThreadPriority::currentNiceLevel();
@@ -71,8 +71,8 @@ TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingAndTheMovesDoNot)
         for (int i = 0; i < 3 * pool.maxThreadCount(); ++i)
             pool.start([&] { ++(ThreadPriority::currentNiceLevel() > window ? lowered : normal); });
         pool.waitForDone();
-        const bool givesWay = each != Pool::moves && each != Pool::listing;
-        EXPECT_EQ(lowered.load() > 0, givesWay) << pool.objectName().toStdString();
+        const bool givesWay = each != Pool::moves && each != Pool::listing && each != Pool::cache;
+        EXPECT_EQ(lowered.load() > 0, givesWay && window < 19) << pool.objectName().toStdString();
         EXPECT_EQ(normal.load() > 0, !givesWay || window >= 19) << pool.objectName().toStdString();
     }
 }
