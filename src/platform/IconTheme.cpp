@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStandardPaths>
 
 namespace {
@@ -263,10 +264,10 @@ QStringList symbols()
 
 bool has(const QString& symbol) { return drawn(symbol) != Drawn::none || table().contains(symbol); }
 
-QPixmap pixmap(const QString& symbol, int side, const QColor& color, qreal devicePixelRatio)
+namespace {
+
+QPixmap render(const QString& symbol, int side, const QColor& color, qreal devicePixelRatio)
 {
-    if (side <= 0)
-        return {};
     const int device = qRound(side * devicePixelRatio);
     QPixmap out(device, device);
     out.fill(Qt::transparent);
@@ -295,6 +296,26 @@ QPixmap pixmap(const QString& symbol, int side, const QColor& color, qreal devic
     p.end();
     out.setDevicePixelRatio(devicePixelRatio);
     return out;
+}
+
+} // namespace
+
+// Rows, buttons and the feed ask for the same few symbols on every paint and
+// rebuild; loading a theme icon parses and renders its SVG each time.
+QPixmap pixmap(const QString& symbol, int side, const QColor& color, qreal devicePixelRatio)
+{
+    if (side <= 0)
+        return {};
+    const QLatin1Char slash('/');
+    const QString key = QStringLiteral("vk-symbol/") + symbol + slash + QString::number(side) + slash
+        + QString::number(color.rgba(), 16) + slash + QString::number(devicePixelRatio);
+    QPixmap found;
+    if (QPixmapCache::find(key, &found))
+        return found;
+    QPixmap made = render(symbol, side, color, devicePixelRatio);
+    if (!made.isNull())
+        QPixmapCache::insert(key, made);
+    return made;
 }
 
 } // namespace IconTheme

@@ -256,6 +256,30 @@ TEST(Symbols, EveryKnownNameDrawsFromTheInstalledTheme)
     }
 }
 
+// Symbols are kept once drawn; asking again in another colour, size or pixel
+// ratio (a theme switch, a moved window) must still give the new drawing.
+TEST(Symbols, AKeptDrawingFollowsColourSizeAndPixelRatio)
+{
+    const QString name = QStringLiteral("folder.fill");
+    auto inkOf = [](const QPixmap& pixmap) {
+        const QImage pixels = pixmap.toImage();
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (pixels.pixelColor(x, y).alpha() > 200)
+                    return pixels.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    const QPixmap red = IconTheme::pixmap(name, 16, QColor(0xE0, 0x46, 0x4F));
+    EXPECT_EQ(IconTheme::pixmap(name, 16, QColor(0xE0, 0x46, 0x4F)).toImage(), red.toImage());
+    EXPECT_EQ(inkOf(red), QColor(0xE0, 0x46, 0x4F).rgb());
+    EXPECT_EQ(inkOf(IconTheme::pixmap(name, 16, QColor(0x20, 0x80, 0x40))), QColor(0x20, 0x80, 0x40).rgb());
+    EXPECT_EQ(IconTheme::pixmap(name, 24, Qt::black).size(), QSize(24, 24));
+    const QPixmap sharp = IconTheme::pixmap(name, 16, Qt::black, 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_TRUE(IconTheme::pixmap(QStringLiteral("no.such.symbol"), 16, Qt::black).isNull());
+}
+
 TEST(AppAppearance, SwitchesBeatTheStoredChoiceForTheRunOnly)
 {
     Defaults defaults;
