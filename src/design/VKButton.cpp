@@ -58,6 +58,7 @@ VKButton::VKButton(const QString& title, Kind kind, Size size, const QString& sy
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     VK::follow(this, [this] { paint(); });
     setTitle(title);
+    paint(); // also when the title is empty and setTitle had nothing to change
 }
 
 void VKButton::setKind(Kind kind)
@@ -70,6 +71,10 @@ void VKButton::setKind(Kind kind)
 
 void VKButton::setTitle(const QString& title)
 {
+    // The chrome sets every label on each refresh; an unchanged one must not
+    // lay the bar out and repaint it again.
+    if (title == text() && accessibleName() == title)
+        return;
     setText(title);
     setAccessibleName(title);
     updateGeometry();
@@ -119,9 +124,15 @@ void VKButton::paint()
 
 int VKButton::naturalContentWidth() const
 {
-    const QFontMetricsF fm(metrics(size_).font);
+    const QFont font = metrics(size_).font;
     const bool showsText = !imageOnly_ && !text().isEmpty();
-    qreal width = showsText ? fm.horizontalAdvance(text()) : 0;
+    // Asked by every layout pass and every paint; shaping the title is the cost.
+    if (showsText && (measuredText_ != text() || measuredFont_ != font)) {
+        measuredText_ = text();
+        measuredFont_ = font;
+        measuredWidth_ = QFontMetricsF(font).horizontalAdvance(measuredText_);
+    }
+    qreal width = showsText ? measuredWidth_ : 0;
     if (symbol_)
         width += symbol_->size + (showsText ? symbolGap : 0);
     return int(std::ceil(width));

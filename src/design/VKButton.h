@@ -61,6 +61,9 @@ private:
     std::optional<VKSymbol::Image> symbol_;
     QColor fill_;
     QColor ink_;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable qreal measuredWidth_ = 0;
 };
 
 // The square symbol-only button with a tooltip and a lit (switched-on) state.

@@ -54,19 +54,45 @@ void VKText::setPreferredWidth(std::optional<qreal> width)
     updateGeometry();
 }
 
+bool VKText::Measured::same(const VKText& label) const
+{
+    return text == label.text() && wordWrap == label.wordWrap() && margin == label.margin() && indent == label.indent()
+        && frameWidth == label.frameWidth() && alignment == label.alignment() && contents == label.contentsMargins()
+        && minimumWidth == label.minimumWidth() && maximumWidth == label.maximumWidth() && format == label.textFormat()
+        && pixmap == label.pixmap().cacheKey() && lines == label.lines_ && preferredWidth == label.preferredWidth_ && font == label.font();
+}
+
+VKText::Measured& VKText::measured() const
+{
+    if (!measured_ || !measured_->same(*this))
+        measured_ = Measured {text(), font(), wordWrap(), margin(), indent(), frameWidth(), alignment(), contentsMargins(),
+            minimumWidth(), maximumWidth(), textFormat(), pixmap().cacheKey(), lines_, preferredWidth_, std::nullopt, std::nullopt, {}};
+    return *measured_;
+}
+
 int VKText::heightForWidth(int width) const
 {
+    Measured& cache = measured();
+    for (const auto& [known, height] : cache.heights)
+        if (known == width)
+            return height;
     int height = QLabel::heightForWidth(width);
     if (lines_ > 0 && wordWrap()) {
         const int cap = int(std::ceil(QFontMetricsF(font()).lineSpacing() * lines_)) + contentsMargins().top()
             + contentsMargins().bottom();
         height = std::min(height, cap);
     }
+    // A layout tries a handful of widths while it settles; older ones are rarely asked again.
+    if (cache.heights.size() >= 6)
+        cache.heights.erase(cache.heights.begin());
+    cache.heights.emplace_back(width, height);
     return height;
 }
 
 QSize VKText::sizeHint() const
 {
+    if (const auto& known = measured().sizeHint)
+        return *known;
     QSize hint = QLabel::sizeHint();
     if (wordWrap() && preferredWidth_) {
         const QFontMetricsF fm(font());
@@ -76,14 +102,18 @@ QSize VKText::sizeHint() const
     } else if (lines_ > 0) {
         hint.setHeight(std::min(hint.height(), heightForWidth(hint.width())));
     }
+    measured().sizeHint = hint;
     return hint;
 }
 
 QSize VKText::minimumSizeHint() const
 {
+    if (const auto& known = measured().minimumSizeHint)
+        return *known;
     QSize hint = QLabel::minimumSizeHint();
     if (lines_ > 0)
         hint.setHeight(std::min(hint.height(), heightForWidth(std::max(hint.width(), 1))));
+    measured().minimumSizeHint = hint;
     return hint;
 }
 

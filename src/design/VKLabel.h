@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // A plain-text label whose colour is a token, so it follows the appearance.
 class VKText : public QLabel {
@@ -30,11 +32,35 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the label's measurements depend on; layouts ask for them many times
+    // a frame, and each answer shapes the whole text again.
+    struct Measured {
+        QString text;
+        QFont font;
+        bool wordWrap = false;
+        int margin = 0;
+        int indent = 0;
+        int frameWidth = 0;
+        Qt::Alignment alignment;
+        QMargins contents;
+        int minimumWidth = 0;
+        int maximumWidth = 0;
+        Qt::TextFormat format = Qt::PlainText;
+        qint64 pixmap = 0;
+        int lines = 0;
+        std::optional<qreal> preferredWidth;
+        std::optional<QSize> sizeHint;
+        std::optional<QSize> minimumSizeHint;
+        std::vector<std::pair<int, int>> heights; // width → height, the latest few
+        bool same(const VKText& label) const;
+    };
+    Measured& measured() const;
     bool drawsRightToLeftWrapped() const;
     void repaintColor();
     VKColor color_;
     int lines_ = 0;
     std::optional<qreal> preferredWidth_;
+    mutable std::optional<Measured> measured_;
 };
 
 // A wrapping, non-selectable label.

@@ -77,9 +77,12 @@ StepStrip::StepStrip(QWidget* parent)
 void StepStrip::set(const std::vector<State>& states, int deciding)
 {
     const bool same = states == states_;
+    // The chrome sets the steps on every refresh; unchanged pills keep their look.
+    const bool unchanged = same && deciding == deciding_;
     states_ = states;
     deciding_ = deciding;
-    paintSteps();
+    if (!unchanged)
+        paintSteps();
 
     const bool waiting = deciding_ >= 1;
     const bool deciding2 = waiting && states_.size() > 1 && states_[1] == State::now;

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace DesignTest;
 
@@ -493,6 +494,51 @@ TEST(SmallViews, WrappedRightToLeftTextStaysInsideAtEveryWidth)
                 }
         ASSERT_GE(leftmost, side - 1) << "width " << width;
     }
+}
+
+// Labels keep their measurements; each answer must still be what a fresh
+// label with the same text and settings gives, after any change that moves it.
+TEST(SmallViews, KeptMeasurementsFollowTextFontWidthAndLimits)
+{
+    LookScope light(VK::Look::light);
+    const QString english = QStringLiteral("Untick anything to leave it where it is. Click a folder's name to rename it.");
+    const QString arabic = QStringLiteral("ألغِ تحديد أي شيء لتتركه في مكانه. انقر اسم مجلد لتغييره. انقر بالزر الأيمن على أي ملف.");
+    VKText* kept = VKLabel(QStringLiteral("Short"), VKType::small(), VK::text2());
+    auto matchesFresh = [&](const char* step) {
+        std::unique_ptr<VKText> fresh(VKLabel(kept->text(), kept->font(), VK::text2(), kept->maximumLines(), kept->preferredWidth()));
+        fresh->setContentsMargins(kept->contentsMargins());
+        fresh->setMaximumHeight(kept->maximumHeight());
+        for (const int width : {60, 140, 320})
+            EXPECT_EQ(kept->heightForWidth(width), fresh->heightForWidth(width)) << step << " at " << width;
+        EXPECT_EQ(kept->sizeHint(), fresh->sizeHint()) << step;
+        EXPECT_EQ(kept->minimumSizeHint(), fresh->minimumSizeHint()) << step;
+    };
+    const int oneLine = kept->heightForWidth(140);
+    matchesFresh("short");
+    kept->setText(english);
+    EXPECT_GT(kept->heightForWidth(140), oneLine);
+    matchesFresh("longer text");
+    kept->setText(arabic);
+    matchesFresh("other language");
+    kept->setFont(VKType::display(QString(), 26));
+    matchesFresh("bigger font");
+    kept->setContentsMargins(8, 0, 8, 0);
+    matchesFresh("margins");
+    kept->setPreferredWidth(180);
+    matchesFresh("preferred width");
+    kept->setMaximumLines(2);
+    matchesFresh("two lines at most");
+    delete kept;
+
+    VKButton button(QStringLiteral("Open"), VKButton::Kind::secondary, VKButton::Size::small);
+    const int open = button.naturalContentWidth();
+    button.setTitle(QStringLiteral("Open everything here"));
+    EXPECT_EQ(button.naturalContentWidth(), int(std::ceil(QFontMetricsF(VKButton::metrics(VKButton::Size::small).font)
+                                                    .horizontalAdvance(QStringLiteral("Open everything here")))));
+    EXPECT_GT(button.naturalContentWidth(), open);
+    button.setTitle(QStringLiteral("Open"));
+    EXPECT_EQ(button.naturalContentWidth(), open);
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Open"));
 }
 
 TEST(Window, StyledWindowsFollowTheAppearanceLive)
