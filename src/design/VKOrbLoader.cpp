@@ -384,6 +384,31 @@ VKOrbLoader::Frame VKOrbLoader::frameAt(double t) const
     return f;
 }
 
+const QImage& VKOrbLoader::backdrop(double gather)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!backdrop_.image.isNull() && backdrop_.gather == gather && backdrop_.size == size() && backdrop_.ratio == ratio)
+        return backdrop_.image;
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const double R = 0.4 * width();
+    QPainterPath clip;
+    clip.addEllipse(c, 1.02 * R, 1.02 * R);
+    p.setClipPath(clip);
+    QRadialGradient g(c, 1.05 * R, c + QPointF(-0.35 * R, -0.4 * R), 0.1 * R);
+    g.setColorAt(0, QColor::fromRgbF(0.47f, 0.53f, 1.0f, float(0.28 * gather)));
+    g.setColorAt(0.6, QColor::fromRgbF(0.16f, 0.20f, 0.43f, float(0.22 * gather)));
+    g.setColorAt(1, QColor::fromRgbF(0.04f, 0.05f, 0.09f, 0));
+    p.fillRect(rect(), g);
+    p.end();
+    backdrop_ = {image, gather, size(), ratio};
+    return backdrop_.image;
+}
+
 void VKOrbLoader::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -392,24 +417,13 @@ void VKOrbLoader::paintEvent(QPaintEvent*)
     const Frame f = frameAt(t);
     const double w = width();
     const QPointF c = QRectF(rect()).center();
-    const double R = 0.4 * w;
 
     VK::Drawing drawing(this);
     const QColor accent = VK::accent().resolved().toRgb();
     const QColor ink = onAccent_ ? QColor(Qt::white) : accent;
 
-    if (f.backdrop) {
-        p.save();
-        QPainterPath clip;
-        clip.addEllipse(c, 1.02 * R, 1.02 * R);
-        p.setClipPath(clip);
-        QRadialGradient g(c, 1.05 * R, c + QPointF(-0.35 * R, -0.4 * R), 0.1 * R);
-        g.setColorAt(0, QColor::fromRgbF(0.47f, 0.53f, 1.0f, float(0.28 * f.gather)));
-        g.setColorAt(0.6, QColor::fromRgbF(0.16f, 0.20f, 0.43f, float(0.22 * f.gather)));
-        g.setColorAt(1, QColor::fromRgbF(0.04f, 0.05f, 0.09f, 0));
-        p.fillRect(rect(), g);
-        p.restore();
-    }
+    if (f.backdrop)
+        p.drawImage(QPointF(0, 0), backdrop(f.gather));
 
     const double lineWidth = std::max(0.6, 0.006 * w);
     for (const Frame::Line& line : f.lines) {

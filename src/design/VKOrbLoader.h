@@ -107,6 +107,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The glowing disc behind the dots changes only while they gather; a
+    // spinner paints the same one every frame.
+    struct Backdrop {
+        QImage image;
+        double gather = -1;
+        QSize size;
+        qreal ratio = 0;
+    };
+    const QImage& backdrop(double gather);
     bool mayRun() const;
     void watchWindow();
     void unwatch();
@@ -123,4 +132,5 @@ private:
     QTimer timer_;
     QPointer<QWidget> watchedTop_;
     QPointer<QWindow> watchedWindow_;
+    Backdrop backdrop_;
 };

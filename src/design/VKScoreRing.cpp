@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 std::function<QString(int)> VKScoreRing::spoken = [](int score) {
     return L::t(QStringLiteral("Score %1 out of 100"), QStringLiteral("النتيجة %1 من 100")).arg(score);
@@ -24,8 +25,11 @@ VKScoreRing::VKScoreRing(QWidget* parent)
 
 void VKScoreRing::setScore(std::optional<int> score)
 {
-    score_ = score;
     setAccessibleName(score ? spoken(*score) : noScore());
+    // The panels hand over the score on every refresh; the ring is redrawn only for a new one.
+    if (score == score_)
+        return;
+    score_ = score;
     update();
 }
 
@@ -48,26 +52,49 @@ QString VKScoreRing::numberText() const
     return L::isArabic() ? L::digits(QString::number(*score_)) : QLocale().toString(*score_);
 }
 
-void VKScoreRing::paintEvent(QPaintEvent*)
+const QPixmap& VKScoreRing::ring()
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     VK::Drawing drawing(this);
+    const qreal ratio = devicePixelRatioF();
+    const int degrees16 = score_ && arcDegrees() > 0 ? int(std::lround(arcDegrees() * 16)) : 0;
+    const QRgb track = VK::line2().resolved().rgba();
+    const QRgb arc = score_ ? color(*score_).resolved().rgba() : 0;
+    if (!drawn_.ring.isNull() && drawn_.size == size() && drawn_.ratio == ratio && drawn_.degrees16 == degrees16
+        && drawn_.track == track && drawn_.arc == arc)
+        return drawn_.ring;
+    QPixmap ring(size() * ratio);
+    ring.setDevicePixelRatio(ratio);
+    ring.fill(Qt::transparent);
+    QPainter p(&ring);
+    p.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
     const double lw = 0.08 * side;
     const QPointF c = QRectF(rect()).center();
     const double r = (side - lw) / 2;
     const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
-
-    p.setPen(QPen(VK::line2().resolved(), lw));
+    p.setPen(QPen(QColor::fromRgba(track), lw));
     p.drawEllipse(box);
+    if (degrees16 > 0) {
+        p.setPen(QPen(QColor::fromRgba(arc), lw, Qt::SolidLine, Qt::RoundCap));
+        // Qt counts angles anticlockwise in sixteenths of a degree.
+        p.drawArc(box, 90 * 16, -degrees16);
+    }
+    p.end();
+    drawn_ = {ring, size(), ratio, degrees16, track, arc};
+    return drawn_.ring;
+}
+
+void VKScoreRing::paintEvent(QPaintEvent*)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, ring());
     if (!score_)
         return;
-    if (arcDegrees() > 0) {
-        p.setPen(QPen(color(*score_).resolved(), lw, Qt::SolidLine, Qt::RoundCap));
-        // Qt counts angles anticlockwise in sixteenths of a degree.
-        p.drawArc(box, 90 * 16, -int(std::lround(arcDegrees() * 16)));
-    }
+    VK::Drawing drawing(this);
+    const double side = std::min(width(), height());
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(VK::text().resolved());
     p.setFont(VKType::number(0.3 * side, QFont::DemiBold));
     p.drawText(QRectF(rect()), Qt::AlignCenter, numberText());

@@ -2,6 +2,7 @@
 
 #include "design/VK.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -33,5 +34,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The track and arc as last drawn, with what they were drawn for: the ring
+    // sits over the animated map and is painted again with each patch of it.
+    struct Drawn {
+        QPixmap ring;
+        QSize size;
+        qreal ratio = 0;
+        int degrees16 = 0;
+        QRgb track = 0;
+        QRgb arc = 0;
+    };
+    const QPixmap& ring();
     std::optional<int> score_;
+    Drawn drawn_;
 };

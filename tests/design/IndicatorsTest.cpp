@@ -123,6 +123,32 @@ TEST(OrbLoader, AssemblesOverTimeAndReducedMotionDrawsTheFinishedOrbAtOnce)
     EXPECT_NEAR(f.sweep, 0.9 * 2 * pi, 1e-9);
 }
 
+// The glowing disc is drawn once and kept; one loader living through new
+// progress and a new size must paint what a new loader paints.
+TEST(OrbLoader, AKeptBackdropFollowsProgressAndSize)
+{
+    MotionScope motion(true);
+    auto picture = [](VKOrbLoader& loader) {
+        QImage image(loader.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        loader.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    auto fresh = [&](qreal size, double progress) {
+        VKOrbLoader loader(size, VKOrbLoader::Mode::progress);
+        loader.setProgress(progress);
+        return picture(loader);
+    };
+    VKOrbLoader live(96, VKOrbLoader::Mode::progress);
+    live.setProgress(0.2);
+    EXPECT_EQ(picture(live), fresh(96, 0.2));
+    live.setProgress(0.7);
+    EXPECT_EQ(picture(live), fresh(96, 0.7));
+    EXPECT_NE(picture(live), fresh(96, 0.2));
+    live.setFixedSize(72, 72);
+    EXPECT_EQ(picture(live), fresh(72, 0.7));
+}
+
 TEST(OrbLoader, RunsOnlyWhileItsWindowIsShownAndNotPaused)
 {
     MotionScope motion;
@@ -216,6 +242,39 @@ TEST(ScoreRing, ColoursItsArcByBandAndSpeaksTheScore)
     L::fixLanguageForRun(true);
     EXPECT_EQ(ring.numberText(), QStringLiteral("٨٢"));
     L::fixLanguageForRun(std::nullopt);
+}
+
+// One ring kept alive through changes draws what a new ring would: the kept
+// drawing must follow the score, the appearance and the size.
+TEST(ScoreRing, OneLiveRingRedrawsForEachNewScoreLookAndSize)
+{
+    LookScope light(VK::Look::light);
+    auto picture = [](VKScoreRing& ring) {
+        QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        ring.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    auto fresh = [&](std::optional<int> score, QSize size) {
+        VKScoreRing ring;
+        ring.resize(size);
+        ring.setScore(score);
+        return picture(ring);
+    };
+    VKScoreRing live;
+    live.resize(96, 96);
+    live.setScore(30);
+    EXPECT_EQ(picture(live), fresh(30, {96, 96}));
+    live.setScore(85);
+    EXPECT_EQ(picture(live), fresh(85, {96, 96}));
+    live.setScore(std::nullopt);
+    EXPECT_EQ(picture(live), fresh(std::nullopt, {96, 96}));
+    live.setScore(55);
+    VK::apply(VK::Look::dark);
+    EXPECT_EQ(picture(live), fresh(55, {96, 96}));
+    VK::apply(VK::Look::light);
+    live.resize(60, 60);
+    EXPECT_EQ(picture(live), fresh(55, {60, 60}));
 }
 
 TEST(StatusLine, ShowsTheLoaderOnlyInTheInfoToneAndArabicDigits)
