@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QThreadPool>
 #include <cmath>
 #include <condition_variable>
@@ -71,7 +72,10 @@ void drain(const std::shared_ptr<Mailbox>& box)
                 return;
             }
             if (slice.elapsed() >= drainSliceMs) {
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
+                // The rest on a timer: the loop runs timers only once no posted
+                // event waits, so a posted drain after drain would hold the
+                // window's animations and paints until the last picture.
+                QTimer::singleShot(1, QCoreApplication::instance(), [box] { drain(box); });
                 return;
             }
             next = std::move(box->waiting.front());

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 
@@ -43,17 +44,71 @@ constexpr qint64 slowAfterMs = 8000;
 constexpr qint64 slowUntilMs = 13000;
 constexpr qint64 stalledAfterMs = 30000;
 
-// Runs `work` on the main thread if the run still exists by then. The guard is
-// made on the main thread by the caller; workers only carry it.
-void deliver(const QPointer<TidyRun>& run, std::function<void()> work)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [run, work = std::move(work)] { if (run) work(); }, Qt::QueuedConnection);
-}
-
 QString n(qint64 number) { return L::n(number); }
 
 } // namespace
+
+// The guard is made on the main thread by the caller; workers only carry it.
+void TidyRun::deliver(const QPointer<TidyRun>& run, std::function<void()> work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [run, work = std::move(work)]() mutable {
+            if (run)
+                run->step(std::move(work));
+        },
+        Qt::QueuedConnection);
+}
+
+void TidyRun::step(std::function<void()> work)
+{
+    steps_.push_back(std::move(work));
+    if (!turnBooked_ && !inSteps_)
+        runSteps();
+}
+
+void TidyRun::later(std::function<void()> work)
+{
+    steps_.push_back(std::move(work));
+    bookTurn();
+}
+
+void TidyRun::bookTurn()
+{
+    // The next turn is a timer, not a posted event: the loop runs timers only
+    // once no posted event waits, so posted steps one after another would hold
+    // the window's paints and animations until the last one.
+    if (turnBooked_ || inSteps_)
+        return;
+    turnBooked_ = true;
+    QTimer::singleShot(1, this, [this] {
+        turnBooked_ = false;
+        if (!steps_.empty())
+            runSteps();
+    });
+}
+
+void TidyRun::runSteps()
+{
+    // Readings, copies, the plan and the mover's progress come back together on
+    // a big folder, and each makes the window redraw. Run back to back in one
+    // turn they held the window past a frame; so one turn takes a few
+    // milliseconds of them, and the rest wait until the window has painted and
+    // its timers have run.
+    constexpr qint64 turnMs = 8;
+    inSteps_ = true;
+    QElapsedTimer turn;
+    turn.start();
+    while (!steps_.empty() && turn.elapsed() < turnMs) {
+        std::function<void()> work = std::move(steps_.front());
+        steps_.pop_front();
+        work();
+    }
+    inSteps_ = false;
+    // Even with nothing waiting: a step that arrives later in this pass waits
+    // for the next turn too.
+    bookTurn();
+}
 
 // Readings that came back and wait for the main thread. Readers add to it and
 // post one drain when it was empty, so thousands of quick readings cost a few
@@ -190,6 +245,7 @@ void TidyRun::list(const QString& folder, const QSet<QString>& ticked)
             if (auto known = readings->recall(file))
                 file = std::move(*known);
         listed->prepared = prepare(std::move(listing.items), memory);
+        listed->prepared.shared = std::make_shared<const std::vector<DariVado>>(listed->prepared.items);
         listed->skipped = std::move(listing.skipped);
         listed->memory = memory;
         listed->verdicts = FolderInspector::inspectAll(journal, folder);
@@ -340,6 +396,7 @@ void TidyRun::presentPrepared(Prepared prepared, std::vector<Scanner::Skipped> s
     items_ = std::move(prepared.items);
     positions_ = std::move(prepared.positions);
     filesChanged();
+    itemsSnapshot_ = std::move(prepared.shared);
     remembered_ = prepared.remembered;
     readCount_ = remembered_;
     reportedCount_ = readCount_;
@@ -457,8 +514,7 @@ void TidyRun::readAll(std::vector<DariVado> unread)
             finishReading(reading->generation);
             return;
         }
-        const QPointer<TidyRun> self(this);
-        deliver(self, [self, generation = reading->generation] { self->finishReading(generation); });
+        later([this, generation = reading->generation] { finishReading(generation); });
         return;
     }
     if (reading->left > firstLookFiles) {
@@ -521,8 +577,7 @@ void TidyRun::drainInbox()
                 break;
             }
             if (slice.elapsed() >= sliceMs) {
-                const QPointer<TidyRun> self(this);
-                deliver(self, [self] { self->drainInbox(); });
+                later([this] { drainInbox(); });
                 break;
             }
             next.emplace(std::move(inbox_->results.front()));
@@ -561,7 +616,11 @@ void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado res
     if (--reading->left == 0) {
         // Before the next step's own working line.
         reportProgress();
-        finishReading(reading->generation);
+        // After the last drain of a big folder the copies check takes a turn of its own.
+        if (inSteps_)
+            later([this, generation = reading->generation] { finishReading(generation); });
+        else
+            finishReading(reading->generation);
     }
 }
 
@@ -673,10 +732,11 @@ void TidyRun::findCopies(quint64 generation)
     auto hashed = std::make_shared<Hashed>();
     const QPointer<TidyRun> self(this);
     QThreadPool* digests = &pools_.pool(WorkPools::Pool::fingerprints);
-    background_.start([self, generation, count, hashed, digests, shared = itemsShared()] {
+    const quint64 version = filesVersion_;
+    background_.start([self, generation, version, count, hashed, digests, shared = itemsShared()] {
         // Copied here, off the window's thread: the fingerprints are written into it.
-        std::vector<DariVado> files = *shared;
-        Analyzer::fingerprintSameSizes(files, *digests, [self, generation, count, hashed](const QUuid&) {
+        auto files = std::make_shared<std::vector<DariVado>>(*shared);
+        Analyzer::fingerprintSameSizes(*files, *digests, [self, generation, count, hashed](const QUuid&) {
             ++hashed->done;
             if (hashed->posted.exchange(true))
                 return;
@@ -694,15 +754,16 @@ void TidyRun::findCopies(quint64 generation)
             });
         });
         auto prints = std::make_shared<QHash<QUuid, std::optional<QString>>>();
-        for (const DariVado& file : files)
+        for (const DariVado& file : *files)
             prints->insert(file.id, file.sha256);
         // Counted here, on the worker: finding copies walks every file.
         auto found = std::make_shared<qint64>(0);
-        for (const DuplicateGroup& group : Duplicates::find(files))
+        for (const DuplicateGroup& group : Duplicates::find(*files))
             *found += qint64(group.extras().size());
-        deliver(self, [self, generation, prints, found] {
+        deliver(self, [self, generation, version, prints, found, files] {
             if (generation != self->generation_)
                 return;
+            bool changed = false;
             for (DariVado& file : self->items_) {
                 const std::optional<QString> print = prints->value(file.id);
                 // Memory and cache already hold every unchanged record; writing
@@ -711,8 +772,16 @@ void TidyRun::findCopies(quint64 generation)
                     continue;
                 file.sha256 = print;
                 self->remember(file);
+                changed = true;
             }
-            self->filesChanged();
+            if (changed) {
+                // The worker's copy got the same prints: when the files did not
+                // change meanwhile it is the new snapshot, with no copy made here.
+                const bool same = version == self->filesVersion_;
+                self->filesChanged();
+                if (same)
+                    self->itemsSnapshot_ = std::move(files);
+            }
             const qint64 extras = *found;
             self->countDuplicates();
             Q_EMIT self->itemsChanged();
@@ -722,7 +791,7 @@ void TidyRun::findCopies(quint64 generation)
                     Tone::copies);
             // The views have just redrawn every file: places and the plan's
             // start wait for the next turn.
-            deliver(self, [self, generation] {
+            self->later([self, generation] {
                 if (generation == self->generation_)
                     self->namePlaces(generation);
             });
@@ -837,7 +906,7 @@ void TidyRun::makePlan(quint64 generation)
                 return;
             // The ready steps (the chrome, the questions) take a turn of their
             // own after the one that shows a big plan.
-            deliver(self, [self, generation] {
+            self->later([self, generation] {
                 if (generation == self->generation_ && self->phase_ == Phase::planning)
                     self->readySteps();
             });
@@ -920,6 +989,7 @@ std::shared_ptr<const std::vector<DariVado>> TidyRun::itemsShared() const
 
 void TidyRun::filesChanged()
 {
+    ++filesVersion_;
     itemsSnapshot_.reset();
     presentSnapshot_.reset();
 }

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <atomic>
@@ -280,6 +281,8 @@ private:
         QHash<QUuid, int> positions;
         int remembered = 0;
         std::vector<DariVado> unread; // smallest first
+        // A copy of items made on the worker, to share until the files change.
+        std::shared_ptr<const std::vector<DariVado>> shared;
     };
     static Prepared prepare(std::vector<DariVado> listed, const QHash<QString, DariVado>& memory);
     void presentPrepared(Prepared prepared, std::vector<Scanner::Skipped> skipped, const QString& folder, const QSet<QString>& ticked,
@@ -307,8 +310,16 @@ private:
     void readySteps();
     void learnProjects() const;
     void bumpGeneration();
-    // A callable that runs `work` on the main thread while this run still exists.
-    void post(std::function<void()> work);
+    // Hands `work` from any thread to the main thread, where it runs as one of
+    // the run's steps if the run still exists by then.
+    static void deliver(const QPointer<TidyRun>& run, std::function<void()> work);
+    // Runs `work` now, or after the steps that wait when this turn of the
+    // event loop already holds a share of the run's work.
+    void step(std::function<void()> work);
+    // Runs `work` on a later turn, after the steps already waiting.
+    void later(std::function<void()> work);
+    void bookTurn();
+    void runSteps();
     struct Landing;
     static std::shared_ptr<Landing> startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids);
     struct SortInput;
@@ -373,4 +384,13 @@ private:
     // on first use after the plan changed (a sort asks it thousands of times).
     mutable QHash<QUuid, size_t> bucketAt_;
     mutable bool bucketAtFresh_ = false;
+    // Steps that came back from the pools and wait for a turn of their own, in
+    // the order they came; turnBooked_ while a timer turn for them is due,
+    // inSteps_ while a turn runs them.
+    std::deque<std::function<void()>> steps_;
+    bool turnBooked_ = false;
+    bool inSteps_ = false;
+    // Counts changes to items_, so a copy made on a worker can stand in for
+    // the snapshot when nothing changed meanwhile.
+    quint64 filesVersion_ = 0;
 };

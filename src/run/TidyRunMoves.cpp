@@ -31,12 +31,6 @@ namespace {
 // be exact at once, which keeps every step of a small run deterministic.
 constexpr size_t walkOnWorkerFrom = 1500;
 
-void deliverTo(const QPointer<TidyRun>& run, std::function<void()> work)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [run, work = std::move(work)] { if (run) work(); }, Qt::QueuedConnection);
-}
-
 QString folderName(const QString& folder) { return QFileInfo(folder).fileName(); }
 
 // A planned folder whose name differs only in capitals (or accents) from one
@@ -277,7 +271,7 @@ bool TidyRun::sort()
     const quint64 ticket = ++sortTicket_;
     background_.start([self, generation, ticket, input] {
         auto setup = std::make_shared<SortSetup>(prepareSort(*input));
-        deliverTo(self, [self, generation, ticket, setup] {
+        deliver(self, [self, generation, ticket, setup] {
             if (generation != self->generation_ || ticket != self->sortTicket_ || self->phase_ != Phase::sorting)
                 return;
             self->startSort(std::move(*setup));
@@ -326,13 +320,13 @@ void TidyRun::startSort(SortSetup setup)
             landing->pending.emplace_back(from, to);
             if (!landing->drainPosted) {
                 landing->drainPosted = true;
-                deliverTo(self, [self, landing] { self->drainLanding(landing); });
+                deliver(self, [self, landing] { self->drainLanding(landing); });
             }
         });
         for (const QString& folder : mergedFrom)
             Mover::removeIfEmpty(folder);
         counter->finish();
-        deliverTo(self, [self, batch, join, landing] {
+        deliver(self, [self, batch, join, landing] {
             self->drainLanding(landing); // every fileMoved before the finish
             join->batch = batch;
             join->arrive();
@@ -482,11 +476,11 @@ bool TidyRun::moveDuplicates(const std::vector<DuplicateGroup>& groups)
             landing->pending.emplace_back(from, to);
             if (!landing->drainPosted) {
                 landing->drainPosted = true;
-                deliverTo(self, [self, landing] { self->drainLanding(landing); });
+                deliver(self, [self, landing] { self->drainLanding(landing); });
             }
         });
         counter->finish();
-        deliverTo(self, [self, batch, join, landing] {
+        deliver(self, [self, batch, join, landing] {
             self->drainLanding(landing);
             join->batch = batch;
             join->arrive();
@@ -581,7 +575,7 @@ bool TidyRun::undo()
     pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, request, batch, ours] {
         const Mover::UndoResult result = PutBack::run(journal, request);
         PutBack::release(request);
-        deliverTo(self, [self, batch, result, ours] { self->finishUndo(batch, result, ours); });
+        deliver(self, [self, batch, result, ours] { self->finishUndo(batch, result, ours); });
     });
     return true;
 }
@@ -694,7 +688,7 @@ void TidyRun::countUnsure()
     const QPointer<TidyRun> self(this);
     background_.start([self, ticket, files = presentShared(), plan = plan_, sources = taught_.sources()] {
         const int count = int(Reasons::unsure(*files, plan, sources).size());
-        deliverTo(self, [self, ticket, count] {
+        deliver(self, [self, ticket, count] {
             if (ticket != self->unsureTicket_)
                 return;
             self->unsureCount_ = count;
@@ -723,7 +717,7 @@ void TidyRun::countDuplicates()
     const QPointer<TidyRun> self(this);
     background_.start([self, ticket, count, files = presentShared()] {
         const int extras = count(*files);
-        deliverTo(self, [self, ticket, extras] {
+        deliver(self, [self, ticket, extras] {
             if (ticket != self->copiesTicket_)
                 return;
             self->duplicateExtras_ = extras;
@@ -811,12 +805,17 @@ void TidyRun::assessScoreThen(std::function<void()> then)
     auto input = std::make_shared<ScoreInput>(scoreInput());
     background_.start([self, generation, ticket, input, then = std::move(then)] {
         auto assessment = std::make_shared<TidyScore::Assessment>(input->assess());
-        deliverTo(self, [self, generation, ticket, assessment, then] {
+        deliver(self, [self, generation, ticket, assessment, then] {
             if (generation != self->generation_)
                 return;
             if (ticket == self->scoreTicket_)
                 self->keepScore(*assessment);
-            then();
+            // The score panel redraws for the new score; what waited for it
+            // (the done card after a sort) takes a turn of its own.
+            self->later([self, generation, then] {
+                if (generation == self->generation_)
+                    then();
+            });
         });
     });
 }

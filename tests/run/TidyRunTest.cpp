@@ -298,6 +298,21 @@ TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
     for (const DariVado& file : run->items())
         hashed += file.sha256.has_value();
     EXPECT_EQ(hashed, 2);
+    EXPECT_EQ(run->duplicateExtras(), 1);
+    // What the plan and the counts are made from is the files as they are now,
+    // after the prints came in, and again after an opening that remembered them.
+    for (int opening = 0; opening < 2; ++opening) {
+        const std::vector<DariVado>& shared = run->presentFiles();
+        ASSERT_EQ(shared.size(), run->items().size()) << opening;
+        for (size_t i = 0; i < shared.size(); ++i) {
+            EXPECT_EQ(shared[i].id, run->items()[i].id) << opening;
+            EXPECT_EQ(shared[i].sha256, run->items()[i].sha256) << opening;
+        }
+        if (opening == 0) {
+            ASSERT_TRUE(openAndSettle(folder));
+        }
+    }
+    EXPECT_EQ(run->duplicateExtras(), 1);
 }
 
 TEST_F(TidyRunTest, ADriveListingThatFailsLeavesTheRunOnScreenGoing)
