@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 
+#include <QBackingStore>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -521,16 +522,8 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
 {
     const auto& shadow = layer_->shadow;
     const double corner = layer_->cornerRadius;
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                            .arg(bounds.width())
-                            .arg(bounds.height())
-                            .arg(shadow.radius)
-                            .arg(shadow.opacity)
-                            .arg(shadow.color.rgba())
-                            .arg(corner)
-                            .arg(pixelRatio)
-                            .arg(shadow.offset.x())
-                            .arg(shadow.offset.y());
+    const ShadowKey key {bounds.width(), bounds.height(), shadow.radius, shadow.opacity, shadow.color.rgba(), corner, pixelRatio,
+        shadow.offset.x(), shadow.offset.y()};
     if (key == shadowKey_ && !shadow_.isNull())
         return shadow_;
     shadowKey_ = key;
@@ -559,6 +552,44 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
     return shadow_;
 }
 
+bool VKLayerEffect::paintsTheWindow(const QPainter* painter) const
+{
+    // Only the window's own paint may take the widget straight: a widget
+    // rendered on its own (a grab) paints its window background over whatever
+    // the effect put under it, and a picture of a parent has its own device.
+    const QWidget* widget = layer_ ? layer_->widget() : nullptr;
+    const QWidget* top = widget ? widget->window() : nullptr;
+    QBackingStore* store = top ? top->backingStore() : nullptr;
+    return store && painter->device() == store->paintDevice();
+}
+
+void VKLayerEffect::drawUnder(QPainter* painter, const QRectF& bounds, const std::optional<QColor>& background)
+{
+    const auto& shadow = layer_->shadow;
+    if (shadow.opacity > 0 && shadow.color.alpha() > 0) {
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage& picture = shadowFor(bounds, ratio);
+        const QPointF corner = bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius / 2 + 1, shadow.radius / 2 + 1);
+        painter->drawImage(QRectF(corner, QSizeF(picture.size()) / ratio), picture, QRectF(picture.rect()));
+    }
+    if (background)
+        painter->fillPath(outline(bounds), *background);
+}
+
+void VKLayerEffect::drawBorder(QPainter* painter, const QRectF& bounds, const QColor& border)
+{
+    painter->setPen(QPen(border, std::max(1.0, layer_->borderWidth)));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(outline(bounds));
+}
+
+QPainterPath VKLayerEffect::outline(const QRectF& bounds) const
+{
+    QPainterPath path;
+    path.addRoundedRect(bounds, layer_->cornerRadius, layer_->cornerRadius);
+    return path;
+}
+
 void VKLayerEffect::draw(QPainter* painter)
 {
     if (!layer_) {
@@ -570,9 +601,10 @@ void VKLayerEffect::draw(QPainter* painter)
     const auto background = layer_->presentationBackground();
     const auto border = layer_->presentationBorder();
     const auto& shadow = layer_->shadow;
-    const bool plain = !layer_->sweepMask && transform.isIdentity() && opacity >= 1 && !background && !(border && (layer_->borderWidth > 0 || border != layer_->borderColor))
-        && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
-    if (plain) {
+    // A border shows when the layer has one, or while one is being animated.
+    const bool bordered = border && (layer_->borderWidth > 0 || border != layer_->borderColor);
+    const bool moving = layer_->sweepMask || !transform.isIdentity() || opacity < 1;
+    if (!moving && !background && !bordered && !(shadow.opacity > 0 && shadow.color.alpha() > 0)) {
         drawSource(painter);
         return;
     }
@@ -582,29 +614,28 @@ void VKLayerEffect::draw(QPainter* painter)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!moving && !bordered && paintsTheWindow(painter)) {
+        // Nothing moves or fades, so the widget paints itself straight into the
+        // window over what lies under it: a picture of it would cost its whole
+        // subtree's layout and paint again on every frame of whatever repaints
+        // beside it. The widget's paint comes last, as the window's painter is
+        // left clipped to its children afterwards; a border drawn over it keeps
+        // to the picture.
+        drawUnder(painter, bounds, background);
+        painter->restore();
+        drawSource(painter);
+        return;
+    }
     painter->setOpacity(painter->opacity() * std::min(opacity, 1.0));
     painter->setTransform(transform, true);
-    QPainterPath outline;
-    outline.addRoundedRect(bounds, layer_->cornerRadius, layer_->cornerRadius);
-    if (shadow.opacity > 0 && shadow.color.alpha() > 0) {
-        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QImage& picture = shadowFor(bounds, ratio);
-        const QPointF corner = bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius / 2 + 1, shadow.radius / 2 + 1);
-        painter->drawImage(QRectF(corner, QSizeF(picture.size()) / ratio), picture, QRectF(picture.rect()));
-    }
-    if (background)
-        painter->fillPath(outline, *background);
+    drawUnder(painter, bounds, background);
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (layer_->sweepMask)
         painter->drawImage(offset, swept(pixmap, offset, bounds.width()));
     else
         painter->drawPixmap(offset, pixmap);
-    // A border shows when the layer has one, or while one is being animated.
-    if (border && (layer_->borderWidth > 0 || border != layer_->borderColor)) {
-        painter->setPen(QPen(*border, std::max(1.0, layer_->borderWidth)));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(outline);
-    }
+    if (bordered)
+        drawBorder(painter, bounds, *border);
     painter->restore();
 }

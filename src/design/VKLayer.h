@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -158,6 +159,11 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    bool paintsTheWindow(const QPainter* painter) const;
+    // The shadow and the background, under the widget.
+    void drawUnder(QPainter* painter, const QRectF& bounds, const std::optional<QColor>& background);
+    void drawBorder(QPainter* painter, const QRectF& bounds, const QColor& border);
+    QPainterPath outline(const QRectF& bounds) const;
     // The widget's pixels through the layer's sweeping mask.
     QImage swept(const QPixmap& pixmap, QPoint offset, double width) const;
     // The soft shadow under `bounds`, made once per size and look: stacked
@@ -165,6 +171,13 @@ private:
     // card over a busy view is painted again with every frame of it.
     const QImage& shadowFor(const QRectF& bounds, double pixelRatio);
     QPointer<VKLayer> layer_;
+    // Compared on every paint, so plain numbers rather than formatted text.
+    struct ShadowKey {
+        double width = 0, height = 0, radius = 0, opacity = 0;
+        QRgb color = 0;
+        double corner = 0, ratio = 0, dx = 0, dy = 0;
+        bool operator==(const ShadowKey&) const = default;
+    };
     QImage shadow_;
-    QString shadowKey_;
+    ShadowKey shadowKey_;
 };
