@@ -206,8 +206,9 @@ void VKLayer::syncEffect()
 {
     if (!widget_ || widget_->isWindow())
         return;
-    // An effect renders the widget offscreen on every paint, so it is there only
-    // while something animates or the widget shows more than itself.
+    // An effect that moves or fades the widget renders it offscreen on every
+    // paint, so it is there only while something animates or the widget shows
+    // more than itself.
     QGraphicsEffect* effect = widget_->graphicsEffect();
     const bool ours = qobject_cast<VKLayerEffect*>(effect) != nullptr;
     // Properties the widget draws itself (a phase, a stroke's end) need no effect.
