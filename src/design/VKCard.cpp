@@ -3,26 +3,6 @@
 #include "design/VKBlend.h"
 
 #include <QPainter>
-#include <QPainterPath>
-
-namespace {
-
-// A rounded outline drawn inside the widget so a one-point line stays crisp.
-void paintSurface(QWidget* widget, qreal radius, const QColor& fill, const std::optional<QColor>& border)
-{
-    QPainter p(widget);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, std::max<qreal>(radius - 0.5, 0), std::max<qreal>(radius - 0.5, 0));
-    p.fillPath(path, fill);
-    if (border) {
-        p.setPen(QPen(*border, 1));
-        p.drawPath(path);
-    }
-}
-
-} // namespace
 
 VKCard::VKCard(qreal radius, QWidget* parent)
     : QWidget(parent)
@@ -59,7 +39,11 @@ void VKCard::paint()
     update();
 }
 
-void VKCard::paintEvent(QPaintEvent*) { paintSurface(this, radius_, fill_, border_); }
+void VKCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    surface_.paint(p, size(), devicePixelRatioF(), std::max<qreal>(radius_ - 0.5, 0), fill_, border_);
+}
 
 VKGlassView::VKGlassView(qreal radius, bool, QWidget* parent)
     : QWidget(parent)
@@ -77,4 +61,8 @@ void VKGlassView::paint()
     update();
 }
 
-void VKGlassView::paintEvent(QPaintEvent*) { paintSurface(this, radius_, fill_, border_); }
+void VKGlassView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    surface_.paint(p, size(), devicePixelRatioF(), std::max<qreal>(radius_ - 0.5, 0), fill_, border_);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/RoundedSurface.h"
 #include "design/VK.h"
 
 #include <QWidget>
@@ -29,6 +30,7 @@ private:
     Tone tone_ = Tone::panel;
     QColor fill_;
     QColor border_;
+    RoundedSurface surface_;
 };
 
 // A rounded surface with an opaque raised fill; the surface the toast, popovers
@@ -53,4 +55,5 @@ private:
     qreal radius_;
     QColor fill_;
     std::optional<QColor> border_;
+    RoundedSurface surface_;
 };

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 RoundedPanel::RoundedPanel(qreal radius, QWidget* parent)
     : QWidget(parent)
@@ -60,14 +59,9 @@ QColor RoundedPanel::borderColor() const
 
 void RoundedPanel::paintEvent(QPaintEvent*)
 {
+    if (!fill_ && !border_)
+        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-    if (fill_)
-        p.fillPath(path, fillColor());
-    if (border_) {
-        p.setPen(QPen(borderColor(), 1));
-        p.drawPath(path);
-    }
+    surface_.paint(p, size(), devicePixelRatioF(), radius_, fill_ ? std::optional<QColor>(fillColor()) : std::nullopt,
+        border_ ? std::optional<QColor>(borderColor()) : std::nullopt);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/RoundedSurface.h"
 #include "design/VK.h"
 
 #include <QWidget>
@@ -27,6 +28,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    RoundedSurface surface_;
     qreal radius_;
     std::optional<VKColor> fill_;
     std::optional<VKColor> border_;

@@ -1,5 +1,6 @@
 #include "DesignTestSupport.h"
 #include "design/Card.h"
+#include "design/RoundedSurface.h"
 #include "design/Backdrop.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace DesignTest;
@@ -82,6 +84,46 @@ TEST(Card, PaintsEachToneInBothAppearancesAndFollowsALiveSwitch)
         EXPECT_TRUE(near(stage.at(card, {60, 40}), over(QColor(255, 255, 255, 13), stage.background())));
         const QColor edge = over(QColor(255, 255, 255, 31), over(halfOf(QColor(255, 255, 255, 13)), stage.background()));
         EXPECT_TRUE(near(stage.at(card, {60, 0}), edge, 4));
+    }
+}
+
+// A surface put together from its kept corners gives the pixels of the whole
+// path, at any size, radius, colour and whole pixel ratio, and follows
+// each change of them.
+TEST(Card, SurfacesFromKeptCornersMatchTheWholeShape)
+{
+    struct Case {
+        QSize size;
+        qreal radius;
+        std::optional<QColor> fill;
+        std::optional<QColor> border;
+        qreal ratio;
+    };
+    const QColor glass(255, 255, 255, 150), line(0, 0, 0, 30);
+    const Case cases[] = {{{320, 200}, 13.5, QColor(250, 250, 252), line, 1}, {{320, 200}, 13.5, glass, line, 2},
+        {{40, 26}, 13, QColor(90, 110, 240, 40), std::nullopt, 1}, {{300, 30}, 8, std::nullopt, line, 1},
+        {{300, 30}, 8, QColor(20, 20, 24), line, 1}, {{300, 30}, 8, QColor(20, 20, 24), QColor(240, 0, 0), 1},
+        {{21, 21}, 7.5, glass, line, 1}, {{120, 90}, 0, QColor(20, 20, 24), line, 1}, {{200, 100}, 10, glass, line, 1.5}};
+    RoundedSurface kept; // one surface through every case, as a card lives through its changes
+    for (const Case& c : cases) {
+        auto picture = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(c.size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(QColor(200, 60, 60));
+            QPainter p(&image);
+            paint(p);
+            return image;
+        };
+        const QImage whole = picture([&](QPainter& p) { RoundedSurface::draw(p, QRectF(QPointF(), QSizeF(c.size)), c.radius, c.fill, c.border); });
+        const QImage built = picture([&](QPainter& p) { kept.paint(p, c.size, c.ratio, c.radius, c.fill, c.border); });
+        // Blending the kept picture may round a channel by a step or two where the outline crosses the fill.
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = whole.pixel(x, y), b = built.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << c.size.width() << "x" << c.size.height() << " radius " << c.radius << " ratio " << c.ratio;
     }
 }
 
