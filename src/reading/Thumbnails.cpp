@@ -127,26 +127,93 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
         QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
 }
 
-// The file type's icon as a picture. Icons and pixmaps belong to the main
+// The file types' icons as pictures. Icons and pixmaps belong to the main
 // thread, so workers are handed the picture made here; one per icon name.
+QHash<QString, QImage>& madeIcons()
+{
+    static QHash<QString, QImage> made;
+    return made;
+}
+
+QString iconName(const QString& path, int side)
+{
+    const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return type.name() + QLatin1Char('@') + QString::number(side);
+}
+
 QImage iconFor(const QString& path, int side)
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return {};
-    static QHash<QString, QImage> made;
+    const QString key = iconName(path, side);
+    if (const auto known = madeIcons().constFind(key); known != madeIcons().constEnd())
+        return *known;
     const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QString key = type.name() + QLatin1Char('@') + QString::number(side);
-    if (const auto known = made.constFind(key); known != made.constEnd())
-        return *known;
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     const QImage picture = icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
-    made.insert(key, picture);
+    madeIcons().insert(key, picture);
     return picture;
+}
+
+constexpr int iconSide = 256;
+constexpr qint64 iconSliceMs = 4;
+
+} // namespace
+
+// Requests waiting for their file type's icon. Loading one from the theme
+// takes milliseconds, and a big folder's first dots ask for every type at
+// once: the icons are made one per pass of the event loop, and the requests
+// they held go on in short slices.
+struct Thumbnails::IconQueue {
+    std::deque<std::pair<QString, QString>> toMake; // a file of the type, and the icon's name
+    QHash<QString, std::vector<std::function<void()>>> waiting;
+    std::deque<std::function<void()>> ready;
+    bool posted = false;
+};
+
+namespace {
+
+void workIcons(const std::weak_ptr<Thumbnails::IconQueue>& weak);
+
+void postIconWork(const std::shared_ptr<Thumbnails::IconQueue>& queue)
+{
+    if (std::exchange(queue->posted, true))
+        return;
+    std::weak_ptr<Thumbnails::IconQueue> weak = queue;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [weak] { workIcons(weak); }, Qt::QueuedConnection);
+}
+
+// The queue lives as long as its Thumbnails: a request run here finds its owner alive.
+void workIcons(const std::weak_ptr<Thumbnails::IconQueue>& weak)
+{
+    const std::shared_ptr<Thumbnails::IconQueue> queue = weak.lock();
+    if (!queue)
+        return;
+    queue->posted = false;
+    QElapsedTimer slice;
+    slice.start();
+    if (!queue->toMake.empty()) {
+        const auto [path, name] = queue->toMake.front();
+        queue->toMake.pop_front();
+        iconFor(path, iconSide);
+        for (std::function<void()>& request : queue->waiting.take(name))
+            queue->ready.push_back(std::move(request));
+    }
+    while (!queue->ready.empty() && slice.elapsed() < iconSliceMs) {
+        const std::function<void()> request = std::move(queue->ready.front());
+        queue->ready.pop_front();
+        request();
+        if (weak.expired())
+            return;
+    }
+    if (!queue->toMake.empty() || !queue->ready.empty())
+        postIconWork(queue);
 }
 
 // The program's own previews: the best picture it can make of the contents (a
@@ -211,6 +278,7 @@ Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSour
     , remote_(std::move(remote))
     , memory_(std::make_shared<Memory>())
     , mailbox_(std::make_shared<Mailbox>())
+    , icons_(std::make_shared<IconQueue>())
 {
 }
 
@@ -250,13 +318,25 @@ void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Don
             doneFn(squarePixels > 0 ? held->square : held->picture, held->look);
         return;
     }
+    if ((ownGenerator_ || isRemote(path)) && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        const QString icon = iconName(path, iconSide);
+        if (!madeIcons().contains(icon)) {
+            // The dot or tile stays plain a moment longer instead of holding the window.
+            auto& waiting = icons_->waiting[icon];
+            if (waiting.empty())
+                icons_->toMake.emplace_back(path, icon);
+            waiting.push_back([this, path, kind, box, doneFn = std::move(doneFn), squarePixels] { fetch(path, kind, box, doneFn, squarePixels); });
+            postIconWork(icons_);
+            return;
+        }
+    }
     const Receiver done {std::move(doneFn), squarePixels};
     const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
     const MemoryRef memory {memory_, mailbox_};
     QThreadPool* pool = &pool_;
     const PreviewGenerator generate = generator_;
     // Made here, on the main thread, before any worker needs it.
-    const QImage icon = ownGenerator_ || isRemote(path) ? iconFor(path, 256) : QImage();
+    const QImage icon = ownGenerator_ || isRemote(path) ? iconFor(path, iconSide) : QImage();
     const QImage ownIcon = ownGenerator_ ? icon : QImage();
     const auto preview = [=] { systemPreview(pool, generate, memory, path, cacheKey, box, scale, done, ownIcon); };
 

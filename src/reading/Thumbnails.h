@@ -84,6 +84,7 @@ public:
     using Memory = QHash<QString, Cached>;
     // Where finished pictures wait for the main thread.
     struct Mailbox;
+    struct IconQueue;
 
 private:
     bool isRemote(const QString& path) const;
@@ -97,4 +98,5 @@ private:
     // object (and with it the last strong reference) is gone.
     std::shared_ptr<Memory> memory_;
     std::shared_ptr<Mailbox> mailbox_;
+    std::shared_ptr<IconQueue> icons_;
 };

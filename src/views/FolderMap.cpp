@@ -70,8 +70,15 @@ void FolderMap::build()
     // between two frames: the map asks for its paints itself, one a frame.
     setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
     scene_->installEventFilter(this);
-    // The fill and the dust change only while the map is busy; at rest they are one copy.
-    setCacheMode(QGraphicsView::CacheBackground);
+    // No kept picture of the background: filling the view costs no more than
+    // copying one, the drifting dust would redraw it every frame anyway, and
+    // each new size of the view would make a fresh one, whose untouched memory
+    // costs more to fill than the whole paint.
+    setCacheMode(QGraphicsView::CacheNone);
+    // drawBackground() covers the whole view opaquely: the view's own fill
+    // underneath would be a second fill of the whole map on every paint.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setResizeAnchor(QGraphicsView::NoAnchor);
@@ -218,7 +225,6 @@ void FolderMap::recolour()
     }
     if (!plan_.buckets.empty())
         refresh(plan_, {});
-    resetCachedContent();
     viewport()->update();
 }
 
@@ -273,20 +279,12 @@ void FolderMap::applyZoom()
     const QSizeF size = viewport()->size();
     // A world point p shows at p × zoom + pan: the visible part of the scene starts at −pan / zoom.
     setTransform(QTransform::fromScale(zoom_, zoom_));
-    redrawBackground();
     setSceneRect(QRectF(-pan_ / zoom_, size / zoom_));
     const double side = orbSide() * zoom_;
     const QPointF at = middle() * zoom_ + pan_;
     const QRect box = QRectF(at.x() - side / 2, at.y() - side / 2, side, side).toRect();
     orb_->setFixedSize(box.size());
     orb_->move(box.topLeft());
-}
-
-void FolderMap::redrawBackground()
-{
-    // Into the picture kept for it: dropping the picture, as resetCachedContent()
-    // does, makes a new one the size of the view on every frame.
-    invalidateScene(mapToScene(viewport()->rect()).boundingRect(), QGraphicsScene::BackgroundLayer);
 }
 
 void FolderMap::setRightInset(double inset)
@@ -428,10 +426,16 @@ void FolderMap::refresh(const CentreState& state)
 
 void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away)
 {
-    items_.clear();
-    items_.reserve(qsizetype(items.size()));
-    for (const DariVado& item : items)
-        items_.insert(item.id, item);
+    bool sameFiles = items_.size() == items.size();
+    for (size_t i = 0; sameFiles && i < items.size(); ++i)
+        sameFiles = items_[i].id == items[i].id;
+    items_ = items;
+    if (!sameFiles) {
+        itemAt_.clear();
+        itemAt_.reserve(qsizetype(items_.size()));
+        for (size_t i = 0; i < items_.size(); ++i)
+            itemAt_.insert(items_[i].id, qsizetype(i));
+    }
     plan_ = plan;
     indexPlan();
     std::vector<QUuid> shown;
@@ -586,8 +590,8 @@ void FolderMap::setThumbnails(Thumbnails* thumbnails)
 
 void FolderMap::loadPicture(const QUuid& id)
 {
-    auto file = items_.constFind(id);
-    if (!thumbnails_ || file == items_.cend())
+    const DariVado* file = item(id);
+    if (!thumbnails_ || !file)
         return;
     // Pictures arrive on the main thread; a dot gone by then is skipped. They
     // come at the size a dot is drawn at, made on the worker, so thousands draw
@@ -603,6 +607,12 @@ void FolderMap::loadPicture(const QUuid& id)
         dot->picture = picture;
         dot->update();
     });
+}
+
+const DariVado* FolderMap::item(const QUuid& id) const
+{
+    const auto at = itemAt_.constFind(id);
+    return at == itemAt_.cend() ? nullptr : &items_[size_t(*at)];
 }
 
 void FolderMap::rebuildHubs(const QSet<QUuid>& away)
@@ -1067,7 +1077,6 @@ void FolderMap::decorTick(int run)
             rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
         if (sweepOn_)
             sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
-        redrawBackground(); // the dust drifts
         // The voice bars bob, each at its own pace.
         if (!captionBox_->isHidden())
             for (size_t i = 0; i < bars_.size(); ++i) {

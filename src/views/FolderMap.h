@@ -301,7 +301,7 @@ private:
     void sendToggle();
     void relayout();
     void applyZoom();
-    void redrawBackground();
+    const DariVado* item(const QUuid& id) const; // null for a file not in the listing
     void placeHubs();
     void rebuildHubs(const QSet<QUuid>& away);
     void placeLabels();
@@ -357,7 +357,12 @@ private:
     std::map<QUuid, std::unique_ptr<Hub>> hubs_;
     std::vector<QUuid> hubOrder_;
     std::vector<Zone> zones_;
-    QHash<QUuid, DariVado> items_;
+    // The listing's files, with each one's place in the list. A new plan over
+    // as many files copies the records into the room they already have: ten
+    // thousand records in fresh memory cost the window's thread tens of
+    // milliseconds of page faults.
+    std::vector<DariVado> items_;
+    QHash<QUuid, qsizetype> itemAt_;
     VizeVuzi plan_;
     QHash<QUuid, size_t> bucketOfFile_; // index into plan_.buckets
     std::deque<QUuid> unplaced_;     // in the order they are made; some may have gone meanwhile

@@ -89,8 +89,8 @@ void FolderMap::hoverAt(QPointF view)
         hovered_ = node;
         wake();
     }
-    if (node && items_.contains(*node)) {
-        const DariVado& item = *items_.constFind(*node);
+    if (const DariVado* found = node ? item(*node) : nullptr) {
+        const DariVado& item = *found;
         const Bucket* bucket = plan_.bucket(*node);
         std::optional<QString> newName;
         if (plan_.renames && !plan_.keepNames.contains(*node) && plan_.newNames.contains(*node))
@@ -106,8 +106,8 @@ void FolderMap::hoverAt(QPointF view)
             count += plan_.unticked.contains(id) ? 0 : 1;
         std::vector<DariVado> strip;
         for (size_t i = 0; i < bucket.itemIDs.size() && i < 6; ++i)
-            if (auto item = items_.constFind(bucket.itemIDs[i]); item != items_.cend())
-                strip.push_back(*item);
+            if (const DariVado* file = item(bucket.itemIDs[i]))
+                strip.push_back(*file);
         preview_->show(bucket, count, strip);
         place(view);
         return;
@@ -338,8 +338,8 @@ void FolderMap::showcase()
         for (const QUuid& id : bucket.itemIDs) {
             if (!physics_.dots.contains(id))
                 continue;
-            if (items_.contains(id)) {
-                const DariVado& item = *items_.constFind(id);
+            if (const DariVado* found = item(id)) {
+                const DariVado& item = *found;
                 std::optional<QString> newName;
                 if (plan_.newNames.contains(id))
                     newName = FileNamer::fileName(plan_.newNames.value(id), item);

@@ -37,11 +37,11 @@ protected:
         return [this](const QImage& picture, Look look) { delivered.push_back({picture, look}); };
     }
 
-    void waitUntil(const std::function<bool()>& done)
+    void waitUntil(const std::function<bool()>& done, qint64 mostMs = 10000)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 10000) {
+        while (!done() && timer.elapsed() < mostMs) {
             QCoreApplication::processEvents();
             QThread::msleep(2);
         }
@@ -105,6 +105,33 @@ TEST_F(ThumbnailsTest, NothingArrivesAfterItsOwnerIsGone)
     pool.waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(delivered.empty());
+}
+
+// A type's icon is made on a later turn of the event loop than the request
+// that needs it; every request held for it goes on, and none outlives its owner.
+TEST_F(ThumbnailsTest, RequestsWaitingForTheirTypesIconGoOnOrDieWithTheirOwner)
+{
+    const QString gone = dir.filePath(QStringLiteral("first.qzvone"));
+    TestSupport::writeFile(gone, "first line");
+    thumbnails->load(gone, DariVado::Kind::text, QSizeF(60, 60), collect());
+    thumbnails.reset();
+    pool.waitForDone();
+    waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(delivered.empty());
+
+    thumbnails = std::make_unique<Thumbnails>(pool);
+    std::vector<QString> paths;
+    for (const char* name : {"a.qzvtwo", "b.qzvtwo", "c.md"}) {
+        paths.push_back(dir.filePath(QString::fromLatin1(name)));
+        TestSupport::writeFile(paths.back(), "a line of text");
+        thumbnails->loadSquare(paths.back(), DariVado::Kind::text, QSizeF(60, 60), 32, collect());
+    }
+    waitFor(3);
+    ASSERT_EQ(delivered.size(), 3u);
+    for (const Delivered& each : delivered) {
+        EXPECT_EQ(each.look, Look::card); // the first page, drawn
+        EXPECT_EQ(std::max(each.picture.width(), each.picture.height()), 32);
+    }
 }
 
 TEST_F(ThumbnailsTest, TextLikeFilesGetAPageAndBlankOnesAPreview)

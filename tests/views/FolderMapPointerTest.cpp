@@ -111,6 +111,33 @@ TEST(FolderMapPointer, HoverSendsTheFolderOnceAndShowsItsCard)
     EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+// The map keeps its own copy of the listing: a file's card tells what the
+// listing shown last says, whether it holds the same files or as many others.
+TEST(FolderMapPointer, AFilesCardFollowsTheListingShownLast)
+{
+    MapClock time(true);
+    Pointed p;
+    PreviewCard* card = p.map.preview();
+    p.items[2].url = QStringLiteral("/home/u/Downloads/scan final.pdf");
+    p.map.show(p.items, p.plan, {});
+    moveTo(p.surface(), p.dotPoint(2));
+    EXPECT_EQ(card->title(), QStringLiteral("scan final.pdf"));
+
+    std::vector<DariVado> others;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        others.emplace_back(QStringLiteral("/home/u/Other/") + QLatin1String(name), DariVado::Kind::pdf, 10, std::nullopt, std::nullopt);
+    p.items = others;
+    p.map.show(p.items, VizeVuzi(), {});
+    for (int i = 0; i < 300; ++i)
+        p.map.frame();
+    for (int i = 0; i < 3; ++i) {
+        moveTo(p.surface(), QPoint(5, 690));
+        moveTo(p.surface(), p.dotPoint(i));
+        ASSERT_EQ(p.map.hovered(), p.items[size_t(i)].id);
+        EXPECT_EQ(card->title(), p.items[size_t(i)].name());
+    }
+}
+
 TEST(FolderMapPointer, AClickTogglesAfterTheDoubleClickTimeAndADoubleClickOnlyZooms)
 {
     MapClock time(true);
