@@ -181,12 +181,8 @@ void VKSegmented::resizeEvent(QResizeEvent* event)
 void VKSegmented::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    trackSurface_.paint(p, size(), devicePixelRatioF(), 8.5, track_, trackLine_);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath track;
-    track.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8.5, 8.5);
-    p.fillPath(track, track_);
-    p.setPen(QPen(trackLine_, 1));
-    p.drawPath(track);
     const double opacity = pillOpacity();
     if (opacity <= 0)
         return;

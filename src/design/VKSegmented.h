@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/RoundedSurface.h"
 #include "design/VK.h"
 #include "design/VKType.h"
 
@@ -72,4 +73,5 @@ private:
     QRectF pillModel_;
     double pillOpacityModel_ = 0;
     QColor track_, trackLine_, pill_, pillShadow_;
+    RoundedSurface trackSurface_;
 };
