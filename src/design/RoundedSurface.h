@@ -27,7 +27,7 @@ public:
 
 private:
     QPixmap piece_;
-    int corner_ = 0;
+    QSize pieceSize_;
     qreal ratio_ = 0;
     qreal radius_ = -1;
     std::optional<QRgb> fill_;

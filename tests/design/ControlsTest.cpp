@@ -103,7 +103,8 @@ TEST(Card, SurfacesFromKeptCornersMatchTheWholeShape)
     const Case cases[] = {{{320, 200}, 13.5, QColor(250, 250, 252), line, 1}, {{320, 200}, 13.5, glass, line, 2},
         {{40, 26}, 13, QColor(90, 110, 240, 40), std::nullopt, 1}, {{300, 30}, 8, std::nullopt, line, 1},
         {{300, 30}, 8, QColor(20, 20, 24), line, 1}, {{300, 30}, 8, QColor(20, 20, 24), QColor(240, 0, 0), 1},
-        {{21, 21}, 7.5, glass, line, 1}, {{120, 90}, 0, QColor(20, 20, 24), line, 1}, {{200, 100}, 10, glass, line, 1.5}};
+        {{21, 21}, 7.5, glass, line, 1}, {{90, 26}, 13, glass, line, 1}, {{26, 80}, 13, QColor(20, 20, 24), line, 2},
+        {{16, 16}, 8, QColor(90, 110, 240), std::nullopt, 1}, {{120, 90}, 0, QColor(20, 20, 24), line, 1}, {{60, 45}, 1, glass, line, 1}, {{200, 100}, 10, glass, line, 1.5}};
     RoundedSurface kept; // one surface through every case, as a card lives through its changes
     for (const Case& c : cases) {
         auto picture = [&](const std::function<void(QPainter&)>& paint) {
