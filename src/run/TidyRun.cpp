@@ -722,6 +722,19 @@ void TidyRun::findCopies(quint64 generation)
         QStringLiteral("أفحص ") + n(count) + QStringLiteral(" ملفات بالحجم نفسه بحثًا عن نسخ مطابقة"), QStringLiteral("square.on.square"),
         Tone::cyan);
     Q_EMIT working(L::t(QStringLiteral("Checking copies"), QStringLiteral("أفحص النسخ")));
+    // Sharing a big folder's files with the worker copies them all: after the
+    // last readings that copy takes a turn of its own.
+    if (inSteps_)
+        later([this, generation, count] {
+            if (generation == generation_)
+                hashCopies(generation, count);
+        });
+    else
+        hashCopies(generation, count);
+}
+
+void TidyRun::hashCopies(quint64 generation, int count)
+{
     // Files hashed so far. Thousands of small files hash faster than the window
     // could take one message each, so the count travels in one message at a time.
     struct Hashed {
@@ -901,14 +914,19 @@ void TidyRun::makePlan(quint64 generation)
             const qint64 folders = qint64(plan->buckets.size());
             self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders, L::Case::accusative),
                 QStringLiteral("folder.fill"), Tone::ok);
-            self->show(std::move(*plan));
-            if (self->improveWithModel(generation))
-                return;
-            // The ready steps (the chrome, the questions) take a turn of their
-            // own after the one that shows a big plan.
-            self->later([self, generation] {
-                if (generation == self->generation_ && self->phase_ == Phase::planning)
-                    self->readySteps();
+            // The narration and the plan each make the window redraw: the plan
+            // is shown on the next turn, and the ready steps (the chrome, the
+            // questions) take a turn of their own after the one that shows it.
+            self->later([self, generation, plan] {
+                if (generation != self->generation_)
+                    return;
+                self->show(std::move(*plan));
+                if (self->improveWithModel(generation))
+                    return;
+                self->later([self, generation] {
+                    if (generation == self->generation_ && self->phase_ == Phase::planning)
+                        self->readySteps();
+                });
             });
         });
     });

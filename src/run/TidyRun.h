@@ -302,6 +302,7 @@ private:
     void watchdog(const std::shared_ptr<Reading>& reading);
     void finishReading(quint64 generation);
     void findCopies(quint64 generation);
+    void hashCopies(quint64 generation, int count);
     void namePlaces(quint64 generation);
     void makePlan(quint64 generation);
     // Lets the local language model improve the plan on screen when it is
