@@ -722,18 +722,53 @@ void TidyRun::findCopies(quint64 generation)
         QStringLiteral("أفحص ") + n(count) + QStringLiteral(" ملفات بالحجم نفسه بحثًا عن نسخ مطابقة"), QStringLiteral("square.on.square"),
         Tone::cyan);
     Q_EMIT working(L::t(QStringLiteral("Checking copies"), QStringLiteral("أفحص النسخ")));
-    // Sharing a big folder's files with the worker copies them all: after the
-    // last readings that copy takes a turn of its own.
-    if (inSteps_)
-        later([this, generation, count] {
-            if (generation == generation_)
-                hashCopies(generation, count);
-        });
-    else
-        hashCopies(generation, count);
+    shareFilesThen(generation, [this, generation, count](std::shared_ptr<const std::vector<DariVado>> files) {
+        hashCopies(generation, count, std::move(files));
+    });
 }
 
-void TidyRun::hashCopies(quint64 generation, int count)
+void TidyRun::shareFilesThen(quint64 generation, std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then)
+{
+    // Copying every record of a big folder for the workers held the window for
+    // a frame or more: among the run's steps it is copied a slice per turn.
+    constexpr size_t copyInSlicesFrom = 1000;
+    if (itemsSnapshot_ || !inSteps_ || items_.size() < copyInSlicesFrom) {
+        then(itemsShared());
+        return;
+    }
+    auto copy = std::make_shared<std::vector<DariVado>>();
+    copy->reserve(items_.size());
+    copySlice(generation, filesVersion_, std::move(copy), std::move(then));
+}
+
+void TidyRun::copySlice(quint64 generation, quint64 version, std::shared_ptr<std::vector<DariVado>> copy,
+    std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then)
+{
+    if (generation != generation_)
+        return;
+    if (version != filesVersion_) {
+        // The files changed under the copy: it starts over from them as they are now.
+        shareFilesThen(generation, std::move(then));
+        return;
+    }
+    constexpr qint64 sliceMs = 4;
+    QElapsedTimer slice;
+    slice.start();
+    while (copy->size() < items_.size() && slice.elapsed() < sliceMs) {
+        const size_t end = std::min(items_.size(), copy->size() + 256);
+        copy->insert(copy->end(), items_.begin() + qsizetype(copy->size()), items_.begin() + qsizetype(end));
+    }
+    if (copy->size() < items_.size()) {
+        later([this, generation, version, copy = std::move(copy), then = std::move(then)]() mutable {
+            copySlice(generation, version, std::move(copy), std::move(then));
+        });
+        return;
+    }
+    itemsSnapshot_ = std::move(copy);
+    then(itemsSnapshot_);
+}
+
+void TidyRun::hashCopies(quint64 generation, int count, std::shared_ptr<const std::vector<DariVado>> shared)
 {
     // Files hashed so far. Thousands of small files hash faster than the window
     // could take one message each, so the count travels in one message at a time.
@@ -746,7 +781,7 @@ void TidyRun::hashCopies(quint64 generation, int count)
     const QPointer<TidyRun> self(this);
     QThreadPool* digests = &pools_.pool(WorkPools::Pool::fingerprints);
     const quint64 version = filesVersion_;
-    background_.start([self, generation, version, count, hashed, digests, shared = itemsShared()] {
+    background_.start([self, generation, version, count, hashed, digests, shared = std::move(shared)] {
         // Copied here, off the window's thread: the fingerprints are written into it.
         auto files = std::make_shared<std::vector<DariVado>>(*shared);
         Analyzer::fingerprintSameSizes(*files, *digests, [self, generation, count, hashed](const QUuid&) {

@@ -302,7 +302,12 @@ private:
     void watchdog(const std::shared_ptr<Reading>& reading);
     void finishReading(quint64 generation);
     void findCopies(quint64 generation);
-    void hashCopies(quint64 generation, int count);
+    void hashCopies(quint64 generation, int count, std::shared_ptr<const std::vector<DariVado>> files);
+    // Calls `then` with the shared copy of the files; a big folder's copy is
+    // made a slice per turn when the run's steps are running.
+    void shareFilesThen(quint64 generation, std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then);
+    void copySlice(quint64 generation, quint64 version, std::shared_ptr<std::vector<DariVado>> copy,
+        std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then);
     void namePlaces(quint64 generation);
     void makePlan(quint64 generation);
     // Lets the local language model improve the plan on screen when it is

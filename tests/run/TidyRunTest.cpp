@@ -287,32 +287,35 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
 
 TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
 {
-    const QString folder = folderWith(0, QStringLiteral("Copies"));
-    write(folder + QStringLiteral("/report.pdf"), QByteArray(5000, 'r'));
-    write(folder + QStringLiteral("/report copy.pdf"), QByteArray(5000, 'r'));
-    write(folder + QStringLiteral("/other.pdf"), QByteArray(4000, 'o'));
-    ASSERT_TRUE(openAndSettle(folder));
-    EXPECT_TRUE(said(*run, QStringLiteral("Checking 2 files of the same size for exact copies")));
-    EXPECT_TRUE(said(*run, QStringLiteral("Found 1 duplicate you may not need")));
-    int hashed = 0;
-    for (const DariVado& file : run->items())
-        hashed += file.sha256.has_value();
-    EXPECT_EQ(hashed, 2);
-    EXPECT_EQ(run->duplicateExtras(), 1);
-    // What the plan and the counts are made from is the files as they are now,
-    // after the prints came in, and again after an opening that remembered them.
-    for (int opening = 0; opening < 2; ++opening) {
-        const std::vector<DariVado>& shared = run->presentFiles();
-        ASSERT_EQ(shared.size(), run->items().size()) << opening;
-        for (size_t i = 0; i < shared.size(); ++i) {
-            EXPECT_EQ(shared[i].id, run->items()[i].id) << opening;
-            EXPECT_EQ(shared[i].sha256, run->items()[i].sha256) << opening;
+    // A big folder's files are shared with the workers a slice per turn.
+    for (const int others : {0, 1200}) {
+        const QString folder = folderWith(others, QStringLiteral("Copies %1").arg(others));
+        write(folder + QStringLiteral("/report.pdf"), QByteArray(5000, 'r'));
+        write(folder + QStringLiteral("/report copy.pdf"), QByteArray(5000, 'r'));
+        write(folder + QStringLiteral("/other.pdf"), QByteArray(4000, 'o'));
+        ASSERT_TRUE(openAndSettle(folder)) << others;
+        EXPECT_TRUE(said(*run, QStringLiteral("Checking 2 files of the same size for exact copies"))) << others;
+        EXPECT_TRUE(said(*run, QStringLiteral("Found 1 duplicate you may not need"))) << others;
+        int hashed = 0;
+        for (const DariVado& file : run->items())
+            hashed += file.sha256.has_value();
+        EXPECT_EQ(hashed, 2) << others;
+        EXPECT_EQ(run->duplicateExtras(), 1) << others;
+        // What the plan and the counts are made from is the files as they are now,
+        // after the prints came in, and again after an opening that remembered them.
+        for (int opening = 0; opening < 2; ++opening) {
+            const std::vector<DariVado>& shared = run->presentFiles();
+            ASSERT_EQ(shared.size(), run->items().size()) << others << opening;
+            for (size_t i = 0; i < shared.size(); ++i) {
+                EXPECT_EQ(shared[i].id, run->items()[i].id) << others << opening;
+                EXPECT_EQ(shared[i].sha256, run->items()[i].sha256) << others << opening;
+            }
+            if (opening == 0) {
+                ASSERT_TRUE(openAndSettle(folder)) << others;
+            }
         }
-        if (opening == 0) {
-            ASSERT_TRUE(openAndSettle(folder));
-        }
+        EXPECT_EQ(run->duplicateExtras(), 1) << others;
     }
-    EXPECT_EQ(run->duplicateExtras(), 1);
 }
 
 TEST_F(TidyRunTest, ADriveListingThatFailsLeavesTheRunOnScreenGoing)
