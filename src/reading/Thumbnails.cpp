@@ -91,17 +91,60 @@ struct MemoryRef {
     std::shared_ptr<Mailbox> mailbox;
 };
 
+// Every file of a type shows the same icon card. Made once per icon, frame
+// and size and shared by all of them, instead of once per file: a big folder
+// would keep thousands of equal pictures, and the map would draw a sprite of each.
+struct CardShelf {
+    std::mutex mutex;
+    QHash<QString, QImage> pictures;
+};
+
+CardShelf& cardShelf()
+{
+    static CardShelf shelf;
+    return shelf;
+}
+
+QImage shelved(const QString& key, const std::function<QImage()>& make)
+{
+    CardShelf& shelf = cardShelf();
+    {
+        const std::lock_guard lock(shelf.mutex);
+        if (const auto found = shelf.pictures.constFind(key); found != shelf.pictures.constEnd())
+            return *found;
+    }
+    const QImage made = make();
+    const std::lock_guard lock(shelf.mutex);
+    // Two workers may make the same card at once: the first one kept is everyone's.
+    return *shelf.pictures.insert(key, shelf.pictures.value(key, made));
+}
+
+QImage sharedCard(const QImage& icon, QSizeF box, double scale)
+{
+    const QString key = QStringLiteral("card|%1|%2|%3|%4").arg(icon.cacheKey()).arg(box.width()).arg(box.height()).arg(scale);
+    return shelved(key, [&] { return Thumbnails::card(icon, DariVado::Kind::other, box, scale).value_or(QImage()); });
+}
+
+QImage sharedSquare(const QImage& card, int pixels)
+{
+    const QString key = QStringLiteral("square|%1|%2").arg(card.cacheKey()).arg(pixels);
+    return shelved(key, [&] { return Thumbnails::square(card, Thumbnails::Look::card, pixels); });
+}
+
 // Who waits for a picture, and at what side its small square copy is made (0: none).
 struct Receiver {
     Thumbnails::Done done;
     int square = 0;
 };
 
+// `shared`: the picture is a shelved card, and its square is shelved too.
 void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Thumbnails::Look look, bool final,
-             const Receiver& receiver)
+             const Receiver& receiver, bool shared = false)
 {
     // Made here, on the worker: thousands of map dots ask for one at once.
-    const QImage square = receiver.square > 0 ? Thumbnails::square(picture, look, receiver.square) : QImage();
+    QImage square;
+    if (receiver.square > 0)
+        square = shared ? sharedSquare(picture, receiver.square) : Thumbnails::square(picture, look, receiver.square);
     auto arrive = [memory = ref.memory, key, picture, look, final, square, done = receiver.done] {
         const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
         if (!held)
@@ -245,8 +288,8 @@ void systemPreview(QThreadPool* pool, const Thumbnails::PreviewGenerator& genera
     const QSize pixels(int(oversize * box.width() * scale), int(1.6 * box.height() * scale));
     pool->start([=] {
         if (!icon.isNull())
-            if (const std::optional<QImage> card = Thumbnails::card(icon, DariVado::Kind::other, box, scale))
-                deliver(memory, key, *card, Thumbnails::Look::card, false, done);
+            if (const QImage card = sharedCard(icon, box, scale); !card.isNull())
+                deliver(memory, key, card, Thumbnails::Look::card, false, done, true);
         generate(path, pixels, scale, [=](Representation shown) {
             if (shown.picture.isNull())
                 return;

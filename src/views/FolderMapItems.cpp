@@ -26,6 +26,25 @@ QHash<SpriteKey, QImage>& plainSprites()
     return sprites;
 }
 
+struct PictureSpriteKey {
+    qint64 picture;
+    int pixels;
+    int sideTenths;
+    QRgb border;
+    bool operator==(const PictureSpriteKey&) const = default;
+};
+
+size_t qHash(const PictureSpriteKey& key, size_t seed = 0) { return qHashMulti(seed, key.picture, key.pixels, key.sideTenths, key.border); }
+
+// Every file of a type shows the same icon card: their dots share one sprite
+// instead of each drawing its own. Dots keep theirs, so clearing it costs
+// nothing but a sprite made again.
+QHash<PictureSpriteKey, QImage>& pictureSprites()
+{
+    static QHash<PictureSpriteKey, QImage> sprites;
+    return sprites;
+}
+
 // The painter's scale from item to device pixels (zoom, hover and screen density together).
 double deviceScale(const QPainter* painter)
 {
@@ -177,17 +196,26 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
         return;
     }
     if (own_.width() != pixels || ownSide_ != side || ownBorder_ != border.rgba() || ownPicture_ != picture.cacheKey()) {
-        SpriteBudget& budget = spriteBudget();
-        if (budget.left <= 0) {
-            budget.waiting = true;
-            if (own_.isNull())
-                plain();
-            else
-                painter->drawImage(target, own_, QRectF(own_.rect()));
-            return;
+        const PictureSpriteKey key {picture.cacheKey(), pixels, int(std::lround(side * 10)), border.rgba()};
+        auto& shared = pictureSprites();
+        if (const auto found = shared.constFind(key); found != shared.cend()) {
+            own_ = *found;
+        } else {
+            SpriteBudget& budget = spriteBudget();
+            if (budget.left <= 0) {
+                budget.waiting = true;
+                if (own_.isNull())
+                    plain();
+                else
+                    painter->drawImage(target, own_, QRectF(own_.rect()));
+                return;
+            }
+            --budget.left;
+            own_ = sprite(side, pixels, fill, border, picture);
+            if (shared.size() >= 1024)
+                shared.clear();
+            shared.insert(key, own_);
         }
-        --budget.left;
-        own_ = sprite(side, pixels, fill, border, picture);
         ownSide_ = side;
         ownBorder_ = border.rgba();
         ownPicture_ = picture.cacheKey();

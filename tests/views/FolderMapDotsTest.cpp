@@ -177,7 +177,7 @@ TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsThe
         auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
         dot->fill = Qt::white;
         dot->border = Qt::white;
-        dot->picture = red;
+        dot->picture = red.copy(); // each file its own picture, as photos have
         dot->setPos(QPointF(11 + 22 * (i % 20), 11 + 22 * (i / 20)));
         drawn->add(dot.get());
     }
@@ -217,6 +217,70 @@ TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsThe
     scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
     painter.end();
     EXPECT_EQ(redDots(), 0);
+}
+
+// Files of one type show one icon card: their dots share its sprite, made
+// once, and made again when the picture, the border or the size changes.
+TEST(FolderMapDots, DotsShowingOnePictureShareOneSpriteRemadeWhenTheirLookChanges)
+{
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QGraphicsScene scene;
+    auto* drawn = new FolderMapItems::DotsItem(false);
+    scene.addItem(drawn);
+    constexpr int count = 400;
+    std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
+    for (int i = 0; i < count; ++i) {
+        auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
+        dot->fill = Qt::white;
+        dot->border = Qt::white;
+        dot->picture = red;
+        dot->setPos(QPointF(11 + 22 * (i % 20), 11 + 22 * (i / 20)));
+        drawn->add(dot.get());
+    }
+    QImage canvas(440, 440, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        FolderMapItems::DotItem::beginPaint();
+        scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
+        return FolderMapItems::DotItem::endPaint();
+    };
+    // What each dot shows in its middle and on its left edge.
+    const auto middles = [&](QRgb colour) {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += canvas.pixel(11 + 22 * (i % 20), 11 + 22 * (i / 20)) == colour;
+        return n;
+    };
+    const auto edges = [&](QRgb colour) {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += canvas.pixel(22 * (i % 20), 11 + 22 * (i / 20)) == colour;
+        return n;
+    };
+    EXPECT_FALSE(paint()); // one sprite, far inside one paint's budget
+    EXPECT_EQ(middles(qRgb(255, 0, 0)), count);
+    EXPECT_EQ(edges(qRgb(255, 255, 255)), count);
+
+    for (int i = 0; i < count; i += 2)
+        dots[size_t(i)]->border = Qt::green;
+    EXPECT_FALSE(paint());
+    EXPECT_EQ(edges(qRgb(0, 255, 0)), count / 2);
+    EXPECT_EQ(edges(qRgb(255, 255, 255)), count / 2);
+
+    for (auto& dot : dots)
+        dot->resize(16);
+    EXPECT_FALSE(paint());
+    EXPECT_EQ(middles(qRgb(255, 0, 0)), count);
+    EXPECT_EQ(edges(qRgb(0, 0, 0)), count); // the old edge is now outside every dot
+
+    QImage blue(16, 16, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    for (auto& dot : dots)
+        dot->picture = blue;
+    EXPECT_FALSE(paint());
+    EXPECT_EQ(middles(qRgb(0, 0, 255)), count);
 }
 
 TEST(FolderMapDots, ChangesBetweenTwoFramesArePaintedOnce)
