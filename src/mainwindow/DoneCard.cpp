@@ -142,7 +142,8 @@ void DoneCard::floatOver(QWidget* view)
 
 bool DoneCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    // Hidden, it is centred when it shows; measuring its text on every resize of the view would be wasted.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         centre();
     return Card::eventFilter(watched, event);
 }

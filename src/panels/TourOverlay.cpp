@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <cmath>
@@ -334,12 +335,20 @@ void TourOverlay::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF hole = holeNow();
     p.setOpacity(shadeOpacity());
-    QPainterPath shade;
-    shade.setFillRule(Qt::OddEvenFill);
-    shade.addRect(QRectF(rect()));
-    if (!hole.isEmpty())
+    // The shade covers the window and repaints with each frame of a fade or a
+    // moving hole: only the square around the hole needs the rounded cut, the
+    // rest is plain rectangles (the same pixels as one path, far fewer to set).
+    const QColor shadow(VK::shadow());
+    const QRect around = hole.isEmpty() ? QRect() : hole.toAlignedRect().intersected(rect());
+    for (const QRect& part : QRegion(rect()).subtracted(around))
+        p.fillRect(part, shadow);
+    if (!around.isEmpty()) {
+        QPainterPath shade;
+        shade.setFillRule(Qt::OddEvenFill);
+        shade.addRect(QRectF(around));
         shade.addRoundedRect(hole, 18, 18);
-    p.fillPath(shade, QColor(VK::shadow()));
+        p.fillPath(shade, shadow);
+    }
     if (!hole.isEmpty()) {
         p.setPen(QPen(QColor(VK::accent()), 2));
         p.setBrush(Qt::NoBrush);

@@ -147,3 +147,20 @@ TEST_F(DoneCardTest, DismissHidesOnceAndLeavesAHiddenCardAlone)
 }
 
 } // namespace
+
+// The view may change size while the card is hidden; it is centred for the
+// size it shows at, and follows each resize while shown.
+TEST_F(DoneCardTest, CentresForTheViewItShowsOverAndFollowsItsResizes)
+{
+    present(2);
+    card.dismiss();
+    QApplication::processEvents();
+    view.resize(1200, 820);
+    present(2);
+    EXPECT_EQ(card.geometry().center().x(), view.rect().center().x());
+    EXPECT_NEAR(card.geometry().center().y(), view.rect().center().y(), 1);
+    view.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(card.geometry().center().x(), view.rect().center().x());
+    EXPECT_NEAR(card.geometry().center().y(), view.rect().center().y(), 1);
+}
