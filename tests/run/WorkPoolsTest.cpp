@@ -6,6 +6,7 @@
 
 #include <QSemaphore>
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -53,7 +54,14 @@ TEST(WorkPools, ShutdownWaitsForWorkHandedOnToAnotherPool)
         pools.pool(Pool::reading).start([&] { secondDone = true; });
     });
     started.acquire();
-    release.release();
+    // Shutdown drops waiting work, so the hand-over must come after the reading
+    // pool was cleared: a task waiting behind the busy housekeeping thread lets
+    // it go when shutdown drops that task, which happens after the reading pool's turn.
+    struct ReleaseWhenDropped {
+        QSemaphore* semaphore;
+        ~ReleaseWhenDropped() { semaphore->release(); }
+    };
+    pools.pool(Pool::housekeeping).start([drop = std::make_shared<ReleaseWhenDropped>(&release)] {});
     pools.shutdown();
     EXPECT_EQ(pools.pool(Pool::housekeeping).activeThreadCount(), 0);
     EXPECT_TRUE(secondDone.load());
