@@ -848,6 +848,7 @@ CentreState MainWindow::centreState() const
     if (const auto& folder = run_.folder())
         state.folderName = run_.remoteAccount() ? run_.remoteAccount()->label : QFileInfo(*folder).fileName();
     state.items = &run_.items();
+    state.fileOf = [&run = run_](const QUuid& id) { return run.item(id); };
     state.plan = &run_.plan();
     state.away = run_.movedAway();
     state.filled = run_.movedAway() - run_.movedToDuplicates();

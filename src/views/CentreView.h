@@ -33,6 +33,9 @@ ViewMode atSegment(int segment); // out of range reads as the map
 struct CentreState {
     QString folderName;                    // the open folder as the window names it
     const std::vector<DariVado>* items {}; // the run's files, in listing order
+    // A file's record as the run holds it now (null when it has none), for a
+    // view that looks files up after the call without keeping a copy of them all.
+    std::function<const DariVado*(const QUuid&)> fileOf;
     const VizeVuzi* plan {};
     QSet<QUuid> away;                      // files already moved out of the folder
     QSet<QUuid> filled;                    // of those, the ones that went into a planned folder

@@ -402,7 +402,7 @@ void FolderMap::show(const CentreState& state)
     // Taken by reference: a conditional between the run's list and an empty one would copy every file.
     static const std::vector<DariVado> noItems;
     static const VizeVuzi noPlan;
-    show(state.items ? *state.items : noItems, state.plan ? *state.plan : noPlan, state.away);
+    showListing(state.items ? *state.items : noItems, state.plan ? *state.plan : noPlan, state.away, state.items ? state.fileOf : nullptr);
     if (state.score)
         hud_->setScore(*state.score);
 }
@@ -426,16 +426,42 @@ void FolderMap::refresh(const CentreState& state)
 
 void FolderMap::show(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away)
 {
-    bool sameFiles = items_.size() == items.size();
-    for (size_t i = 0; sameFiles && i < items.size(); ++i)
-        sameFiles = items_[i].id == items[i].id;
-    items_ = items;
-    if (!sameFiles) {
+    showListing(items, plan, away, nullptr);
+}
+
+void FolderMap::takeFiles(const std::vector<DariVado>& items)
+{
+    if (fileOf_) {
+        items_.clear();
         itemAt_.clear();
-        itemAt_.reserve(qsizetype(items_.size()));
-        for (size_t i = 0; i < items_.size(); ++i)
-            itemAt_.insert(items_[i].id, qsizetype(i));
+    } else {
+        bool sameFiles = items_.size() == items.size();
+        for (size_t i = 0; sameFiles && i < items.size(); ++i)
+            sameFiles = items_[i].id == items[i].id;
+        items_ = items;
+        if (!sameFiles) {
+            itemAt_.clear();
+            itemAt_.reserve(qsizetype(items_.size()));
+            for (size_t i = 0; i < items_.size(); ++i)
+                itemAt_.insert(items_[i].id, qsizetype(i));
+        }
     }
+    bool sameFiles = pictureSources_.size() == qsizetype(items.size());
+    for (size_t i = 0; sameFiles && i < items.size(); ++i)
+        sameFiles = pictureSources_.contains(items[i].id);
+    if (!sameFiles) {
+        pictureSources_.clear();
+        pictureSources_.reserve(qsizetype(items.size()));
+    }
+    for (const DariVado& item : items)
+        pictureSources_.insert(item.id, PictureSource {item.url, item.kind});
+}
+
+void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away,
+    std::function<const DariVado*(const QUuid&)> fileOf)
+{
+    fileOf_ = std::move(fileOf);
+    takeFiles(items);
     plan_ = plan;
     indexPlan();
     std::vector<QUuid> shown;
@@ -590,8 +616,8 @@ void FolderMap::setThumbnails(Thumbnails* thumbnails)
 
 void FolderMap::loadPicture(const QUuid& id)
 {
-    const DariVado* file = item(id);
-    if (!thumbnails_ || !file)
+    const auto file = pictureSources_.constFind(id);
+    if (!thumbnails_ || file == pictureSources_.cend())
         return;
     // Pictures arrive on the main thread; a dot gone by then is skipped. They
     // come at the size a dot is drawn at, made on the worker, so thousands draw
@@ -611,6 +637,8 @@ void FolderMap::loadPicture(const QUuid& id)
 
 const DariVado* FolderMap::item(const QUuid& id) const
 {
+    if (fileOf_)
+        return fileOf_(id);
     const auto at = itemAt_.constFind(id);
     return at == itemAt_.cend() ? nullptr : &items_[size_t(*at)];
 }

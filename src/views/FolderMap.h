@@ -302,6 +302,9 @@ private:
     void relayout();
     void applyZoom();
     const DariVado* item(const QUuid& id) const; // null for a file not in the listing
+    void showListing(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away,
+        std::function<const DariVado*(const QUuid&)> fileOf);
+    void takeFiles(const std::vector<DariVado>& items);
     void placeHubs();
     void rebuildHubs(const QSet<QUuid>& away);
     void placeLabels();
@@ -357,12 +360,19 @@ private:
     std::map<QUuid, std::unique_ptr<Hub>> hubs_;
     std::vector<QUuid> hubOrder_;
     std::vector<Zone> zones_;
-    // The listing's files, with each one's place in the list. A new plan over
-    // as many files copies the records into the room they already have: ten
-    // thousand records in fresh memory cost the window's thread tens of
-    // milliseconds of page faults.
+    // Where the listing's records are looked up: the run's own, else a copy
+    // with each one's place in the list. Ten thousand records copied into
+    // fresh memory cost the window's thread tens of milliseconds of page
+    // faults; a new plan over as many files copies into the room they have.
+    std::function<const DariVado*(const QUuid&)> fileOf_;
     std::vector<DariVado> items_;
     QHash<QUuid, qsizetype> itemAt_;
+    // What a dot's picture is made from, for every file listed.
+    struct PictureSource {
+        QString url;
+        DariVado::Kind kind;
+    };
+    QHash<QUuid, PictureSource> pictureSources_;
     VizeVuzi plan_;
     QHash<QUuid, size_t> bucketOfFile_; // index into plan_.buckets
     std::deque<QUuid> unplaced_;     // in the order they are made; some may have gone meanwhile

@@ -136,6 +136,22 @@ TEST(FolderMapPointer, AFilesCardFollowsTheListingShownLast)
         ASSERT_EQ(p.map.hovered(), p.items[size_t(i)].id);
         EXPECT_EQ(card->title(), p.items[size_t(i)].name());
     }
+
+    // Given the run's own look-up, the map asks it on hover, so the card tells the record as it is now.
+    CentreState state;
+    state.items = &p.items;
+    state.fileOf = [&p](const QUuid& id) -> const DariVado* {
+        for (const DariVado& item : p.items)
+            if (item.id == id)
+                return &item;
+        return nullptr;
+    };
+    p.map.show(state);
+    p.items[1].url = QStringLiteral("/home/u/Other/renamed since.pdf");
+    moveTo(p.surface(), QPoint(5, 690));
+    moveTo(p.surface(), p.dotPoint(1));
+    ASSERT_EQ(p.map.hovered(), p.items[1].id);
+    EXPECT_EQ(card->title(), QStringLiteral("renamed since.pdf"));
 }
 
 TEST(FolderMapPointer, AClickTogglesAfterTheDoubleClickTimeAndADoubleClickOnlyZooms)
