@@ -338,14 +338,20 @@ void TourOverlay::paintEvent(QPaintEvent*)
     // The shade covers the window and repaints with each frame of a fade or a
     // moving hole: only the square around the hole needs the rounded cut, the
     // rest is plain rectangles (the same pixels as one path, far fewer to set).
+    // The parts meet on whole device pixels: at a fractional screen scale a
+    // point's edge falls inside a pixel, and two fills sharing it would leave
+    // a lighter line there.
     const QColor shadow(VK::shadow());
-    const QRect around = hole.isEmpty() ? QRect() : hole.toAlignedRect().intersected(rect());
-    for (const QRect& part : QRegion(rect()).subtracted(around))
-        p.fillRect(part, shadow);
+    const QTransform toDevice = p.deviceTransform();
+    const QTransform toPoints = toDevice.inverted();
+    const QRect device = toDevice.mapRect(QRectF(rect())).toAlignedRect();
+    const QRect around = hole.isEmpty() ? QRect() : toDevice.mapRect(hole).toAlignedRect().intersected(device);
+    for (const QRect& part : QRegion(device).subtracted(around))
+        p.fillRect(toPoints.mapRect(QRectF(part)), shadow);
     if (!around.isEmpty()) {
         QPainterPath shade;
         shade.setFillRule(Qt::OddEvenFill);
-        shade.addRect(QRectF(around));
+        shade.addRect(toPoints.mapRect(QRectF(around)));
         shade.addRoundedRect(hole, 18, 18);
         p.fillPath(shade, shadow);
     }

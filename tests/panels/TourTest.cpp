@@ -72,6 +72,40 @@ TEST_F(HomeTest, TourStepsWaitAndFinish)
     EXPECT_TRUE(finished);
 }
 
+// At a fractional screen scale a window's edges fall inside device pixels:
+// the shade round the hole must still be one even tint there, without lighter
+// lines where its parts meet.
+TEST_F(HomeTest, TheShadeIsEvenAtAFractionalScale)
+{
+    QWidget window;
+    window.resize(600, 500);
+    QWidget* target = spot(&window, {41, 203, 97, 101});
+    window.show();
+    auto* tour = new TourOverlay({{QStringLiteral("One"), QStringLiteral("first"), [target] { return target; }, {}, {}, {}}});
+    tour->start(&window);
+    clock.advance(1000);
+    QCoreApplication::processEvents();
+    const QRectF hole = tour->hole();
+    ASSERT_FALSE(hole.isEmpty());
+    for (const double ratio : {1.0, 1.25, 1.5, 1.75}) {
+        QImage image((QSizeF(tour->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        tour->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRgb shade = image.pixel(2, 2);
+        ASSERT_NE(shade, qRgb(255, 255, 255)) << ratio;
+        // Away from the hole and its ring, and from the card.
+        const QRectF clear = QRectF(hole.topLeft() * ratio, hole.size() * ratio).adjusted(-4, -4, 4, 4);
+        const QRectF card = QRectF(QRectF(tour->card()->geometry()).topLeft() * ratio, QSizeF(tour->card()->size()) * ratio).adjusted(-60, -60, 60, 60);
+        int uneven = 0;
+        for (int y = 0; y < image.height() - 2; ++y)
+            for (int x = 0; x < image.width() - 2; ++x)
+                if (!clear.contains(x + 0.5, y + 0.5) && !card.contains(x + 0.5, y + 0.5) && image.pixel(x, y) != shade)
+                    ++uneven;
+        EXPECT_EQ(uneven, 0) << "at " << ratio;
+    }
+}
+
 // The home tour has a savings step only while the screen shows savings; a
 // scripted run remembers nothing.
 TEST_F(HomeTest, HomeTourStepsWithAndWithoutSavings)
