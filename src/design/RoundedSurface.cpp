@@ -21,17 +21,22 @@ void RoundedSurface::draw(QPainter& painter, const QRectF& area, qreal radius, c
     painter.restore();
 }
 
-void RoundedSurface::paint(QPainter& painter, QSize size, qreal devicePixelRatio, qreal radius,
-    const std::optional<QColor>& fill, const std::optional<QColor>& border)
+void RoundedSurface::paint(QPainter& painter, QSize size, qreal radius, const std::optional<QColor>& fill,
+    const std::optional<QColor>& border)
 {
     // Past the curve (and the outline's half pixel) every row and column of an
     // edge is the same, so one pixel of it stretched is exact; a fractional
     // pixel ratio would resample it. A side too short for a straight part
     // (a pill's ends) is kept whole. The painter sets the tightest corners
-    // differently inside a picture, so those are drawn as they are.
+    // differently inside a picture, so those are drawn as they are. The
+    // density is the painter's: a widget may be drawn into a picture made for
+    // another screen than its own.
     const int corner = int(std::ceil(radius)) + 1;
     const int side = 2 * corner + 1;
-    const bool wholeRatio = devicePixelRatio >= 1 && std::abs(devicePixelRatio - std::round(devicePixelRatio)) < 1e-6;
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal devicePixelRatio = toDevice.m11();
+    const bool wholeRatio = toDevice.type() <= QTransform::TxScale && toDevice.m22() == devicePixelRatio && devicePixelRatio >= 1
+        && std::abs(devicePixelRatio - std::round(devicePixelRatio)) < 1e-6;
     if (!wholeRatio || radius < 2 || size.isEmpty() || (size.width() < side && size.height() < side)) {
         draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), radius, fill, border);
         return;

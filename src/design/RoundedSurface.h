@@ -17,8 +17,7 @@ class RoundedSurface {
 public:
     // The outline runs half a pixel inside the edge so a one-point line stays
     // crisp; `radius` is that of the drawn path.
-    void paint(QPainter& painter, QSize size, qreal devicePixelRatio, qreal radius, const std::optional<QColor>& fill,
-        const std::optional<QColor>& border);
+    void paint(QPainter& painter, QSize size, qreal radius, const std::optional<QColor>& fill, const std::optional<QColor>& border);
 
     // The whole shape drawn as a path, as it is put together above (for sizes
     // and pixel ratios a picture cannot rebuild exactly).

@@ -42,7 +42,7 @@ void VKCard::paint()
 void VKCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    surface_.paint(p, size(), devicePixelRatioF(), std::max<qreal>(radius_ - 0.5, 0), fill_, border_);
+    surface_.paint(p, size(), std::max<qreal>(radius_ - 0.5, 0), fill_, border_);
 }
 
 VKGlassView::VKGlassView(qreal radius, bool, QWidget* parent)
@@ -64,5 +64,5 @@ void VKGlassView::paint()
 void VKGlassView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    surface_.paint(p, size(), devicePixelRatioF(), std::max<qreal>(radius_ - 0.5, 0), fill_, border_);
+    surface_.paint(p, size(), std::max<qreal>(radius_ - 0.5, 0), fill_, border_);
 }

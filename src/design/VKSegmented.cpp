@@ -181,7 +181,7 @@ void VKSegmented::resizeEvent(QResizeEvent* event)
 void VKSegmented::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    trackSurface_.paint(p, size(), devicePixelRatioF(), 8.5, track_, trackLine_);
+    trackSurface_.paint(p, size(), 8.5, track_, trackLine_);
     p.setRenderHint(QPainter::Antialiasing);
     const double opacity = pillOpacity();
     if (opacity <= 0)

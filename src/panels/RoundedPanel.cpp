@@ -62,6 +62,6 @@ void RoundedPanel::paintEvent(QPaintEvent*)
     if (!fill_ && !border_)
         return;
     QPainter p(this);
-    surface_.paint(p, size(), devicePixelRatioF(), radius_, fill_ ? std::optional<QColor>(fillColor()) : std::nullopt,
+    surface_.paint(p, size(), radius_, fill_ ? std::optional<QColor>(fillColor()) : std::nullopt,
         border_ ? std::optional<QColor>(borderColor()) : std::nullopt);
 }

@@ -116,7 +116,7 @@ TEST(Card, SurfacesFromKeptCornersMatchTheWholeShape)
             return image;
         };
         const QImage whole = picture([&](QPainter& p) { RoundedSurface::draw(p, QRectF(QPointF(), QSizeF(c.size)), c.radius, c.fill, c.border); });
-        const QImage built = picture([&](QPainter& p) { kept.paint(p, c.size, c.ratio, c.radius, c.fill, c.border); });
+        const QImage built = picture([&](QPainter& p) { kept.paint(p, c.size, c.radius, c.fill, c.border); });
         // Blending the kept picture may round a channel by a step or two where the outline crosses the fill.
         int worst = 0;
         for (int y = 0; y < whole.height(); ++y)
@@ -536,6 +536,38 @@ TEST(SmallViews, WrappedRightToLeftTextStaysInsideAtEveryWidth)
                     break;
                 }
         ASSERT_GE(leftmost, side - 1) << "width " << width;
+    }
+}
+
+// A card drawn into a picture made for another screen (the map's flying chip
+// on a second screen of another density) is drawn at that picture's density,
+// not at that of the screen the card itself would be on.
+TEST(Card, ASurfaceDrawnIntoAPictureOfAnotherDensityStaysSharp)
+{
+    LookScope light(VK::Look::light);
+    VKCard card(13);
+    card.resize(150, 40);
+    ASSERT_EQ(card.devicePixelRatioF(), 1.0);
+    for (const qreal ratio : {2.0, 3.0}) {
+        auto picture = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(card.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(200, 60, 60));
+            QPainter p(&image);
+            paint(p);
+            return image;
+        };
+        const QImage whole = picture([&](QPainter& p) {
+            RoundedSurface::draw(p, QRectF(QPointF(), QSizeF(card.size())), card.radius() - 0.5, card.fillColor(), card.borderColor());
+        });
+        const QImage rendered = picture([&](QPainter& p) { card.render(&p, QPoint(), QRegion(), QWidget::DrawChildren); });
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = whole.pixel(x, y), b = rendered.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << "at " << ratio;
     }
 }
 
