@@ -77,8 +77,9 @@ StepStrip::StepStrip(QWidget* parent)
 void StepStrip::set(const std::vector<State>& states, int deciding)
 {
     const bool same = states == states_;
-    // The chrome sets the steps on every refresh; unchanged pills keep their look.
-    const bool unchanged = same && deciding == deciding_;
+    // The chrome sets the steps on every refresh; unchanged pills keep their
+    // look, unless the window moved to a screen of another density.
+    const bool unchanged = same && deciding == deciding_ && paintedRatio_ == devicePixelRatioF();
     states_ = states;
     deciding_ = deciding;
     if (!unchanged)
@@ -108,6 +109,7 @@ void StepStrip::paintSteps()
 {
     VK::Drawing drawing(this);
     const qreal ratio = devicePixelRatioF();
+    paintedRatio_ = ratio;
     for (QLabel* chevron : findChildren<QLabel*>(QStringLiteral("chevron")))
         chevron->setPixmap(symbolPixmap(QStringLiteral("chevron.right"), 11, QFont::DemiBold, VK::text3(), ratio));
     for (int i = 0; i < pills_.size(); ++i) {

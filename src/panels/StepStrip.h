@@ -54,5 +54,6 @@ private:
     QList<RoundedPanel*> pills_;
     std::vector<State> states_;
     int deciding_ = 0;
+    qreal paintedRatio_ = 0; // the screen density the pills' symbols were drawn for
     int popIns_ = 0;
 };

@@ -5,9 +5,48 @@
 #include "panels/StepStrip.h"
 #include "design/VKLabel.h"
 
+#include "common/ChildMode.h"
+
+#include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
 
 using State = StepStrip::State;
+
+namespace {
+
+// Child process on two screens, the second twice as dense: the strip's window
+// moves there, and the chrome hands over the same steps as on every refresh.
+// Exits 0 when the pills' symbols are then drawn for the second screen.
+int stripMovedToADenserScreen()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() != 2 || screens[1]->devicePixelRatio() != 2)
+        return 3;
+    QWidget window;
+    auto* strip = new StepStrip(&window);
+    window.resize(strip->sizeHint());
+    window.show();
+    const QList<QLabel*> chevrons = strip->findChildren<QLabel*>(QStringLiteral("chevron"));
+    if (chevrons.isEmpty() || chevrons[0]->pixmap().devicePixelRatio() != 1)
+        return 4;
+    window.windowHandle()->setScreen(screens[1]);
+    QCoreApplication::processEvents();
+    if (strip->devicePixelRatioF() != 2)
+        return 5;
+    strip->set(strip->states(), 0);
+    for (const QLabel* chevron : chevrons)
+        if (chevron->pixmap().devicePixelRatio() != 2)
+            return 1;
+    return 0;
+}
+
+const bool registeredDenserScreen = TestSupport::registerChildMode("strip-denser-screen", stripMovedToADenserScreen);
+
+} // namespace
 
 TEST(StepStrip, FreshStripStartsOnCheck)
 {
@@ -63,4 +102,26 @@ TEST(StepStrip, CurrentStepPopsInOnlyWhenStatesChangeOnScreen)
     EXPECT_EQ(strip.popIns(), 1);
     EXPECT_EQ(strip.pill(2)->fillColor(), VK::accentSoft().resolved(VK::isDark(&strip)));
     Defaults::replaceStandard(nullptr);
+}
+
+// A window moved to a screen of another density: the next refresh draws the
+// pills' symbols for it, even when the steps did not change.
+TEST(StepStrip, UnchangedStepsAreDrawnAgainForANewScreenDensity)
+{
+    ASSERT_TRUE(registeredDenserScreen);
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString screens = temp.path() + QStringLiteral("/screens.json");
+    ASSERT_TRUE(TestSupport::writeFile(screens,
+        R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                        {"name": "two", "x": 1000, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VARNOK_CHILD_MODE"), QStringLiteral("strip-denser-screen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
