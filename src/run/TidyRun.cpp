@@ -99,9 +99,13 @@ void TidyRun::runSteps()
     inSteps_ = true;
     QElapsedTimer turn;
     turn.start();
-    while (!steps_.empty() && turn.elapsed() < turnMs) {
+    // Steps this turn's own work adds (the next slice, the step that follows)
+    // wait for the next turn, or a quick step would pull a dear one in with it.
+    size_t waiting = steps_.size();
+    while (waiting > 0 && turn.elapsed() < turnMs) {
         std::function<void()> work = std::move(steps_.front());
         steps_.pop_front();
+        --waiting;
         work();
     }
     inSteps_ = false;

@@ -410,3 +410,29 @@ TEST(TidyRunStatics, IncludedSubfoldersAndReaderWidth)
     file.modified = QDateTime::fromMSecsSinceEpoch(1700000000500, Qt::UTC);
     EXPECT_EQ(TidyRun::memoryKey(file), QStringLiteral("/f/a.txt|12|1700000000.5"));
 }
+
+TEST_F(TidyRunTest, ThePlanIsShownAndMadeReadyOnTurnsAfterItsNarration)
+{
+    // Each of these makes the window redraw: one loop turn holding two of them
+    // would hold the window for both.
+    int turn = 0;
+    int narrated = -1;
+    int shown = -1;
+    int ready = -1;
+    QObject::connect(run.get(), &TidyRun::said, [&](const TidyRun::Line& line) {
+        if (line.text.startsWith(QStringLiteral("Suggested ")))
+            narrated = turn;
+    });
+    QObject::connect(run.get(), &TidyRun::planChanged, [&] { shown = turn; });
+    QObject::connect(run.get(), &TidyRun::planReady, [&] { ready = turn; });
+    ASSERT_EQ(run->open(folderWith(4)), TidyRun::OpenResult::listing);
+    QElapsedTimer waited;
+    waited.start();
+    while (ready < 0 && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        ++turn;
+    }
+    ASSERT_GE(ready, 0);
+    EXPECT_LT(narrated, shown);
+    EXPECT_LT(shown, ready);
+}
