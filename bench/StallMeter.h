@@ -27,6 +27,8 @@ struct StallTrace {
     };
     std::vector<Entry> entries;
     bool verbose = qEnvironmentVariableIsSet("VARNOK_BENCH_STALLS");
+    // VARNOK_BENCH_STALLS=30 prints the stalls over 30 ms instead.
+    qint64 reportOverMs = qEnvironmentVariableIntValue("VARNOK_BENCH_STALLS") > 0 ? qEnvironmentVariableIntValue("VARNOK_BENCH_STALLS") : 50;
 
     static StallTrace& shared()
     {
@@ -104,7 +106,7 @@ private:
 
 // The longest time the main thread did not answer while it lives: a 5 ms
 // timer that should fire on time, and how late its latest tick came. With
-// VARNOK_BENCH_STALLS set, each stall over 50 ms is printed with what ran in it.
+// VARNOK_BENCH_STALLS set, each stall over 50 ms (or over the number it holds) is printed with what ran in it.
 struct StallMeter {
     QTimer timer;
     QElapsedTimer clock;
@@ -121,7 +123,7 @@ struct StallMeter {
             const qint64 gap = now - last - 5;
             longest = std::max(longest, gap);
             StallTrace& trace = StallTrace::shared();
-            if (gap > 50)
+            if (gap > trace.reportOverMs)
                 trace.report(gap, cpu - lastCpuNs, StallTrace::monotonicNs());
             trace.entries.clear();
             last = now;
