@@ -33,6 +33,18 @@ using namespace FolderMapItems;
 
 namespace {
 
+// A voice bar fills itself instead of being an opaque widget: Qt cuts opaque
+// widgets out of the map's paints, and a paint of the map with holes in it
+// costs as much as a whole one yet never counts as one, so the map was
+// painted again for the change it had already shown.
+class VoiceBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().window()); }
+};
+
 constexpr qint64 frameMs = 33; // the loop's 1/30 s
 
 bool dark(const QWidget* widget) { return VK::isDark(widget); }
@@ -124,9 +136,7 @@ void FolderMap::build()
     subtitle_->setFont(VKType::system(14, QFont::Medium));
     subtitle_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     for (int i = 0; i < 5; ++i) {
-        auto* bar = new QWidget(captionBox_);
-        bar->setAutoFillBackground(true);
-        bar->setBackgroundRole(QPalette::Window); // not the scroll area's Base
+        auto* bar = new VoiceBar(captionBox_);
         bars_.push_back(bar);
     }
     captionBox_->hide();
@@ -970,11 +980,21 @@ void FolderMap::watchWindow()
 
 bool FolderMap::eventFilter(QObject* watched, QEvent* event)
 {
-    // The scene's queued work (its dirty items, updates) means something on it changed.
-    if (watched == scene_) {
-        if (event->type() == QEvent::MetaCall)
-            requestPaint();
-        return QGraphicsView::eventFilter(watched, event);
+    if (watched == scene_ && event->type() == QEvent::MetaCall) {
+        // The scene's queued work (its dirty items, updates) means something on it changed.
+        requestPaint();
+        // The scene ends that work by painting the window on the spot, on top
+        // of all this turn of the loop did before; so two paints could follow
+        // one another with no turn between. The window's paint keeps its own
+        // place in the loop instead.
+        sceneCall_ = true;
+        static_cast<QObject*>(scene_)->event(event);
+        sceneCall_ = false;
+        return true;
+    }
+    if (sceneCall_ && watched == watchedWindow_ && event->type() == QEvent::UpdateRequest) {
+        QCoreApplication::postEvent(watched, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        return true;
     }
     switch (event->type()) {
     case QEvent::WindowBlocked:

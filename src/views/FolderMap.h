@@ -412,6 +412,7 @@ private:
 
     std::optional<bool> onScreenOverride_;
     bool covered_ = false;
+    bool sceneCall_ = false; // while the scene handles its queued work
     QPointer<QWidget> watchedWindow_;
     bool decorRunning_ = true;
     int calmFrames_ = 0;

@@ -38,6 +38,17 @@ struct BigFolder {
     VizeVuzi plan;
 };
 
+// Counts the paints of the widget it watches.
+struct PaintCounter : QObject {
+    int* paints;
+    explicit PaintCounter(int* p) : paints(p) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        *paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 struct OpenMap {
     OpenMap()
     {
@@ -292,15 +303,7 @@ TEST(FolderMapDots, ChangesBetweenTwoFramesArePaintedOnce)
     map.show(folder.items, folder.plan, {});
     map.placeAllDots();
     int paints = 0;
-    struct Counter : QObject {
-        int* paints;
-        explicit Counter(int* p) : paints(p) {}
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            *paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter(&paints);
+    PaintCounter counter(&paints);
     map.viewport()->installEventFilter(&counter);
     map.viewport()->repaint();
     QCoreApplication::processEvents();
@@ -325,4 +328,56 @@ TEST(FolderMapDots, ChangesBetweenTwoFramesArePaintedOnce)
     time.clock.advance(FolderMap::slowestPaintMs);
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 2);
+}
+
+TEST(FolderMapDots, TheSpokenCaptionLeavesTheMapPaintedWhole)
+{
+    BigFolder folder(300);
+    OpenMap open;
+    FolderMap& map = open.map;
+    map.show(folder.items, folder.plan, {});
+    map.setEnergy(0.9); // busy: the caption's bars at full colour
+    map.speak(QStringLiteral("Reading"));
+    QCoreApplication::processEvents();
+    // A clip of many pieces costs the map several whole paints, and never counts as one.
+    struct Regions : QObject {
+        QList<QRegion> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } regions;
+    map.viewport()->installEventFilter(&regions);
+    map.viewport()->repaint();
+    ASSERT_FALSE(regions.painted.isEmpty());
+    EXPECT_EQ(regions.painted.last(), QRegion(map.viewport()->rect()));
+}
+
+TEST(FolderMapDots, TheScenesQueuedWorkLeavesTheWindowsPaintToItsOwnTurn)
+{
+    MapClock time;
+    BigFolder folder(300);
+    // In a window of its own, as in the program: the scene paints the window the map is in.
+    QWidget window;
+    window.resize(1000, 700);
+    auto* inside = new FolderMap(&window);
+    inside->setGeometry(window.rect());
+    window.show();
+    waitExposed(&window);
+    FolderMap& map = *inside;
+    map.show(folder.items, folder.plan, {});
+    map.placeAllDots();
+    QCoreApplication::processEvents();
+    time.clock.advance(FolderMap::slowestPaintMs);
+    int paints = 0;
+    PaintCounter counter(&paints);
+    map.viewport()->installEventFilter(&counter);
+    // A change on the scene queues its work, and the map asks for a paint when that work runs.
+    map.spotlight(folder.plan.buckets[0].id);
+    QCoreApplication::sendPostedEvents(map.scene(), QEvent::MetaCall);
+    EXPECT_EQ(paints, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 1);
 }
