@@ -3,9 +3,9 @@
 // frames of a sort flight of 5,000 files. Times are the main thread's own CPU
 // time per frame (the map draws on one thread), so other work on a shared
 // machine does not count; the wall time is reported beside it.
-#include "core/Clock.h"
-#include "core/Defaults.h"
 #include "views/FolderMap.h"
+
+#include "MotionScope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,22 +22,6 @@ double threadSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-struct Scope {
-    explicit Scope(bool still)
-    {
-        Clock::replace(&clock);
-        Defaults::replaceStandard(&defaults);
-        defaults.set(QStringLiteral("reduceMotion"), still);
-    }
-    ~Scope()
-    {
-        Defaults::replaceStandard(nullptr);
-        Clock::replace(nullptr);
-    }
-    FakeClock clock;
-    Defaults defaults;
-};
 
 struct Folder {
     explicit Folder(int dots)
@@ -57,7 +41,7 @@ struct Folder {
 
 void frame(benchmark::State& state)
 {
-    Scope scope(true);
+    MotionScope scope(true);
     const int dots = int(state.range(0));
     Folder folder(dots);
     FolderMap map;
@@ -85,7 +69,7 @@ void frame(benchmark::State& state)
 // Before the first plan (0) every dot swirls in view; with one (1) most wait in their hubs.
 void readingFrame(benchmark::State& state)
 {
-    Scope scope(false);
+    MotionScope scope(false);
     Folder folder(10000);
     if (state.range(0) == 0)
         folder.plan = VizeVuzi();
@@ -120,7 +104,7 @@ void readingFrame(benchmark::State& state)
 void firstDots(benchmark::State& state)
 {
     for (auto _ : state) {
-        Scope scope(false);
+        MotionScope scope(false);
         Folder folder(10000);
         FolderMap map;
         map.resize(1280, 800);
@@ -157,7 +141,7 @@ void sortFlight(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Scope scope(false);
+        MotionScope scope(false);
         Folder folder(5000);
         FolderMap map;
         map.resize(1280, 800);

@@ -3,14 +3,14 @@
 // two buttons) is drawn with it. The card still, then the same card while it
 // is translucent, which draws it through an offscreen picture of itself (the
 // way every card with a shadow was drawn before), against no card at all.
-#include "core/Clock.h"
-#include "core/Defaults.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
 #include "design/VKLabel.h"
 #include "design/VKLayer.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
+
+#include "MotionScope.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,22 +19,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct Still {
-    Still()
-    {
-        Clock::replace(&clock);
-        Defaults::replaceStandard(&defaults);
-        defaults.set(QStringLiteral("reduceMotion"), true);
-    }
-    ~Still()
-    {
-        Defaults::replaceStandard(nullptr);
-        Clock::replace(nullptr);
-    }
-    FakeClock clock;
-    Defaults defaults;
-};
 
 // Stands in for the folder map: a fill and a few hundred dots.
 class Busy : public QWidget {
@@ -58,7 +42,7 @@ enum Card { none, still, translucent };
 
 void frame(benchmark::State& state)
 {
-    Still motion;
+    MotionScope motion(true);
     QWidget window;
     window.resize(1280, 800);
     auto* map = new Busy(&window);

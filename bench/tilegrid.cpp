@@ -1,9 +1,9 @@
 // The tile grid over 10,000 files: showing them (layout and the tiles in
 // reach), a relayout at a new width, and one scroll step of a whole screen
 // including the drawing of what it shows. The grid window is 1280 × 800.
-#include "core/Clock.h"
-#include "core/Defaults.h"
 #include "views/TileGrid.h"
+
+#include "MotionScope.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,22 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct Still {
-    Still()
-    {
-        Clock::replace(&clock);
-        Defaults::replaceStandard(&defaults);
-        defaults.set(QStringLiteral("reduceMotion"), true);
-    }
-    ~Still()
-    {
-        Defaults::replaceStandard(nullptr);
-        Clock::replace(nullptr);
-    }
-    FakeClock clock;
-    Defaults defaults;
-};
 
 std::vector<DariVado> files(int count)
 {
@@ -42,7 +26,7 @@ std::vector<DariVado> files(int count)
 
 void show(benchmark::State& state)
 {
-    Still still;
+    MotionScope still(true);
     const std::vector<DariVado> items = files(int(state.range(0)));
     VizeVuzi plan;
     CentreState shown;
@@ -64,7 +48,7 @@ void show(benchmark::State& state)
 
 void relayout(benchmark::State& state)
 {
-    Still still;
+    MotionScope still(true);
     const std::vector<DariVado> items = files(int(state.range(0)));
     VizeVuzi plan;
     CentreState shown;
@@ -84,7 +68,7 @@ void relayout(benchmark::State& state)
 
 void scrollScreen(benchmark::State& state)
 {
-    Still still;
+    MotionScope still(true);
     const std::vector<DariVado> items = files(int(state.range(0)));
     VizeVuzi plan;
     CentreState shown;

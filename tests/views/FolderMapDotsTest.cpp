@@ -4,6 +4,8 @@
 #include "views/FolderMapItems.h"
 
 #include <QGraphicsScene>
+#include <QPainter>
+#include <functional>
 
 namespace {
 
@@ -36,6 +38,50 @@ struct BigFolder {
     }
     std::vector<DariVado> items;
     VizeVuzi plan;
+};
+
+// 400 white dots in a 20 by 20 grid, 22 pixels apart, showing `picture`:
+// each its own copy, as photos have, or all one image, as an icon card is.
+struct DotGrid {
+    static constexpr int count = 400;
+    DotGrid(const QImage& picture, bool ownCopies)
+    {
+        scene.addItem(drawn);
+        for (int i = 0; i < count; ++i) {
+            auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
+            dot->fill = Qt::white;
+            dot->border = Qt::white;
+            dot->picture = ownCopies ? picture.copy() : picture;
+            dot->setPos(QPointF(11 + 22 * (i % 20), 11 + 22 * (i / 20)));
+            drawn->add(dot.get());
+        }
+    }
+    // One of the map's own paints; true while pictures still wait for their sprites.
+    bool paint()
+    {
+        FolderMapItems::DotItem::beginPaint();
+        grab();
+        return FolderMapItems::DotItem::endPaint();
+    }
+    // A paint from outside the map's own, as a grab is.
+    void grab()
+    {
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
+    }
+    // How many dots show a pixel that `matches` in their middle, or on their left edge.
+    int countShowing(const std::function<bool(QRgb)>& matches, bool leftEdge = false) const
+    {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += matches(canvas.pixel(22 * (i % 20) + (leftEdge ? 0 : 11), 11 + 22 * (i / 20)));
+        return n;
+    }
+    QGraphicsScene scene;
+    FolderMapItems::DotsItem* drawn = new FolderMapItems::DotsItem(false);
+    std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
+    QImage canvas {440, 440, QImage::Format_ARGB32_Premultiplied};
 };
 
 // Counts the paints of the widget it watches.
@@ -176,57 +222,29 @@ TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
 
 TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsTheRest)
 {
-    // Red pictures on dots laid out in a grid; the plain look is white.
+    // Red pictures, each dot its own; the plain look is white.
     QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
-    QGraphicsScene scene;
-    auto* drawn = new FolderMapItems::DotsItem(false);
-    scene.addItem(drawn);
-    constexpr int count = 400;
-    std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
-    for (int i = 0; i < count; ++i) {
-        auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
-        dot->fill = Qt::white;
-        dot->border = Qt::white;
-        dot->picture = red.copy(); // each file its own picture, as photos have
-        dot->setPos(QPointF(11 + 22 * (i % 20), 11 + 22 * (i / 20)));
-        drawn->add(dot.get());
-    }
-    QImage canvas(440, 440, QImage::Format_ARGB32_Premultiplied);
-    const auto redDots = [&] {
-        int n = 0;
-        for (int i = 0; i < count; ++i)
-            n += qRed(canvas.pixel(11 + 22 * (i % 20), 11 + 22 * (i / 20))) > 200 && qGreen(canvas.pixel(11 + 22 * (i % 20), 11 + 22 * (i / 20))) < 50;
-        return n;
-    };
-    const auto paint = [&] {
-        canvas.fill(Qt::black);
-        QPainter painter(&canvas);
-        FolderMapItems::DotItem::beginPaint();
-        scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
-        return FolderMapItems::DotItem::endPaint();
-    };
-    bool waiting = paint();
+    DotGrid grid(red, true);
+    const auto redDots = [&] { return grid.countShowing([](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 50; }); };
+    bool waiting = grid.paint();
     EXPECT_TRUE(waiting);
     // The others keep their earlier (plain) look meanwhile.
     EXPECT_EQ(redDots(), FolderMapItems::DotItem::mostSpritesPerPaint);
     int paints = 1;
     while (waiting && paints < 10) {
-        waiting = paint();
+        waiting = grid.paint();
         ++paints;
     }
     static_assert(FolderMapItems::DotItem::mostSpritesPerPaint == 160);
     EXPECT_EQ(paints, 3); // 160 + 160 + 80
-    EXPECT_EQ(redDots(), count);
+    EXPECT_EQ(redDots(), DotGrid::count);
     // Outside the map's own paints (a grab) nothing is held back: every dot shows its new picture at once.
     QImage blue(16, 16, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
-    for (auto& dot : dots)
+    for (auto& dot : grid.dots)
         dot->picture = blue;
-    canvas.fill(Qt::black);
-    QPainter painter(&canvas);
-    scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
-    painter.end();
+    grid.grab();
     EXPECT_EQ(redDots(), 0);
 }
 
@@ -236,61 +254,32 @@ TEST(FolderMapDots, DotsShowingOnePictureShareOneSpriteRemadeWhenTheirLookChange
 {
     QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
-    QGraphicsScene scene;
-    auto* drawn = new FolderMapItems::DotsItem(false);
-    scene.addItem(drawn);
-    constexpr int count = 400;
-    std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
-    for (int i = 0; i < count; ++i) {
-        auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
-        dot->fill = Qt::white;
-        dot->border = Qt::white;
-        dot->picture = red;
-        dot->setPos(QPointF(11 + 22 * (i % 20), 11 + 22 * (i / 20)));
-        drawn->add(dot.get());
-    }
-    QImage canvas(440, 440, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&] {
-        canvas.fill(Qt::black);
-        QPainter painter(&canvas);
-        FolderMapItems::DotItem::beginPaint();
-        scene.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
-        return FolderMapItems::DotItem::endPaint();
-    };
+    DotGrid grid(red, false);
+    constexpr int count = DotGrid::count;
     // What each dot shows in its middle and on its left edge.
-    const auto middles = [&](QRgb colour) {
-        int n = 0;
-        for (int i = 0; i < count; ++i)
-            n += canvas.pixel(11 + 22 * (i % 20), 11 + 22 * (i / 20)) == colour;
-        return n;
-    };
-    const auto edges = [&](QRgb colour) {
-        int n = 0;
-        for (int i = 0; i < count; ++i)
-            n += canvas.pixel(22 * (i % 20), 11 + 22 * (i / 20)) == colour;
-        return n;
-    };
-    EXPECT_FALSE(paint()); // one sprite, far inside one paint's budget
+    const auto middles = [&](QRgb colour) { return grid.countShowing([colour](QRgb pixel) { return pixel == colour; }); };
+    const auto edges = [&](QRgb colour) { return grid.countShowing([colour](QRgb pixel) { return pixel == colour; }, true); };
+    EXPECT_FALSE(grid.paint()); // one sprite, far inside one paint's budget
     EXPECT_EQ(middles(qRgb(255, 0, 0)), count);
     EXPECT_EQ(edges(qRgb(255, 255, 255)), count);
 
     for (int i = 0; i < count; i += 2)
-        dots[size_t(i)]->border = Qt::green;
-    EXPECT_FALSE(paint());
+        grid.dots[size_t(i)]->border = Qt::green;
+    EXPECT_FALSE(grid.paint());
     EXPECT_EQ(edges(qRgb(0, 255, 0)), count / 2);
     EXPECT_EQ(edges(qRgb(255, 255, 255)), count / 2);
 
-    for (auto& dot : dots)
+    for (auto& dot : grid.dots)
         dot->resize(16);
-    EXPECT_FALSE(paint());
+    EXPECT_FALSE(grid.paint());
     EXPECT_EQ(middles(qRgb(255, 0, 0)), count);
     EXPECT_EQ(edges(qRgb(0, 0, 0)), count); // the old edge is now outside every dot
 
     QImage blue(16, 16, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
-    for (auto& dot : dots)
+    for (auto& dot : grid.dots)
         dot->picture = blue;
-    EXPECT_FALSE(paint());
+    EXPECT_FALSE(grid.paint());
     EXPECT_EQ(middles(qRgb(0, 0, 255)), count);
 }
 
