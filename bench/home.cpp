@@ -5,6 +5,7 @@
 // (the radar draws its 30 frames a second all along). Run bench_home; the
 // figures are its counters.
 #include "core/Defaults.h"
+#include "moves/Journal.h"
 #include "panels/HomeScreen.h"
 #include "planning/HomeFolders.h"
 #include "run/WorkPools.h"
@@ -42,10 +43,12 @@ void BM_HomeTwelveFolders(benchmark::State& state)
     Defaults::replaceStandard(&defaults);
     defaults.set(QStringLiteral("reduceMotion"), false);
     WorkPools pools;
+    QTemporaryDir support;
+    const Journal journal(SupportFolder {support.path(), false});
 
     for (auto _ : state) {
         for (const bool paced : {true, false}) {
-            HomeScreen home(pools.pool(WorkPools::Pool::survey), &pools.pool(WorkPools::Pool::thumbnails));
+            HomeScreen home(pools.pool(WorkPools::Pool::survey), journal, &pools.pool(WorkPools::Pool::thumbnails));
             home.showMadeUpFolders(folders);
             home.resize(1280, 774);
             home.show();

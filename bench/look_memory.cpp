@@ -1,0 +1,104 @@
+// The look run's memory: the main window opens a generated folder of 10,000
+// mixed real-format files (pictures with text, photos, PDFs, web pages, icons,
+// sounds, documents) with nothing in the analysis cache, reads it and plans it.
+// Reports the process's peak memory (goal: at most 400 MiB), the time until the
+// plan is ready and the longest stall of the window's thread.
+//
+//   bench_look_memory                       the benchmark (VARNOK_BENCH_FILES=N for another size)
+//   bench_look_memory --make FOLDER [N]     only writes the folder, for a whole-process run:
+//       /usr/bin/time -v build/varnok-dossa --look FOLDER
+#include "core/Defaults.h"
+#include "mainwindow/MainWindow.h"
+#include "planning/Remembered.h"
+#include "run/TidyRun.h"
+#include "run/WorkPools.h"
+
+#include "MixedFolder.h"
+#include "StallMeter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+int fileCount()
+{
+    const int asked = qEnvironmentVariableIntValue("VARNOK_BENCH_FILES");
+    return asked > 0 ? asked : 10000;
+}
+
+double peakMebibytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+void BM_LookAtMixedFolder(benchmark::State& state)
+{
+    QTemporaryDir support;
+    QTemporaryDir folder;
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    for (const auto& [kind, made] : MixedFolder::make(folder.path(), fileCount()))
+        state.counters[(QStringLiteral("files_") + kind).toStdString()] = made;
+    const double beforeMiB = peakMebibytes();
+    WorkPools pools;
+    Remembered remembered;
+    TidyRun run(pools, remembered, SupportFolder {support.path(), false});
+    MainWindow window(run);
+    window.show();
+    QApplication::processEvents();
+
+    for (auto _ : state) {
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        const quint64 before = run.generation();
+        window.open(folder.path());
+        const bool ready = waitFor([&] { return run.generation() > before && run.phase() == TidyRun::Phase::ready; }, 1800000);
+        state.counters["ready_s"] = double(clock.elapsed()) / 1000.0;
+        state.counters["longest_stall_ms"] = double(meter.longest);
+        if (!ready)
+            state.SkipWithError("the plan was not ready within 30 minutes");
+    }
+    state.counters["peak_MiB"] = peakMebibytes();
+    state.counters["peak_before_opening_MiB"] = beforeMiB;
+    Defaults::replaceStandard(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_LookAtMixedFolder)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
+        // Pictures with text are drawn with the desktop's fonts.
+        QGuiApplication app(argc, argv);
+        const int count = argc >= 4 ? std::atoi(argv[3]) : fileCount();
+        for (const auto& [kind, made] : MixedFolder::make(QString::fromLocal8Bit(argv[2]), count))
+            std::printf("%s %d\n", qPrintable(kind), made);
+        return 0;
+    }
+    TimedApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
