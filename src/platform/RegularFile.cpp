@@ -66,8 +66,10 @@ qint64 RegularFile::readAt(char* into, qint64 count, qint64 offset) const
         const ssize_t got = ::pread(fd_, into + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
             return -1;
+        }
         if (got == 0)
             break;
         done += got;
@@ -79,6 +81,16 @@ void RegularFile::adviseSequential() const
 {
     if (fd_ >= 0)
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::optional<FileSystem::Identity> RegularFile::identity() const
+{
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileSystem::Identity {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                                 nanoseconds(info.st_ctim), nanoseconds(info.st_mtim)};
 }
 
 QByteArray RegularFile::procPath() const

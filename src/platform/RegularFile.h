@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // A regular file opened for reading by its byte-exact name (FileSystem's
 // coding, so names that are not valid UTF-8 open too). Named pipes, devices,
@@ -19,8 +22,12 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
     qint64 size() const { return size_; }
-    // Why the file did not open ("not a regular file", or the system's reason).
+    // Why the file did not open ("not a regular file", or the system's
+    // reason), or why the last read failed.
     QString error() const { return error_; }
+    // The open file as it is now (its size and times may have changed since
+    // it was opened); none on a failure.
+    std::optional<FileSystem::Identity> identity() const;
 
     // Up to `most` bytes from the start; empty on a read error.
     QByteArray readHead(qint64 most) const;
@@ -37,5 +44,5 @@ public:
 private:
     int fd_ = -1;
     qint64 size_ = 0;
-    QString error_;
+    mutable QString error_;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/datefmt.h>
+#include <unicode/normalizer2.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
@@ -123,6 +124,16 @@ QString fold(const QString& text)
     return fromIcu(value);
 }
 
+QString nfkc(const QString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status))
+        return text.normalized(QString::NormalizationForm_KC);
+    const icu::UnicodeString normal = normalizer->normalize(toIcu(text), status);
+    return U_FAILURE(status) ? text.normalized(QString::NormalizationForm_KC) : fromIcu(normal);
+}
+
 bool isLetter(char32_t c) { return u_isalpha(UChar32(c)); }
 
 bool isLetterOrNumber(char32_t c)
@@ -166,6 +177,20 @@ QString relativeDateTime(const QDateTime& moment, const QString& localeId)
     // A date standing alone on a card begins with a capital: "Today", not "today".
     UErrorCode status = U_ZERO_ERROR;
     format->setContext(UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+    icu::UnicodeString out;
+    format->format(UDate(moment.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
+}
+
+QString date(const QDateTime& moment, DateStyle style, const QString& localeId)
+{
+    const icu::DateFormat::EStyle icuStyle = style == DateStyle::shortStyle ? icu::DateFormat::kShort
+        : style == DateStyle::medium                                         ? icu::DateFormat::kMedium
+                                                                             : icu::DateFormat::kLong;
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icuStyle, icu::Locale(localeId.toUtf8().constData())));
+    if (!format)
+        return {};
     icu::UnicodeString out;
     format->format(UDate(moment.toMSecsSinceEpoch()), out);
     return fromIcu(out);

@@ -1,0 +1,113 @@
+// Locks a large file (1 GiB; VARNOK_BENCH_BYTES) into the secure-records
+// format and unlocks it again, on the disk of VARNOK_BENCH_DIR (default: the
+// temp folder), and reports how far resident memory grew over each.
+// bench/lock_vs_openssl.sh runs this beside `openssl enc` on the same disk and
+// prints the ratio.
+#include "securerecords/VaultCrypto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const qint64 benchBytes = qEnvironmentVariableIntValue("VARNOK_BENCH_BYTES") > 0
+    ? qint64(qEnvironmentVariableIntValue("VARNOK_BENCH_BYTES"))
+    : qint64(1) << 30;
+const QUuid benchItem = QUuid::createUuid();
+const QByteArray benchKey = VaultCrypto::makeKey();
+
+// One field of /proc/self/status, in kB.
+qint64 statusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts counting the peak of resident memory from now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+struct BenchFiles {
+    QTemporaryDir folder{qEnvironmentVariable("VARNOK_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/varnok-lock-XXXXXX")};
+    QString plain = folder.filePath(QStringLiteral("plain"));
+    QString locked = folder.filePath(QStringLiteral("plain.locked"));
+    QString unlocked = folder.filePath(QStringLiteral("unlocked"));
+
+    BenchFiles()
+    {
+        QFile file(plain);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block = VaultCrypto::randomBytes(16 << 20);
+        for (qint64 done = 0; done < benchBytes; done += block.size())
+            file.write(block.constData(), std::min<qint64>(block.size(), benchBytes - done));
+    }
+};
+
+BenchFiles& benchFiles()
+{
+    static BenchFiles files;
+    return files;
+}
+
+void BM_LockFile(benchmark::State& state)
+{
+    BenchFiles& files = benchFiles();
+    qint64 growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(files.locked);
+        resetPeak();
+        const qint64 before = statusKilobytes("VmRSS:");
+        state.ResumeTiming();
+        const VaultDone done = VaultCrypto::lockFile(files.plain, files.locked, benchItem, benchKey);
+        state.PauseTiming();
+        if (!done.ok())
+            state.SkipWithError(done.error().description().toUtf8().constData());
+        growth = std::max(growth, statusKilobytes("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MB"] = double(growth) / 1024.0;
+    state.SetBytesProcessed(state.iterations() * benchBytes);
+}
+
+void BM_UnlockFile(benchmark::State& state)
+{
+    BenchFiles& files = benchFiles();
+    if (!QFile::exists(files.locked))
+        (void)VaultCrypto::lockFile(files.plain, files.locked, benchItem, benchKey);
+    qint64 growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(files.unlocked);
+        resetPeak();
+        const qint64 before = statusKilobytes("VmRSS:");
+        state.ResumeTiming();
+        const VaultDone done = VaultCrypto::unlockFile(files.locked, files.unlocked, benchItem, benchKey);
+        state.PauseTiming();
+        if (!done.ok())
+            state.SkipWithError(done.error().description().toUtf8().constData());
+        growth = std::max(growth, statusKilobytes("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MB"] = double(growth) / 1024.0;
+    state.SetBytesProcessed(state.iterations() * benchBytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_LockFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnlockFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();
