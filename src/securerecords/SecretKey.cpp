@@ -12,7 +12,7 @@ constexpr int symbolCount = 26; // 128 bits and two zero bits, 5 bits a symbol
 // bits past the 128th are zero.
 int keyBit(const QByteArray& bytes, int index)
 {
-    if (index >= keyBytes * 8)
+    if (index >= keyBytes * 8 || index / 8 >= bytes.size())
         return 0;
     return (uchar(bytes[index / 8]) >> (7 - index % 8)) & 1;
 }

@@ -1,7 +1,5 @@
 #include "securerecords/VaultSavedFrom.h"
 
-#include "platform/Unicode.h"
-
 #include <QLocale>
 
 QString VaultSavedFrom::appName() const
@@ -20,13 +18,10 @@ QString VaultSavedFrom::appName() const
     return app;
 }
 
-QString VaultSavedFrom::line(DateStyle style, const QString& localeId) const
+QString VaultSavedFrom::line(Unicode::DateStyle style, const QString& localeId) const
 {
-    const Unicode::DateStyle dateStyle = style == DateStyle::shortStyle ? Unicode::DateStyle::shortStyle
-        : style == DateStyle::medium                                    ? Unicode::DateStyle::medium
-                                                                        : Unicode::DateStyle::longStyle;
     const QString locale = localeId.isEmpty() ? QLocale().name() : localeId;
     const QString separator = QStringLiteral(" \u00b7 ");
     return QStringLiteral("Saved from ") + appName() + separator + site + separator
-        + Unicode::date(at.toDateTime().toLocalTime(), dateStyle, locale);
+        + Unicode::date(at.toDateTime().toLocalTime(), style, locale);
 }

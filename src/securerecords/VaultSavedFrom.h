@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Unicode.h"
 #include "securerecords/VaultTime.h"
 
 #include <QString>
@@ -14,8 +15,7 @@ struct VaultSavedFrom {
     QString appName() const;
     // "Saved from Chrome · example.com · 4 Mar 2025"; the date in the style
     // given of the locale given (an ICU name such as "en_GB").
-    enum class DateStyle { shortStyle, medium, longStyle };
-    QString line(DateStyle style = DateStyle::medium, const QString& localeId = {}) const;
+    QString line(Unicode::DateStyle style = Unicode::DateStyle::medium, const QString& localeId = {}) const;
 
     bool operator==(const VaultSavedFrom&) const = default;
 };

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -259,6 +261,29 @@ TEST_F(LockedFiles, ASourceChangedWhileLockedFailsAndLeavesNothing)
     }
 }
 
+// A disk that takes no more (here a file-size limit, which fails writes as a
+// full disk does) stops the lock with the system's reason; the partial locked
+// file is the caller's to remove.
+TEST_F(LockedFiles, AWriteThatFailsStopsTheLockWithTheSystemsReason)
+{
+    writeAll(path("plain"), VaultCrypto::randomBytes(6 * mib));
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(5 * mib);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const VaultDone done = VaultCrypto::lockFile(path("plain"), path("plain.locked"), itemId, key);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().kind, VaultError::Case::system);
+    EXPECT_TRUE(done.error().description().startsWith(QStringLiteral("Could not write plain.locked: ")))
+        << done.error().description().toStdString();
+    EXPECT_TRUE(QFile::exists(path("plain.locked")));
+}
+
 TEST(VaultCrypto, SealedToAKeyOpensOnlyWithItsPrivateKeyAndInfo)
 {
     const Hpke::KeyPair own = Hpke::deriveKeyPair(VaultCrypto::randomBytes(32));
@@ -293,6 +318,7 @@ TEST(VaultCrypto, SecretKeyTextRoundTrips)
     EXPECT_EQ(zero.text(), QStringLiteral("VC1-00000-00000-00000-00000-000000"));
     EXPECT_EQ(zero.text().size(), 34);
     EXPECT_EQ(SecretKey::fromText(QStringLiteral("vc1") + QString(26, QLatin1Char('0'))), zero);
+    EXPECT_EQ(SecretKey{QByteArray(3, '\xff')}.text().size(), 34) << "a key of the wrong length still writes safely";
 
     for (int i = 0; i < 20; ++i) {
         const SecretKey key = SecretKey::make();

@@ -184,8 +184,8 @@ TEST(VaultSavedFrom, ShortNamesAndTheOriginLine)
     // Noon in the local time zone, where the line writes its date.
     const VaultSavedFrom from{QStringLiteral("Chromium"), QStringLiteral("example.com"),
                               VaultTime::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(12, 0)))};
-    EXPECT_EQ(from.line(VaultSavedFrom::DateStyle::medium, QStringLiteral("en_GB")),
+    EXPECT_EQ(from.line(Unicode::DateStyle::medium, QStringLiteral("en_GB")),
               QStringLiteral("Saved from Chrome \u00b7 example.com \u00b7 4 Mar 2025"));
-    EXPECT_EQ(from.line(VaultSavedFrom::DateStyle::longStyle, QStringLiteral("en_GB")),
+    EXPECT_EQ(from.line(Unicode::DateStyle::longStyle, QStringLiteral("en_GB")),
               QStringLiteral("Saved from Chrome \u00b7 example.com \u00b7 4 March 2025"));
 }
