@@ -3,6 +3,7 @@
 #include "core/StoredJson.h"
 #include "securerecords/StrictBase64.h"
 
+#include <cmath>
 #include <limits>
 
 using json = nlohmann::json;
@@ -105,7 +106,9 @@ std::optional<bool> readFlag(const json* value)
 
 std::optional<VaultTime> readTime(const json* value)
 {
-    if (!value || !value->is_number())
+    // A number too large for a double reads as infinity, which JSON cannot
+    // write back: such a time is damage.
+    if (!value || !value->is_number() || !std::isfinite(value->get<double>()))
         return std::nullopt;
     return VaultTime{value->get<double>()};
 }

@@ -110,6 +110,7 @@ TEST(VaultRecord, ReadingFailsWholeOnAnyPartOfAnotherForm)
         {"null notes", with(R"("kind":"note")").replace("\"notes\":\"\"", "\"notes\":null"), false},
         {"a size with a fraction", with(R"("kind":"file","file":{"name":"a","size":12.5})"), false},
         {"a size past 64 bits", with(R"("kind":"file","file":{"name":"a","size":9223372036854775808})"), false},
+        {"a time past any number", with(R"("kind":"note","savedFrom":{"app":"a","site":"s","at":1e400})"), false},
         {"a time as ISO text", with(R"("kind":"note","history":[{"value":"v","changed":"2024-01-01T00:00:00Z"}])"), false},
         {"null for a required nested key", with(R"("kind":"note","trash":{"originalName":null,"trashedAt":0,"isFolder":false,"sha256":""})"), false},
         {"invalid Base64 in the body", with(R"("kind":"appData","sync":{"doc":"d","device":"v","stamp":0,"deleted":false,"body":"a b="})"), false},
