@@ -7,6 +7,7 @@
 
 #include "cloud/RemoteAccounts.h"
 #include "moves/LinkedDrives.h"
+#include "platform/Keyring.h"
 
 #include "demo/DemoFolder.h"
 #include "demo/DemoScript.h"
@@ -66,6 +67,11 @@ void AppDelegate::launch()
     Brand::registerFonts();
     AppAppearance::apply(mode_.arguments);
     VKMotion::watchWindows();
+    // Linked drives keep their list in this run's support folder (a
+    // demonstration's holds none) and their tokens in the keyring, whose jobs
+    // wait on their own thread, never on the window's.
+    RemoteAccounts::useSupportFolder(support_.path);
+    Keyring::usePool(&pools_.pool(WorkPools::Pool::keychain));
     // Batches in a linked drive's mirror folder belong to the drive's mover.
     LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
     // Undoing a Desktop line-up puts the icons back where they were.

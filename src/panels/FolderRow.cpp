@@ -1,5 +1,6 @@
 #include "panels/FolderRow.h"
 
+#include "cloud/ProviderLogo.h"
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "core/L.h"
@@ -56,9 +57,10 @@ QPixmap symbolPixmap(QString name, qreal size, const QColor& color, qreal ratio)
 // The folder's symbol in a small rounded box that follows the appearance.
 class RowIconBox : public QWidget {
 public:
-    RowIconBox(QString symbol, QWidget* parent)
+    RowIconBox(QString symbol, std::optional<ProviderLogo> logo, QWidget* parent)
         : QWidget(parent)
         , symbol_(std::move(symbol))
+        , logo_(logo)
     {
         setFixedSize(30, 30);
     }
@@ -72,6 +74,10 @@ protected:
         p.setPen(QPen(QColor(VK::line()), 1));
         p.setBrush(QColor(VK::raised()));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+        if (logo_) {
+            ProviderLogos::draw(p, *logo_, QRectF(6, 6, 18, 18));
+            return;
+        }
         const QPixmap mark = symbolPixmap(symbol_, 16, VK::text2(), devicePixelRatioF());
         if (!mark.isNull())
             p.drawPixmap(QRectF(7, 7, 16, 16), mark, mark.rect());
@@ -79,6 +85,7 @@ protected:
 
 private:
     QString symbol_;
+    std::optional<ProviderLogo> logo_;
 };
 
 } // namespace
@@ -110,8 +117,7 @@ FolderRow::FolderRow(const MainFolder& folder, bool chosen, bool removable, QWid
     connect(tickHolder_, &QAbstractButton::clicked, this, &FolderRow::tickPressed);
     row->addWidget(tickHolder_);
 
-    const QString symbol = folder.logo ? QStringLiteral("cloud") : folder.symbol;
-    auto* iconBox = new RowIconBox(symbol, this);
+    auto* iconBox = new RowIconBox(folder.symbol, folder.logo, this);
     // The name is English only here, as the folder list has always said it.
     iconBox->setToolTip(folder.logo ? folder.name + QStringLiteral(", a cloud service") : folder.name);
     row->addWidget(iconBox);

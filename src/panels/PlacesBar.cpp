@@ -2,6 +2,8 @@
 
 #include "panels/PanelText.h"
 
+#include "cloud/ProviderLogo.h"
+
 #include "core/L.h"
 #include "design/FlatArea.h"
 #include "design/ScrollColumn.h"
@@ -28,32 +30,6 @@ QString plainSymbol(const QString& symbol)
     QString plain = symbol;
     plain.remove(QStringLiteral(".fill"));
     return VKSymbol::image(plain) ? plain : symbol;
-}
-
-// A linked drive's mark: its initial on a rounded tile, 16 points square.
-QPixmap logoPicture(ProviderLogo logo, qreal ratio)
-{
-    static const std::map<ProviderLogo, std::pair<QString, QColor>> marks {
-        {ProviderLogo::googleDrive, {QStringLiteral("G"), QColor(0x1a, 0x73, 0xe8)}},
-        {ProviderLogo::oneDrive, {QStringLiteral("O"), QColor(0x08, 0x78, 0xd4)}},
-        {ProviderLogo::dropbox, {QStringLiteral("D"), QColor(0x00, 0x61, 0xfe)}},
-        {ProviderLogo::iCloud, {QStringLiteral("i"), QColor(0x3d, 0x9b, 0xf0)}},
-        {ProviderLogo::box, {QStringLiteral("b"), QColor(0x00, 0x61, 0xd5)}},
-    };
-    const auto& [letter, colour] = marks.at(logo);
-    QPixmap picture(QSize(16, 16) * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(0, 0, 16, 16), 4, 4);
-    QFont font = VKType::number(10, QFont::Bold);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, letter);
-    return picture;
 }
 
 } // namespace
@@ -188,7 +164,7 @@ void PlacesBar::rebuild(bool animate)
         std::optional<QString> symbol;
         std::optional<QPixmap> image;
         if (place.folder.logo)
-            image = logoPicture(*place.folder.logo, devicePixelRatioF());
+            image = ProviderLogos::image(*place.folder.logo).pixmap(QSize(16, 16), devicePixelRatioF());
         else
             symbol = plainSymbol(place.folder.symbol);
         std::optional<QString> trailing;

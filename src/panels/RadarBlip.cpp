@@ -1,5 +1,6 @@
 #include "panels/RadarBlip.h"
 
+#include "cloud/ProviderLogo.h"
 #include "core/Clock.h"
 #include "core/L.h"
 #include "design/VKMotion.h"
@@ -179,9 +180,11 @@ void RadarBlip::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(VK::line2()), 1));
     p.setBrush(QColor(VK::raised()));
     p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    QString symbol = folder_.logo ? QStringLiteral("cloud") : folder_.symbol;
+    QString symbol = folder_.symbol;
     symbol.remove(QStringLiteral(".fill"));
-    if (const auto image = VKSymbol::image(symbol, 20)) {
+    if (folder_.logo) {
+        ProviderLogos::draw(p, *folder_.logo, QRectF(centre.x() - 12, centre.y() - 12, 24, 24));
+    } else if (const auto image = VKSymbol::image(symbol, 20)) {
         const QPixmap mark = image->pixmap(QColor(VK::text2()), devicePixelRatioF());
         p.drawPixmap(QRectF(centre.x() - 11, centre.y() - 11, 22, 22), mark, mark.rect());
     }

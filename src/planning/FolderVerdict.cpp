@@ -1,5 +1,6 @@
 #include "planning/FolderVerdict.h"
 
+#include "cloud/CloudDrives.h"
 #include "core/AppConfig.h"
 #include "core/DariVado.h"
 #include "moves/Journal.h"
@@ -13,21 +14,6 @@ namespace {
 
 const QString codeSymbol = QStringLiteral("chevron.left.forwardslash.chevron.right");
 const QString librarySymbol = QStringLiteral("books.vertical.fill");
-
-// The shared areas of synced cloud drives, and where such drives are kept.
-const QSet<QString>& cloudSharedNames()
-{
-    static const QSet<QString> names {"shared drives", "shared with me", "other computers", "computers",
-                                      "team folders", "shared"};
-    return names;
-}
-
-bool isInCloudDrive(const QString& path)
-{
-    const QString home = Path::clean(QDir::homePath());
-    return path.startsWith(home + QStringLiteral("/Library/Mobile Documents/"))
-        || path.startsWith(home + QStringLiteral("/Library/CloudStorage/"));
-}
 
 bool isPackageName(const QString& name)
 {
@@ -173,7 +159,7 @@ FolderVerdict inspect(const QString& folderPath, const QSet<QString>& madeBySort
         return make(Kind::leaveAlone, QStringLiteral("App library"), librarySymbol);
     if (anyEndsWith(contents.names, {".lrcat"}))
         return make(Kind::leaveAlone, QStringLiteral("App library"), librarySymbol);
-    if (cloudSharedNames().contains(lowerName) && isInCloudDrive(folder))
+    if (CloudDrives::sharedNames().contains(lowerName) && CloudDrives::isInDrive(folder))
         return make(Kind::leaveAlone, QStringLiteral("Shared with other people"), QStringLiteral("person.2.fill"));
     if (syncedNames().contains(lowerName))
         return make(Kind::leaveAlone, QStringLiteral("Synced by another app"),

@@ -1,5 +1,6 @@
 #include "planning/HomeFolders.h"
 
+#include "cloud/CloudDrives.h"
 #include "core/Defaults.h"
 #include "core/EventHub.h"
 #include "platform/Path.h"
@@ -29,28 +30,6 @@ QString standardPath(QStandardPaths::StandardLocation location)
     return paths.isEmpty() ? QString() : pathOf(paths.first());
 }
 
-// Folders that a provider's own sync program keeps in the home folder.
-std::vector<MainFolder> syncedCloudFolders(const QString& home)
-{
-    struct Place {
-        const char* name;
-        const char* symbol;
-        ProviderLogo logo;
-    };
-    static const Place places[] = {
-        {"Dropbox", "cloud.fill", ProviderLogo::dropbox},
-        {"Google Drive", "cloud.fill", ProviderLogo::googleDrive},
-        {"OneDrive", "cloud.fill", ProviderLogo::oneDrive},
-    };
-    std::vector<MainFolder> found;
-    for (const Place& place : places) {
-        const QString path = home + QLatin1Char('/') + QLatin1String(place.name);
-        if (QFileInfo(path).isDir())
-            found.push_back({QLatin1String(place.name), path, QLatin1String(place.symbol), 0, place.logo});
-    }
-    return found;
-}
-
 void storeChosen(const QSet<QString>& paths)
 {
     QStringList list(paths.begin(), paths.end());
@@ -69,8 +48,8 @@ std::vector<MainFolder> MainFolder::standard()
         {QStringLiteral("Documents"), standardPath(QStandardPaths::DocumentsLocation), QStringLiteral("doc.on.doc.fill"), 130.0, {}},
         {QStringLiteral("Pictures"), standardPath(QStandardPaths::PicturesLocation), QStringLiteral("photo.on.rectangle.angled"), 215.0, {}},
     };
-    for (MainFolder& drive : syncedCloudFolders(QDir::homePath()))
-        folders.push_back(std::move(drive));
+    for (CloudDrives::Drive& drive : CloudDrives::find())
+        folders.push_back({std::move(drive.name), std::move(drive.url), std::move(drive.symbol), 0.0, drive.logo});
     return folders;
 }
 

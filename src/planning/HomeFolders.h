@@ -1,6 +1,6 @@
 #pragma once
 
-#include "planning/ProviderLogo.h"
+#include "cloud/ProviderLogo.h"
 
 #include <QSet>
 #include <QString>

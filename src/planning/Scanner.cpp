@@ -1,5 +1,6 @@
 #include "planning/Scanner.h"
 
+#include "cloud/CloudDrives.h"
 #include "platform/Path.h"
 
 #include "moves/Mover.h"
@@ -213,11 +214,7 @@ bool isTemporary(const QString& path)
     return path.startsWith(QLatin1String("/private/var/folders/"));
 }
 
-bool isCloudFolder(const QString& path, const QString& h)
-{
-    const QString iCloud = h + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs");
-    return path == iCloud || startsWithin(path, iCloud) || path.startsWith(h + QStringLiteral("/Library/CloudStorage/"));
-}
+bool isCloudFolder(const QString& path, const QString& h) { return CloudDrives::isInDrive(path, h); }
 
 bool insideGitWorkingCopy(QString path, const QString& h)
 {

@@ -28,10 +28,13 @@ int sizeOf(WorkPools::Pool pool)
     case P::people:
     case P::survey:
         return 2;
+    case P::cloud:
+        return 4;
     case P::cache:
     case P::names:
     case P::moves:
     case P::housekeeping:
+    case P::keychain:
         return 1;
     }
     return 1;
@@ -40,7 +43,8 @@ int sizeOf(WorkPools::Pool pool)
 const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
-        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey"};
+        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
+        "keychain"};
     return names[size_t(pool)];
 }
 
@@ -51,7 +55,7 @@ const char* nameOf(WorkPools::Pool pool)
 bool givesWay(WorkPools::Pool pool)
 {
     using P = WorkPools::Pool;
-    return pool != P::moves && pool != P::listing && pool != P::cache;
+    return pool != P::moves && pool != P::listing && pool != P::cache && pool != P::keychain;
 }
 
 constexpr int givingWaySteps = 10;
@@ -93,6 +97,9 @@ WorkPools::WorkPools()
         if (givesWay(Pool(i)))
             makeGivingWayThreads(each);
     }
+    // The keyring library hands its jobs to the thread that started its first
+    // one: that thread must stay for the life of the program.
+    pool(Pool::keychain).setExpiryTimeout(-1);
 }
 
 WorkPools::~WorkPools() { shutdown(); }

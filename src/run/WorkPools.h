@@ -22,8 +22,12 @@ public:
                       // watcher's passes, one at a time
         housekeeping, // tidying the program's own leftovers at launch
         survey,       // the home screen's quick counts of looked-after folders
+        cloud,        // requests to the linked drives' providers, each
+                      // waiting for its answer on its thread
+        keychain,     // the keyring's jobs, one at a time on one thread that
+                      // lives as long as the pools
     };
-    static constexpr int poolCount = int(Pool::survey) + 1;
+    static constexpr int poolCount = int(Pool::keychain) + 1;
 
     WorkPools();
     ~WorkPools();

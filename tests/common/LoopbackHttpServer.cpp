@@ -1,6 +1,8 @@
 #include "LoopbackHttpServer.h"
 
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QThread>
 #include <QTcpSocket>
 
 namespace {
@@ -9,6 +11,11 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 409: return "Conflict";
+    case 429: return "Too Many Requests";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
@@ -61,9 +68,41 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
     const Response response = onRequest ? onRequest(request) : Response{404, {}, "text/plain"};
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (response.cut) {
+        out += response.body.left(response.body.size() / 2);
+        socket->write(out);
+        socket->flush();
+        socket->abort();
+        return;
+    }
     out += response.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::whileServing(const std::vector<std::function<void()>>& work)
+{
+    QEventLoop loop;
+    std::vector<QThread*> threads;
+    int running = int(work.size());
+    for (const auto& each : work) {
+        QThread* thread = QThread::create(each);
+        QObject::connect(thread, &QThread::finished, &loop, [&] {
+            if (--running == 0)
+                loop.quit();
+        });
+        threads.push_back(thread);
+    }
+    for (QThread* thread : threads)
+        thread->start();
+    if (running > 0)
+        loop.exec();
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
 }

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for a remote or local
@@ -24,6 +26,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        // More header lines ("Location", …).
+        QList<std::pair<QByteArray, QByteArray>> headers = {};
+        // Announce the whole body, send half of it and drop the connection.
+        bool cut = false;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
@@ -34,6 +40,12 @@ public:
     QString address() const;
 
     std::function<Response(const Request&)> onRequest;
+
+    // Runs each piece of work on a thread of its own, all at once, and serves
+    // requests on this thread until every one has returned: for code under
+    // test that blocks its thread waiting for an answer.
+    static void whileServing(const std::vector<std::function<void()>>& work);
+    static void whileServing(const std::function<void()>& work) { whileServing(std::vector {work}); }
     // Every request answered so far, in order.
     std::vector<Request> requests;
 
