@@ -113,20 +113,34 @@ int realKeyring()
     expect(!items.data(account), "empty bytes delete the item", 17);
     items.remove(account);
     expect(!items.data(account), "removing a missing item", 18);
+
+    // A locked keyring whose password nobody can give reads as no item, soon.
+    items.set(account, QByteArray("kept"));
+    QProcess lock;
+    lock.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                            QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                            QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                                            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+    expect(lock.waitForFinished(10000) && lock.exitCode() == 0, "locking the keyring", 19);
+    expect(!items.data(account), "a locked keyring reads as no item", 20);
     Keyring::usePool(nullptr);
+    expect(!items.data(account), "without its thread the keyring is out of reach", 21);
     return failure;
 }
 const bool registered = TestSupport::registerChildMode("core-real-keyring", realKeyring);
 
 TEST(KeychainItems, RealStoreOnAPrivateBus)
 {
-    for (const char* tool : {"gnome-keyring-daemon", "dbus-run-session"})
+    for (const char* tool : {"gnome-keyring-daemon", "dbus-run-session", "dbus-send"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             GTEST_SKIP() << tool << " is missing: install gnome-keyring and dbus to test the real keyring";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNOK_CHILD_MODE"), QStringLiteral("core-real-keyring"));
     env.insert(QStringLiteral("VARNOK_BUNDLE_ID"), QStringLiteral("com.varnok.tresk"));
+    // No screen for an unlock prompt: the locked case must end on its own.
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     child.setProcessEnvironment(env);
     child.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(child.waitForFinished(120000));
