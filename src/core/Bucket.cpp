@@ -14,12 +14,15 @@ namespace {
 QString Bucket::safeLevel(const QString& text)
 {
     QString level = text;
-    level = SafeName::withoutControls(level);
+    level = SafeName::withoutBidiControls(SafeName::withoutControls(level));
     level.replace(QLatin1Char('/'), QLatin1Char('-'));
     level.replace(QLatin1Char(':'), QLatin1Char('-'));
     level = level.trimmed();
     while (level.startsWith(QLatin1Char('.')))
         level.remove(0, 1);
+    // A level longer than a file system allows could never be made.
+    if (const QString cut = SafeName::capped(level); cut.size() != level.size())
+        level = cut.trimmed();
     return level.isEmpty() ? QStringLiteral("Sorted") : level;
 }
 

@@ -280,18 +280,37 @@ QLocale locale()
 
 QString t(const QString& english, const QString& arabic) { return isArabic() ? digits(arabic) : english; }
 
+namespace {
+
+// English counts are grouped as the person's own locale groups them. A system
+// without a language of its own (the C locale, which groups nothing) groups
+// as the interface's English does, so "50,000" reads the same in every window.
+const QLocale& englishNumbers()
+{
+    static const QLocale numbers = [] {
+        QLocale system = QLocale::system();
+        if (system.language() == QLocale::C || system.language() == QLocale::AnyLanguage)
+            system = QLocale(QLocale::English, QLocale::UnitedKingdom);
+        system.setNumberOptions(system.numberOptions() & ~QLocale::OmitGroupSeparator);
+        return system;
+    }();
+    return numbers;
+}
+
+} // namespace
+
 QString n(qint64 number)
 {
     if (isArabic())
         return arabicDigits(QString::number(number));
-    return QLocale::system().toString(number);
+    return englishNumbers().toString(number);
 }
 
 QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
     const QString& arTwo, const QString& arFew, const QString& arMany)
 {
     if (!isArabic())
-        return QLocale::system().toString(number) + QLatin1Char(' ') + (number == 1 ? one : other);
+        return englishNumbers().toString(number) + QLatin1Char(' ') + (number == 1 ? one : other);
     if (number == 1)
         return arOne;
     if (number == 2)

@@ -185,13 +185,13 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
     swarm_->show(SwarmView::groups(pairs));
 
     score_->setText(L::n(result.before));
-    score_->setAccessibleDescription(L::t(QString::number(result.after) + QStringLiteral(" out of 100"), L::n(result.after) + QStringLiteral(" من 100")));
+    score_->setAccessibleDescription(L::t(L::n(result.after) + QStringLiteral(" out of 100"), L::n(result.after) + QStringLiteral(" من 100")));
     VKMotion::countUp(score_, result.after, [](double value) { return L::n(qRound(value)); }, 1.1);
 
     const int perDot = swarm_->perDot();
     const QString legendWord = perDot == 1
         ? L::t(QStringLiteral("Each dot is a file"), QStringLiteral("كل نقطة ملف"))
-        : L::t(QStringLiteral("Each dot is ") + QString::number(perDot) + QStringLiteral(" files"), QStringLiteral("كل نقطة ") + L::files(perDot));
+        : L::t(QStringLiteral("Each dot is ") + L::n(perDot) + QStringLiteral(" files"), QStringLiteral("كل نقطة ") + L::files(perDot));
     scoreNote_->setText(result.before < result.after
             ? L::t(QStringLiteral("Your organising score after this sort, up from ") + QString::number(result.before) + QStringLiteral(". ") + legendWord
                       + QStringLiteral(", moving from where it was into its folder."),

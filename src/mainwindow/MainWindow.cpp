@@ -65,7 +65,6 @@
 
 namespace {
 
-const QString viewModeKey = QStringLiteral("viewMode");
 const QString tileSizeKey = QStringLiteral("tileSize");
 constexpr qint64 chromeDelayMs = 100;
 constexpr int feedLimit = 200; // the narration keeps its latest lines only
@@ -106,23 +105,7 @@ MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     setAcceptDrops(true);
     VKWindow::style(this);
     build();
-    // The folder map is the default view; modes without a view of their own show the plain list.
-    thumbnails_ = std::make_unique<Thumbnails>(run_.pools().pool(WorkPools::Pool::thumbnails));
-    auto map = std::make_unique<FolderMap>();
-    map->setThumbnails(thumbnails_.get());
-    setCentreView(ViewMode::graph, std::move(map));
-    setCentreView(ViewMode::list, std::make_unique<PlanListView>());
-    auto browser = std::make_unique<FolderBrowser>(run_.journal());
-    browser->openFolder = [this]() -> std::optional<QString> { return run_.remoteAccount() ? std::nullopt : run_.folder(); };
-    // Its renames, new folders and drops are journaled: Undo finds them there.
-    browser->onChanged = [self = QPointer<MainWindow>(this)](const Batch&) { if (self) self->refreshChrome(); };
-    setCentreView(ViewMode::folder, std::move(browser));
-    auto boxes = std::make_unique<CloudView>();
-    boxes->setThumbnails(thumbnails_.get());
-    setCentreView(ViewMode::cloud, std::move(boxes));
-    auto grid = std::make_unique<TileGrid>();
-    grid->setThumbnails(thumbnails_.get());
-    setCentreView(ViewMode::grid, std::move(grid));
+    buildCentreViews();
     overlay_ = new FlightOverlay(root_);
     overlay_->setObjectName(QStringLiteral("flightOverlay"));
     onSort = [this] { sortPressed(); };
@@ -774,113 +757,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// ---- Views -----------------------------------------------------------------------
-
-ViewMode MainWindow::viewMode() const
-{
-    return ViewModes::fromRaw(Defaults::standard().string(viewModeKey).value_or(QString()));
-}
-
-void MainWindow::setViewMode(ViewMode mode)
-{
-    Defaults::standard().setString(viewModeKey, ViewModes::rawValue(mode));
-    applyViewMode();
-}
-
-ViewMode MainWindow::shownMode() const
-{
-    // The live folder works on local folders only.
-    if (run_.remoteAccount() && viewMode() == ViewMode::folder)
-        return ViewMode::graph;
-    return viewMode();
-}
-
-void MainWindow::setCentreView(ViewMode mode, std::unique_ptr<CentreView> view)
-{
-    if (!view)
-        return;
-    view->onToggleItem = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleItem(id); };
-    view->onToggleBucket = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleBucket(id); };
-    view->onOpenFolder = [self = QPointer<MainWindow>(this)](const QString& folder) { if (self) self->open(folder); };
-    view->onCheckItems = [self = QPointer<MainWindow>(this)](const QList<QUuid>& ids) { if (self) self->checkFiles(ids); };
-    view->onHoverBucket = [self = QPointer<MainWindow>(this)](const std::optional<QUuid>& id) {
-        if (self)
-            self->centreView(self->shownMode()).spotlight(id);
-    };
-    view->setScale(sizeSlider_->value() / 100.0);
-    auto& slot = views_[mode];
-    if (slot && slot->widget())
-        centre_->removeWidget(slot->widget());
-    slot = std::move(view);
-    applyViewMode();
-}
-
-CentreView& MainWindow::centreView(ViewMode mode)
-{
-    const auto found = views_.find(mode);
-    if (found != views_.end() && found->second)
-        return *found->second;
-    return *plainList_;
-}
-
-void MainWindow::applyViewMode(bool drawSoon)
-{
-    const ViewMode mode = shownMode();
-    viewSwitch_->setEnabled(!run_.remoteAccount(), ViewModes::segment(ViewMode::folder));
-    viewSwitch_->setSelectedSegment(ViewModes::segment(mode));
-    CentreView& view = centreView(mode);
-    if (view.onToggleItem == nullptr) // the plain list stands in for every mode
-        view.onToggleItem = [self = QPointer<MainWindow>(this)](const QUuid& id) { if (self) self->toggleItem(id); };
-    QWidget* widget = view.widget();
-    if (centre_->indexOf(widget) < 0)
-        centre_->addWidget(widget);
-    centre_->setCurrentWidget(widget);
-    sizer_->setVisible(run_.folder() && mode != ViewMode::folder);
-    if (drawSoon)
-        refreshCentreSoon();
-    else
-        refreshCentre(true);
-}
-
-CentreState MainWindow::centreState() const
-{
-    CentreState state;
-    if (const auto& folder = run_.folder())
-        state.folderName = run_.remoteAccount() ? run_.remoteAccount()->label : QFileInfo(*folder).fileName();
-    state.items = &run_.items();
-    state.fileOf = [&run = run_](const QUuid& id) { return run.item(id); };
-    state.plan = &run_.plan();
-    state.away = run_.movedAway();
-    state.filled = run_.movedAway() - run_.movedToDuplicates();
-    if (!run_.plan().buckets.empty())
-        state.score = run_.lastScore();
-    return state;
-}
-
-void MainWindow::refreshCentreSoon()
-{
-    if (centrePending_)
-        return;
-    centrePending_ = true;
-    Clock::shared().after(1, this, [this] {
-        if (centrePending_)
-            refreshCentre(true);
-    });
-}
-
-void MainWindow::refreshCentre(bool full)
-{
-    // A refresh while a whole new plan waits to be drawn draws it.
-    full = full || centrePending_;
-    centrePending_ = false;
-    CentreView& view = centreView(shownMode());
-    const CentreState state = centreState();
-    if (full)
-        view.show(state);
-    else
-        view.refresh(state);
-}
-
 // ---- Panels -----------------------------------------------------------------------
 
 void MainWindow::refreshPanels()
@@ -1160,8 +1036,11 @@ void MainWindow::refreshChrome()
     peopleButton_->setVisible(!peopleTitle_.isEmpty() && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted));
     peopleButton_->setLabel(peopleTitle_.isEmpty() ? L::t(QStringLiteral("People"), QStringLiteral("الأشخاص")) : peopleTitle_);
 
-    // Nothing left to sort: the empty state takes the view's place.
-    const bool allSorted = hasFolder && run_.presentCount() == 0 && !run_.items().empty() && !run_.isMoving();
+    // Nothing left to sort: the empty state takes the place of a list. The map
+    // and the live folder stay, as they show where everything went.
+    const ViewMode mode = shownMode();
+    const bool listed = mode == ViewMode::list || mode == ViewMode::cloud || mode == ViewMode::grid;
+    const bool allSorted = listed && hasFolder && run_.presentCount() == 0 && !run_.items().empty() && !run_.isMoving();
     allSorted_->setVisible(allSorted && doneCard_->isHidden());
     gridCard_->setVisible(!allSorted_->isVisible());
     if (phase != TidyRun::Phase::sorted && phase != TidyRun::Phase::sorting)

@@ -167,6 +167,7 @@ private:
     QWidget* buildTopBar();
     QWidget* buildFolderBar();
     QWidget* buildSideCard();
+    void buildCentreViews();
     void observeRun();
     void presented();
     void applyViewMode(bool drawSoon = false);

@@ -152,7 +152,7 @@ void MainWindow::animate(const TidyRun::Motion& motion, std::function<void()> do
     const QPointer<MainWindow> self(this);
     const bool back = motion.kind == TidyRun::Motion::Kind::undo;
     if (motion.kind == TidyRun::Motion::Kind::sort) {
-        nowDoing_->start(motion.total, QStringLiteral("Sorting"));
+        nowDoing_->start(motion.total, L::t(QStringLiteral("Sorting"), QStringLiteral("يرتّب")));
         landingBucket_ = motion.bucketFor;
     }
     const auto counter = motion.counter;
@@ -264,7 +264,7 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
     });
     if (!result.failed.empty()) {
         const qint64 failed = qint64(result.failed.size());
-        VKToast::show(L::t((failed == 1 ? QStringLiteral("1 file") : QString::number(failed) + QStringLiteral(" files"))
+        VKToast::show(L::t((failed == 1 ? QStringLiteral("1 file") : L::n(failed) + QStringLiteral(" files"))
                                + QStringLiteral(" couldn't be moved and stayed where they were."),
                           L::files(failed)
                               + (failed == 1   ? QStringLiteral(" تعذّر نقله وبقي في مكانه.")

@@ -48,7 +48,7 @@ void StatusItem::refresh()
     }
     menu_->clear();
     const qint64 count = folders.size();
-    menu_->addAction(L::t(QStringLiteral("Watching ") + (count == 1 ? QStringLiteral("1 folder") : QString::number(count) + QStringLiteral(" folders")),
+    menu_->addAction(L::t(QStringLiteral("Watching ") + (count == 1 ? QStringLiteral("1 folder") : L::n(count) + QStringLiteral(" folders")),
                          QStringLiteral("يراقب ") + L::folders(count, L::Case::accusative)))
         ->setEnabled(false);
     for (const QString& folder : folders)

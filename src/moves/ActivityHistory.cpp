@@ -90,7 +90,7 @@ QString summary(const Listing& listing, const QString& typed)
 QString showMoreActions(int remaining)
 {
     const int more = std::min(remaining, page);
-    return L::t(QStringLiteral("Show %1 more").arg(more), QStringLiteral("اعرض %1 أخرى").arg(L::n(more)));
+    return L::t(QStringLiteral("Show %1 more").arg(L::n(more)), QStringLiteral("اعرض %1 أخرى").arg(L::n(more)));
 }
 
 QString when(const QDateTime& date) { return Unicode::relativeDateTime(date, L::localeId()); }
@@ -138,17 +138,17 @@ Card card(const Batch& batch)
     QString count;
     if (lineUp) {
         const qint64 icons = qint64(batch.iconPositions->size());
-        count = L::t(QString::number(icons) + QStringLiteral(" icons"),
+        count = L::t(L::n(icons) + (icons == 1 ? QStringLiteral(" icon") : QStringLiteral(" icons")),
             L::count(icons, {}, {}, QStringLiteral("أيقونة واحدة"), QStringLiteral("أيقونتان"), QStringLiteral("أيقونات"),
                 QStringLiteral("أيقونة")));
     } else {
         const qint64 files = qint64(batch.moves.size());
-        count = L::t(files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files"), L::files(files));
+        count = L::files(files);
     }
     card.detail = when(batch.date) + dot + isolated(count);
     if (const qsizetype folders = batch.createdFolders.size(); folders > 0)
         card.detail += dot
-            + isolated(L::t(folders == 1 ? QStringLiteral("1 new folder") : QString::number(folders) + QStringLiteral(" new folders"),
+            + isolated(L::t(L::n(folders) + (folders == 1 ? QStringLiteral(" new folder") : QStringLiteral(" new folders")),
                 L::count(folders, {}, {}, QStringLiteral("مجلد جديد واحد"), QStringLiteral("مجلدان جديدان"),
                     QStringLiteral("مجلدات جديدة"), QStringLiteral("مجلدًا جديدًا"))));
 
@@ -174,18 +174,18 @@ FileRow fileRow(const Batch& batch, int index)
 QString showMoreMoves(int remaining)
 {
     const int more = std::min(remaining, movesPage);
-    return L::t(QStringLiteral("Show %1 more of %2 left").arg(more).arg(remaining),
+    return L::t(QStringLiteral("Show %1 more of %2 left").arg(L::n(more), L::n(remaining)),
         QStringLiteral("اعرض %1 أخرى من %2 متبقية").arg(L::n(more), L::n(remaining)));
 }
 
 QString toast(int restored, int missing)
 {
     QString text = L::t(QStringLiteral("Put back ")
-            + (restored == 1 ? QStringLiteral("1 file") : QString::number(restored) + QStringLiteral(" files")) + QLatin1Char('.'),
+            + L::files(restored) + QLatin1Char('.'),
         QStringLiteral("أُعيد ") + L::files(restored) + QLatin1Char('.'));
     if (missing > 0)
         text += QLatin1Char(' ')
-            + L::t(QString::number(missing) + QStringLiteral(" had moved since and stayed where they are."),
+            + L::t(L::n(missing) + QStringLiteral(" had moved since and stayed where they are."),
                 L::files(missing)
                     + (missing == 1   ? QStringLiteral(" نُقل منذ ذلك وبقي في مكانه الجديد.")
                         : missing == 2 ? QStringLiteral(" نُقلا منذ ذلك وبقيا في مكانهما الجديد.")

@@ -31,13 +31,12 @@ QString plainText(const std::vector<Piece>& pieces)
     return text;
 }
 
-QString heading(const QString& verb, qint64 total)
-{
-    return verb + QLatin1Char(' ')
-        + (total == 1 ? QStringLiteral("1 file") : QString::number(total) + QStringLiteral(" files"));
-}
+QString heading(const QString& verb, qint64 total) { return verb + QLatin1Char(' ') + L::files(total); }
 
-QString counter(qint64 shown, qint64 total) { return QString::number(shown) + QStringLiteral(" of ") + QString::number(total); }
+QString counter(qint64 shown, qint64 total)
+{
+    return L::n(shown) + L::t(QStringLiteral(" of "), QStringLiteral(" من ")) + L::n(total);
+}
 
 qint64 CounterEase::value(qint64 nowMs) const
 {

@@ -250,7 +250,7 @@ void ActivityWindow::fillStats(const std::vector<Batch>& all)
     VKText* time = tile(L::t(QStringLiteral("Time saved"), QStringLiteral("الوقت الموفَّر")));
     VKText* space = tile(L::t(QStringLiteral("Space freed"), QStringLiteral("المساحة المحرَّرة")));
     files->setText(L::n(0));
-    VKMotion::countUp(files, totals.files, [](double value) { return L::locale().toString(qint64(std::llround(value))); });
+    VKMotion::countUp(files, totals.files, [](double value) { return L::n(qint64(std::llround(value))); });
     time->setText(Savings::time(totals.seconds()));
     space->setText(totals.bytesFreed <= 0 ? L::t(QStringLiteral("Nothing yet"), QStringLiteral("لا شيء بعد"))
                                           : Savings::bytes(totals.bytesFreed));

@@ -374,33 +374,27 @@ void FolderBrowser::refreshCounts()
     if (FileNode* top = model_->root())
         for (const auto& child : top->children())
             ++(child->isFolder() ? folders : files);
-    count_->setText(L::t((folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders")) + QStringLiteral(", ")
-            + (files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files")),
+    count_->setText(L::t(L::folders(folders) + QStringLiteral(", ") + L::files(files),
         L::folders(folders) + QStringLiteral("، ") + L::files(files)));
 }
 
-QString FolderBrowser::typedName(const QString& typed)
-{
-    QString name = SafeName::withoutControls(typed);
-    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(name.at(begin)))
-        ++begin;
-    while (end > begin && blank(name.at(end - 1)))
-        --end;
-    return name.mid(begin, end - begin);
-}
+QString FolderBrowser::typedName(const QString& typed) { return SafeName::typedName(typed).name; }
 
 bool FolderBrowser::rename(FileNode* item, const QString& typed)
 {
     const auto top = root();
     if (!item || !top)
         return false;
-    const QString name = typedName(typed);
+    const SafeName::Typed gated = SafeName::typedName(typed);
     const QString old = item->name();
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name == old || !SafeName::isSafeComponent(name))
+    if (!gated.ok()) {
+        // A blank edit is no rename; any other refusal says why.
+        if (!SafeName::withoutControls(typed).trimmed().isEmpty())
+            warn(gated.problem);
+        return false;
+    }
+    const QString& name = gated.name;
+    if (name == old)
         return false;
     const Batch batch = Mover::perform(journal_, {{item->path(), parentOf(*item)}},
         L::t(QStringLiteral("Renamed ") + L::name(old), QStringLiteral("أُعيدت تسمية ") + L::name(old)), *top, {{item->path(), name}});

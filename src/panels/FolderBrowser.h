@@ -60,8 +60,8 @@ public:
     bool canDrop(const QStringList& paths, FileNode* target) const;
     bool drop(const QStringList& paths, FileNode* target);
 
-    // A typed name as it may stand on disk: slashes and colons become dashes,
-    // spaces and tabs are trimmed, control characters dropped.
+    // A typed name as it will stand on disk (the gate every typed name passes),
+    // or empty when the gate refuses it.
     static QString typedName(const QString& typed);
 
     QTreeView* tree() const { return tree_; }

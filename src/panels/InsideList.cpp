@@ -134,7 +134,7 @@ void InsideList::show(const std::vector<FolderVerdict>& verdicts, const QSet<QSt
                 + L::levels(deepest, L::Case::genitive) + QStringLiteral(". حدّد أي مجلد لترتيبه من الداخل أيضًا."));
         if (locked > 0)
             text += QLatin1Char(' ')
-                + L::t((locked == 1 ? QStringLiteral("1 folder is") : QString::number(locked) + QStringLiteral(" folders are"))
+                + L::t((locked == 1 ? QStringLiteral("1 folder is") : L::n(locked) + QStringLiteral(" folders are"))
                         + QStringLiteral(" locked, such as code projects, to keep them safe."),
                     QStringLiteral("هناك ") + L::folders(locked)
                         + (locked == 1   ? QStringLiteral(" مقفل، مثل مشاريع البرمجة، لإبقائه آمنًا.")

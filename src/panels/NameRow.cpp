@@ -3,6 +3,7 @@
 #include "panels/PanelText.h"
 
 #include "core/L.h"
+#include "core/SafeName.h"
 #include "design/TickView.h"
 #include "design/VKLabel.h"
 #include "design/VKType.h"
@@ -59,6 +60,7 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     connect(field_, &QPlainTextEdit::textChanged, this, [this] { fitField(); });
 
     const QString ext = item.extension();
+    suffix_ = ext;
     extension_ = new VKText(ext.isEmpty() ? QString() : QStringLiteral(".") + ext, VKType::body(), VK::text3(), this);
     extension_->setTextFormat(Qt::PlainText);
     extension_->setWordWrap(false);
@@ -101,6 +103,14 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     text->setSpacing(1);
     text->addWidget(old_);
     text->addWidget(line);
+    problem_ = new VKText(QString(), VKType::small(), VK::dangerText(), this);
+    problem_->setObjectName(QStringLiteral("nameProblem"));
+    alignToReadingSide(problem_);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setWordWrap(true);
+    problem_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    problem_->hide();
+    text->addWidget(problem_);
     auto* tickBox = new QWidget(this);
     tickBox->setFixedSize(32, 32);
     tick_->setParent(tickBox);
@@ -118,6 +128,8 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
 }
 
 QString NameRow::name() const { return field_->toPlainText(); }
+
+QString NameRow::problemText() const { return problem_->isHidden() ? QString() : problem_->text(); }
 
 void NameRow::paint()
 {
@@ -147,10 +159,22 @@ void NameRow::edit(const QString& text)
 void NameRow::endEditing()
 {
     const QString typed = field_->toPlainText();
+    problem_->hide();
     // Leaving the field as it was is no edit: the plan keeps what it had.
     if (typed == shown_)
         return;
-    const std::optional<QString> cleaned = FileNamer::cleaned(typed);
+    // A name the gate refuses stays in the field, with the reason under it.
+    const SafeName::Typed gated = SafeName::typedName(typed, suffix_);
+    if (!gated.ok() && !typed.trimmed().isEmpty()) {
+        problem_->setText(gated.problem);
+        problem_->show();
+        return;
+    }
+    std::optional<QString> cleaned = FileNamer::cleaned(SafeName::withoutBidiControls(typed));
+    if (cleaned) {
+        const SafeName::Typed fitted = SafeName::typedName(*cleaned, suffix_);
+        cleaned = fitted.ok() ? std::optional<QString>(fitted.name) : std::nullopt;
+    }
     shown_ = cleaned.value_or(QString());
     field_->setPlainText(shown_);
     // The owner keeps the old name for an emptied field and uses a typed one, so

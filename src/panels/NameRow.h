@@ -34,6 +34,8 @@ public:
     QPlainTextEdit* field() const { return field_; }
     VKText* oldName() const { return old_; }
     VKText* extension() const { return extension_; }
+    // Why the typed name was refused, under the field; empty when it was not.
+    QString problemText() const;
     TickView* tick() const { return tick_; }
     QPushButton* tickButton() const { return button_; }
 
@@ -50,6 +52,8 @@ private:
     QPlainTextEdit* field_;
     VKText* old_;
     VKText* extension_;
+    VKText* problem_;
+    QString suffix_; // the file's extension, without the dot
     TickView* tick_;
     QPushButton* button_;
     bool keep_;

@@ -85,8 +85,8 @@ QString PlanListView::sentence(bool hasFolders, int total, int folders)
     if (total == 0)
         return L::t(QStringLiteral("Everything in the plan is sorted. Undo puts it all back."),
             QStringLiteral("كل ما في الخطة مُرتّب. التراجع يعيد كل شيء."));
-    return L::t((total == 1 ? QStringLiteral("1 file") : QString::number(total) + QStringLiteral(" files")) + QStringLiteral(" to sort into ")
-            + (folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders"))
+    return L::t((total == 1 ? QStringLiteral("1 file") : L::n(total) + QStringLiteral(" files")) + QStringLiteral(" to sort into ")
+            + (folders == 1 ? QStringLiteral("1 folder") : L::n(folders) + QStringLiteral(" folders"))
             + QStringLiteral(". Click a folder to check its files and why."),
         L::files(total) + QStringLiteral(" للترتيب في ") + L::folders(folders, L::Case::genitive)
             + QStringLiteral(". انقر مجلدًا لتفحص ملفاته وتعرف السبب."));

@@ -70,10 +70,10 @@ QString SubfolderCard::word(FolderVerdict::Kind kind)
 QString SubfolderCard::counts(const FolderVerdict& verdict)
 {
     QStringList parts;
-    parts << L::t(verdict.looseFiles == 1 ? QStringLiteral("1 file") : QString::number(verdict.looseFiles) + QStringLiteral(" files"),
+    parts << L::t(verdict.looseFiles == 1 ? QStringLiteral("1 file") : L::n(verdict.looseFiles) + QStringLiteral(" files"),
         L::files(verdict.looseFiles));
     if (verdict.folders > 0)
-        parts << L::t(verdict.folders == 1 ? QStringLiteral("1 folder") : QString::number(verdict.folders) + QStringLiteral(" folders"),
+        parts << L::t(verdict.folders == 1 ? QStringLiteral("1 folder") : L::n(verdict.folders) + QStringLiteral(" folders"),
             L::folders(verdict.folders));
     if (verdict.bytes > 0)
         parts << Savings::bytes(verdict.bytes);

@@ -7,6 +7,7 @@
 #include "core/TextMatch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <mutex>
@@ -14,6 +15,8 @@
 namespace {
 
 const QString storeKey = QStringLiteral("knownProjects");
+// {name key: [folder, …]}: the folders that alone taught a project.
+const QString taughtKey = QStringLiteral("knownProjectsFolders");
 
 // Spaces and tabs only: a name typed with a line break keeps it.
 QString trimmedName(const QString& text)
@@ -116,6 +119,15 @@ void Store::reload()
 
 void Store::remember(const QString& name, const std::optional<QString>& alias)
 {
+    add(name, alias);
+    // The person named it: no folder's absence takes it away again.
+    std::map<QString, QStringList> taught = taughtByFolders();
+    if (taught.erase(TextMatch::key(trimmedName(name))) > 0)
+        setTaught(taught);
+}
+
+void Store::add(const QString& name, const std::optional<QString>& alias)
+{
     const QString trimmed = trimmedName(name);
     if (Unicode::graphemeCount(trimmed) < 2)
         return;
@@ -144,20 +156,100 @@ void Store::forget(const QString& name)
     std::vector<Project> projects = all();
     std::erase_if(projects, [&](const Project& project) { return TextMatch::key(project.name) == key; });
     setAll(projects);
+    std::map<QString, QStringList> taught = taughtByFolders();
+    if (taught.erase(key) > 0)
+        setTaught(taught);
+}
+
+std::map<QString, QStringList> Store::taughtByFolders() const
+{
+    std::map<QString, QStringList> taught;
+    const nlohmann::json json = domain_.value(taughtKey);
+    if (!json.is_object())
+        return taught;
+    for (const auto& [key, folders] : json.items()) {
+        if (!folders.is_array())
+            continue;
+        QStringList paths;
+        for (const auto& folder : folders)
+            if (folder.is_string())
+                paths << QString::fromStdString(folder.get<std::string>());
+        if (!paths.isEmpty())
+            taught[QString::fromStdString(key)] = paths;
+    }
+    return taught;
+}
+
+void Store::setTaught(const std::map<QString, QStringList>& taught)
+{
+    if (taught.empty()) {
+        domain_.remove(taughtKey);
+        return;
+    }
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [key, folders] : taught) {
+        nlohmann::json paths = nlohmann::json::array();
+        for (const QString& folder : folders)
+            paths.push_back(folder.toStdString());
+        json[key.toStdString()] = paths;
+    }
+    domain_.set(taughtKey, json);
+}
+
+void Store::forgetVanishedFolders()
+{
+    std::map<QString, QStringList> taught = taughtByFolders();
+    QStringList gone;
+    for (auto it = taught.begin(); it != taught.end();) {
+        it->second.removeIf([](const QString& folder) { return !QFileInfo(folder).isDir(); });
+        if (it->second.isEmpty()) {
+            gone << it->first;
+            it = taught.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (gone.isEmpty())
+        return;
+    setTaught(taught);
+    std::vector<Project> projects = all();
+    std::erase_if(projects, [&](const Project& project) { return gone.contains(TextMatch::key(project.name)); });
+    setAll(projects);
 }
 
 void Store::learnFromFolders(const QStringList& folders)
 {
+    forgetVanishedFolders();
+    std::map<QString, QStringList> taught = taughtByFolders();
+    bool changed = false;
     for (const QString& folder : folders) {
         const QDir dir(folder);
         const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QString& entry : entries) {
             if (entry.startsWith(QLatin1Char('.')))
                 continue;
-            if (FolderInspector::inspect(dir.filePath(entry)).kind != FolderVerdict::Kind::leaveAlone)
-                remember(entry);
+            const QString path = QDir::cleanPath(dir.filePath(entry));
+            if (FolderInspector::inspect(path).kind == FolderVerdict::Kind::leaveAlone)
+                continue;
+            const QString key = TextMatch::key(trimmedName(entry));
+            const std::vector<Project> known = all();
+            const bool isKnown = std::any_of(known.begin(), known.end(), [&](const Project& project) { return TextMatch::key(project.name) == key; });
+            const auto taughtBy = taught.find(key);
+            // Known from the person (or from before folders were kept track of): nothing to note.
+            if (isKnown && taughtBy == taught.end())
+                continue;
+            add(entry, std::nullopt);
+            if (key.isEmpty() || Unicode::graphemeCount(trimmedName(entry)) < 2)
+                continue;
+            QStringList& paths = taught[key];
+            if (!paths.contains(path)) {
+                paths << path;
+                changed = true;
+            }
         }
     }
+    if (changed)
+        setTaught(taught);
 }
 
 QStringList names(const Project& project)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -41,14 +42,23 @@ public:
     void reload();
 
     // Adds a project, or an alias to the project of that name (compared by key).
+    // What the person teaches this way stays until they forget it.
     void remember(const QString& name, const std::optional<QString>& alias = std::nullopt);
     // Removes every project of that name (compared by key).
     void forget(const QString& name);
     // Remembers each sub-folder of the given folders as a project, unless it is a
-    // folder to leave alone (code, apps, synced or system folders).
+    // folder to leave alone (code, apps, synced or system folders). A project
+    // that only folders taught is forgotten once none of them is there any
+    // more: undoing the sort that made its folder takes the lesson back too.
     void learnFromFolders(const QStringList& folders);
+    // The folders that taught each project nobody else taught, by name key.
+    std::map<QString, QStringList> taughtByFolders() const;
 
 private:
+    void add(const QString& name, const std::optional<QString>& alias);
+    void setTaught(const std::map<QString, QStringList>& taught);
+    void forgetVanishedFolders();
+
     Defaults& domain_;
     mutable std::mutex mutex_;
     mutable std::optional<std::vector<Project>> cache_;

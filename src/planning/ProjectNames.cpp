@@ -133,7 +133,11 @@ const QSet<QString>& plainWords()
             "higgsfield", "quality", "compatible", "web", "rebuilt", "simple", "real", "screens", "screen",
             "review", "section", "film", "video", "videos", "images", "picture", "pictures", "clip", "clips",
             "render", "continue", "exact", "same", "morning", "evening", "dawn", "night", "recipe", "card",
-            "duplicate", "aspect"};
+            "duplicate", "aspect",
+            // Linux packages name their format, system and machine as Mac
+            // installers do: a folder of downloads shares them without being a project.
+            "deb", "rpm", "appimage", "snap", "flatpak", "linux", "amd", "arm", "armhf", "x86", "i386", "i686",
+            "noarch", "all"};
         QSet<QString> set;
         for (const char* word : list)
             set.insert(QString::fromLatin1(word));

@@ -2,7 +2,9 @@
 
 #include "core/L.h"
 #include "planning/KnownProjects.h"
+#include "planning/ProjectNames.h"
 #include "reading/Analyzer.h"
+#include "reading/FileNamer.h"
 #include "reading/People.h"
 #include "core/TextMatch.h"
 
@@ -53,6 +55,22 @@ bool isProjectBucket(const Bucket& bucket)
 QString monthName(const QDateTime& date)
 {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date.toLocalTime(), QStringLiteral("MMMM yyyy"));
+}
+
+// Whether the file's own name (or its title line, for a document) holds the
+// word a project folder is named after, spelt as the planner reads names.
+bool sharesWord(const DariVado& item, const QString& word)
+{
+    QString spacedStem = item.stem();
+    spacedStem.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (TextMatch::mentions(spacedStem, word))
+        return true;
+    const QString key = TextMatch::key(word);
+    QStringList words = Planner::words(item.stem());
+    if (isDocumentKind(item.kind))
+        if (const auto title = FileNamer::titleLine(item.text))
+            words += Planner::words(*title);
+    return std::any_of(words.begin(), words.end(), [&](const QString& candidate) { return TextMatch::key(candidate) == key; });
 }
 
 QString folderKey(QString folder) { return TextMatch::key(folder.replace(projectsPrefix, QString())); }
@@ -180,21 +198,26 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
                 QStringLiteral("يذكر ") + project + QStringLiteral(" في داخله"));
             result.confidence = nameHit ? Confidence::high : Confidence::medium;
         } else if (mentions > 1) {
-            say(QStringLiteral("Mentions ") + project + QLatin1Char(' ') + QString::number(mentions) + QStringLiteral(" times inside"),
+            say(QStringLiteral("Mentions ") + project + QLatin1Char(' ') + L::n(mentions) + QStringLiteral(" times inside"),
                 QStringLiteral("يذكر ") + project + QLatin1Char(' ')
                     + L::count(mentions, {}, {}, QStringLiteral("مرة واحدة"), QStringLiteral("مرتين"), QStringLiteral("مرات"),
                                QStringLiteral("مرة"))
                     + QStringLiteral(" في داخله"));
             result.confidence = Confidence::high;
         }
+        if (!nameHit && mentions == 0 && sources.known.looks.size() > 0 && Looks::whose(item, sources.known.looks) == best.project.name)
+            say(QStringLiteral("Looks like the pictures of ") + project, QStringLiteral("يشبه صور ") + project);
         projectName = best.project.name;
     } else if (bucket && isProjectBucket(*bucket)) {
         const QStringList pieces = bucket->name.split(QStringLiteral(" / "));
         const QString word = bucket->name.startsWith(projectsPrefix) ? pieces.value(1, bucket->name) : pieces.value(0, bucket->name);
-        say(QStringLiteral("Its name shares “") + L::name(word) + QStringLiteral("” with other files"),
-            QStringLiteral("يشترك اسمه في «") + L::name(word) + QStringLiteral("» مع ملفات أخرى"));
-        result.confidence = Confidence::medium;
-        projectName = word;
+        // The folder's word is this file's reason only when its own name has it.
+        if (sharesWord(item, word)) {
+            say(QStringLiteral("Its name shares “") + L::name(word) + QStringLiteral("” with other files"),
+                QStringLiteral("يشترك اسمه في «") + L::name(word) + QStringLiteral("» مع ملفات أخرى"));
+            result.confidence = Confidence::medium;
+            projectName = word;
+        }
     }
 
     // Role evidence: the first role whose words the text or the name holds.

@@ -1103,54 +1103,6 @@ bool TidyRun::toggleItem(const QUuid& fileID)
     return true;
 }
 
-bool TidyRun::renameBucket(const QUuid& bucketID, const QString& typed)
-{
-    // A typed name becomes folders on disk: it passes the one gate first. " / "
-    // still separates levels, and each level is made safe when planned.
-    const QString name = SafeName::withoutControls(typed).trimmed();
-    if (name.isEmpty() || Bucket::components(name).isEmpty())
-        return false;
-    for (Bucket& bucket : plan_.buckets) {
-        if (bucket.id != bucketID)
-            continue;
-        if (bucket.name == name)
-            return false;
-        bucket.name = name;
-        bucket.reason = L::t(QStringLiteral("Renamed by you"), QStringLiteral("غيّرت اسمه أنت"));
-        Q_EMIT planEdited();
-        return true;
-    }
-    return false;
-}
-
-void TidyRun::setRenames(bool on)
-{
-    plan_.renames = on;
-    FileNamer::setEnabled(on);
-    Q_EMIT planEdited();
-}
-
-void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& typed)
-{
-    const QString name = typed ? SafeName::withoutControls(*typed).trimmed() : QString();
-    if (typed && SafeName::isSafeComponent(name)) {
-        plan_.newNames.insert(fileID, name);
-        plan_.keepNames.remove(fileID);
-    } else {
-        plan_.keepNames.insert(fileID);
-    }
-    Q_EMIT planEdited();
-}
-
-void TidyRun::setKeepName(const QUuid& fileID, bool keep)
-{
-    if (keep)
-        plan_.keepNames.insert(fileID);
-    else
-        plan_.keepNames.remove(fileID);
-    Q_EMIT planEdited();
-}
-
 std::vector<VizeVuzi::Move> TidyRun::movesInside() const
 {
     if (!folder_)

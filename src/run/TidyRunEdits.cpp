@@ -9,6 +9,7 @@
 #include "planning/ProjectLooks.h"
 #include "planning/Reasons.h"
 #include "reading/Analyzer.h"
+#include "reading/FileNamer.h"
 #include "reading/People.h"
 
 #include <QFileInfo>
@@ -51,11 +52,15 @@ void TidyRun::leave(const std::function<bool(const DariVado&)>& test)
 
 void TidyRun::reassign(const QUuid& fileID, const std::optional<QString>& typed)
 {
+    // A typed folder becomes folders on disk: the plan holds what the gate made
+    // of it, and a name the gate refuses changes nothing.
+    const SafeName::Typed gated = typed ? SafeName::typedFolder(*typed) : SafeName::Typed();
+    if (typed && !gated.ok())
+        return;
     VizeVuzi plan = plan_;
     takeOut(plan, fileID);
-    // A typed folder becomes folders on disk: the gate first, " / " still separates levels.
-    const std::optional<QString> folder = typed ? std::optional<QString>(SafeName::withoutControls(*typed).trimmed()) : std::nullopt;
-    if (!folder || folder->isEmpty() || Bucket::components(*folder).isEmpty()) {
+    const std::optional<QString> folder = typed ? std::optional<QString>(gated.name) : std::nullopt;
+    if (!folder) {
         plan.unticked.insert(fileID);
         dropEmpty(plan);
         show(std::move(plan));
@@ -100,9 +105,10 @@ void TidyRun::reassign(const QUuid& fileID, const std::optional<QString>& typed)
 
 void TidyRun::giveFolder(const QString& typed, const std::vector<QUuid>& ids)
 {
-    const QString person = SafeName::withoutControls(typed).trimmed();
-    if (ids.empty() || person.isEmpty())
+    const SafeName::Typed gated = SafeName::typedName(typed);
+    if (ids.empty() || !gated.ok())
         return;
+    const QString& person = gated.name;
     VizeVuzi plan = plan_;
     for (const QUuid& id : ids) {
         takeOut(plan, id);
@@ -184,4 +190,56 @@ QString TidyRun::describePlan() const
                 + QStringLiteral(" · ") + Reasons::verdict(unsure[i], plan_, folders, sources).summary;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool TidyRun::renameBucket(const QUuid& bucketID, const QString& typed)
+{
+    // A typed name becomes folders on disk: the plan holds what the gate made,
+    // so the row shows the folder that will be made.
+    const SafeName::Typed gated = SafeName::typedFolder(typed);
+    if (!gated.ok())
+        return false;
+    const QString& name = gated.name;
+    for (Bucket& bucket : plan_.buckets) {
+        if (bucket.id != bucketID)
+            continue;
+        if (bucket.name == name)
+            return false;
+        bucket.name = name;
+        bucket.reason = L::t(QStringLiteral("Renamed by you"), QStringLiteral("غيّرت اسمه أنت"));
+        Q_EMIT planEdited();
+        return true;
+    }
+    return false;
+}
+
+void TidyRun::setRenames(bool on)
+{
+    plan_.renames = on;
+    FileNamer::setEnabled(on);
+    Q_EMIT planEdited();
+}
+
+void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& typed)
+{
+    const DariVado* file = item(fileID);
+    const SafeName::Typed gated = typed ? SafeName::typedName(*typed, file ? file->extension() : QString()) : SafeName::Typed();
+    if (typed && !gated.ok())
+        return; // a refused name changes nothing: the field still holds it, with the reason
+    if (typed) {
+        plan_.newNames.insert(fileID, gated.name);
+        plan_.keepNames.remove(fileID);
+    } else {
+        plan_.keepNames.insert(fileID);
+    }
+    Q_EMIT planEdited();
+}
+
+void TidyRun::setKeepName(const QUuid& fileID, bool keep)
+{
+    if (keep)
+        plan_.keepNames.insert(fileID);
+    else
+        plan_.keepNames.remove(fileID);
+    Q_EMIT planEdited();
 }

@@ -375,12 +375,12 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
     const qint64 files = result.away.size();
     const qint64 folders = result.folderCount;
     const QString saved = Savings::time(Savings::seconds(batch));
-    result.detail = L::t((files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files")) + QStringLiteral(" moved into ")
-            + (folders == 1 ? QStringLiteral("1 folder") : QString::number(folders) + QStringLiteral(" folders")) + QStringLiteral(", saving you ")
+    result.detail = L::t((files == 1 ? QStringLiteral("1 file") : L::n(files) + QStringLiteral(" files")) + QStringLiteral(" moved into ")
+            + (folders == 1 ? QStringLiteral("1 folder") : L::n(folders) + QStringLiteral(" folders")) + QStringLiteral(", saving you ")
             + saved + QStringLiteral(". Nothing was deleted, and Undo puts everything back."),
         QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ووفّر عليك ") + saved
             + QStringLiteral(". لم يُحذف شيء، و«تراجع» يعيد كل شيء."));
-    result.spoken = L::t(QStringLiteral("All tidy. ") + (files == 1 ? QStringLiteral("1 file is") : QString::number(files) + QStringLiteral(" files are"))
+    result.spoken = L::t(QStringLiteral("All tidy. ") + (files == 1 ? QStringLiteral("1 file is") : L::n(files) + QStringLiteral(" files are"))
             + QStringLiteral(" in ") + L::folders(folders) + QStringLiteral(", and nothing was deleted."),
         QStringLiteral("كل شيء مرتب. ") + L::files(files) + QStringLiteral(" في ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ولم يُحذف شيء."));
 
@@ -395,7 +395,7 @@ void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, in
             return;
         result.after = self->lastScore_;
         if (result.after > result.before)
-            self->say(QStringLiteral("Score up from ") + QString::number(result.before) + QStringLiteral(" to ") + QString::number(result.after),
+            self->say(QStringLiteral("Score up from ") + L::n(result.before) + QStringLiteral(" to ") + L::n(result.after),
                 QStringLiteral("ارتفعت النتيجة من ") + L::n(result.before) + QStringLiteral(" إلى ") + L::n(result.after),
                 QStringLiteral("chart.line.uptrend.xyaxis"), Tone::ok);
         self->countDuplicates();
@@ -597,6 +597,8 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
     Q_EMIT EventHub::shared().filesPutBack(back);
     if (lastBatch_)
         lastBatch_->undone = true;
+    // Project folders the batch made are gone again, and so is what only they taught.
+    learnProjects();
 
     UndoResult done;
     done.batch = batch;
@@ -604,8 +606,9 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
     done.summary = L::t(QStringLiteral("Put back ") + L::files(qint64(result.restored.size())) + QStringLiteral("."),
         QStringLiteral("أُعيد ") + L::files(qint64(result.restored.size())) + QStringLiteral("."));
     if (!result.missing.isEmpty())
-        done.summary += QStringLiteral(" ") + QString::number(result.missing.size())
-            + QStringLiteral(" had been moved since, so they were left where they are.");
+        done.summary += QStringLiteral(" ")
+            + L::t(L::n(result.missing.size()) + QStringLiteral(" had been moved since, so they were left where they are."),
+                L::files(result.missing.size()) + QStringLiteral(" نُقلت منذ ذلك، فبقيت حيث هي."));
     if (result.problem)
         done.summary += QStringLiteral(" ") + result.problem->description;
 

@@ -1,6 +1,7 @@
 #include "sheets/DecideSheet.h"
 
 #include "core/L.h"
+#include "core/SafeName.h"
 #include "design/VKSheet.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
@@ -166,6 +167,12 @@ void DecideSheet::build()
     elsewhere_->setAccessibleName(elsewhere_->lineEdit()->placeholderText());
     connect(elsewhere_->lineEdit(), &QLineEdit::returnPressed, this, &DecideSheet::typedFolder);
     right->addWidget(elsewhere_);
+    problem_ = new VKText(QString(), VKType::small(), VK::dangerText(), this);
+    problem_->setObjectName(QStringLiteral("folderProblem"));
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setWordWrap(true);
+    problem_->hide();
+    right->addWidget(problem_);
     right->addStretch(1);
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
@@ -312,14 +319,24 @@ void DecideSheet::showFile()
     elsewhere_->setEditText(QString());
 }
 
-std::optional<QString> DecideSheet::typed() const
+std::optional<QString> DecideSheet::typed()
 {
-    const QString text = elsewhere_->currentText().trimmed();
-    if (text.isEmpty())
+    const QString text = elsewhere_->currentText();
+    problem_->hide();
+    if (text.trimmed().isEmpty())
         return std::nullopt;
-    // A typed folder name may not reach outside the tidied folder.
-    return SmartQuestions::folderName(text);
+    // A typed folder name may not reach outside the tidied folder; one the gate
+    // refuses stays in the field, with the reason under it.
+    const SafeName::Typed gated = SafeName::typedName(text);
+    if (!gated.ok()) {
+        problem_->setText(gated.problem);
+        problem_->show();
+        return std::nullopt;
+    }
+    return gated.name;
 }
+
+QString DecideSheet::problemText() const { return problem_->isHidden() ? QString() : problem_->text(); }
 
 void DecideSheet::decide(const std::optional<QString>& folder)
 {

@@ -38,6 +38,8 @@ public:
     int pipCount() const;
     const std::vector<VKRow*>& rows() const { return optionRows_; }
     QComboBox* elsewhere() const { return elsewhere_; }
+    // Why the typed folder was refused, under the field; empty when it was not.
+    QString problemText() const;
 
 public Q_SLOTS:
     void leaveIt();
@@ -59,7 +61,8 @@ private:
     void showFile();
     void next();
     void decide(const std::optional<QString>& folder);
-    std::optional<QString> typed() const;
+    // The folder the gate made of the typed text; a refusal shows its reason.
+    std::optional<QString> typed();
 
     std::vector<DariVado> queue_;
     int index_ = 0;
@@ -78,6 +81,7 @@ private:
     QVBoxLayout* evidence_ = nullptr;
     QVBoxLayout* choices_ = nullptr;
     QComboBox* elsewhere_ = nullptr;
+    VKText* problem_ = nullptr;
     VKText* metaWhere_ = nullptr;
     VKText* metaAdded_ = nullptr;
     VKText* metaSize_ = nullptr;

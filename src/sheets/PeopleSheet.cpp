@@ -236,7 +236,7 @@ void PeopleSheet::refresh()
         list_->addWidget(card({faces(group, 1),
                                words(name,
                                      L::t(count == 1 ? QStringLiteral("In 1 photo here")
-                                                     : QStringLiteral("In ") + QString::number(count) + QStringLiteral(" photos here"),
+                                                     : QStringLiteral("In ") + L::n(count) + QStringLiteral(" photos here"),
                                          QStringLiteral("في ") + L::photos(count, L::Case::genitive) + QStringLiteral(" هنا")),
                                      listWidget_),
                                nullptr, show, folder}));
@@ -284,7 +284,7 @@ void PeopleSheet::showPhotos(const QString& name)
     const std::vector<QUuid> ids = photosOf(name);
     const int count = int(ids.size());
     subtitle_->setText(L::t(name + QStringLiteral(" is in ") +
-                                (count == 1 ? QStringLiteral("1 photo") : QString::number(count) + QStringLiteral(" photos")) +
+                                (count == 1 ? QStringLiteral("1 photo") : L::n(count) + QStringLiteral(" photos")) +
                                 QStringLiteral(" here. Click “Not ") + name + QStringLiteral("” under any that's wrong, and it learns."),
                             L::name(name) + QStringLiteral(" في ") + L::photos(count, L::Case::genitive) +
                                 QStringLiteral(" هنا. انقر «ليس ") + L::name(name) +

@@ -40,7 +40,7 @@ QString them(size_t n, bool feminineOne = false)
 // " and 3 more" after a shortened list of names.
 QString andMore(size_t more)
 {
-    return L::t(QStringLiteral(" and ") + QString::number(more) + QStringLiteral(" more"),
+    return L::t(QStringLiteral(" and ") + L::n(more) + QStringLiteral(" more"),
         QStringLiteral(" و") + L::n(qint64(more)) + QStringLiteral(" غيرها"));
 }
 
@@ -200,7 +200,7 @@ void fillCode(QuestionCard& card, const Code& code, const QHash<QUuid, DariVado>
 {
     const size_t n = code.itemIDs.size();
     card.heading = fill(QStringLiteral("Is {A} {B}?"), QStringLiteral("هل {A} هو {B}؟"), {code.code, code.project});
-    card.detail = L::t((n == 1 ? QStringLiteral("A file says") : QString::number(n) + QStringLiteral(" files say")) +
+    card.detail = L::t((n == 1 ? QStringLiteral("A file says") : L::n(n) + QStringLiteral(" files say")) +
                            QLatin1Char(' ') + code.code + QStringLiteral(". It looks like ") + code.like +
                            QStringLiteral(", which is ") + code.project +
                            QStringLiteral(", but the number is different. It may be another branch, site or job."),
@@ -280,7 +280,7 @@ void fillNames(QuestionCard& card, const VizeVuzi& plan, const QHash<QUuid, Dari
 {
     const qsizetype n = plan.newNames.size();
     card.heading = L::t(QStringLiteral("Clear names too?"), QStringLiteral("أسماء واضحة أيضًا؟"));
-    card.detail = L::t((n == 1 ? QStringLiteral("One file has") : QString::number(n) + QStringLiteral(" files have")) +
+    card.detail = L::t((n == 1 ? QStringLiteral("One file has") : L::n(n) + QStringLiteral(" files have")) +
                            QStringLiteral(" a name that says nothing. Name ") + (n == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
                            QStringLiteral(" from what's inside?"),
                        (n == 1 ? QStringLiteral("اسم ملف واحد لا يقول شيئًا") : QStringLiteral("أسماء ") + L::files(n, L::Case::genitive) +

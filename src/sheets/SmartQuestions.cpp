@@ -73,18 +73,6 @@ Memory& askedCodesStore()
     return memory;
 }
 
-// Spaces and tabs only, as typed.
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool startsWithProjects(const QString& name) { return name.startsWith(projectsPrefix, Qt::CaseInsensitive); }
 
 } // namespace
@@ -144,11 +132,10 @@ std::optional<QString> comparableName(const Bucket& bucket)
 
 std::optional<QString> folderName(const QString& typed)
 {
-    QString name = trimmedBlanks(SafeName::withoutControls(typed));
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    if (!SafeName::isSafeComponent(name))
+    const SafeName::Typed gated = SafeName::typedName(typed);
+    if (!gated.ok())
         return std::nullopt;
-    return name;
+    return gated.name;
 }
 
 QString projectsLevel(const QStringList& existing)

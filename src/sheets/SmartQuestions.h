@@ -40,9 +40,9 @@ std::optional<QString> comparableName(const Bucket& bucket);
 // Groups of keys that mean the same thing ("docs", "paperwork", ...).
 const std::vector<QStringList>& sameMeaning();
 
-// A name the person typed or picked, made into one folder name: trimmed,
-// "/" turned into "-", control characters dropped. None when nothing usable
-// is left, or when the name could step out of its folder ("." and "..").
+// A name the person typed or picked, made into one folder name by the gate
+// every typed name passes (SafeName::typedName). None when the gate refuses
+// it: nothing usable left, or a leading dot ("." and ".." included).
 std::optional<QString> folderName(const QString& typed);
 // The folder answers create for a project: "Projects / " and the project, under
 // the spelling of an existing Projects folder when there is one in other

@@ -193,7 +193,7 @@ void TrashSheet::display(const std::optional<std::vector<TrashReader::Item>>& fo
     } else {
         const int n = int(items_.size());
         const QString size = Savings::bytes(total(items_));
-        summary_->setText(L::t((n == 1 ? QStringLiteral("1 thing") : QString::number(n) + QStringLiteral(" things")) +
+        summary_->setText(L::t((n == 1 ? QStringLiteral("1 thing") : L::n(n) + QStringLiteral(" things")) +
                                    QStringLiteral(" in the Trash, ") + size +
                                    QStringLiteral(" in all. Tick what to empty. Emptying is the only thing here that can't be undone."),
                                QStringLiteral("في سلة المهملات ") + L::things(n) + QStringLiteral("، ") + size +
@@ -398,7 +398,7 @@ void TrashSheet::emptied(bool forGood, qint64 bytes, int moved, int asked)
         if (onEmptied_)
             onEmptied_(-bytes);
         if (moved < asked)
-            VKToast::show(L::t(QString::number(asked - moved) + QStringLiteral(" of ") + QString::number(asked) +
+            VKToast::show(L::t(L::n(asked - moved) + QStringLiteral(" of ") + L::n(asked) +
                                    QStringLiteral(" could not be emptied and stay in the Trash."),
                                QString::number(asked - moved) + QStringLiteral(" من ") + QString::number(asked) +
                                    QStringLiteral(" تعذّر إفراغها وبقيت في سلة المهملات.")),

@@ -1,6 +1,7 @@
 #include "views/BucketRow.h"
 
 #include "core/L.h"
+#include "core/SafeName.h"
 #include "design/TickView.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
@@ -60,6 +61,7 @@ BucketRow::BucketRow(const Bucket& bucket, int count, QWidget* parent)
     , name_(new WrappingField(this))
     , editor_(new QLineEdit(this))
     , reason_(new QLabel(this))
+    , problem_(new QLabel(this))
     , countLabel_(new QLabel(this))
     , tick_(new TickView(this))
     , include_(new QPushButton(this))
@@ -87,6 +89,12 @@ BucketRow::BucketRow(const Bucket& bucket, int count, QWidget* parent)
     reason_->setFont(VKType::small());
     reason_->setWordWrap(true);
     reason_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    problem_->setObjectName(QStringLiteral("nameProblem"));
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setFont(VKType::small());
+    problem_->setWordWrap(true);
+    problem_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    problem_->hide();
 
     countLabel_->setFont(VKType::number(12, QFont::DemiBold));
     countLabel_->setAlignment(Qt::AlignCenter);
@@ -100,6 +108,7 @@ BucketRow::BucketRow(const Bucket& bucket, int count, QWidget* parent)
     text->setSpacing(1);
     text->addWidget(name_);
     text->addWidget(editor_);
+    text->addWidget(problem_);
     text->addWidget(reason_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
@@ -174,6 +183,7 @@ void BucketRow::paintColors()
     ink(name_, VK::text());
     ink(editor_, VK::text());
     ink(reason_, VK::text3());
+    ink(problem_, VK::dangerText());
     ink(countLabel_, VK::text3());
     iconOf(icon_)->background = VK::hover().resolved(dark);
     if (const auto image = VKSymbol::image(symbolName_, 15))
@@ -241,22 +251,40 @@ void BucketRow::finishEditing()
 {
     if (!isEditing())
         return;
-    const QString typed = editor_->text();
-    editor_->setProperty("editing", false);
-    editor_->hide();
-    name_->show();
-    commitName(typed);
+    if (commitName(editor_->text()))
+        closeEditor();
 }
 
-void BucketRow::commitName(const QString& typed)
+void BucketRow::closeEditor()
 {
-    // Reported trimmed; the run gates the name before it becomes a folder.
-    const QString name = typed.trimmed();
-    if (name.isEmpty())
-        return;
-    if (onRename)
-        onRename(bucketID_, name);
+    editor_->setProperty("editing", false);
+    editor_->hide();
+    problem_->hide();
+    problem_->clear();
+    name_->show();
 }
+
+bool BucketRow::commitName(const QString& typed)
+{
+    // A blank field is no edit: the shown name stays.
+    if (typed.trimmed().isEmpty())
+        return true;
+    const SafeName::Typed gated = SafeName::typedFolder(typed);
+    if (!gated.ok()) {
+        problem_->setText(gated.problem);
+        problem_->show();
+        editor_->setAccessibleDescription(gated.problem);
+        return false;
+    }
+    problem_->hide();
+    problem_->clear();
+    editor_->setAccessibleDescription(QString());
+    if (onRename)
+        onRename(bucketID_, gated.name);
+    return true;
+}
+
+QString BucketRow::problemText() const { return problem_->text(); }
 
 void BucketRow::clickTick() { include_->click(); }
 
@@ -270,9 +298,7 @@ bool BucketRow::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
             // Leaving without a change puts the shown name back.
-            editor_->setProperty("editing", false);
-            editor_->hide();
-            name_->show();
+            closeEditor();
             return true;
         }
     }

@@ -43,8 +43,12 @@ public:
     bool isEditing() const;
     // Opens the name for editing, as a click on it does.
     void beginEditing();
-    // What the person's edit does once it ends (tests call it directly).
-    void commitName(const QString& typed);
+    // What the person's edit does once it ends (tests call it directly): the
+    // name the gate made goes to onRename; a name it refuses is not reported,
+    // and false keeps the field open with the reason below it.
+    bool commitName(const QString& typed);
+    // Why the typed name was refused; empty when it was not.
+    QString problemText() const;
     void clickTick();
 
     std::function<void(const QUuid& bucketID, const QString& name)> onRename;
@@ -60,12 +64,14 @@ private:
     void paintColors();
     void setAlpha(double alpha);
     void finishEditing();
+    void closeEditor();
 
     QUuid bucketID_;
     QWidget* icon_;
     WrappingField* name_;
     QLineEdit* editor_;
     QLabel* reason_;
+    QLabel* problem_;
     QLabel* countLabel_;
     TickView* tick_;
     QPushButton* include_;

@@ -176,7 +176,7 @@ void PreviewCard::show(const Bucket& bucket, int count, const std::vector<DariVa
     title_->setText(bucket.displayName());
     title_->setColor(VK::accentText());
     was_->setVisible(false);
-    destination_->setText(L::t(count == 1 ? QStringLiteral("1 file goes here") : QString::number(count) + QStringLiteral(" files go here"),
+    destination_->setText(L::t(count == 1 ? QStringLiteral("1 file goes here") : L::n(count) + QStringLiteral(" files go here"),
         QStringLiteral("سينتقل إلى هنا ") + L::files(count)));
     destination_->setColor(VK::text());
     details_->setText(bucket.reason + L::t(QStringLiteral(" · double-click to zoom in"), QStringLiteral(" · انقر مرتين للتكبير")));

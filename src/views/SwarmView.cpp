@@ -37,7 +37,7 @@ const double springDamping = 14, springStiffness = 90;
 
 QString filesText(int files)
 {
-    return L::t(files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files"), L::files(files));
+    return L::t(files == 1 ? QStringLiteral("1 file") : L::n(files) + QStringLiteral(" files"), L::files(files));
 }
 
 QColor paletteColour(int index, bool dark)
@@ -136,7 +136,7 @@ QString SwarmView::tipText(int group) const
     const Group& g = groups_[size_t(group)];
     QString text = g.name + QStringLiteral(" · ") + filesText(g.files);
     if (perDot_ >= 2)
-        text += L::t(QStringLiteral(" · each dot is ") + QString::number(perDot_) + QStringLiteral(" files"),
+        text += L::t(QStringLiteral(" · each dot is ") + L::n(perDot_) + QStringLiteral(" files"),
             QStringLiteral(" · كل نقطة تمثل ") + L::files(perDot_, L::Case::accusative));
     return text;
 }

@@ -39,6 +39,8 @@ TEST(Plan, BucketPathsAreCleanedForHostileNames)
         {QString(".") + QChar(0x07) + ".", {"Sorted"}},
         {"../../etc", {"-..-etc"}},
         {"Photos / ../x", {"Photos", "-x"}},
+        {QString(300, 'x'), {QString(255, 'x')}}, // too long to make: cut to the limit
+        {QString(QChar(0x202E)) + "gpj.exe", {"gpj.exe"}},
     };
     for (const auto& [name, levels] : cases) {
         const QStringList got = bucket(name, {}).pathComponents();

@@ -68,7 +68,26 @@ TEST(Texts, CountedNounsInEnglish)
     EXPECT_EQ(L::files(1), "1 file");
     EXPECT_EQ(L::folders(2), "2 folders");
     EXPECT_EQ(L::macs(1), "1 other Mac");
-    EXPECT_EQ(L::files(1000), QLocale::system().toString(1000) + " files");
+    EXPECT_EQ(L::files(1000), L::n(1000) + " files");
+}
+
+// One format for every count: English groups thousands (by the person's
+// locale, by the interface's English where the system has none), Arabic never.
+TEST(Texts, CountsGroupInEnglishAndNeverInArabic)
+{
+    {
+        Language english(false);
+        const QLocale system = QLocale::system();
+        const QString expected = system.language() == QLocale::C ? QStringLiteral("50,000")
+                                                                  : [&] { QLocale grouped = system; grouped.setNumberOptions({}); return grouped.toString(50000); }();
+        EXPECT_EQ(L::n(50000), expected);
+        EXPECT_NE(L::n(50000), "50000");
+        EXPECT_EQ(L::files(50000), expected + " files");
+        EXPECT_EQ(L::n(999), "999");
+    }
+    Language arabic(true);
+    EXPECT_EQ(L::n(50000), "٥٠٠٠٠");
+    EXPECT_EQ(L::files(50000), "٥٠٠٠٠ ملفًا");
 }
 
 TEST(Texts, DigitConversionKeepsNamesDatesAndSwitches)

@@ -208,6 +208,29 @@ TEST_F(WindowMovesTest, UndoAsksFirstOnlyWhenThereIsSomethingToPutBack)
     EXPECT_EQ(alert->informativeText(), QStringLiteral("%1 files go back where they were.").arg(run->lastBatch()->movedCount()));
 }
 
+// After a sort that left nothing behind, the map and the live folder still show
+// where everything went; only the lists give way to "Nothing left to sort here".
+TEST_F(WindowMovesTest, TheMapStaysAfterAFullSortWhileTheListsMakeWayForTheEmptyState)
+{
+    openReady(messy());
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+    ASSERT_EQ(run->presentCount(), 0);
+    window->dismissDone();
+    auto* allSorted = find<QWidget>(QStringLiteral("allSorted"));
+    auto* centre = find<QWidget>(QStringLiteral("centre"));
+    ASSERT_TRUE(allSorted && centre);
+    const std::pair<ViewMode, bool> modes[] = {
+        {ViewMode::graph, false}, {ViewMode::list, true}, {ViewMode::folder, false}, {ViewMode::grid, true}, {ViewMode::graph, false}};
+    for (const auto& [mode, emptyState] : modes) {
+        window->setViewMode(mode);
+        ASSERT_TRUE(waitFor([&] { return !window->isDoneShown(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(allSorted->isVisible(), emptyState) << ViewModes::rawValue(mode).toStdString();
+        EXPECT_EQ(centre->isVisible(), !emptyState) << ViewModes::rawValue(mode).toStdString();
+    }
+}
+
 // While the flights are still in the air, the side rows already count the
 // files that landed: their counts are shown a turn after the landings, not lost.
 TEST_F(WindowMovesTest, SideRowsCountLandedFilesBeforeTheSortFinishes)

@@ -20,6 +20,7 @@
 #include "panels/NamesList.h"
 #include "panels/PlacesBar.h"
 #include "panels/PlanListView.h"
+#include "panels/PlanRow.h"
 #include "panels/StepStrip.h"
 #include "design/VKLabel.h"
 #include "views/BucketRow.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -523,5 +525,35 @@ TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->root(), QDir::cleanPath(folder));
+    window->setViewMode(ViewMode::graph);
+}
+
+// The list view shows what goes into each folder: up to five pictures a row,
+// loaded after the rows are on screen.
+TEST_F(WindowTest, ListRowsShowThumbnailsOfWhatGoesThere)
+{
+    make();
+    const QString folder = dir.path() + QStringLiteral("/Pictures here");
+    for (int i = 0; i < 8; ++i) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 40, 200, 220));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/beach %1.png").arg(i)));
+    }
+    write(folder + QStringLiteral("/notes.txt"), "a few words");
+    openAndSettle(folder);
+    window->setViewMode(ViewMode::list);
+    auto* list = dynamic_cast<PlanListView*>(&window->centreView(ViewMode::list));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([list] { return !list->rows().isEmpty(); }));
+    PlanRow* pictures = nullptr;
+    for (PlanRow* row : list->rows())
+        if (row->thumbnails().size() == PlanRow::mostThumbnails)
+            pictures = row;
+    ASSERT_NE(pictures, nullptr) << "no row of eight pictures shows five squares";
+    EXPECT_TRUE(waitFor([pictures] {
+        return std::all_of(pictures->thumbnails().cbegin(), pictures->thumbnails().cend(),
+            [](const QLabel* square) { return square->property("filled").toBool(); });
+    })) << "the squares stay empty";
     window->setViewMode(ViewMode::graph);
 }

@@ -67,6 +67,7 @@ const TextPairs::Table reviewed {
     {"Duplicates", "التكرارات"},
     {"Exact copies and look-alike photos. You pick which to keep; the rest go to a Duplicates folder.", "نسخ مطابقة وصور متشابهة. تختار ما تحتفظ به، ويذهب الباقي إلى مجلد التكرارات."},
     {"Putting back", "يعيد إلى المكان"},
+    {"Sorting", "يرتّب"},
     {"Choose a folder to tidy. Only the files directly inside it are sorted.", "اختر مجلدًا لترتيبه. تُرتب الملفات الموجودة فيه مباشرة فقط."},
     {"Tidy this folder", "رتّب هذا المجلد"},
     {"Files are moving right now. Try again when they've landed.", "الملفات تُنقل الآن. حاول مرة أخرى عندما تستقر."},

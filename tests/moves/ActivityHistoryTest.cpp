@@ -119,7 +119,13 @@ TEST(ActivityHistoryTest, FileRowsShowWhereEachFileWentBelowTheRoot)
     EXPECT_EQ(toast(1, 0), "Put back 1 file.");
     EXPECT_EQ(toast(0, 0), "Put back 0 files.");
     EXPECT_EQ(toast(3, 2), "Put back 3 files. 2 had moved since and stayed where they are.");
+    // Counts read as in every other window: grouped in English, never in Arabic.
+    EXPECT_EQ(toast(50000, 1200), "Put back " + L::n(50000) + " files. " + L::n(1200) + " had moved since and stayed where they are.");
+    EXPECT_NE(L::n(50000), "50000");
+    Batch big = made("Tidied", 50000, 50000);
+    EXPECT_TRUE(card(big).detail.endsWith("  ·  " + L::n(50000) + " files")) << card(big).detail.toStdString();
     L::fixLanguageForRun(true);
+    EXPECT_TRUE(card(big).detail.contains("٥٠٠٠٠ ملفًا")) << card(big).detail.toStdString();
     EXPECT_EQ(toast(3, 2), "أُعيد ٣ ملفات. ملفان نُقلا منذ ذلك وبقيا في مكانهما الجديد.");
     EXPECT_EQ(toast(1, 1), "أُعيد ملف واحد. ملف واحد نُقل منذ ذلك وبقي في مكانه الجديد.");
     EXPECT_EQ(fileRow(batch, 3).destination, "عاد إلى مكانه");

@@ -42,11 +42,20 @@ TEST(NowDoingTest, SentencesForMovingRenamingAndPuttingBack)
     L::fixLanguageForRun(false);
 }
 
-TEST(NowDoingTest, HeadingAndCounterReadTheSameInBothLanguages)
+// The line counts as every window does: English groups thousands, Arabic never.
+TEST(NowDoingTest, HeadingAndCounterCountAsEveryWindowDoes)
 {
     EXPECT_EQ(NowDoing::heading("Sorting", 1), "Sorting 1 file");
     EXPECT_EQ(NowDoing::heading("Sorting", 12), "Sorting 12 files");
     EXPECT_EQ(NowDoing::counter(0, 12), "0 of 12");
+    EXPECT_EQ(NowDoing::heading("Sorting", 50000), "Sorting " + L::n(50000) + " files");
+    EXPECT_EQ(NowDoing::counter(1500, 50000), L::n(1500) + " of " + L::n(50000));
+    EXPECT_NE(L::n(50000), "50000");
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(NowDoing::heading("يرتّب", 50000), "يرتّب ٥٠٠٠٠ ملفًا");
+    EXPECT_EQ(NowDoing::heading("يرتّب", 2), "يرتّب ملفان");
+    EXPECT_EQ(NowDoing::counter(1500, 50000), "١٥٠٠ من ٥٠٠٠٠");
+    L::fixLanguageForRun(false);
 }
 
 TEST(NowDoingTest, CounterEasesOutOverFourTenthsOfASecond)

@@ -175,7 +175,7 @@ TEST_F(FeedTest, NowDoingLineGrowsForLongSentencesAndFitsEveryCount)
     line->show(std::nullopt, 9999);
     auto* counter = line->findChild<VKText*>();
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->text(), "9999 of 10000");
+    EXPECT_EQ(counter->text(), L::n(9999) + " of " + L::n(10000)); // counted as every window counts
     EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()));
 }
 

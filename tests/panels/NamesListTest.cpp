@@ -77,6 +77,36 @@ TEST(NamesList, EditsAreCleanedAndReportedOnce)
     }
 }
 
+// A name the gate refuses stays in the field with the reason and reports
+// nothing; the next name it accepts is reported as it will land.
+TEST(NamesList, ARefusedNameStaysInTheFieldWithTheReason)
+{
+    const DariVado beach = file(QStringLiteral("IMG_0001.jpeg"));
+    VizeVuzi plan;
+    plan.newNames.insert(beach.id, QStringLiteral("Beach day"));
+    NamesList list;
+    std::vector<std::optional<QString>> reports;
+    list.onChange = [&](const QUuid&, const std::optional<QString>& name) { reports.push_back(name); };
+    list.show(plan, {beach});
+    list.resize(320, 400);
+    list.QWidget::show();
+    NameRow* row = list.rows().value(0);
+    ASSERT_NE(row, nullptr);
+    for (const QString& refused : {QStringLiteral(".."), QStringLiteral("../../../outside-root")}) {
+        row->edit(refused);
+        EXPECT_EQ(row->name(), refused);
+        EXPECT_EQ(row->problemText(), QStringLiteral("A name can't begin with a dot: the file manager would hide it."));
+    }
+    EXPECT_TRUE(reports.empty());
+    row->edit(QString(QChar(0x202E)) + QStringLiteral("Beach ") + QString(300, 'b'));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(row->problemText().isEmpty());
+    // Cut so that the name and ".jpeg" fit in 255 bytes, without the override.
+    EXPECT_EQ(reports[0], row->name());
+    EXPECT_FALSE(row->name().contains(QChar(0x202E)));
+    EXPECT_LE((row->name() + QStringLiteral(".jpeg")).toUtf8().size(), 255);
+}
+
 TEST(NamesList, LeavingAnUntouchedFieldReportsNothing)
 {
     const DariVado beach = file(QStringLiteral("IMG_0001.jpeg"));

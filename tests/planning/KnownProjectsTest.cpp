@@ -166,3 +166,43 @@ TEST_F(KnownProjectsTest, LearnsProjectFoldersButNotFoldersToLeaveAlone)
     store.learnFromFolders({root.filePath("Projects"), root.filePath("Missing")});
     EXPECT_EQ(store.all(), (std::vector<Project> {{"Apollo", {}}}));
 }
+
+// A project only folders taught lasts as long as one of them: once the sort
+// that made its folder is undone, the folder and the lesson go together. What
+// the person taught stays, whatever happens to folders.
+TEST_F(KnownProjectsTest, WhatOnlyFoldersTaughtGoesWithTheFolders)
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    root.mkpath("Projects/Orion");
+    root.mkpath("Projects/Vega");
+    root.mkpath("Elsewhere/Projects/Vega");
+    root.mkpath("Projects/Acme");
+    store.remember("Acme"); // the person's own, before any folder
+    const QStringList learnFrom {root.filePath("Projects"), root.filePath("Elsewhere/Projects")};
+    store.learnFromFolders(learnFrom);
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Acme", {}}, {"Orion", {}}, {"Vega", {}}}));
+    EXPECT_EQ(store.taughtByFolders().count("acme"), 0u);
+    EXPECT_EQ(store.taughtByFolders().at("vega").size(), 2);
+
+    // The sort that made them is undone: its folders are gone.
+    ASSERT_TRUE(QDir(root.filePath("Projects/Orion")).removeRecursively());
+    ASSERT_TRUE(QDir(root.filePath("Projects/Vega")).removeRecursively());
+    ASSERT_TRUE(QDir(root.filePath("Projects/Acme")).removeRecursively());
+    store.learnFromFolders(learnFrom);
+    // Orion is forgotten; Vega still has a folder that teaches it; Acme was the person's.
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Acme", {}}, {"Vega", {}}}));
+
+    // Once the person names a project, no folder's absence takes it away.
+    store.remember("vega", QStringLiteral("VG"));
+    ASSERT_TRUE(QDir(root.filePath("Elsewhere")).removeRecursively());
+    store.learnFromFolders(learnFrom);
+    EXPECT_EQ(store.all(), (std::vector<Project> {{"Acme", {}}, {"Vega", {"VG"}}}));
+    EXPECT_TRUE(store.taughtByFolders().empty());
+
+    // Forgetting a project forgets which folders taught it.
+    root.mkpath("Projects/Orion");
+    store.learnFromFolders(learnFrom);
+    store.forget("ORION");
+    EXPECT_TRUE(store.taughtByFolders().empty());
+}

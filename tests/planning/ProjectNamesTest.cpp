@@ -126,6 +126,30 @@ TEST_F(ProjectNames, EarlierGroupsTakeTheirFilesFirst)
     EXPECT_EQ(found[0].ids, (std::vector<QUuid> {files[0].id, files[1].id, files[2].id}));
 }
 
+TEST_F(ProjectNames, PackageWordsNameNoProject)
+{
+    // A downloads folder of Linux packages shares their format, system and
+    // machine words; none of them is a project.
+    const QStringList packages[] = {
+        {"code_1.85.1-1702462158_amd64.deb", "google-chrome-stable_current_amd64.deb", "zoom_amd64.deb",
+            "slack-desktop-4.36.140-amd64.deb", "steam_latest_amd64.deb", "discord-0.0.39_amd64.deb",
+            "dropbox_2020.03.04_amd64.deb", "teamviewer_15.48.4_amd64.deb", "skypeforlinux-64_amd64.deb",
+            "virtualbox-7.0_7.0.12-159484~Debian~bookworm_amd64.deb"},
+        {"hello_2.10-3_all.deb", "fonts-noto_20201225-1_all.deb", "python3-six_1.16.0-4_all.deb"},
+        {"libfoo-1.2-1.x86_64.rpm", "libbar-2.0-3.i686.rpm", "libbaz-0.9-1.noarch.rpm", "libqux-1.1-1.i386.rpm"},
+        {"Obsidian-1.4.16-arm64.AppImage", "Joplin-2.13.9-armhf.AppImage", "Krita-5.2.2-x86_64.AppImage"},
+        {"core_16202.snap", "firefox_3358.snap", "gimp_linux_amd64.flatpak", "inkscape-linux.flatpak"},
+    };
+    for (const QStringList& names : packages) {
+        const auto found = Planner::projects(named(names, Kind::installer));
+        EXPECT_TRUE(found.empty()) << names.first().toStdString() << " made " << (found.empty() ? "" : found[0].name.toStdString());
+    }
+    // Installers of one real project still group by its name.
+    const auto found = Planner::projects(named({"orion-agent_1.0_amd64.deb", "orion-cli_1.0_amd64.deb", "orion-server_1.0_arm64.deb"}, Kind::installer));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Orion");
+}
+
 TEST_F(ProjectNames, MostCommonText)
 {
     EXPECT_FALSE(Planner::mostCommon({}).has_value());

@@ -155,7 +155,30 @@ TEST_F(ReasonsTest, SharedNameOfAProjectBucket)
     EXPECT_EQ(verdict.evidence, QStringList {"Its name shares “Brightside” with other files"});
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::medium);
     EXPECT_EQ(verdict.summary, "Belongs with Brightside");
-    EXPECT_EQ(seen(verdictOf(file, planWith(file, "Orion", "Names share “orion”"))).summary, "Belongs with Orion");
+    EXPECT_EQ(seen(verdictOf(file, planWith(file, "Orion", "Names share “orion”"))).summary, "Going to Orion");
+}
+
+// A reason always describes its own file: a picture that joined a project
+// folder for another reason is never said to share the folder's word.
+TEST_F(ReasonsTest, AFileIsNeverSaidToShareAWordItsNameLacks)
+{
+    const DariVado picture = item("IMG_2041.png", K::image);
+    const auto verdict = seen(verdictOf(picture, planWith(picture, "Projects / Adwaita", "Names share \"Adwaita\"")));
+    for (const QString& line : verdict.evidence)
+        EXPECT_FALSE(line.contains("Adwaita")) << line.toStdString();
+    EXPECT_EQ(verdict.summary, "Going to Adwaita");
+
+    // Its words may come from the name in any spelling, or from a document's title line.
+    const std::pair<DariVado, bool> cases[] = {
+        {item("adwaita_icons_v2.svg", K::image), true},
+        {item("AdwaitaDark.png", K::image), true},
+        {item("notes.txt", K::text, "Adwaita theme review\nmore lines"), true},
+        {item("notes.txt", K::text, "nothing here"), false},
+    };
+    for (const auto& [file, shares] : cases) {
+        const auto got = seen(verdictOf(file, planWith(file, "Projects / Adwaita", "Names share \"Adwaita\"")));
+        EXPECT_EQ(got.evidence.contains("Its name shares “Adwaita” with other files"), shares) << file.name().toStdString();
+    }
 }
 
 TEST_F(ReasonsTest, TornAndUnsure)

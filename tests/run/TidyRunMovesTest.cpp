@@ -252,6 +252,70 @@ TEST_F(TidyRunMovesTest, APlannedFolderJoinsAnExistingOneSpelledInOtherCapitals)
     }
 }
 
+// A sort that made "Projects / Orion" teaches Orion the next time the folder
+// is opened; undoing that sort takes the folder away and the lesson with it.
+TEST_F(TidyRunMovesTest, UndoingASortForgetsTheProjectsOnlyItsFoldersTaught)
+{
+    const QString folder = dir.path() + QStringLiteral("/Work");
+    for (const char* name : {"orion brief.txt", "orion budget.txt", "orion contract.txt", "holiday.zip"})
+        ASSERT_TRUE(TestSupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray("words of ") + name));
+    remembered.projects.remember(QStringLiteral("Acme")); // the person's own
+    openReady(folder);
+    ASSERT_TRUE(std::any_of(run->plan().buckets.begin(), run->plan().buckets.end(),
+        [](const Bucket& bucket) { return bucket.name == QStringLiteral("Projects / Orion"); }));
+    sortAndWait();
+    ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/Projects/Orion")).isDir());
+    // Opened again, the folder teaches its project.
+    ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+    const auto names = [this] {
+        QStringList out;
+        for (const KnownProjects::Project& project : remembered.projects.all())
+            out << project.name;
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList {"Acme", "Orion"}));
+
+    undoAndWait();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Projects")));
+    EXPECT_EQ(names(), QStringList {"Acme"});
+}
+
+// A typed folder name is held as the gate made it, and that is where the files land.
+TEST_F(TidyRunMovesTest, TypedFolderNamesLandAsThePlanShowsThem)
+{
+    const QString folder = messy();
+    openReady(folder);
+    ASSERT_GE(run->plan().buckets.size(), 2u);
+    const QUuid first = run->plan().buckets[0].id;
+    const QUuid second = run->plan().buckets[1].id;
+    const auto nameOf = [this](const QUuid& id) {
+        for (const Bucket& bucket : run->plan().buckets)
+            if (bucket.id == id)
+                return bucket.name;
+        return QString();
+    };
+    const QString before = nameOf(first);
+    for (const QString& refused : {QStringLiteral(".."), QStringLiteral("../../../outside-root"), QStringLiteral("  ")}) {
+        EXPECT_FALSE(run->renameBucket(first, refused)) << refused.toStdString();
+        EXPECT_EQ(nameOf(first), before);
+    }
+    ASSERT_TRUE(run->renameBucket(first, QString(QChar(0x202E)) + QString(260, 'L')));
+    EXPECT_EQ(nameOf(first), QString(255, 'L'));
+    ASSERT_TRUE(run->renameBucket(second, QStringLiteral("Clients/Acme : 2025")));
+    EXPECT_EQ(nameOf(second), QStringLiteral("Clients-Acme - 2025"));
+
+    const auto planned = run->movesInside();
+    sortAndWait();
+    for (const VizeVuzi::Move& move : planned) {
+        const QString landed = move.folder + QLatin1Char('/') + move.name;
+        EXPECT_TRUE(QFileInfo::exists(landed)) << landed.toStdString();
+        EXPECT_TRUE(landed.startsWith(folder + QLatin1Char('/'))) << landed.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + QString(255, 'L')).isDir());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Clients-Acme - 2025")).isDir());
+}
+
 TEST_F(TidyRunMovesTest, UndoTellsOfFilesMovedSinceAndNeverPutsABatchBackTwice)
 {
     const QString folder = messy();

@@ -73,6 +73,11 @@ TEST_F(DecideSheetTest, RowsLeaveItTypedNamesAndDone)
     asked->applyChoice(); // the suggestion
     asked->elsewhere()->setEditText("  ..  ");
     asked->applyChoice(); // a name that could leave the folder is no choice
+    EXPECT_EQ(asked->problemText(), "A name can't begin with a dot: the file manager would hide it.");
+    EXPECT_EQ(asked->elsewhere()->currentText(), "  ..  "); // kept to be mended
+    asked->elsewhere()->setEditText("../../../outside-root");
+    asked->applyChoice();
+    EXPECT_FALSE(asked->problemText().isEmpty());
     asked->elsewhere()->setEditText("Clients/Meridar");
     asked->applyChoice();
     asked->elsewhere()->setEditText("Ignored");
@@ -80,6 +85,7 @@ TEST_F(DecideSheetTest, RowsLeaveItTypedNamesAndDone)
     ASSERT_EQ(decided.size(), 3u);
     EXPECT_EQ(decided[0].second, "Projects / Acme");
     EXPECT_EQ(decided[1].second, "Clients-Meridar");
+    EXPECT_TRUE(asked->problemText().isEmpty());
     EXPECT_EQ(decided[2].second, std::nullopt);
 
     asked->finish();

@@ -7,6 +7,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QCoreApplication>
 
 namespace {
 
@@ -65,6 +68,48 @@ TEST_F(RowTest, RenamesAreReportedTrimmedAndBlankOnesNot)
     row.commitName(QStringLiteral("   "));
     row.commitName(QStringLiteral("Bills / 2024"));
     EXPECT_EQ(reported, (QStringList {QStringLiteral("Invoices"), QStringLiteral("Bills / 2024")}));
+}
+
+namespace {
+
+void press(QWidget* widget, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+} // namespace
+
+// The row reports what the gate made of the typed name; a name the gate
+// refuses keeps the field open with the reason under it.
+TEST_F(RowTest, ATypedNamePassesTheGateAndARefusedOneKeepsTheFieldOpen)
+{
+    BucketRow row(bucket, 2);
+    row.show();
+    QStringList reported;
+    row.onRename = [&](const QUuid&, const QString& name) { reported.append(name); };
+    const QString rlo(QChar(0x202E));
+    row.commitName(QStringLiteral("Clients/Acme"));
+    row.commitName(rlo + QStringLiteral("gpj.exe"));
+    row.commitName(QString(300, 'w'));
+    EXPECT_EQ(reported, (QStringList {QStringLiteral("Clients-Acme"), QStringLiteral("gpj.exe"), QString(255, 'w')}));
+
+    reported.clear();
+    for (const QString& refused : {QStringLiteral(".."), QStringLiteral("../../../outside-root"), QStringLiteral("Projects / .git")}) {
+        row.beginEditing();
+        auto* editor = row.findChild<QLineEdit*>();
+        editor->setText(refused);
+        press(editor, Qt::Key_Return);
+        EXPECT_TRUE(row.isEditing()) << refused.toStdString();
+        EXPECT_EQ(row.problemText(), QStringLiteral("A name can't begin with a dot: the file manager would hide it.")) << refused.toStdString();
+        EXPECT_TRUE(row.findChild<QLabel*>(QStringLiteral("nameProblem"))->isVisible());
+        press(editor, Qt::Key_Escape);
+        EXPECT_FALSE(row.isEditing());
+        EXPECT_TRUE(row.problemText().isEmpty());
+    }
+    EXPECT_TRUE(reported.isEmpty());
 }
 
 TEST_F(RowTest, AnUpdateWhileEditingKeepsTheTypedNameAndUpdatesTheRest)
