@@ -114,4 +114,12 @@ TEST_F(DecideSheetTest, Screenshots)
     SheetShots::everyLook("decide", [&](bool) {
         return new DecideSheet(items, [this] { return plan; }, {"Docs"}, remembered, {}, {});
     });
+    // A typed folder the gate refuses: the field keeps it, the reason stands under it.
+    SheetShots::everyLook(
+        "decide-refused", [&](bool) { return new DecideSheet(items, [this] { return plan; }, {"Docs"}, remembered, {}, {}); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<DecideSheet*>(window);
+            sheet->elsewhere()->setEditText("../../../outside-root");
+            sheet->applyChoice();
+        });
 }
