@@ -1,6 +1,7 @@
 #include "sheets/PeopleSheet.h"
 
 #include "core/L.h"
+#include "core/SafeName.h"
 #include "design/VKSheet.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
@@ -331,6 +332,9 @@ void PeopleSheet::namePressed(const QString& group)
     // The name becomes a folder's name when the person gets a folder: it passes the name gate.
     const std::optional<QString> name = SmartQuestions::folderName(field->currentText());
     if (!name) {
+        // The field keeps the name to be mended; anything typed is told why it cannot be one.
+        if (const SafeName::Typed gated = SafeName::typedName(field->currentText()); !field->currentText().trimmed().isEmpty())
+            VKToast::show(gated.problem, VKTone::warn, this);
         field->setFocus();
         return;
     }
