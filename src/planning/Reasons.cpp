@@ -57,20 +57,28 @@ QString monthName(const QDateTime& date)
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date.toLocalTime(), QStringLiteral("MMMM yyyy"));
 }
 
-// Whether the file's own name (or its title line, for a document) holds the
-// word a project folder is named after, spelt as the planner reads names.
-bool sharesWord(const DariVado& item, const QString& word)
+bool holdsWord(const QStringList& words, const QString& word)
+{
+    const QString key = TextMatch::key(word);
+    return std::any_of(words.begin(), words.end(), [&](const QString& candidate) { return TextMatch::key(candidate) == key; });
+}
+
+// Whether the file's own name holds the word a project folder is named after,
+// spelt as the planner reads names.
+bool nameShares(const DariVado& item, const QString& word)
 {
     QString spacedStem = item.stem();
     spacedStem.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (TextMatch::mentions(spacedStem, word))
-        return true;
-    const QString key = TextMatch::key(word);
-    QStringList words = Planner::words(item.stem());
-    if (isDocumentKind(item.kind))
-        if (const auto title = FileNamer::titleLine(item.text))
-            words += Planner::words(*title);
-    return std::any_of(words.begin(), words.end(), [&](const QString& candidate) { return TextMatch::key(candidate) == key; });
+    return TextMatch::mentions(spacedStem, word) || holdsWord(Planner::words(item.stem()), word);
+}
+
+// Whether a document's title line holds it, as the planner reads titles too.
+bool titleShares(const DariVado& item, const QString& word)
+{
+    if (!isDocumentKind(item.kind))
+        return false;
+    const auto title = FileNamer::titleLine(item.text);
+    return title && holdsWord(Planner::words(*title), word);
 }
 
 QString folderKey(QString folder) { return TextMatch::key(folder.replace(projectsPrefix, QString())); }
@@ -211,10 +219,14 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     } else if (bucket && isProjectBucket(*bucket)) {
         const QStringList pieces = bucket->name.split(QStringLiteral(" / "));
         const QString word = bucket->name.startsWith(projectsPrefix) ? pieces.value(1, bucket->name) : pieces.value(0, bucket->name);
-        // The folder's word is this file's reason only when its own name has it.
-        if (sharesWord(item, word)) {
+        // The folder's word is this file's reason only where the file itself has it.
+        if (nameShares(item, word)) {
             say(QStringLiteral("Its name shares “") + L::name(word) + QStringLiteral("” with other files"),
                 QStringLiteral("يشترك اسمه في «") + L::name(word) + QStringLiteral("» مع ملفات أخرى"));
+            result.confidence = Confidence::medium;
+            projectName = word;
+        } else if (titleShares(item, word)) {
+            say(QStringLiteral("Mentions ") + L::name(word) + QStringLiteral(" inside"), QStringLiteral("يذكر ") + L::name(word) + QStringLiteral(" في داخله"));
             result.confidence = Confidence::medium;
             projectName = word;
         }

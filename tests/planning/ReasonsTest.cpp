@@ -168,16 +168,16 @@ TEST_F(ReasonsTest, AFileIsNeverSaidToShareAWordItsNameLacks)
         EXPECT_FALSE(line.contains("Adwaita")) << line.toStdString();
     EXPECT_EQ(verdict.summary, "Going to Adwaita");
 
-    // Its words may come from the name in any spelling, or from a document's title line.
-    const std::pair<DariVado, bool> cases[] = {
-        {item("adwaita_icons_v2.svg", K::image), true},
-        {item("AdwaitaDark.png", K::image), true},
-        {item("notes.txt", K::text, "Adwaita theme review\nmore lines"), true},
-        {item("notes.txt", K::text, "nothing here"), false},
+    // The word may stand in the name in any spelling, or in a document's title line.
+    const std::pair<DariVado, QStringList> cases[] = {
+        {item("adwaita_icons_v2.svg", K::image), {"Its name shares “Adwaita” with other files"}},
+        {item("AdwaitaDark.png", K::image), {"Its name shares “Adwaita” with other files"}},
+        {item("notes.txt", K::text, "Adwaita theme review\nmore lines"), {"Mentions Adwaita inside"}},
+        {item("notes.txt", K::text, "nothing here"), {"Only its type matched: text"}},
     };
-    for (const auto& [file, shares] : cases) {
+    for (const auto& [file, evidence] : cases) {
         const auto got = seen(verdictOf(file, planWith(file, "Projects / Adwaita", "Names share \"Adwaita\"")));
-        EXPECT_EQ(got.evidence.contains("Its name shares “Adwaita” with other files"), shares) << file.name().toStdString();
+        EXPECT_EQ(got.evidence, evidence) << file.name().toStdString();
     }
 }
 
