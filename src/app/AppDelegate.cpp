@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LinkHooks.h"
 #include "app/Relaunch.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
@@ -27,10 +28,13 @@
 #include "planning/Remembered.h"
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
+#include "platform/LinkService.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -77,6 +81,7 @@ void AppDelegate::launch()
     // Undoing a Desktop line-up puts the icons back where they were.
     DesktopIcons::installRestore();
     showMainWindow();
+    startLinkService();
     tellOfDamagedSettings();
     watcher_->start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
@@ -85,6 +90,22 @@ void AppDelegate::launch()
     DemoScript::runIfAsked(mode_, main_);
     if (waiting_)
         openInMainWindow(*waiting_);
+    for (const auto& [link, sender] : std::exchange(waitingLinks_, {}))
+        route(link, sender);
+}
+
+// Sibling programs that must be known by the program reach it over the bus;
+// a scripted run is self-contained and leaves the name to the person's own.
+void AppDelegate::startLinkService()
+{
+    if (mode_.scripted)
+        return;
+    links_ = std::make_unique<LinkService>();
+    links_->onLink = [this](const QString& link, std::shared_ptr<const PeerProcess> sender) {
+        route(link, VKTrust::sender(std::move(sender)));
+    };
+    if (!links_->start())
+        links_.reset();
 }
 
 // A settings file that could not be read was set aside and the program runs on
@@ -155,8 +176,21 @@ bool AppDelegate::openFile(const QString& path)
 
 void AppDelegate::openLink(const QString& link)
 {
-    // A link handed over by another launch has no known sender.
-    qCInfo(lcApp) << "link received" << link.left(200);
+    // Neither this process nor the launch that handed the link over is its sender.
+    route(link, std::nullopt);
+}
+
+void AppDelegate::route(const QString& link, const LinkRouter::Sender& sender)
+{
+    // Only scheme and host: a sign-in return carries the account's token, a
+    // pairing reply the sealed grant.
+    const QUrl url(link);
+    qCInfo(lcApp) << "link received" << url.scheme() << url.host() << (sender ? sender->pid() : 0);
+    if (!main_) {
+        waitingLinks_.emplace_back(link, sender);
+        return;
+    }
+    LinkRouter::route(link, sender, LinkHooks::make(main_));
 }
 
 void AppDelegate::reopen()

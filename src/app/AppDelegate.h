@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo/RunMode.h"
+#include "suite/LinkRouter.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+class LinkService;
 class WorkPools;
 
 // The application's own duties: the launch sequence, open requests from the
@@ -35,6 +37,7 @@ public:
     void openRequests(const QStringList& requests);
     // A folder the desktop asks to open; false when refused.
     bool openFile(const QString& path);
+    // A link from the desktop or a later launch: its sender is unknown.
     void openLink(const QString& link);
     void reopen();
 
@@ -49,6 +52,8 @@ private:
     void showMainWindow();
     void tellOfDamagedSettings();
     void openInMainWindow(const QString& folder);
+    void startLinkService();
+    void route(const QString& link, const LinkRouter::Sender& sender);
 
     RunMode mode_;
     WorkPools& pools_;
@@ -61,4 +66,7 @@ private:
     QPointer<MainWindow> main_;
     StatusItem* status_ = nullptr;
     std::optional<QString> waiting_;
+    std::unique_ptr<LinkService> links_;
+    // Links that came before the main window existed, routed once it does.
+    std::vector<std::pair<QString, LinkRouter::Sender>> waitingLinks_;
 };

@@ -53,6 +53,8 @@ quint16 signInPort()
     return 53682;
 }
 
+QString makerPublicKey() { return setting("makerPublicKey", {}).trimmed(); }
+
 QString runningBundleID()
 {
     const QByteArray id = qgetenv("VARNOK_BUNDLE_ID");

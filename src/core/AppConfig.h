@@ -25,6 +25,10 @@ QString googleClientSecret();
 QString microsoftClientID();
 QString dropboxAppKey();
 quint16 signInPort(); // 53682
+// The maker's Ed25519 public key, Base64 of its 32 raw bytes, with which the
+// manifests of its sibling programs are signed. Empty: no program is taken
+// for the maker's.
+QString makerPublicKey();
 
 // The identifier this process runs under: bundleID() for the installed program,
 // something else for development builds and tests (VARNOK_BUNDLE_ID).

@@ -1,5 +1,6 @@
 // Runs the built program as a user would, with its own home and XDG folders.
 #include "common/FaceFixtures.h"
+#include "common/PrivateBus.h"
 #include "common/TestSupport.h"
 #include "demo/DemoFolder.h"
 #include "moves/Mover.h"
@@ -309,4 +310,84 @@ TEST(AppProcess, ABusyFirstInstanceKeepsItsPlaceAndGetsTheRelativeFolder)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+namespace {
+
+// The program running on a bus of its own, its log read as it comes.
+struct RunningOnABus {
+    Home home;
+    TestSupport::PrivateBus bus;
+    QProcess program;
+    QByteArray log;
+
+    RunningOnABus()
+    {
+        home.env = bus.environment(home.env);
+        program.setProcessEnvironment(home.env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~RunningOnABus()
+    {
+        program.kill();
+        program.waitForFinished();
+    }
+    bool start()
+    {
+        program.start(::program(), QStringList {});
+        return waitFor([&] { return logged("sibling") || busOwned(); });
+    }
+    bool busOwned()
+    {
+        QProcess ask;
+        ask.setProcessEnvironment(home.env);
+        ask.start("gdbus", {"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                              "--method", "org.freedesktop.DBus.NameHasOwner", "com.varnok.Tresk"});
+        return ask.waitForFinished(10000) && ask.readAllStandardOutput().contains("true");
+    }
+    bool logged(const QByteArray& text)
+    {
+        log += program.readAll();
+        return log.contains(text);
+    }
+};
+
+} // namespace
+
+TEST(AppProcess, ASiblingsQuietTidyLinkOpensDownloadsInTheBackground)
+{
+    RunningOnABus running;
+    ASSERT_TRUE(running.bus.isRunning());
+    QDir().mkpath(running.home.dir.filePath("Downloads"));
+    ASSERT_TRUE(running.start()) << running.log.toStdString();
+    QProcess call;
+    call.setProcessEnvironment(running.home.env);
+    call.start("gdbus", {"call", "--session", "--dest", "com.varnok.Tresk", "--object-path", "/com/varnok/Tresk", "--method",
+                            "com.varnok.Tresk.OpenLink", "varnok-tresk://tidy?folder=downloads&quiet=1"});
+    ASSERT_TRUE(call.waitForFinished(20000));
+    EXPECT_EQ(call.exitCode(), 0) << call.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return running.logged("link: open Downloads"); })) << running.log.toStdString();
+    EXPECT_FALSE(running.log.contains("link: window brought forward")) << running.log.toStdString();
+    EXPECT_FALSE(running.log.contains("token")) << "the log holds more of a link than its scheme and host";
+}
+
+TEST(AppProcess, AnUndoLinkFromALaterLaunchAsksFirst)
+{
+    RunningOnABus running;
+    ASSERT_TRUE(running.bus.isRunning());
+    const QString root = running.home.dir.filePath("Downloads");
+    ASSERT_TRUE(TestSupport::writeFile(root + "/a.pdf", "a"));
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(running.home.dir.filePath("data")));
+    Mover::perform(Journal(SupportFolder::standard()), {{root + "/a.pdf", root + "/Docs"}}, "Sorted Downloads", root);
+    qputenv("XDG_DATA_HOME", ownData);
+    ASSERT_TRUE(QFile::exists(root + "/Docs/a.pdf"));
+
+    ASSERT_TRUE(running.start()) << running.log.toStdString();
+    const Outcome second = run(running.home, {"--open", "varnok-tresk://undo?token=secret"}, 20000);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(waitFor([&] { return running.logged("link: asks before undoing"); })) << running.log.toStdString();
+    EXPECT_TRUE(running.log.contains("link: window brought forward"));
+    EXPECT_FALSE(running.log.contains("secret")) << "the log holds a link's query";
+    EXPECT_TRUE(QFile::exists(root + "/Docs/a.pdf")) << "undone without asking";
 }

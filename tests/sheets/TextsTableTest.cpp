@@ -117,6 +117,18 @@ const TextPairs::Table reviewed {
     {"Empty, keep {} days", "أفرغ واحتفظ بنسخة لمدة {}"},
     {"Free it now, no undo", "حرّرها الآن دون تراجع"},
     {"{} of {} could not be emptied and stay in the Trash.", "{} من {} تعذّر إفراغها وبقيت في سلة المهملات."},
+    {"Connect {} to {}", "اربط {} مع {}"},
+    {"{} will be able to:", "سيتمكن {} من:"},
+    {"You can turn this off any time in Settings.", "يمكنك إيقاف هذا في أي وقت من الإعدادات."},
+    {"Connecting as {}, your Varnok account", "الاتصال باسم {}، حسابك في Varnok"},
+    {"Connected", "متصل"},
+    {"Checked", "تم التحقق"},
+    {"Checked: signed by Varnok", "تم التحقق: موقّع من Varnok"},
+    {"Checked that {} is signed by Varnok", "تم التحقق من أن {} موقّع من Varnok"},
+    {"Don't connect {} now. It can ask again later.", "لا تربط {} الآن. يمكنه أن يطلب ذلك لاحقًا."},
+    {"Connect", "اربط"},
+    {"Connect {} to {}, so it's let in from now on without asking", "اربط {} مع {}، ليُسمح له بالدخول من الآن دون سؤال"},
+    {"Let {} in without asking, once it's confirmed as signed by Varnok", "اسمح للتطبيق {} بالدخول دون سؤال، بعد التأكد من أنه موقّع من Varnok"},
 };
 
 } // namespace
