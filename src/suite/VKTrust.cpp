@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Defaults.h"
+#include "platform/Crypto.h"
 #include "platform/DistributedNotifications.h"
 #include "platform/GuardedFile.h"
 #include "suite/SignedManifest.h"
@@ -17,7 +18,7 @@ Defaults* defaults = nullptr;
 std::function<void(const QString&)> announce = [](const QString& bundleID) {
     DistributedNotifications::post(appsChanged, QString::fromStdString(nlohmann::json(bundleID.toStdString()).dump()));
 };
-Verify verify;
+Verify verify = Crypto::ed25519Verify;
 
 namespace {
 

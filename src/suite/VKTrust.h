@@ -65,7 +65,7 @@ extern Checker checker;                               // realSignature
 extern Defaults* defaults;                            // none: the program's own domain
 extern std::function<void(const QString&)> announce;  // posts appsChanged on the bus
 // Checks an Ed25519 signature (public key of 32 bytes, message, signature of
-// 64 bytes); without one no manifest verifies.
+// 64 bytes); Crypto's unless a test replaces it.
 using Verify = std::function<bool(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature)>;
 extern Verify verify;
 

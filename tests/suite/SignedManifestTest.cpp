@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "core/Defaults.h"
+#include "platform/Crypto.h"
 #include "platform/PeerProcess.h"
 #include "suite/SignedManifest.h"
 #include "suite/VKTrust.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-QByteArray testSign(const QByteArray& key, const QByteArray& message)
-{
-    return QCryptographicHash::hash(key + message, QCryptographicHash::Sha512);
-}
-
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
@@ -26,9 +22,10 @@ const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice:
 struct Sibling {
     QTemporaryDir dir;
     QString exe = dir.filePath("glimra");
-    QByteArray key = QByteArray(32, '\x5a');
+    // A key pair of the test's own stands in for the maker's.
+    QByteArray privateKey = Crypto::randomBytes(32);
+    QByteArray key = Crypto::ed25519PublicKey(privateKey);
     Defaults settings;
-    VKTrust::Verify oldVerify = VKTrust::verify;
 
     Sibling()
     {
@@ -36,28 +33,22 @@ struct Sibling {
         QFile::setPermissions(exe, ownerOnly);
         Defaults::replaceStandard(&settings);
         settings.setString("config.makerPublicKey", key.toBase64());
-        VKTrust::verify = [](const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature) {
-            return signature == testSign(publicKey, message);
-        };
         writeManifest(manifest());
     }
-    ~Sibling()
-    {
-        Defaults::replaceStandard(nullptr);
-        VKTrust::verify = oldVerify;
-    }
+    ~Sibling() { Defaults::replaceStandard(nullptr); }
+    QByteArray sign(const QByteArray& message) const { return Crypto::ed25519Sign(privateKey, message); }
     QString digest() const { return QString::fromLatin1(QCryptographicHash::hash(TestSupport::readFile(exe), QCryptographicHash::Sha256).toHex()); }
     QByteArray manifest() const
     {
         return QByteArray::fromStdString(
             nlohmann::json {{"identifier", "com.varnok.glimra"}, {"team", "K4WQ7ZN2VB"}, {"sha256", digest().toStdString()}}.dump());
     }
-    void writeManifest(const QByteArray& bytes, bool sign = true)
+    void writeManifest(const QByteArray& bytes, bool withSignature = true)
     {
         QFile::remove(SignedManifest::manifestPath(exe));
         TestSupport::writeFile(SignedManifest::manifestPath(exe), bytes);
-        if (sign)
-            writeSignature(testSign(key, bytes).toBase64());
+        if (withSignature)
+            writeSignature(sign(bytes).toBase64());
     }
     void writeSignature(const QByteArray& text)
     {
@@ -95,9 +86,9 @@ TEST(SignedManifest, EveryFlawMakesAStranger)
          }},
         {"sha256 not text", [](Sibling& s) { s.writeManifest(R"({"identifier":"com.varnok.glimra","team":"K4WQ7ZN2VB","sha256":[1]})"); }},
         {"no signature", [](Sibling& s) { QFile::remove(SignedManifest::signaturePath(s.exe)); }},
-        {"signature too short", [](Sibling& s) { s.writeSignature(testSign(s.key, s.manifest()).left(63).toBase64()); }},
+        {"signature too short", [](Sibling& s) { s.writeSignature(s.sign(s.manifest()).left(63).toBase64()); }},
         {"signature not Base64", [](Sibling& s) { s.writeSignature("not*base64!"); }},
-        {"signature of another manifest", [](Sibling& s) { s.writeSignature(testSign(s.key, s.manifest() + " ").toBase64()); }},
+        {"signature of another manifest", [](Sibling& s) { s.writeSignature(s.sign(s.manifest() + " ").toBase64()); }},
         {"one byte of the manifest changed", [](Sibling& s) {
              QByteArray bytes = s.manifest();
              bytes.replace("glimra", "glimrb");
@@ -124,6 +115,9 @@ TEST(SignedManifest, EveryFlawMakesAStranger)
          }},
         {"no maker's key set", [](Sibling& s) { s.settings.setString("config.makerPublicKey", ""); }},
         {"a maker's key of the wrong length", [](Sibling& s) { s.settings.setString("config.makerPublicKey", s.key.left(31).toBase64()); }},
+        {"another maker's key", [](Sibling& s) {
+             s.settings.setString("config.makerPublicKey", Crypto::ed25519PublicKey(Crypto::randomBytes(32)).toBase64());
+         }},
     };
     for (const Case& c : cases) {
         Sibling sibling;
