@@ -41,3 +41,21 @@ CloudError CloudError::noAnswer(const QString& name)
 CloudError CloudError::http(int status, const QString& name) { return CloudError(plain(status, name), status); }
 
 CloudError CloudError::unexpected(const QString& name) { return CloudError(name + QStringLiteral(" sent something unexpected.")); }
+
+CloudError CloudError::portBusy()
+{
+    return CloudError(L::t(QStringLiteral("Another app is using the sign-in port. Close it and try again."),
+                           QStringLiteral("تطبيق آخر يستخدم منفذ تسجيل الدخول. أغلقه وحاول مرة أخرى.")));
+}
+
+CloudError CloudError::cancelled()
+{
+    return CloudError(L::t(QStringLiteral("Sign-in was cancelled or took too long."),
+                           QStringLiteral("أُلغي تسجيل الدخول أو استغرق وقتًا طويلًا.")));
+}
+
+CloudError CloudError::unidentified(const QString& name)
+{
+    return CloudError(L::t(QStringLiteral("Signed in, but ") + name + QStringLiteral(" wouldn't say which account it is."),
+                           QStringLiteral("تمّ تسجيل الدخول، لكنّ ") + name + QStringLiteral(" لم يُفصح عن الحساب.")));
+}

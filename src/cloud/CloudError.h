@@ -29,4 +29,9 @@ struct CloudError : std::exception {
     static CloudError noAnswer(const QString& name);
     static CloudError http(int status, const QString& name);
     static CloudError unexpected(const QString& name);
+
+    // The three ways a sign-in ends without an account of its own making.
+    static CloudError portBusy();
+    static CloudError cancelled();
+    static CloudError unidentified(const QString& name);
 };

@@ -12,6 +12,12 @@ const TextPairs::Table reviewed {
     {"This drive can't hand over a copy of {}.", "لا يستطيع هذا القرص تسليم نسخة من {}."},
     {"This drive can't be listed yet.", "لا يمكن عرض محتوى هذا القرص بعد."},
     {"Couldn't save the copy of {}: {}", "تعذّر حفظ نسخة {}: {}"},
+    {"Another app is using the sign-in port. Close it and try again.", "تطبيق آخر يستخدم منفذ تسجيل الدخول. أغلقه وحاول مرة أخرى."},
+    {"Sign-in was cancelled or took too long.", "أُلغي تسجيل الدخول أو استغرق وقتًا طويلًا."},
+    {"Signed in, but {} wouldn't say which account it is.", "تمّ تسجيل الدخول، لكنّ {} لم يُفصح عن الحساب."},
+    {"Google account", "حساب Google"},
+    {"Microsoft account", "حساب Microsoft"},
+    {"Dropbox account", "حساب Dropbox"},
 };
 
 TEST(CloudTexts, EveryPairIsReviewed)
