@@ -125,6 +125,8 @@ inline std::vector<Template> templates(const QString& scratch)
         all.push_back({QStringLiteral("page"), QStringLiteral("html"), readAll(path)});
     for (const QString& path : systemFiles(QStringLiteral("/usr/share/icons"), QStringLiteral(".png"), 500, 400000, 8))
         all.push_back({QStringLiteral("icon"), QStringLiteral("png"), readAll(path)});
+    for (const QString& path : systemFiles(QStringLiteral("/usr/share/icons"), QStringLiteral(".png"), 200, 3000, 8))
+        all.push_back({QStringLiteral("small-icon"), QStringLiteral("png"), readAll(path)});
     for (const QString& path : systemFiles(QStringLiteral("/usr/share/icons"), QStringLiteral(".svg"), 500, 100000, 4))
         all.push_back({QStringLiteral("icon"), QStringLiteral("svg"), readAll(path)});
     for (int i = 0; i < 3; ++i)
@@ -150,8 +152,16 @@ inline const std::vector<std::pair<QString, int>>& mix()
     return shares;
 }
 
-// Fills `folder` with `count` files; answers how many of each kind it wrote.
-inline std::map<QString, int> make(const QString& folder, int count)
+// Small files only, as a folder of notes, pages and icons holds them.
+inline const std::vector<std::pair<QString, int>>& smallMix()
+{
+    static const std::vector<std::pair<QString, int>> shares {
+        {QStringLiteral("page"), 30}, {QStringLiteral("document"), 40}, {QStringLiteral("small-icon"), 30}};
+    return shares;
+}
+
+// Fills `folder` with `count` files of the mix; answers how many of each kind it wrote.
+inline std::map<QString, int> make(const QString& folder, int count, const std::vector<std::pair<QString, int>>& shares = mix())
 {
     QDir().mkpath(folder);
     const QString scratch = folder + QStringLiteral("/.templates");
@@ -161,7 +171,7 @@ inline std::map<QString, int> make(const QString& folder, int count)
     for (const Template& each : all)
         byKind[each.kind].push_back(&each);
     std::vector<QString> order;
-    for (const auto& [kind, share] : mix())
+    for (const auto& [kind, share] : shares)
         for (int i = 0; i < share; ++i)
             order.push_back(kind);
     std::map<QString, int> made;

@@ -1,5 +1,7 @@
 // Lists one folder of 100,000 files and 5,000 sub-folders, the size of a
-// Downloads folder that was never tidied. Goal: under 1 s and under 300 MB.
+// Downloads folder that was never tidied. Goal: under 1 s, and what the
+// listing adds to the process (its peak over what the same process held
+// before it listed anything) at most 20 MB.
 #include "planning/Scanner.h"
 #include "run/WorkPools.h"
 
@@ -53,6 +55,18 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// What the process holds now, from /proc/self/status.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 void BM_ListFolderOf100kFiles(benchmark::State& state)
 {
     // VARNOK_BENCH_FOLDER lists a folder made beforehand (to time `find` on the same one).
@@ -61,6 +75,8 @@ void BM_ListFolderOf100kFiles(benchmark::State& state)
     size_t items = 0;
     size_t skipped = 0;
     WorkPools pools;
+    // The same process listing nothing: everything but the listing is in place.
+    const double before = residentMegabytes();
     const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         const Scanner::Result result = Scanner::scan(folder, &pools.pool(WorkPools::Pool::listing));
@@ -72,6 +88,8 @@ void BM_ListFolderOf100kFiles(benchmark::State& state)
     state.counters["items"] = double(items);
     state.counters["skipped"] = double(skipped);
     state.counters["peak_MB"] = peakMegabytes();
+    state.counters["before_listing_MB"] = before;
+    state.counters["listing_adds_MB"] = peakMegabytes() - before;
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // Reports the process's peak memory (goal: at most 400 MiB), the time until the
 // plan is ready and the longest stall of the window's thread.
 //
-//   bench_look_memory                       the benchmark (VARNOK_BENCH_FILES=N for another size)
+//   bench_look_memory                       the benchmark (VARNOK_BENCH_FILES=N for another size,
+//                                           VARNOK_BENCH_SMALL=1 for small pages, notes and icons only:
+//                                           50,000 of them should be ready within 20 s on 4 cores
+//                                           under 600 MB, without a stall over 50 ms)
 //   bench_look_memory --make FOLDER [N]     only writes the folder, for a whole-process run:
 //       /usr/bin/time -v build/varnok-dossa --look FOLDER
 #include "core/Defaults.h"
@@ -54,7 +57,8 @@ void BM_LookAtMixedFolder(benchmark::State& state)
     QTemporaryDir folder;
     Defaults defaults;
     Defaults::replaceStandard(&defaults);
-    for (const auto& [kind, made] : MixedFolder::make(folder.path(), fileCount()))
+    const bool small = qEnvironmentVariableIsSet("VARNOK_BENCH_SMALL");
+    for (const auto& [kind, made] : MixedFolder::make(folder.path(), fileCount(), small ? MixedFolder::smallMix() : MixedFolder::mix()))
         state.counters[(QStringLiteral("files_") + kind).toStdString()] = made;
     const double beforeMiB = peakMebibytes();
     WorkPools pools;
@@ -92,7 +96,8 @@ int main(int argc, char** argv)
         // Pictures with text are drawn with the desktop's fonts.
         QGuiApplication app(argc, argv);
         const int count = argc >= 4 ? std::atoi(argv[3]) : fileCount();
-        for (const auto& [kind, made] : MixedFolder::make(QString::fromLocal8Bit(argv[2]), count))
+        const bool small = qEnvironmentVariableIsSet("VARNOK_BENCH_SMALL");
+        for (const auto& [kind, made] : MixedFolder::make(QString::fromLocal8Bit(argv[2]), count, small ? MixedFolder::smallMix() : MixedFolder::mix()))
             std::printf("%s %d\n", qPrintable(kind), made);
         return 0;
     }

@@ -56,7 +56,9 @@ void planFolder(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(planFolder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// Several rounds of each size: a single cold round of 100,000 is mostly the
+// first touch of fresh memory.
+BENCHMARK(planFolder)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(3)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 

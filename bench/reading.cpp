@@ -1,4 +1,4 @@
-// Reads the sample folder end to end with 1, 2 and 4 reading threads and
+// Reads the sample folder end to end with 1, 2, 4 and 8 reading threads and
 // reports files per second and the process's peak memory. Text recognition
 // dominates: every picture is read for words. The text engine is started
 // before the first file, as a run does.
@@ -60,7 +60,7 @@ void readSampleFolder(benchmark::State& state)
     state.counters["files_per_second"] = benchmark::Counter(double(state.iterations()) * double(files.size()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(readSampleFolder)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(readSampleFolder)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace {
@@ -115,14 +116,17 @@ private:
                 kept.push_back(id);
         if (kept.empty())
             return;
-        // Folders that differ only in case are one folder: the first one's name wins.
-        const auto same = std::find_if(plan_.buckets.begin(), plan_.buckets.end(), [&](const Bucket& bucket) {
-            return bucket.name.compare(folder, Qt::CaseInsensitive) == 0;
-        });
-        if (same != plan_.buckets.end())
-            same->itemIDs.insert(same->itemIDs.end(), kept.begin(), kept.end());
-        else
+        // Folders that differ only in case are one folder: the first one's name
+        // wins. Found by their folded name: a big folder makes thousands.
+        const QString folded = folder.toCaseFolded();
+        const auto same = bucketAt_.constFind(folded);
+        if (same != bucketAt_.constEnd()) {
+            Bucket& bucket = plan_.buckets[*same];
+            bucket.itemIDs.insert(bucket.itemIDs.end(), kept.begin(), kept.end());
+        } else {
+            bucketAt_.insert(folded, plan_.buckets.size());
             plan_.buckets.emplace_back(folder, kept, symbol, hue_++, reason);
+        }
         for (const QUuid& id : kept)
             claim(id);
     }
@@ -247,12 +251,8 @@ private:
 
     void projectsFromNames()
     {
-        const auto found = unclaimed(
+        const auto candidates = unclaimed(
             [](const DariVado& file) { return file.kind != Kind::photo && file.kind != Kind::screenshot; });
-        std::vector<DariVado> candidates;
-        candidates.reserve(found.size());
-        for (const DariVado* file : found)
-            candidates.push_back(*file);
         for (const Planner::Project& project : Planner::projects(candidates)) {
             // A project named like this folder or a parent is where the files already are.
             if (keys_.contains(TextMatch::key(project.name)))
@@ -263,10 +263,15 @@ private:
 
     void kinds()
     {
+        // One pass sorts the rest by kind: a pass per kind read a big folder's
+        // records from memory a dozen times over.
+        std::array<std::vector<QUuid>, std::tuple_size_v<std::decay_t<decltype(DariVado::allKinds())>>> byKind;
+        for (size_t i = 0; i < files_.size(); ++i)
+            if (!taken_[i])
+                byKind[size_t(files_[i].kind)].push_back(files_[i].id);
         for (const KindRow& row : kindTable) {
-            const auto files = unclaimed([&](const DariVado& file) { return file.kind == row.kind; });
             const QString label = DariVado::label(row.kind);
-            add(QString::fromLatin1(row.folder), idsOf(files), QString::fromLatin1(row.symbol),
+            add(QString::fromLatin1(row.folder), byKind[size_t(row.kind)], QString::fromLatin1(row.symbol),
                 L::t(label + QStringLiteral(" files"), QStringLiteral("ملفات ") + label));
         }
     }
@@ -292,6 +297,8 @@ private:
     QHash<QUuid, size_t> positions_;
     std::vector<bool> taken_;
     QSet<QUuid> claimedElsewhere_;
+    // Each planned folder's position in plan_.buckets, by its case-folded name.
+    QHash<QString, size_t> bucketAt_;
     int hue_ = 0;
 };
 

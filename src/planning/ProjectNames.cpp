@@ -246,18 +246,18 @@ bool isEveryday(const QString& word)
     return false;
 }
 
-bool isProjectWord(const QString& word, const std::vector<DariVado>& files)
+bool isProjectWord(const QString& word, const std::vector<const DariVado*>& files)
 {
     const auto differentKinds = [&] {
-        for (const DariVado& file : files)
-            if (file.kind != files.front().kind)
+        for (const DariVado* file : files)
+            if (file->kind != files.front()->kind)
                 return true;
         return false;
     };
     const int size = length(word);
     const QString upper = word.toUpper();
-    const bool acronym = size <= 5 && std::any_of(files.begin(), files.end(), [&](const DariVado& file) {
-                             return file.stem().contains(upper, Qt::CaseSensitive);
+    const bool acronym = size <= 5 && std::any_of(files.begin(), files.end(), [&](const DariVado* file) {
+                             return file->stem().contains(upper, Qt::CaseSensitive);
                          });
     if (!acronym && size < 4)
         return false;
@@ -272,13 +272,13 @@ bool isProjectWord(const QString& word, const std::vector<DariVado>& files)
     return differentKinds();
 }
 
-QString displayName(const QString& word, const std::vector<DariVado>& files)
+QString displayName(const QString& word, const std::vector<const DariVado*>& files)
 {
     const qsizetype space = word.indexOf(QLatin1Char(' '));
     if (space >= 0)
         return displayName(word.left(space), files) + word.mid(space);
-    for (const DariVado& file : files) {
-        const QString stem = file.stem();
+    for (const DariVado* file : files) {
+        const QString stem = file->stem();
         const qsizetype at = stem.indexOf(word, 0, Qt::CaseInsensitive);
         if (at < 0)
             continue;
@@ -312,6 +312,17 @@ std::optional<QString> mostCommon(const QStringList& texts)
 
 std::vector<Project> projects(const std::vector<DariVado>& files)
 {
+    std::vector<const DariVado*> pointers;
+    pointers.reserve(files.size());
+    for (const DariVado& file : files)
+        pointers.push_back(&file);
+    return projects(pointers);
+}
+
+// The files are looked at where they are: a big folder's groups hold most of
+// its files, and copying each group's records cost more than grouping them.
+std::vector<Project> projects(const std::vector<const DariVado*>& files)
+{
     static const QSet<DariVado::Kind> titleKinds {DariVado::Kind::pdf, DariVado::Kind::document, DariVado::Kind::text,
                                                   DariVado::Kind::presentation, DariVado::Kind::spreadsheet};
     struct Group {
@@ -321,7 +332,7 @@ std::vector<Project> projects(const std::vector<DariVado>& files)
     std::vector<Group> groups;
     QHash<QString, int> groupOf;
     for (int i = 0; i < int(files.size()); ++i) {
-        const DariVado& file = files[size_t(i)];
+        const DariVado& file = *files[size_t(i)];
         QStringList candidates = words(file.stem());
         if (titleKinds.contains(file.kind))
             if (const auto title = FileNamer::titleLine(file.text))
@@ -359,7 +370,7 @@ std::vector<Project> projects(const std::vector<DariVado>& files)
     for (const size_t g : order) {
         if (groups[g].members.size() < 3)
             break; // fewer than three files can never make a project, and the rest are no bigger
-        std::vector<DariVado> fresh;
+        std::vector<const DariVado*> fresh;
         for (const int i : groups[g].members)
             if (!used[size_t(i)])
                 fresh.push_back(files[size_t(i)]);
@@ -369,7 +380,7 @@ std::vector<Project> projects(const std::vector<DariVado>& files)
         for (const int i : groups[g].members)
             if (!used[size_t(i)]) {
                 used[size_t(i)] = true;
-                project.ids.push_back(files[size_t(i)].id);
+                project.ids.push_back(files[size_t(i)]->id);
             }
         found.push_back(std::move(project));
     }

@@ -23,13 +23,14 @@ struct Project {
 
 // Groups of at least three files under their earliest qualifying word.
 std::vector<Project> projects(const std::vector<DariVado>& files);
+std::vector<Project> projects(const std::vector<const DariVado*>& files);
 // Candidate words of a stem or title, lower case: single words, then words with a number.
 QStringList words(const QString& text);
-bool isProjectWord(const QString& word, const std::vector<DariVado>& files);
+bool isProjectWord(const QString& word, const std::vector<const DariVado*>& files);
 // An everyday word, or one behind a short prefix ("unhappiness" behind "un").
 bool isEveryday(const QString& word);
 // The spelling the files give the word, else the word with a capital first letter.
-QString displayName(const QString& word, const std::vector<DariVado>& files);
+QString displayName(const QString& word, const std::vector<const DariVado*>& files);
 // The most frequent text; none for an empty list.
 std::optional<QString> mostCommon(const QStringList& texts);
 

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <condition_variable>
+#include <mutex>
 #include <pocketsphinx.h>
 
 namespace {
@@ -9,6 +11,48 @@ namespace {
 const char* const modelFolder = "/usr/share/pocketsphinx/model/en-us";
 
 QByteArray modelPath(const char* name) { return QByteArray(modelFolder) + '/' + name; }
+
+// Every decoder loads the whole English model, some 40 MB: readers of a folder
+// of sounds each holding one were a big part of a reading's memory. Two at a
+// time keep the sounds moving while the other readers read everything else.
+constexpr int kDecodersAtOnce = 2;
+
+class DecoderTurn {
+public:
+    DecoderTurn()
+    {
+        std::unique_lock lock(mutex());
+        freed().wait(lock, [] { return inUse() < kDecodersAtOnce; });
+        ++inUse();
+    }
+    ~DecoderTurn()
+    {
+        {
+            const std::lock_guard lock(mutex());
+            --inUse();
+        }
+        freed().notify_one();
+    }
+    DecoderTurn(const DecoderTurn&) = delete;
+    DecoderTurn& operator=(const DecoderTurn&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::condition_variable& freed()
+    {
+        static std::condition_variable shared;
+        return shared;
+    }
+    static int& inUse()
+    {
+        static int count = 0;
+        return count;
+    }
+};
 
 } // namespace
 
@@ -22,6 +66,7 @@ std::optional<QString> SpeechRecognizer::transcribe(const std::vector<qint16>& s
 {
     if (!isAvailable())
         return std::nullopt;
+    const DecoderTurn turn;
     const QByteArray hmm = modelPath("en-us"), lm = modelPath("en-us.lm.bin"), dict = modelPath("cmudict-en-us.dict");
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict", dict.constData(),
                                    "-logfn", "/dev/null", nullptr);

@@ -140,20 +140,29 @@ Outcome writeFile(const State& s, const std::map<QString, AnalysisCache::Entry>&
 {
     if (!s.support.make())
         return Outcome::failed(QStringLiteral("cannot make the support folder ") + s.support.path);
-    std::string bytes;
-    try {
-        nlohmann::json json = nlohmann::json::object();
-        for (const auto& [key, entry] : entries)
-            json[utf8(key)] = entry.toJson();
-        bytes = json.dump();
-    } catch (const nlohmann::json::exception& error) {
-        // Text that is not valid UTF-8 cannot be encoded; the old file stays.
-        return Outcome::failed(QString::fromUtf8(error.what()));
-    }
     QSaveFile file(cachePath(s));
     if (!file.open(QIODevice::WriteOnly))
         return Outcome::failed(file.errorString());
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
+    // Written an entry at a time: the whole file as one JSON tree and one text
+    // held several times the cache's own size at the end of a big reading.
+    bool written = file.write("{", 1) == 1;
+    try {
+        bool first = true;
+        for (const auto& [key, entry] : entries) {
+            std::string piece = first ? std::string() : std::string(",");
+            first = false;
+            piece += nlohmann::json(utf8(key)).dump();
+            piece += ':';
+            piece += entry.toJson().dump();
+            written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+        }
+    } catch (const nlohmann::json::exception& error) {
+        // Text that is not valid UTF-8 cannot be encoded; the old file stays.
+        file.cancelWriting();
+        return Outcome::failed(QString::fromUtf8(error.what()));
+    }
+    written = written && file.write("}", 1) == 1;
+    if (!written || !file.commit())
         return Outcome::failed(file.errorString());
     return Outcome::done();
 }

@@ -154,8 +154,19 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
         // A card never replaces a real picture.
         if (known != cache.constEnd() && known->look != Thumbnails::Look::card && look == Thumbnails::Look::card)
             return;
-        if (final || known == cache.constEnd())
-            cache.insert(key, {picture, look, square});
+        if (final || known == cache.constEnd()) {
+            // A square request keeps only its square: the map asks one for every
+            // file, and thousands of whole pictures beside their squares were
+            // most of a big folder's memory. A picture someone asked for stays.
+            Thumbnails::Cached kept {square.isNull() ? picture : QImage(), look, square};
+            if (known != cache.constEnd() && known->look == look) {
+                if (kept.picture.isNull())
+                    kept.picture = known->picture;
+                if (kept.square.isNull())
+                    kept.square = known->square;
+            }
+            cache.insert(key, kept);
+        }
         if (done)
             done(square.isNull() ? picture : square, look);
     };
@@ -354,8 +365,10 @@ void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Don
     const double scale = screenScale();
     const QString cacheKey = key(path, box);
     const auto held = memory_->find(cacheKey);
-    if (held != memory_->end()) {
-        if (squarePixels > 0 && held->square.width() != squarePixels && held->square.height() != squarePixels)
+    const auto fits = [squarePixels](const QImage& square) { return square.width() == squarePixels || square.height() == squarePixels; };
+    // Only a square may be kept: another side or the whole picture is made again.
+    if (held != memory_->end() && (squarePixels > 0 ? fits(held->square) || !held->picture.isNull() : !held->picture.isNull())) {
+        if (squarePixels > 0 && !fits(held->square))
             held->square = square(held->picture, held->look, squarePixels);
         if (doneFn)
             doneFn(squarePixels > 0 ? held->square : held->picture, held->look);

@@ -15,7 +15,8 @@ class QThreadPool;
 // The small pictures that stand for files on screen. For a file and the frame it
 // will fill it finds the best picture it can (the picture itself, a drawn first
 // page of a text file, a preview, or the file type's icon on a card) and keeps
-// it in memory for the life of the object. Use it on the main thread; the
+// it in memory for the life of the object (for a square request, only the
+// small square). Use it on the main thread; the
 // pictures are made on the pool it is given.
 class Thumbnails {
 public:
@@ -54,7 +55,7 @@ public:
     // Nothing is delivered once the object is gone.
     void load(const QString& path, DariVado::Kind kind, QSizeF box, Done done);
     // The same, but each picture comes as its square part (see square) scaled to fit
-    // `pixels` a side, made on the worker and kept beside the picture.
+    // `pixels` a side, made on the worker; only the square is kept.
     void loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, Done done);
     // A preview of a file for reading; blocks the calling thread (never the main one).
     std::optional<QImage> cloudPreview(const QString& path, int maxPixels) const;

@@ -1,5 +1,6 @@
 #include "run/WorkPools.h"
 
+#include "platform/MemoryUse.h"
 #include "platform/ThreadPriority.h"
 
 #include <QThread>
@@ -90,6 +91,9 @@ void makeGivingWayThreads(QThreadPool& pool)
 
 WorkPools::WorkPools()
 {
+    // Before the threads: what they free must go back to the system, or a big
+    // folder's pictures stay in the process long after they were read.
+    MemoryUse::returnFreedBlocks();
     for (int i = 0; i < poolCount; ++i) {
         QThreadPool& each = pools_[size_t(i)];
         each.setMaxThreadCount(sizeOf(Pool(i)));

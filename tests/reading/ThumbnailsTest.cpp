@@ -180,7 +180,7 @@ TEST_F(ThumbnailsTest, ACardNeverReplacesARealPicture)
     EXPECT_EQ(delivered[0].look, Look::fill);
 }
 
-TEST_F(ThumbnailsTest, SquareCopiesAreMadeOnceAndKeptBesideThePicture)
+TEST_F(ThumbnailsTest, SquareRequestsKeepOnlyTheirSquare)
 {
     // A tall page: its square part is its top, red; the blue bottom is cut away.
     const QString path = dir.filePath(QStringLiteral("page.png"));
@@ -197,17 +197,22 @@ TEST_F(ThumbnailsTest, SquareCopiesAreMadeOnceAndKeptBesideThePicture)
     EXPECT_EQ(delivered[0].picture.size(), QSize(64, 64));
     EXPECT_EQ(delivered[0].picture.pixelColor(32, 60), QColor(Qt::red));
 
-    // From memory: the same copy, and the whole picture for a plain load.
+    // From memory: the same copy, made once.
     thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collect());
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[1].picture.cacheKey(), delivered[0].picture.cacheKey());
+    EXPECT_EQ(previewed.size(), 1u);
+    // The whole picture was not kept: a plain load makes it again, and keeps it
+    // beside the square, from which another side is then cut without a preview.
     thumbnails->load(path, DariVado::Kind::other, QSizeF(130, 130), collect());
+    waitForPreviews(2);
+    waitFor(3);
     ASSERT_EQ(delivered.size(), 3u);
     EXPECT_EQ(delivered[2].picture.size(), QSize(200, 400));
-    // Another side is made anew from the kept picture.
     thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 20, collect());
     ASSERT_EQ(delivered.size(), 4u);
     EXPECT_EQ(delivered[3].picture.size(), QSize(20, 20));
+    EXPECT_EQ(previewed.size(), 2u);
     EXPECT_TRUE(Thumbnails::square(QImage(), Look::fill, 64).isNull());
 }
 
