@@ -1,5 +1,6 @@
 #include "storage/MacStorage.h"
 
+#include "cloud/CloudDrives.h"
 #include "core/L.h"
 #include "storage/StorageWalker.h"
 
@@ -104,8 +105,10 @@ std::vector<MacStorage::Category> MacStorage::liveCategories(const QString& home
     rootsOf(QStringLiteral("mail")) = underAll(home, {QStringLiteral(".thunderbird"), QStringLiteral("Mail"),
         QStringLiteral(".local/share/evolution/mail"), QStringLiteral(".var/app/org.mozilla.Thunderbird")});
     rootsOf(QStringLiteral("icloud")) = {};
-    // The synced folders of cloud apps are not known to this layer yet.
-    rootsOf(QStringLiteral("synced")) = {};
+    QStringList synced;
+    for (const CloudDrives::Drive& drive : CloudDrives::find(home))
+        synced << drive.url;
+    rootsOf(QStringLiteral("synced")) = synced;
     rootsOf(QStringLiteral("developer")) = underAll(home, {QStringLiteral(".cargo"), QStringLiteral(".rustup"),
         QStringLiteral("go"), QStringLiteral(".npm"), QStringLiteral(".m2"), QStringLiteral(".gradle")});
     rootsOf(QStringLiteral("trash")) = {under(dataHome(home), QStringLiteral("Trash"))};

@@ -1,16 +1,19 @@
 #include "storage/StorageOverview.h"
 
+#include "cloud/CloudError.h"
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "core/EventHub.h"
 #include "core/SupportFolder.h"
 #include "platform/FileManager.h"
 #include "run/WorkPools.h"
+#include "storage/DriveQuota.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -30,7 +33,8 @@ void revealInFileManager(const QString& path)
 
 StorageOverview::Sources StorageOverview::Sources::live(const SupportFolder& support)
 {
-    return Sources {MacStorageSources::live(), support.file(QStringLiteral("storage.json")), revealInFileManager};
+    return Sources {MacStorageSources::live(), support.file(QStringLiteral("storage.json")), revealInFileManager,
+        [] { return RemoteAccounts::all(); }, [](const RemoteAccount& account) { return DriveQuota::fetch(account); }};
 }
 
 StorageOverview::StorageOverview(WorkPools& pools, Sources sources, Clock& clock, QObject* parent)
@@ -43,6 +47,14 @@ void StorageOverview::setSources(Sources sources)
     sources_ = std::move(sources);
     saved_.reset();
     loaded_ = false;
+    online_.reset();
+    drives_.clear();
+}
+
+void StorageOverview::drivesChanged()
+{
+    online_.reset();
+    start(false);
 }
 
 void StorageOverview::start(bool force)
@@ -53,6 +65,52 @@ void StorageOverview::start(bool force)
     }
     if (force || !saved_ || !saved_->isFresh(clock_.now()))
         count();
+    QSet<QString> linked;
+    for (const RemoteAccount& account : sources_.accounts())
+        linked.insert(account.id);
+    QSet<QString> known;
+    for (const auto& [id, state] : drives_)
+        known.insert(id);
+    if (force || known != linked || !online_ || online_->msecsTo(clock_.now()) > drivesMaxAge * 1000)
+        fetchDrives();
+}
+
+void StorageOverview::fetchDrives()
+{
+    online_ = clock_.now();
+    const std::vector<RemoteAccount> accounts = sources_.accounts();
+    drives_.clear();
+    for (const RemoteAccount& account : accounts)
+        drives_[account.id] = DriveState {};
+    announce();
+    const QPointer<StorageOverview> self(this);
+    for (const RemoteAccount& account : accounts) {
+        pools_.pool(WorkPools::Pool::cloud).start([self, account, quota = sources_.quota] {
+            DriveState state;
+            try {
+                state = DriveState {DriveState::Kind::shown, quota(account), {}};
+            } catch (const CloudError& error) {
+                state = DriveState {DriveState::Kind::failed, std::nullopt, error.description};
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, id = account.id, state = std::move(state)]() mutable {
+                    if (self)
+                        self->finishDrive(id, std::move(state));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void StorageOverview::finishDrive(const QString& id, DriveState state)
+{
+    // An account that a later asking no longer lists was removed meanwhile.
+    const auto entry = drives_.find(id);
+    if (entry == drives_.end())
+        return;
+    entry->second = std::move(state);
+    announce();
 }
 
 void StorageOverview::count()

@@ -5,7 +5,7 @@
 namespace {
 
 // Every English/Arabic pair of the storage count: the names of its rows and
-// the words under this computer's and the other volumes' bars.
+// the words under this computer's, the other volumes' and the drives' bars.
 const TextPairs::Table reviewed {
     {"Other user files", "ملفات المستخدم الأخرى"},
     {"System and macOS", "النظام وmacOS"},
@@ -18,6 +18,10 @@ const TextPairs::Table reviewed {
     {"Network drive", "قرص شبكة"},
     {"Internal drive", "قرص داخلي"},
     {"External drive", "قرص خارجي"},
+    {"Gmail and Photos", "Gmail والصور"},
+    {"Bin", "سلة المحذوفات"},
+    {"Recycle bin", "سلة المحذوفات"},
+    {"Files", "الملفات"},
 };
 
 } // namespace
