@@ -25,6 +25,8 @@ Q_SIGNALS:
     // An undo or a put-back returned these files (their paths now); the
     // watched folders' rules leave them where they are.
     void filesPutBack(const QStringList& paths);
+    // The storage count started, finished, or a drive's quota came in.
+    void storageChanged();                       // VarnokDossaStorageChanged
 
 private:
     EventHub() = default;

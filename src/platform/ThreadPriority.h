@@ -11,6 +11,15 @@ namespace ThreadPriority {
 // no, the thread keeps its priority.
 void lowerCurrentThread(int steps);
 
+// Puts the calling thread's disk reads and writes in the idle class: the
+// disk serves them only when nothing else asks for it. Best effort, like
+// lowerCurrentThread. False when the system said no.
+bool idleInputOutput();
+
+// The calling thread's input/output class as the kernel numbers it
+// (3 for idle); -1 when it cannot be read.
+int currentInputOutputClass();
+
 // The calling thread's nice level (0 for normal, 19 for the lowest).
 int currentNiceLevel();
 

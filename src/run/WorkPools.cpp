@@ -36,6 +36,7 @@ int sizeOf(WorkPools::Pool pool)
     case P::moves:
     case P::housekeeping:
     case P::keychain:
+    case P::storage:
         return 1;
     }
     return 1;
@@ -45,7 +46,7 @@ const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
         "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
-        "keychain"};
+        "keychain", "storage"};
     return names[size_t(pool)];
 }
 
@@ -61,11 +62,23 @@ bool givesWay(WorkPools::Pool pool)
 
 constexpr int givingWaySteps = 10;
 
+// A storage count reads the whole home folder, and nobody waits for it: it
+// takes only what the processor and the disk have left over.
+void giveWay(WorkPools::Pool pool)
+{
+    if (pool == WorkPools::Pool::storage) {
+        ThreadPriority::lowerCurrentThread(19);
+        ThreadPriority::idleInputOutput();
+    } else {
+        ThreadPriority::lowerCurrentThread(givingWaySteps);
+    }
+}
+
 // A new thread takes the priority of the thread that makes it, and a pool
 // makes its threads from whichever thread hands it work, usually the window's.
 // So a giving-way pool makes all its threads at once, each lowering itself as
 // its first act, and keeps them: no thread is made later at the window's priority.
-void makeGivingWayThreads(QThreadPool& pool)
+void makeGivingWayThreads(QThreadPool& pool, WorkPools::Pool which)
 {
     struct Gate {
         std::mutex mutex;
@@ -76,8 +89,8 @@ void makeGivingWayThreads(QThreadPool& pool)
     const int count = pool.maxThreadCount();
     pool.setExpiryTimeout(-1);
     for (int i = 0; i < count; ++i) {
-        pool.start([gate, count] {
-            ThreadPriority::lowerCurrentThread(givingWaySteps);
+        pool.start([gate, count, which] {
+            giveWay(which);
             std::unique_lock<std::mutex> lock(gate->mutex);
             ++gate->came;
             gate->allCame.notify_all();
@@ -99,7 +112,7 @@ WorkPools::WorkPools()
         each.setMaxThreadCount(sizeOf(Pool(i)));
         each.setObjectName(QString::fromLatin1(nameOf(Pool(i))));
         if (givesWay(Pool(i)))
-            makeGivingWayThreads(each);
+            makeGivingWayThreads(each, Pool(i));
     }
     // The keyring library hands its jobs to the thread that started its first
     // one: that thread must stay for the life of the program.

@@ -26,8 +26,10 @@ public:
                       // waiting for its answer on its thread
         keychain,     // the keyring's jobs, one at a time on one thread that
                       // lives as long as the pools
+        storage,      // counting the disk's use, one count at a time, at the
+                      // lowest priority for the processor and the disk
     };
-    static constexpr int poolCount = int(Pool::keychain) + 1;
+    static constexpr int poolCount = int(Pool::storage) + 1;
 
     WorkPools();
     ~WorkPools();
