@@ -161,6 +161,12 @@ const QHash<QString, QString>& table()
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk-symbolic")},
         {QStringLiteral("trash.circle"), QStringLiteral("user-trash-symbolic")},
+        {QStringLiteral("waveform"), QStringLiteral("audio-x-generic-symbolic")},
+        {QStringLiteral("shippingbox"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("x-office-presentation-symbolic")},
+        {QStringLiteral("hourglass"), QStringLiteral("content-loading-symbolic")},
+        {QStringLiteral("memorychip"), QStringLiteral("media-flash-symbolic")},
+        {QStringLiteral("macwindow"), QStringLiteral("system-file-manager-symbolic")},
     };
     return map;
 }
