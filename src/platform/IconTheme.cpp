@@ -167,6 +167,10 @@ const QHash<QString, QString>& table()
         {QStringLiteral("hourglass"), QStringLiteral("content-loading-symbolic")},
         {QStringLiteral("memorychip"), QStringLiteral("media-flash-symbolic")},
         {QStringLiteral("macwindow"), QStringLiteral("system-file-manager-symbolic")},
+        {QStringLiteral("building.columns.fill"), QStringLiteral("auth-smartcard-symbolic")},
+        {QStringLiteral("wifi"), QStringLiteral("network-wireless-symbolic")},
+        {QStringLiteral("bitcoinsign.circle.fill"), QStringLiteral("security-high-symbolic")},
+        {QStringLiteral("app.badge"), QStringLiteral("application-x-executable-symbolic")},
     };
     return map;
 }

@@ -268,10 +268,11 @@ QStringList symbolsNamedInSources()
     static const QRegularExpression shape(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
     static const QRegularExpression context(QStringLiteral(
         R"re(symbol|Symbol|icon|Icon|say\(|Toast::|VKRow\(|Pill\(|Button\(|Tone::|Kind::\w+, |\), (?:false|true),)re"));
+    static const QRegularExpression kindRowStart(QStringLiteral(R"re(\{\s*\w+(?:::\w+)*::Kind::\w+,|\{Kind::\w+,)re"));
     static const QRegularExpression statementEnd(QStringLiteral(R"re(;|\n\s*\n|\{\s*\n|\},\s*\n)re"));
     // Words and names that sit beside symbols without being one.
     static const QSet<QString> notSymbols {QStringLiteral("chevron"), QStringLiteral("exclamation"), QStringLiteral("desktop.ini"),
-        QStringLiteral("its"), QStringLiteral("their"), QStringLiteral("tidy"), QStringLiteral("reveal")};
+        QStringLiteral("its"), QStringLiteral("their"), QStringLiteral("tidy"), QStringLiteral("reveal"), QStringLiteral("s")};
     QStringList names;
     QDirIterator files(qEnvironmentVariable("VARNOK_SOURCE_DIR") + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
         QDir::Files, QDirIterator::Subdirectories);
@@ -286,8 +287,15 @@ QStringList symbolsNamedInSources()
         for (const QString& statement : QString::fromUtf8(file.readAll()).split(statementEnd)) {
             if (!statement.contains(context))
                 continue;
+            // A row of a table of kinds ends with its symbol; its other texts are keys and titles.
+            const bool kindRow = statement.contains(kindRowStart);
+            QStringList found;
             for (auto match = shape.globalMatch(statement); match.hasNext();)
-                if (const QString name = match.next().captured(1); !notSymbols.contains(name) && !names.contains(name))
+                found << match.next().captured(1);
+            if (kindRow && !found.isEmpty())
+                found = QStringList {found.last()};
+            for (const QString& name : std::as_const(found))
+                if (!notSymbols.contains(name) && !names.contains(name))
                     names << name;
         }
     }
