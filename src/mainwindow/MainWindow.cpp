@@ -22,6 +22,7 @@
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
+#include "design/StockPalette.h"
 #include "mainwindow/RulesNotice.h"
 #include "mainwindow/SideWindows.h"
 #include "mainwindow/Tours.h"
@@ -430,6 +431,7 @@ QWidget* MainWindow::buildSideCard()
     renameSwitch_ = new QCheckBox(sideCard_);
     renameSwitch_->setObjectName(QStringLiteral("renameSwitch"));
     renameSwitch_->setChecked(FileNamer::isEnabled());
+    StockPalette::follow(renameSwitch_); // its label in the kit's ink, also in the dark look
     renameSwitch_->setToolTip(L::t(QStringLiteral("Files with names like IMG_2041 or Screenshot 2025-10-02 get a clear name from what's in them. "
                                                   "Undo puts the old names back."),
         QStringLiteral("الملفات ذات الأسماء مثل IMG_2041 أو Screenshot 2025-10-02 تحصل على اسم واضح مما فيها. التراجع يعيد الأسماء القديمة.")));
