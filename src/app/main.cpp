@@ -7,6 +7,7 @@
 #include "core/AppConfig.h"
 #include "core/SupportFolder.h"
 #include "core/L.h"
+#include "design/VarnokOrb.h"
 #include "run/WorkPools.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(AppConfig::appName());
     QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("varnok-dossa"));
+    QApplication::setWindowIcon(VarnokOrb::appIcon());
     QApplication::setLayoutDirection(L::direction());
 
     // Scripted runs are self-contained; everything else joins a running program.

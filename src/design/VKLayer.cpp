@@ -530,7 +530,7 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
     shadowKey_ = key;
     // The picture reaches one point past the widest outline, for its soft edge.
     const QRectF at = bounds.translated(shadow.offset);
-    const QRectF spread = at.adjusted(-shadow.radius / 2 - 1, -shadow.radius / 2 - 1, shadow.radius / 2 + 1, shadow.radius / 2 + 1);
+    const QRectF spread = at.adjusted(-shadow.radius - 1, -shadow.radius - 1, shadow.radius + 1, shadow.radius + 1);
     QImage picture(std::max(1, int(std::ceil(spread.width() * pixelRatio))), std::max(1, int(std::ceil(spread.height() * pixelRatio))),
         QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -538,14 +538,18 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(pixelRatio, pixelRatio);
     p.translate(-spread.topLeft());
-    // A soft shadow from stacked, growing outlines of fading colour.
-    const int steps = std::max(4, int(shadow.radius / 2));
+    // A soft shadow from stacked outlines of one faint colour, from half the
+    // blur inside the edge to a whole blur outside it: their overlap fades
+    // evenly from the full shade under the card to nothing, with no hard rim
+    // where the offset shows below the card.
+    const int steps = std::max(6, int(shadow.radius));
+    QColor c = shadow.color;
+    c.setAlphaF(float(std::min(1.0, shadow.color.alphaF() * shadow.opacity * 1.2 / steps)));
     for (int i = steps; i >= 1; --i) {
-        QColor c = shadow.color;
-        c.setAlphaF(float(shadow.color.alphaF() * shadow.opacity / steps * 1.6 * (1.0 - double(i - 1) / steps)));
-        const double grow = shadow.radius * double(i) / steps;
+        const double grow = -shadow.radius / 2 + 1.5 * shadow.radius * double(i) / steps;
         QPainterPath outline;
-        outline.addRoundedRect(at.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), corner + grow / 2, corner + grow / 2);
+        const double round = std::max(0.0, corner + grow);
+        outline.addRoundedRect(at.adjusted(-grow, -grow, grow, grow), round, round);
         p.fillPath(outline, c);
     }
     p.end();
@@ -570,7 +574,7 @@ void VKLayerEffect::drawUnder(QPainter* painter, const QRectF& bounds, const std
     if (shadow.opacity > 0 && shadow.color.alpha() > 0) {
         const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QImage& picture = shadowFor(bounds, ratio);
-        const QPointF corner = bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius / 2 + 1, shadow.radius / 2 + 1);
+        const QPointF corner = bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius + 1, shadow.radius + 1);
         painter->drawImage(QRectF(corner, QSizeF(picture.size()) / ratio), picture, QRectF(picture.rect()));
     }
     if (background)

@@ -1,5 +1,7 @@
 #include "design/VKMotion.h"
 
+#include "design/VKCard.h"
+
 #include "design/ButtonLife.h"
 
 #include "design/VKLayer.h"
@@ -317,6 +319,11 @@ void floatView(QWidget* view, int level)
     layer->shadow.opacity = 1;
     layer->shadow.offset = level < 3 ? QPointF(0, 6) : QPointF(0, 18);
     layer->shadow.radius = level < 3 ? 14 : 32;
+    // The shadow follows the card's rounded corners, not its square bounds.
+    if (const auto* card = qobject_cast<const VKCard*>(view))
+        layer->cornerRadius = card->radius();
+    else if (const auto* glass = qobject_cast<const VKGlassView*>(view))
+        layer->cornerRadius = glass->radius();
     layer->changed();
 }
 

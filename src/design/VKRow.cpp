@@ -1,4 +1,5 @@
 #include "design/VKRow.h"
+#include "design/VarnokOrb.h"
 
 #include "design/VKLabel.h"
 #include "design/VKLayer.h"
@@ -113,7 +114,7 @@ VKAppHeader::VKAppHeader(const QString& name, const std::optional<QIcon>& icon, 
     auto* row = new QHBoxLayout(this);
     row->setSpacing(8);
     row->setContentsMargins(0, 0, 0, 0);
-    const QIcon shown = icon ? *icon : QApplication::windowIcon();
+    const QIcon shown = icon ? *icon : VarnokOrb::applicationIcon();
     const int side = int(size);
     iconView_->setFixedSize(side, side);
     iconView_->setPixmap(shown.pixmap(QSize(side, side), devicePixelRatioF()));

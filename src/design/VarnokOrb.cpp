@@ -3,6 +3,8 @@
 #include "design/VKMotion.h"
 #include "core/Clock.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -295,6 +297,23 @@ QImage image(int pixels, double time)
     QPainter p(&out);
     draw(p, QRectF(0, 0, pixels, pixels), time, 0);
     return out;
+}
+
+QIcon appIcon()
+{
+    static const QIcon icon = [] {
+        QIcon made;
+        for (const int pixels : {16, 20, 24, 32, 40, 48, 64, 128, 256})
+            made.addPixmap(QPixmap::fromImage(image(pixels)));
+        return made;
+    }();
+    return icon;
+}
+
+QIcon applicationIcon()
+{
+    const QIcon own = QGuiApplication::windowIcon();
+    return own.isNull() ? appIcon() : own;
 }
 
 } // namespace VarnokOrb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QRectF>
 #include <QTimer>
@@ -41,6 +42,10 @@ const Network& network(int nodes);
 void draw(QPainter& painter, const QRectF& rect, double time, double energy = 0);
 // The orb alone, `pixels` square (premultiplied ARGB); null when it cannot be made.
 QImage image(int pixels, double time = 2.4);
+// The program's icon: the orb at the sizes desktops and window headers ask for.
+QIcon appIcon();
+// The application's window icon, or the program's own when none was set.
+QIcon applicationIcon();
 
 } // namespace VarnokOrb
 

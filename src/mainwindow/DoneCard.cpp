@@ -53,10 +53,11 @@ DoneCard::DoneCard(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    // Keeps the success tick's place so the title lines up with or without it.
-    check_ = new QWidget(this);
+    // The success tick; drawn when the card shows, in the look of that moment.
+    check_ = new QLabel(this);
     check_->setObjectName(QStringLiteral("doneCheck"));
     check_->setFixedSize(44, 44);
+    check_->setAlignment(Qt::AlignCenter);
     auto* title = Brand::displayLabel(L::t(QStringLiteral("All tidy"), QStringLiteral("كل شيء مرتب")), 36);
     title->setParent(this);
     title->setObjectName(QStringLiteral("doneTitle"));
@@ -201,6 +202,11 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
                   QStringLiteral("نتيجة الترتيب بعد هذا الترتيب. ") + legendWord + QStringLiteral("، تنتقل من مكانها إلى مجلدها.")));
     fillLegend();
 
+    {
+        VK::Drawing drawing(this);
+        const auto tick = VKSymbol::image(QStringLiteral("checkmark.circle.fill"), 40, QFont::Bold);
+        check_->setPixmap(tick ? tick->pixmap(VK::ok(), devicePixelRatioF()) : QPixmap());
+    }
     show();
     if (!VKMotion::isStill()) {
         VKMotion::enter(this);

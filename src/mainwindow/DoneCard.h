@@ -44,7 +44,7 @@ private:
     void fillLegend();
     void centre();
 
-    QWidget* check_ = nullptr;
+    QLabel* check_ = nullptr;
     SwarmView* swarm_ = nullptr;
     VKIconButton* close_ = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/L.h"
+#include "design/StockPalette.h"
 #include "mainwindow/MainWindow.h"
 
 #include <QAction>
@@ -52,6 +53,8 @@ void install(MainWindow& window)
 {
     QMenuBar* bar = window.menuBar();
     bar->clear();
+    // The desktop style draws the titles from the palette: the kit's, so they read in the dark look too.
+    StockPalette::follow(bar);
     const QString app = AppConfig::appName();
 
     QMenu* appMenu = bar->addMenu(app);

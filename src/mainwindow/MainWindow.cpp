@@ -22,6 +22,8 @@
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
+#include "design/StockPalette.h"
+#include "mainwindow/RulesNotice.h"
 #include "mainwindow/SideWindows.h"
 #include "mainwindow/Tours.h"
 #include "moves/Journal.h"
@@ -122,6 +124,7 @@ MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     observeRun();
     tours_ = new Tours(*this, std::move(arguments));
     SideWindows::install(*this);
+    RulesNotice::install(*this);
     applyViewMode();
     refreshChrome();
 }
@@ -428,6 +431,7 @@ QWidget* MainWindow::buildSideCard()
     renameSwitch_ = new QCheckBox(sideCard_);
     renameSwitch_->setObjectName(QStringLiteral("renameSwitch"));
     renameSwitch_->setChecked(FileNamer::isEnabled());
+    StockPalette::follow(renameSwitch_); // its label in the kit's ink, also in the dark look
     renameSwitch_->setToolTip(L::t(QStringLiteral("Files with names like IMG_2041 or Screenshot 2025-10-02 get a clear name from what's in them. "
                                                   "Undo puts the old names back."),
         QStringLiteral("الملفات ذات الأسماء مثل IMG_2041 أو Screenshot 2025-10-02 تحصل على اسم واضح مما فيها. التراجع يعيد الأسماء القديمة.")));
@@ -586,6 +590,8 @@ void MainWindow::presented()
     aiRow_->hide();
     pendingLines_.clear();
     feed_->clear();
+    // The last folder's score, finds and time saved are not this folder's.
+    centreView(ViewMode::graph).resetMoments();
     // The run's phase follows at once and refreshes the chrome.
     rebuildRows();
     // A big listing is drawn on a turn after the window's first paint of it.
@@ -757,110 +763,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// ---- Panels -----------------------------------------------------------------------
-
-void MainWindow::refreshPanels()
-{
-    using State = StepStrip::State;
-    switch (run_.phase()) {
-    case TidyRun::Phase::ready:
-        if (run_.unsureCount() > 0)
-            steps_->set({State::done, State::now, State::next}, run_.unsureCount());
-        else
-            steps_->set({State::done, State::done, State::now}, 0);
-        break;
-    case TidyRun::Phase::sorting:
-    case TidyRun::Phase::undoing:
-        steps_->set({State::done, State::done, State::now}, 0);
-        break;
-    case TidyRun::Phase::sorted:
-        steps_->set({State::done, State::done, State::done}, 0);
-        break;
-    default:
-        steps_->set({State::now, State::next, State::next}, 0);
-        break;
-    }
-
-    const auto& folder = run_.folder();
-    places_->setVisible(folder.has_value());
-    if (!folder)
-        return;
-    std::vector<PlacesBar::Place> places;
-    for (const MainFolder& place : MainFolder::chosen())
-        places.push_back({place, std::nullopt});
-    std::vector<PlacesBar::Suggested> buckets;
-    for (const Bucket& bucket : run_.plan().buckets)
-        if (bucket.isEnabled)
-            buckets.push_back({bucket.id, bucket.name, bucket.symbol, run_.includedCount(bucket)});
-    std::vector<PlacesBar::LeftAlone> leftAlone;
-    for (const Scanner::Skipped& skipped : run_.skipped()) {
-        if (leftAlone.size() == 8)
-            break;
-        leftAlone.push_back({QFileInfo(skipped.url).fileName(), PlacesBar::reasonWord(skipped.reason)});
-    }
-    places_->show(places, *folder, buckets, leftAlone, int(run_.skipped().size()));
-}
-
-// ---- Side folder list ------------------------------------------------------------
-
-void MainWindow::rebuildBuckets()
-{
-    rebuildRows();
-    refreshChrome();
-}
-
-void MainWindow::rebuildRows()
-{
-    for (BucketRow* row : std::as_const(bucketRows_))
-        delete row;
-    bucketRows_.clear();
-    int at = 0;
-    for (const Bucket& bucket : run_.plan().buckets) {
-        auto* row = new BucketRow(bucket, run_.includedCount(bucket));
-        row->setObjectName(QStringLiteral("bucketRow"));
-        const QPointer<MainWindow> self(this);
-        row->onRename = [self](const QUuid& id, const QString& name) { if (self) self->renameBucket(id, name); };
-        row->onToggle = [self](const QUuid& id) { if (self) self->toggleBucket(id); };
-        row->onHover = [self](const std::optional<QUuid>& id) { if (self) self->centreView(self->shownMode()).spotlight(id); };
-        bucketStack_->insertWidget(at++, row);
-        bucketRows_.insert(bucket.id, row);
-    }
-}
-
-void MainWindow::toggleBucket(const QUuid& toggled)
-{
-    const QUuid bucketID = toggled;
-    if (!run_.toggleBucket(bucketID))
-        return;
-    for (const Bucket& bucket : run_.plan().buckets)
-        if (BucketRow* row = bucketRows_.value(bucket.id))
-            row->update(bucket, run_.includedCount(bucket));
-    refreshChrome();
-}
-
-void MainWindow::toggleItem(const QUuid& toggled)
-{
-    // A copy: the view that reported the id may rebuild its rows while the run changes.
-    const QUuid fileID = toggled;
-    if (!run_.toggleItem(fileID))
-        return;
-    for (const Bucket& bucket : run_.plan().buckets)
-        if (std::find(bucket.itemIDs.begin(), bucket.itemIDs.end(), fileID) != bucket.itemIDs.end())
-            if (BucketRow* row = bucketRows_.value(bucket.id))
-                row->setCount(run_.includedCount(bucket));
-    refreshChrome();
-}
-
-void MainWindow::renameBucket(const QUuid& bucketID, const QString& name)
-{
-    run_.renameBucket(bucketID, name);
-    // The row shows what the plan holds now, also when the name was refused.
-    for (const Bucket& bucket : run_.plan().buckets)
-        if (bucket.id == bucketID)
-            if (BucketRow* row = bucketRows_.value(bucket.id))
-                row->update(bucket, run_.includedCount(bucket));
-}
-
 // ---- Chrome ------------------------------------------------------------------------
 
 void MainWindow::refreshChromeSoon()
@@ -968,7 +870,10 @@ void MainWindow::refreshChrome()
                                            QStringLiteral("في الداخل (") + n(verdicts) + QStringLiteral(")"))
                                      : L::t(QStringLiteral("Inside"), QStringLiteral("في الداخل")),
         2);
-    sideTabs_->setLabel(L::t(QStringLiteral("Score"), QStringLiteral("التقييم")), 3);
+    // The score rides on its tab only while the tab is chosen, so the other labels keep their room.
+    sideTabs_->setLabel(tab == 3 ? L::t(QStringLiteral("Score ") + n(run_.lastScore()), QStringLiteral("التقييم ") + n(run_.lastScore()))
+                                 : L::t(QStringLiteral("Score"), QStringLiteral("التقييم")),
+        3);
     bucketScroll_->setVisible(!busy && tab == 0);
     names_->setVisible(!busy && tab == 1);
     inside_->setVisible(!busy && tab == 2);

@@ -92,6 +92,8 @@ void MainWindow::showScore()
         return;
     const TidyScore::Assessment& assessment = run_.lastAssessment();
     scorePanel_->show(assessment.score, assessment.findings, QFileInfo(*folder).fileName());
+    // The Score tab carries the number while it is chosen.
+    refreshChromeSoon();
 }
 
 void MainWindow::scoreAction(const TidyScore::Action& action)

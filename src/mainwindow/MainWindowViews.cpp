@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
+#include "design/TabSwitch.h"
 #include "panels/FolderBrowser.h"
 #include "panels/PlanListView.h"
 #include "reading/Thumbnails.h"

@@ -136,8 +136,12 @@ void PlacesBar::rebuild(bool animate)
     ++rebuilds_;
     while (stack_->count() > 1) {
         QLayoutItem* item = stack_->takeAt(0);
-        if (item->widget())
-            item->widget()->deleteLater();
+        // Hidden at once: a row waiting for its deletion would otherwise keep
+        // painting under the new one until the event loop gets to it.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     more_ = nullptr;

@@ -23,7 +23,7 @@ QPixmap symbolPixmap(const QString& name, qreal size, QFont::Weight weight, cons
 QStringList StepStrip::names()
 {
     return {L::t(QStringLiteral("Check"), QStringLiteral("افحص")),
-        L::t(QStringLiteral("Decide"), QStringLiteral("قرّر")), L::t(QStringLiteral("Zuro"), QStringLiteral("Zuro"))};
+        L::t(QStringLiteral("Decide"), QStringLiteral("قرّر")), L::t(QStringLiteral("Zuro"), QStringLiteral("ترتيب"))};
 }
 
 StepStrip::StepStrip(QWidget* parent)
@@ -100,7 +100,8 @@ void StepStrip::set(const std::vector<State>& states, int deciding)
     for (size_t i = 0; i < states_.size() && i < size_t(pills_.size()); ++i)
         if (states_[i] == State::now) {
             ++popIns_;
-            VKMotion::popIn(pills_[int(i)], QPointF(0, 0.5));
+            // From the pill's leading edge, whichever side the reading starts on.
+            VKMotion::popIn(pills_[int(i)], QPointF(layoutDirection() == Qt::RightToLeft ? 1 : 0, 0.5));
             break;
         }
 }
@@ -110,8 +111,10 @@ void StepStrip::paintSteps()
     VK::Drawing drawing(this);
     const qreal ratio = devicePixelRatioF();
     paintedRatio_ = ratio;
+    // The chevrons lead from one step to the next in the reading direction.
+    const QString chevronSymbol = layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right");
     for (QLabel* chevron : findChildren<QLabel*>(QStringLiteral("chevron")))
-        chevron->setPixmap(symbolPixmap(QStringLiteral("chevron.right"), 11, QFont::DemiBold, VK::text3(), ratio));
+        chevron->setPixmap(symbolPixmap(chevronSymbol, 11, QFont::DemiBold, VK::text3(), ratio));
     for (int i = 0; i < pills_.size(); ++i) {
         const State state = i < int(states_.size()) ? states_[size_t(i)] : State::next;
         QPalette numberInk = badges_[i]->palette();

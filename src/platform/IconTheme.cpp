@@ -161,6 +161,16 @@ const QHash<QString, QString>& table()
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk-symbolic")},
         {QStringLiteral("trash.circle"), QStringLiteral("user-trash-symbolic")},
+        {QStringLiteral("waveform"), QStringLiteral("audio-x-generic-symbolic")},
+        {QStringLiteral("shippingbox"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("x-office-presentation-symbolic")},
+        {QStringLiteral("hourglass"), QStringLiteral("content-loading-symbolic")},
+        {QStringLiteral("memorychip"), QStringLiteral("media-flash-symbolic")},
+        {QStringLiteral("macwindow"), QStringLiteral("system-file-manager-symbolic")},
+        {QStringLiteral("building.columns.fill"), QStringLiteral("auth-smartcard-symbolic")},
+        {QStringLiteral("wifi"), QStringLiteral("network-wireless-symbolic")},
+        {QStringLiteral("bitcoinsign.circle.fill"), QStringLiteral("security-high-symbolic")},
+        {QStringLiteral("app.badge"), QStringLiteral("application-x-executable-symbolic")},
     };
     return map;
 }

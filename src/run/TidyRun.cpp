@@ -395,6 +395,7 @@ void TidyRun::presentPrepared(Prepared prepared, std::vector<Scanner::Skipped> s
     plan_ = VizeVuzi();
     bucketAtFresh_ = false;
     unsureCount_ = 0;
+    forgetScore();
     account_ = account;
     skipped_ = std::move(skipped);
     items_ = std::move(prepared.items);

@@ -343,6 +343,7 @@ private:
     struct ScoreInput;
     ScoreInput scoreInput() const;
     void keepScore(const TidyScore::Assessment& assessment);
+    void forgetScore();
 
     WorkPools& pools_;
     Remembered& taught_;

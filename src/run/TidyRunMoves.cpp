@@ -786,6 +786,15 @@ void TidyRun::keepScore(const TidyScore::Assessment& assessment)
     Q_EMIT scoreChanged(lastScore_);
 }
 
+// Another folder opened: its score is not known until its plan is scored, and
+// the last folder's score must not pass for it meanwhile (nor as the "before" of its sort).
+void TidyRun::forgetScore()
+{
+    ++scoreTicket_;
+    lastAssessment_ = {};
+    lastScore_ = 0;
+}
+
 TidyScore::Assessment TidyRun::assessScore()
 {
     if (!folder_)

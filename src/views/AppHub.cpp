@@ -1,5 +1,7 @@
 #include "views/AppHub.h"
 
+#include "design/VarnokOrb.h"
+
 #include "design/VK.h"
 
 #include <QGuiApplication>
@@ -27,7 +29,7 @@ void AppHub::paintEvent(QPaintEvent*)
     p.setPen(QPen(VK::line2().resolved(), 1));
     p.setBrush(VK::raised().resolved());
     p.drawEllipse(centre, disc / 2, disc / 2);
-    const QIcon icon = QGuiApplication::windowIcon();
+    const QIcon icon = VarnokOrb::applicationIcon();
     if (icon.isNull())
         return;
     const double side = iconSide();

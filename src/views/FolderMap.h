@@ -171,6 +171,7 @@ public:
         double radius = 0;
         double angle = 0;
         double opacity = 1;
+        QPointF label; // the centre of its name label
     };
     std::optional<HubLook> hubLook(const QUuid& bucketID) const;
     std::vector<QUuid> hubOrder() const { return hubOrder_; }

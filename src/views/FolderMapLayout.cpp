@@ -1,5 +1,7 @@
 #include "views/FolderMapLayout.h"
 
+#include <QLineF>
+
 #include "core/L.h"
 #include "design/VKType.h"
 
@@ -204,7 +206,8 @@ LabelSize labelSize(const QString& text)
     return {labelWidth, 17.0 + 15.0 * (lines - 1), true};
 }
 
-QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles)
+QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
+    const std::vector<QPointF>& hubs)
 {
     struct Candidate {
         double reach;
@@ -223,14 +226,36 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
 
     const QPointF inward(-std::cos(angle), -std::sin(angle));
     const QPointF along(std::sin(angle), -std::cos(angle));
+    // How much nearer another hub is to a spot than this one: a label there
+    // would be read as that hub's name, however free the spot is.
+    auto strayed = [&](QPointF centre) {
+        const double own = QLineF(centre, hub).length();
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const QPointF& other : hubs)
+            if (QLineF(other, hub).length() > 1e-6)
+                nearest = std::min(nearest, QLineF(centre, other).length());
+        return own - nearest;
+    };
     double best = std::numeric_limits<double>::infinity();
     QPointF chosen;
     QRectF chosenBox;
+    // Crowded hubs may leave no spot nearer their own: then the least strayed one.
+    double leastStray = std::numeric_limits<double>::infinity();
+    QPointF fallback;
+    QRectF fallbackBox;
     for (const Candidate& c : candidates) {
         const QPointF centre = hub + c.reach * inward + c.side * (size.width / 2 + 8) * k * along;
         const double w = std::max(40.0, size.width) * k;
         QRectF box(centre.x() - w / 2, centre.y() - size.height * k / 2, w, (size.height + 16) * k);
         box.adjust(-3 * k, -2 * k, 3 * k, 2 * k);
+        if (const double stray = strayed(centre); stray >= 0) {
+            if (stray < leastStray) {
+                leastStray = stray;
+                fallback = centre;
+                fallbackBox = box;
+            }
+            continue;
+        }
         double score = 0;
         for (const QRectF& obstacle : obstacles)
             score += area(box, obstacle);
@@ -241,6 +266,10 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         }
         if (score == 0)
             break;
+    }
+    if (best == std::numeric_limits<double>::infinity()) {
+        chosen = fallback;
+        chosenBox = fallbackBox;
     }
     obstacles.push_back(chosenBox);
     return chosen;

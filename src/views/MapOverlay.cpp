@@ -13,6 +13,7 @@
 #include "planning/TidyScore.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -48,6 +49,9 @@ MapOverlay::MapOverlay(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedWidth(panelWidth);
+    // The map under it is a picture laid out left to right in every language;
+    // the panel is text, and reads the way the interface does.
+    setLayoutDirection(QGuiApplication::layoutDirection());
 
     word_ = plainLabel(QString(), VKType::display(QString(), 22), VK::text());
     word_->setWordWrap(true);

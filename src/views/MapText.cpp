@@ -89,7 +89,11 @@ QRectF MapText::boundingRect() const
     QSizeF size = size_.isEmpty() ? QSizeF(1, 1) : size_;
     if (!wraps_) // the text is centred on its box and may be wider
         size = QSizeF(std::max(size.width(), std::ceil(textWidth_) + 2), std::max(size.height(), textHeight_));
-    return {-size.width() / 2 - 1, -size.height() / 2 - 1, size.width() + 2, size.height() + 2};
+    // Measured in the map's font, but Arabic letters are drawn from a fallback
+    // font that rises and falls further: the cached picture keeps room for them
+    // above and below, or their tops are cut off.
+    const double room = std::ceil(textHeight_ * 0.4) + 1;
+    return {-size.width() / 2 - 1, -size.height() / 2 - room, size.width() + 2, size.height() + 2 * room};
 }
 
 void MapText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

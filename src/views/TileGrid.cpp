@@ -30,9 +30,11 @@ TileGrid::TileGrid(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     canvas_->setObjectName(QStringLiteral("tileCanvas"));
-    canvas_->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setWidget(canvas_);
+    // After setWidget, which makes the canvas fill itself with the stock window
+    // colour: the tiles lie on the card behind them, in either look.
+    canvas_->setAutoFillBackground(false);
     // One scroll step moves about a row of tiles.
     verticalScrollBar()->setSingleStep(60);
 }

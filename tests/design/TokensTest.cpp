@@ -9,6 +9,9 @@
 #include "platform/IconTheme.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -253,6 +256,63 @@ TEST(Symbols, EveryKnownNameDrawsFromTheInstalledTheme)
             for (int x = 0; x < pixels.width() && !drawn; ++x)
                 drawn = pixels.pixelColor(x, y).alpha() > 0;
         EXPECT_TRUE(drawn) << name.toStdString();
+    }
+}
+
+// The symbol names the program's sources hand to rows, buttons, toasts, the
+// narration and the planned folders: read from the sources, as a statement
+// that names a symbol, a tone or a row gives them, so a new name the theme
+// table lacks fails here instead of drawing a blank.
+QStringList symbolsNamedInSources()
+{
+    static const QRegularExpression shape(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
+    static const QRegularExpression context(QStringLiteral(
+        R"re(symbol|Symbol|icon|Icon|say\(|Toast::|VKRow\(|Pill\(|Button\(|Tone::|Kind::\w+, |\), (?:false|true),)re"));
+    static const QRegularExpression kindRowStart(QStringLiteral(R"re(\{\s*\w+(?:::\w+)*::Kind::\w+,|\{Kind::\w+,)re"));
+    static const QRegularExpression statementEnd(QStringLiteral(R"re(;|\n\s*\n|\{\s*\n|\},\s*\n)re"));
+    // Words and names that sit beside symbols without being one.
+    static const QSet<QString> notSymbols {QStringLiteral("chevron"), QStringLiteral("exclamation"), QStringLiteral("desktop.ini"),
+        QStringLiteral("its"), QStringLiteral("their"), QStringLiteral("tidy"), QStringLiteral("reveal"), QStringLiteral("s")};
+    QStringList names;
+    QDirIterator files(qEnvironmentVariable("VARNOK_SOURCE_DIR") + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        // The theme's own table, and the word lists that pick out design files by name.
+        if (path.endsWith(QStringLiteral("/IconTheme.cpp")) || path.endsWith(QStringLiteral("/SplitQuestions.cpp")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& statement : QString::fromUtf8(file.readAll()).split(statementEnd)) {
+            if (!statement.contains(context))
+                continue;
+            // A row of a table of kinds ends with its symbol; its other texts are keys and titles.
+            const bool kindRow = statement.contains(kindRowStart);
+            QStringList found;
+            for (auto match = shape.globalMatch(statement); match.hasNext();)
+                found << match.next().captured(1);
+            if (kindRow && !found.isEmpty())
+                found = QStringList {found.last()};
+            for (const QString& name : std::as_const(found))
+                if (!notSymbols.contains(name) && !names.contains(name))
+                    names << name;
+        }
+    }
+    return names;
+}
+
+TEST(Symbols, EverySymbolTheProgramNamesDrawsSomething)
+{
+    const QStringList names = symbolsNamedInSources();
+    ASSERT_GT(names.size(), 40) << "the sources were not found";
+    for (const QString& name : names) {
+        const QImage pixels = IconTheme::pixmap(name, 16, Qt::black).toImage();
+        bool drawn = false;
+        for (int y = 0; y < pixels.height() && !drawn; ++y)
+            for (int x = 0; x < pixels.width() && !drawn; ++x)
+                drawn = pixels.pixelColor(x, y).alpha() > 0;
+        EXPECT_TRUE(drawn) << name.toStdString() << " draws nothing";
     }
 }
 

@@ -101,6 +101,10 @@ protected:
     void shoot(const QString& name)
     {
         QApplication::processEvents();
+        // Motion runs on the real clock: rows, pills and hubs finish coming in before the picture.
+        QElapsedTimer settling;
+        settling.start();
+        waitFor([&] { return settling.elapsed() > 1200; });
         const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }

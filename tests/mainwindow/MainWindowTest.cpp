@@ -7,6 +7,8 @@
 #include "common/TestSupport.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
+#include "core/EventHub.h"
+#include "moves/Batch.h"
 #include "core/L.h"
 #include "design/Glass.h"
 #include "design/TabSwitch.h"
@@ -119,6 +121,10 @@ protected:
     {
         window->refreshChrome();
         QApplication::processEvents();
+        // Motion runs on the real clock: rows, pills and hubs finish coming in before the picture.
+        QElapsedTimer settling;
+        settling.start();
+        waitFor([&] { return settling.elapsed() > 1200; });
         const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
@@ -556,4 +562,38 @@ TEST_F(WindowTest, ListRowsShowThumbnailsOfWhatGoesThere)
             [](const QLabel* square) { return square->property("filled").toBool(); });
     })) << "the squares stay empty";
     window->setViewMode(ViewMode::graph);
+}
+
+TEST_F(WindowTest, FilesMovedByRulesAreToldAndTheFolderTheyLeftIsReadAgain)
+{
+    make();
+    const QString folder = messyFolder();
+    openAndSettle(folder);
+    const quint64 before = run->generation();
+
+    // The watcher moved a file out of the open folder, as its pass would.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Notes")));
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/meeting notes.txt"), folder + QStringLiteral("/Notes/meeting notes.txt")));
+    Batch batch = Batch::make(QStringLiteral("Rules"), folder);
+    batch.moves.push_back({folder + QStringLiteral("/meeting notes.txt"), folder + QStringLiteral("/Notes/meeting notes.txt"), true});
+    Q_EMIT EventHub::shared().watcherMoved(batch.id, folder, QVariant::fromValue(batch));
+
+    ASSERT_TRUE(waitFor([this] { return VKToast::showing(window.get()) == 1; }));
+    const QWidget* toast = window->findChild<QWidget*>(VKToast::cardID);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->accessibleName(), QStringLiteral("Rules moved 1 file in Messy Folder."));
+    ASSERT_TRUE(waitFor([this, before] { return run->generation() > before && run->phase() == TidyRun::Phase::ready; }));
+    EXPECT_EQ(run->items().size(), 5u) << "the moved file is no longer read as one of the folder's";
+
+    // A batch in another folder is told, and leaves the open folder as it is.
+    const quint64 after = run->generation();
+    Batch elsewhere = Batch::make(QStringLiteral("Rules"), dir.path() + QStringLiteral("/Downloads"));
+    elsewhere.moves.push_back({dir.path() + QStringLiteral("/Downloads/a.pdf"), dir.path() + QStringLiteral("/Downloads/PDFs/a.pdf"), true});
+    Q_EMIT EventHub::shared().watcherMoved(elsewhere.id, elsewhere.root, QVariant::fromValue(elsewhere));
+    ASSERT_TRUE(waitFor([this] {
+        const QWidget* card = window->findChild<QWidget*>(VKToast::cardID);
+        return card && card->accessibleName() == QStringLiteral("Rules moved 1 file in Downloads.");
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(run->generation(), after);
 }

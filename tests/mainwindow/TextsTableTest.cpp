@@ -53,6 +53,8 @@ const TextPairs::Table reviewed {
     {"Names", "الأسماء"},
     {"Inside", "في الداخل"},
     {"Score", "التقييم"},
+    {"Score {}", "التقييم {}"},
+    {"Rules moved {} in {}.", "نقلت القواعد {} في {}."},
     {"Folders: where files will go. Names: the clear names it suggests. Inside: the folders inside this one. Score: how organised it is now, and what to improve.", "المجلدات: أين ستذهب الملفات. الأسماء: الأسماء الواضحة المقترحة. في الداخل: المجلدات داخل هذا المجلد. التقييم: مدى تنظيمه الآن وما يمكن تحسينه."},
     {"What it's doing", "ما يفعله الآن"},
     {"Look at the files it isn't sure about and choose where they go", "انظر إلى الملفات غير المتأكد منها واختر أين تذهب"},

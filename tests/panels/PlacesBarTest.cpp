@@ -4,6 +4,7 @@
 #include "design/VKRow.h"
 #include "panels/PlacesBar.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -109,4 +110,24 @@ TEST(PlacesBar, ClicksOpenPlacesAndLightSuggestedFolders)
     EXPECT_EQ(bar.lit(), std::nullopt);
     EXPECT_EQ(hovered, (std::vector<std::optional<QUuid>> {a, b, std::nullopt}));
     EXPECT_FALSE(bar.rows()[3]->isSelected());
+}
+
+TEST(PlacesBar, ARebuildLeavesOnlyItsNewRowsOnShow)
+{
+    PlacesBar bar;
+    bar.resize(240, 600);
+    bar.show();
+    const QUuid id = QUuid::createUuid();
+    const std::vector<PlacesBar::Place> places {place(QStringLiteral("Messy"), QStringLiteral("/home/u/Messy"), std::nullopt)};
+    bar.show(places, QStringLiteral("/home/u/Messy"), {{id, QStringLiteral("PDFs"), QStringLiteral("doc"), 4}}, {}, 0);
+    bar.show(places, QStringLiteral("/home/u/Messy"), {{id, QStringLiteral("PDFs"), QStringLiteral("doc"), 0}}, {}, 0);
+
+    // New rows show on the next turn; the old ones wait for the event loop to
+    // delete them, and none of them may still paint meanwhile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QStringList shown;
+    for (VKRow* row : bar.findChildren<VKRow*>())
+        if (row->isVisibleTo(&bar))
+            shown << row->titleLabel()->text() + QLatin1Char('=') + row->trailingLabel()->text();
+    EXPECT_EQ(shown, (QStringList {QStringLiteral("Messy="), QStringLiteral("PDFs=0")}));
 }

@@ -111,6 +111,7 @@ const TextPairs::Table reviewed {
     {"Decide", "قرّر"},
     {"A few things only you know. Check them here, or right-click any file on the map. Say “No, move it into Meridar” and it remembers.", "أمور قليلة لا يعرفها سواك. تحقّق منها هنا، أو انقر بالزر الأيمن أي ملف على الخريطة. قل «لا، انقله إلى Meridar» وسيتذكّر."},
     {"Zuro", "Zuro"},
+    {"Zuro", "ترتيب"},
     {"One press moves everything, and the score climbs. Nothing is deleted, and Undo puts it all back, any time.", "ضغطة واحدة تنقل كل شيء، وترتفع الدرجة. لا يُحذف شيء، والتراجع يعيد كل شيء في أي وقت."},
     {"Got It", "فهمت"},
     {"Tick all worth a tidy", "حدّد كل ما يستحق الترتيب"},

@@ -94,9 +94,11 @@ TEST_F(HomeTest, TheShadeIsEvenAtAFractionalScale)
         tour->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         const QRgb shade = image.pixel(2, 2);
         ASSERT_NE(shade, qRgb(255, 255, 255)) << ratio;
-        // Away from the hole and its ring, and from the card.
+        // Away from the hole and its ring, and from the card with its soft shadow.
         const QRectF clear = QRectF(hole.topLeft() * ratio, hole.size() * ratio).adjusted(-4, -4, 4, 4);
-        const QRectF card = QRectF(QRectF(tour->card()->geometry()).topLeft() * ratio, QSizeF(tour->card()->size()) * ratio).adjusted(-60, -60, 60, 60);
+        const double shadow = 60 * ratio;
+        const QRectF card = QRectF(QRectF(tour->card()->geometry()).topLeft() * ratio, QSizeF(tour->card()->size()) * ratio)
+                                .adjusted(-shadow, -shadow, shadow, shadow);
         int uneven = 0;
         for (int y = 0; y < image.height() - 2; ++y)
             for (int x = 0; x < image.width() - 2; ++x)

@@ -307,3 +307,46 @@ TEST(FolderMap, ANewPlanWhileHubsGlideAndArcsDrawIn)
     const auto hub = map.hubLook(other.buckets[0].id);
     EXPECT_EQ(map.mapScene()->itemAt(hub->position, QTransform()) != nullptr, true); // the disc arrived
 }
+
+TEST(FolderMap, EveryHubNameStandsNearerItsOwnHubThanAnyOther)
+{
+    MapClock time(true);
+    Map view;
+    FolderMap& map = view.map;
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+    // Folders of several families with names long and short, as a download folder plans them.
+    const QStringList names {QStringLiteral("Images"), QStringLiteral("Documents"), QStringLiteral("Archives"), QStringLiteral("Installers"),
+        QStringLiteral("Audio"), QStringLiteral("Videos"), QStringLiteral("Screenshots"), QStringLiteral("Invoices / 2024"),
+        QStringLiteral("Holidays / Rome"), QStringLiteral("Spreadsheets and tables"), QStringLiteral("Fonts"), QStringLiteral("Code")};
+    const QStringList reasons {QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"),
+        QStringLiteral("Kind"), QStringLiteral("Screenshots"), QStringLiteral("Invoices"), QStringLiteral("Taken in Rome"), QStringLiteral("Kind"),
+        QStringLiteral("Kind"), QStringLiteral("Kind")};
+    for (int b = 0; b < names.size(); ++b) {
+        std::vector<QUuid> ids;
+        for (int i = 0; i < 3 + 7 * (b % 4); ++i) {
+            items.emplace_back(QStringLiteral("/f/%1-%2.txt").arg(b).arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
+            ids.push_back(items.back().id);
+        }
+        plan.buckets.push_back(Bucket(names[b], ids, QStringLiteral("folder"), 0, reasons[b]));
+    }
+    map.show(items, plan, {});
+
+    for (const QSize size : {QSize(640, 480), QSize(820, 560), QSize(1000, 700), QSize(1440, 900), QSize(900, 1100)}) {
+        map.resize(size);
+        QCoreApplication::processEvents();
+        time.clock.advance(2000);
+        QCoreApplication::processEvents();
+        for (const Bucket& bucket : plan.buckets) {
+            const auto own = map.hubLook(bucket.id);
+            ASSERT_TRUE(own);
+            const double mine = QLineF(own->label, own->position).length();
+            for (const Bucket& other : plan.buckets) {
+                if (other.id == bucket.id)
+                    continue;
+                EXPECT_LT(mine, QLineF(own->label, map.hubLook(other.id)->position).length())
+                    << bucket.name.toStdString() << "'s name is nearer " << other.name.toStdString() << " at " << size.width() << "x" << size.height();
+            }
+        }
+    }
+}

@@ -169,3 +169,20 @@ TEST_F(GridTest, AsACentreViewItHidesMovedFilesAndReportsTiles)
     EXPECT_EQ(grid.order().front(), files[0].id);
     EXPECT_TRUE(grid.tile(files[0].id)->isVisible());
 }
+
+// The grid draws no ground of its own: in the dark look the tiles must lie on
+// the dark card behind them, not on the stock light window colour.
+TEST(TileGridGround, TheTilesLieOnWhatIsBehindTheGrid)
+{
+    QWidget behind;
+    behind.resize(400, 300);
+    QPalette palette = behind.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0x10, 0x30));
+    behind.setPalette(palette);
+    behind.setAutoFillBackground(true);
+    auto* grid = new TileGrid(&behind);
+    grid->setGeometry(behind.rect());
+    behind.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(behind.grab().toImage().pixelColor(200, 150), QColor(0x20, 0x10, 0x30));
+}

@@ -1,0 +1,130 @@
+// The main window's columns beside the centre view: the step strip and the
+// places bar on the leading side, the side list of planned folders in the side
+// card. Both follow the run; the rows send the person's edits back to it.
+#include "mainwindow/MainWindow.h"
+
+#include "panels/PlacesBar.h"
+#include "panels/StepStrip.h"
+#include "views/BucketRow.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// A suggested folder's count: its ticked files still to move, and once the
+// sort is done the files it took in, so the bar keeps telling what went where.
+int suggestedCount(const TidyRun& run, const Bucket& bucket)
+{
+    if (run.phase() != TidyRun::Phase::sorted)
+        return run.includedCount(bucket);
+    return int(std::count_if(bucket.itemIDs.begin(), bucket.itemIDs.end(), [&](const QUuid& id) { return !run.plan().unticked.contains(id); }));
+}
+
+} // namespace
+
+// ---- Panels -----------------------------------------------------------------------
+
+void MainWindow::refreshPanels()
+{
+    using State = StepStrip::State;
+    switch (run_.phase()) {
+    case TidyRun::Phase::ready:
+        if (run_.unsureCount() > 0)
+            steps_->set({State::done, State::now, State::next}, run_.unsureCount());
+        else
+            steps_->set({State::done, State::done, State::now}, 0);
+        break;
+    case TidyRun::Phase::sorting:
+    case TidyRun::Phase::undoing:
+        steps_->set({State::done, State::done, State::now}, 0);
+        break;
+    case TidyRun::Phase::sorted:
+        steps_->set({State::done, State::done, State::done}, 0);
+        break;
+    default:
+        steps_->set({State::now, State::next, State::next}, 0);
+        break;
+    }
+
+    const auto& folder = run_.folder();
+    places_->setVisible(folder.has_value());
+    if (!folder)
+        return;
+    std::vector<PlacesBar::Place> places;
+    for (const MainFolder& place : MainFolder::chosen())
+        places.push_back({place, std::nullopt});
+    std::vector<PlacesBar::Suggested> buckets;
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (bucket.isEnabled)
+            buckets.push_back({bucket.id, bucket.name, bucket.symbol, suggestedCount(run_, bucket)});
+    std::vector<PlacesBar::LeftAlone> leftAlone;
+    for (const Scanner::Skipped& skipped : run_.skipped()) {
+        if (leftAlone.size() == 8)
+            break;
+        leftAlone.push_back({QFileInfo(skipped.url).fileName(), PlacesBar::reasonWord(skipped.reason)});
+    }
+    places_->show(places, *folder, buckets, leftAlone, int(run_.skipped().size()));
+}
+
+// ---- Side folder list ------------------------------------------------------------
+
+void MainWindow::rebuildBuckets()
+{
+    rebuildRows();
+    refreshChrome();
+}
+
+void MainWindow::rebuildRows()
+{
+    for (BucketRow* row : std::as_const(bucketRows_))
+        delete row;
+    bucketRows_.clear();
+    int at = 0;
+    for (const Bucket& bucket : run_.plan().buckets) {
+        auto* row = new BucketRow(bucket, run_.includedCount(bucket));
+        row->setObjectName(QStringLiteral("bucketRow"));
+        const QPointer<MainWindow> self(this);
+        row->onRename = [self](const QUuid& id, const QString& name) { if (self) self->renameBucket(id, name); };
+        row->onToggle = [self](const QUuid& id) { if (self) self->toggleBucket(id); };
+        row->onHover = [self](const std::optional<QUuid>& id) { if (self) self->centreView(self->shownMode()).spotlight(id); };
+        bucketStack_->insertWidget(at++, row);
+        bucketRows_.insert(bucket.id, row);
+    }
+}
+
+void MainWindow::toggleBucket(const QUuid& toggled)
+{
+    const QUuid bucketID = toggled;
+    if (!run_.toggleBucket(bucketID))
+        return;
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (BucketRow* row = bucketRows_.value(bucket.id))
+            row->update(bucket, run_.includedCount(bucket));
+    refreshChrome();
+}
+
+void MainWindow::toggleItem(const QUuid& toggled)
+{
+    // A copy: the view that reported the id may rebuild its rows while the run changes.
+    const QUuid fileID = toggled;
+    if (!run_.toggleItem(fileID))
+        return;
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (std::find(bucket.itemIDs.begin(), bucket.itemIDs.end(), fileID) != bucket.itemIDs.end())
+            if (BucketRow* row = bucketRows_.value(bucket.id))
+                row->setCount(run_.includedCount(bucket));
+    refreshChrome();
+}
+
+void MainWindow::renameBucket(const QUuid& bucketID, const QString& name)
+{
+    run_.renameBucket(bucketID, name);
+    // The row shows what the plan holds now, also when the name was refused.
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (bucket.id == bucketID)
+            if (BucketRow* row = bucketRows_.value(bucket.id))
+                row->update(bucket, run_.includedCount(bucket));
+}

@@ -1,0 +1,199 @@
+// The states of the main window no other picture shows, each light and dark,
+// English and Arabic, built in the language it pictures: planning and undoing,
+// a folder with nothing to sort, a folder all sorted, the Names, Inside and
+// Score tabs, the list, box, tile and folder views, the map while reading and
+// the map as an undo brings the files back.
+#include "mainwindow/MainWindow.h"
+#include "planning/Remembered.h"
+
+#include "common/TestSupport.h"
+#include "core/Defaults.h"
+#include "core/L.h"
+#include "design/TabSwitch.h"
+#include "design/VKSegmented.h"
+#include "design/VK.h"
+#include "mainwindow/Tours.h"
+#include "moves/Journal.h"
+#include "run/WorkPools.h"
+#include "sheets/QuestionsSheet.h"
+#include "views/CentreView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::waitFor;
+
+class WindowStates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        defaults.set(Tours::guidedKey, true);
+        QuestionsSheet::setAsks(false);
+        QDir(Journal(SupportFolder::standard()).folder()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        gate.release(1000);
+        window.reset();
+        run.reset();
+        pools.shutdown();
+        Defaults::replaceStandard(nullptr);
+        VK::apply(VK::Look::system);
+        QuestionsSheet::setAsks(true);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        L::fixLanguageForRun(false);
+    }
+    // A run and a window in one language: every text the run makes (folder
+    // names, reasons, narration) is made in the language the picture shows.
+    void make(bool arabic)
+    {
+        window.reset();
+        run.reset();
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
+        run->readings().clear();
+        run->analyse = [this](const DariVado& file) {
+            if (holdReading && file.url.endsWith(QStringLiteral("photos.zip")))
+                gate.acquire();
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+        window = std::make_unique<MainWindow>(*run);
+        window->resize(MainWindow::defaultSize);
+        window->show();
+    }
+    QString messy(const QString& name)
+    {
+        const QString folder = dir.path() + QLatin1Char('/') + name;
+        const std::pair<const char*, QByteArray> files[] = {{"shopping list.txt", "eggs, milk, bread"},
+            {"meeting notes.txt", "Agenda for Tuesday: budget and hiring"}, {"report.txt", "Quarterly report for the board"},
+            {"report copy.txt", "Quarterly report for the board"}, {"IMG_2041.txt", "a note saved under a camera name"},
+            {"backup.zip", QByteArray(300, 'z')}, {"photos.zip", QByteArray(500, 'p')}, {"Old things/a.txt", "a"}, {"Old things/b.zip", "b"},
+            {"Old things/c.txt", "c"}, {"Old things/d.txt", "d"}, {"Old things/e.txt", "e"}};
+        for (const auto& [file, bytes] : files)
+            EXPECT_TRUE(TestSupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(file), bytes));
+        return folder;
+    }
+    void openReady(const QString& folder)
+    {
+        const quint64 before = run->generation();
+        window->open(folder);
+        ASSERT_TRUE(waitFor([&] { return run->generation() > before && run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
+        QApplication::processEvents();
+    }
+    // Motion runs on the real clock here: entrances and count-ups finish before the picture.
+    void settle(int ms = 1200)
+    {
+        QElapsedTimer settling;
+        settling.start();
+        waitFor([&] { return settling.elapsed() > ms; });
+    }
+    void shoot(const QString& area, const QString& name)
+    {
+        QApplication::processEvents();
+        grabNow(area, name);
+    }
+    // Inside a change of phase: the picture is taken before anything else runs.
+    void grabNow(const QString& area, const QString& name)
+    {
+        window->refreshChrome();
+        const QString path = TestSupport::screenshotFolder(area) + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    WorkPools pools;
+    Remembered remembered;
+    std::unique_ptr<TidyRun> run;
+    std::unique_ptr<MainWindow> window;
+    QSemaphore gate;
+    bool holdReading = false;
+};
+
+TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
+{
+    for (const bool arabic : {false, true})
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            make(arabic);
+            VK::apply(look);
+            const QString tag = QString(arabic ? QStringLiteral("ar-") : QStringLiteral("en-")) + (look == VK::Look::light ? QStringLiteral("light") : QStringLiteral("dark"));
+            const QString folder = messy(QStringLiteral("Messy ") + tag);
+
+            // The map while reading: one file holds the run in reading.
+            holdReading = true;
+            bool plannedShot = false;
+            QObject::connect(run.get(), &TidyRun::phaseChanged, window.get(), [&](TidyRun::Phase phase) {
+                if (phase == TidyRun::Phase::planning && !plannedShot) {
+                    plannedShot = true;
+                    grabNow(QStringLiteral("mainwindow"), QStringLiteral("planning-") + tag);
+                }
+                if (phase == TidyRun::Phase::undoing)
+                    grabNow(QStringLiteral("mainwindow"), QStringLiteral("undoing-") + tag);
+            });
+            window->open(folder);
+            ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::reading && run->readCount() >= 5; }));
+            settle();
+            shoot(QStringLiteral("map"), QStringLiteral("window-reading-") + tag);
+            holdReading = false;
+            gate.release();
+            ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready; }));
+            EXPECT_TRUE(plannedShot) << "the planning phase went by unseen";
+            settle();
+
+            // The side tabs: the Score tab carries the score while chosen.
+            for (const auto& [index, name] : {std::pair {1, "names"}, std::pair {2, "inside"}, std::pair {3, "score"}}) {
+                window->showSideTab(index);
+                settle(400);
+                shoot(QStringLiteral("mainwindow"), QStringLiteral("tab-%1-").arg(QLatin1String(name)) + tag);
+            }
+            auto* tabs = window->findChild<TabSwitch*>(QStringLiteral("sideTabs"));
+            ASSERT_TRUE(tabs);
+            EXPECT_EQ(tabs->segmentButtons().at(3)->text().trimmed(), L::t(QStringLiteral("Score "), QStringLiteral("التقييم ")) + L::n(run->lastScore()));
+            window->showSideTab(0);
+            EXPECT_EQ(tabs->segmentButtons().at(3)->text().trimmed(), L::t(QStringLiteral("Score"), QStringLiteral("التقييم")));
+
+            // The centre views.
+            for (const auto& [mode, name] : {std::pair {ViewMode::list, "list"}, std::pair {ViewMode::cloud, "boxes"},
+                     std::pair {ViewMode::grid, "tiles"}, std::pair {ViewMode::folder, "folder"}}) {
+                window->setViewMode(mode);
+                settle(600);
+                shoot(QStringLiteral("views"), QStringLiteral("window-%1-").arg(QLatin1String(name)) + tag);
+            }
+            window->setViewMode(ViewMode::graph);
+
+            // Zuro, then everything sorted once the done card is closed.
+            window->sortPressed();
+            ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::sorted; }));
+            settle();
+            window->dismissDone();
+            settle(600);
+            shoot(QStringLiteral("mainwindow"), QStringLiteral("all-sorted-") + tag);
+
+            // Undo: the map as the files come back out of their folders.
+            window->undoPressed();
+            ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
+            settle(300);
+            shoot(QStringLiteral("map"), QStringLiteral("window-undo-rewind-") + tag);
+
+            // A folder with nothing to sort: its files are already in their folders.
+            const QString tidy = dir.path() + QStringLiteral("/Tidy ") + tag;
+            ASSERT_TRUE(TestSupport::writeFile(tidy + QStringLiteral("/Documents/notes.txt"), "notes"));
+            ASSERT_TRUE(TestSupport::writeFile(tidy + QStringLiteral("/Archives/old.zip"), "zip"));
+            openReady(tidy);
+            settle();
+            shoot(QStringLiteral("mainwindow"), QStringLiteral("nothing-to-sort-") + tag);
+        }
+}
+
+} // namespace
