@@ -166,10 +166,13 @@ QWidget* PeopleSheet::card(const std::vector<QWidget*>& views)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    for (QWidget* view : views) {
-        if (view)
-            row->addWidget(view);
-        else
+    // The view before a gap takes the free width: its words wrap only when
+    // there is no room, instead of being cut at the height of one line.
+    for (size_t i = 0; i < views.size(); ++i) {
+        const bool beforeGap = i + 1 < views.size() && !views[i + 1];
+        if (views[i])
+            row->addWidget(views[i], beforeGap ? 1 : 0);
+        else if (i == 0 || !views[i - 1])
             row->addStretch(1);
     }
     return box;
