@@ -166,7 +166,7 @@ QString DariVado::shownCaption() const
 {
     if (!L::isArabic())
         return caption();
-    static const QString dot = QStringLiteral(" · ");
+    const QString dot = L::dot();
     if (screenshotGroup)
         return shownLabel(Kind::screenshot) + dot + L::name(folder(*screenshotGroup));
     if (place)

@@ -306,6 +306,16 @@ QString n(qint64 number)
     return englishNumbers().toString(number);
 }
 
+QString dot() { return isArabic() ? QStringLiteral(" — ") : QStringLiteral(" · "); }
+
+QString wideDot() { return isArabic() ? QStringLiteral("  —  ") : QStringLiteral("  ·  "); }
+
+QString andMore(qint64 number)
+{
+    return t(QStringLiteral("and ") + n(number) + QStringLiteral(" more"),
+        QStringLiteral("وغيرها (") + QString::number(number) + QStringLiteral(")"));
+}
+
 QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
     const QString& arTwo, const QString& arFew, const QString& arMany)
 {

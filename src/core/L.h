@@ -60,6 +60,14 @@ QLocale locale();
 
 QString t(const QString& english, const QString& arabic);
 QString n(qint64 number);
+// The mark between the parts of a line (" · "). In Arabic a middle dot beside
+// Arabic-Indic digits reads as a zero ("٠"), so there it is a dash (" — ").
+QString dot();
+// The same with two spaces on each side.
+QString wideDot();
+// "and 3 more". In Arabic "and" joins the word after it, so it never stands
+// against a digit: "وغيرها (٣)".
+QString andMore(qint64 number);
 QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
     const QString& arTwo, const QString& arFew, const QString& arMany);
 // Western digits made Arabic-Indic when the interface is Arabic. Text inside

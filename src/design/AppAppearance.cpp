@@ -93,18 +93,45 @@ void wrapsAll(QLabel* label, bool anywhere)
     label->setMaximumHeight(QWIDGETSIZE_MAX);
     if (!anywhere)
         return;
-    // QLabel breaks only between words: a zero-width space after every grapheme
-    // lets a long name break inside its words instead of being cut off.
-    const QString text = label->text().remove(QChar(0x200B));
-    QString spaced;
+    label->setText(breakable(label->text()));
+}
+
+QString breakable(const QString& given)
+{
+    // QLabel breaks only between words. A zero-width space after the marks
+    // that part a file name ("_", "-", ".", "/") lets it break there, and after
+    // every grapheme of a run too long for a line, so a long name breaks at its
+    // own joints and only a run that cannot fit is cut inside.
+    const QString text = QString(given).remove(QChar(0x200B));
+    static const QString joints = QStringLiteral("_-./\\");
+    constexpr int longRun = 20;
+    std::vector<QString> graphemes;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int start = 0;
     while (finder.toNextBoundary() != -1) {
-        spaced += text.mid(start, finder.position() - start);
-        spaced += QChar(0x200B);
+        graphemes.push_back(text.mid(start, finder.position() - start));
         start = finder.position();
     }
-    label->setText(spaced);
+    QString spaced;
+    size_t runStart = 0;
+    for (size_t i = 0; i <= graphemes.size(); ++i) {
+        const bool ends = i == graphemes.size() || graphemes[i].at(0).isSpace() || joints.contains(graphemes[i]);
+        if (!ends)
+            continue;
+        const bool tooLong = i - runStart > size_t(longRun);
+        for (size_t k = runStart; k < i; ++k) {
+            spaced += graphemes[k];
+            if (tooLong && k + 1 < i)
+                spaced += QChar(0x200B);
+        }
+        if (i < graphemes.size()) {
+            spaced += graphemes[i];
+            if (!graphemes[i].at(0).isSpace())
+                spaced += QChar(0x200B);
+        }
+        runStart = i + 1;
+    }
+    return spaced;
 }
 
 } // namespace Brand

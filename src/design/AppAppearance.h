@@ -37,8 +37,12 @@ QFont display(const QString& text, qreal size);
 QFont numberFont(qreal size, QFont::Weight weight = QFont::DemiBold);
 // A one-line, non-editable label in the display font.
 QLabel* displayLabel(const QString& text, qreal size, const VKColor& color = VK::text());
-// Shows the whole text on as many lines as it needs: at word boundaries, or
-// anywhere (inside words) when `anywhere` is true.
+// Shows the whole text on as many lines as it needs: at word boundaries, or,
+// when `anywhere` is true, also at the joints of a file name and inside a run
+// too long for a line (see breakable).
 void wrapsAll(QLabel* label, bool anywhere = false);
+// The text with invisible break opportunities after "_", "-", ".", "/" and
+// "\\", and after every grapheme of a run of more than 20 graphemes.
+QString breakable(const QString& text);
 
 } // namespace Brand

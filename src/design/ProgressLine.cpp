@@ -22,8 +22,10 @@ QRectF ProgressLine::fillRect() const
 {
     const qreal w = width(), h = height();
     const double v = !(value_ >= 0) ? 0 : value_ >= 1 ? 1 : value_;
-    // Even an empty bar shows a dot as wide as the bar is tall.
-    return QRectF(0, 0, std::max(h, w * v), h);
+    // Even an empty bar shows a dot as wide as the bar is tall. It fills from
+    // the side the layout reads from.
+    const qreal filled = std::max(h, w * v);
+    return QRectF(layoutDirection() == Qt::RightToLeft ? w - filled : 0, 0, filled, h);
 }
 
 void ProgressLine::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "core/Bucket.h"
 #include "core/L.h"
+#include "design/KitStyle.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QCoreApplication>
@@ -214,6 +215,8 @@ void apply(Look look)
         Q_EMIT Hub::shared().applicationChanged();
         Q_EMIT Hub::shared().changed();
     }
+    // Stock controls wear the look too, not the desktop's.
+    KitStyle::take();
 }
 
 Look applied() { return appliedLook; }

@@ -117,28 +117,34 @@ QSize VKText::minimumSizeHint() const
     return hint;
 }
 
-// QPainter::drawText sets a wrapped right-to-left paragraph so that a line
-// ending in a space runs past the label's leading edge by that space, cutting
-// off the last letters of the line's last word. The same lines laid out with
-// QTextLayout stay inside.
-bool VKText::drawsRightToLeftWrapped() const
+// A plain-text QLabel lines its text up by the text's own direction, so an
+// English name in an Arabic window sits on the left, away from its icon.
+// Such a label is drawn here: each paragraph keeps its own direction (so
+// ".hidden-notes" keeps its dot in front) and lines up on the side the
+// layout reads from. QPainter::drawText also sets a wrapped right-to-left
+// paragraph so that a line ending in a space runs past the label's leading
+// edge by that space, cutting off its last letters; QTextLayout keeps it inside.
+bool VKText::paintsItself() const
 {
-    // A plain-text label sets its paragraph in the direction of its text, not its widget's.
-    return text().isRightToLeft() && wordWrap() && !text().isEmpty() && textFormat() == Qt::PlainText && indent() <= 0
-        && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+    if (text().isEmpty() || textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))
+        || indent() > 0 || !pixmap().isNull() || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
+        return false;
+    const Qt::LayoutDirection own = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const bool sided = !(alignment() & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify));
+    return (own != layoutDirection() && sided) || (own == Qt::RightToLeft && wordWrap());
 }
 
 void VKText::paintEvent(QPaintEvent* event)
 {
-    if (!drawsRightToLeftWrapped()) {
+    if (!paintsItself()) {
         QLabel::paintEvent(event);
         return;
     }
     const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
-    const Qt::Alignment align = QStyle::visualAlignment(Qt::RightToLeft, alignment());
-    QTextOption option(align & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(Qt::RightToLeft);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    QTextOption option(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setTextDirection(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     QString shown = text();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font());
@@ -160,6 +166,7 @@ void VKText::paintEvent(QPaintEvent* event)
     else if (align & Qt::AlignBottom)
         top += area.height() - height;
     QPainter painter(this);
+    painter.setClipRect(contentsRect());
     painter.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
     layout.draw(&painter, QPointF(area.left(), std::max(top, area.top())));
 }

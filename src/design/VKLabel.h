@@ -55,7 +55,7 @@ private:
         bool same(const VKText& label) const;
     };
     Measured& measured() const;
-    bool drawsRightToLeftWrapped() const;
+    bool paintsItself() const;
     void repaintColor();
     VKColor color_;
     int lines_ = 0;

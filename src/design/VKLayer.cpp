@@ -160,6 +160,12 @@ void VKLayer::watchWindow()
 bool VKLayer::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ParentChange:
+        // A window carries no effect: a view given its alpha or transform
+        // before it had a parent takes its effect once it is placed.
+        if (watched == widget_)
+            syncEffect();
+        break;
     case QEvent::Show:
     case QEvent::Expose:
     case QEvent::WindowStateChange:

@@ -137,7 +137,7 @@ void VKSheet::present(QWidget* parentWindow, std::function<void(bool)> done)
 
     // A tall sheet gets at most 70 % of its screen's free height.
     const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const int limit = screen ? int(screen->availableGeometry().height() * 0.7) : 630;
+    const int limit = heightCap(screen);
     adjustSize();
     dialog->resize(width_, std::min(heightForWidth(width_) > 0 ? heightForWidth(width_) : sizeHint().height(), limit));
     sheetWindow_ = dialog;
@@ -146,6 +146,11 @@ void VKSheet::present(QWidget* parentWindow, std::function<void(bool)> done)
     if (QLineEdit* field = firstEditableField(this))
         field->setFocus();
 }
+
+int VKSheet::heightCap(const QScreen* screen) { return screen ? heightCap(screen->availableGeometry().height()) : 630; }
+
+// Whole numbers: 0.7 × 700 in floating point is a hair under 490.
+int VKSheet::heightCap(int freeHeight) { return std::max(0, freeHeight) * 7 / 10; }
 
 void VKSheet::answer(bool value)
 {

@@ -15,6 +15,7 @@ class VKText;
 // It is shown in a window-modal dialog on a parent window (or on its own) and
 // answers true or false exactly once per showing.
 class QDialog;
+class QScreen;
 
 class VKSheet : public QWidget {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
 
     static std::optional<QString> defaultCancel();
     static int clampWidth(int width);
+    // The tallest a sheet may be: 70 % of the free height of `screen`, in
+    // whole points (630 without a screen).
+    static int heightCap(const QScreen* screen);
+    static int heightCap(int freeHeight);
     // Gives a dialog the look and manners of a sheet: its title, window-modal
     // on its parent window (a sheet without one blocks nothing), and the raised
     // surface as its background.

@@ -796,7 +796,7 @@ QString MainWindow::statusText() const
             QStringLiteral("أقرأ ") + n(run_.readCount()) + QStringLiteral(" من ") + n(qint64(items.size())) + QStringLiteral(" على هذا الماك"));
     else if (run_.phase() == TidyRun::Phase::planning)
         parts << L::t(QStringLiteral("suggesting folders"), QStringLiteral("أقترح المجلدات"));
-    return parts.join(QStringLiteral(" · "));
+    return parts.join(L::dot());
 }
 
 QString MainWindow::sortLabel(const VizeVuzi::Counts& counts) const

@@ -136,12 +136,13 @@ void MainWindow::checkFiles(const QList<QUuid>& ids)
     if (files.empty())
         return;
     const QPointer<MainWindow> self(this);
-    DecideSheet::open(this, std::move(files), [self] { return self ? self->run_.plan() : VizeVuzi(); }, run_.existingFolders(), run_.remembered(),
+    DecideSheet* sheet = DecideSheet::open(this, std::move(files), [self] { return self ? self->run_.plan() : VizeVuzi(); }, run_.existingFolders(), run_.remembered(),
         [self](const QUuid& id, const std::optional<QString>& folder) {
             if (self)
                 self->run_.reassign(id, folder);
         },
         [] {});
+    sheet->setThumbnails(thumbnails_.get());
 }
 
 void MainWindow::checkUnsure()

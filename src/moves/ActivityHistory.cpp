@@ -9,7 +9,6 @@ namespace ActivityHistory {
 
 namespace {
 
-const QString dot = QStringLiteral("  ·  ");
 
 // English words with a number inside an Arabic line keep their own order.
 QString isolated(const QString& words)
@@ -99,10 +98,7 @@ Card card(const Batch& batch)
 {
     Card card;
     const bool lineUp = batch.iconPositions.has_value();
-    // A batch that only made folders has nothing marked done, yet it is in
-    // effect until undone: counted by moves it would always read "Put back".
-    const bool foldersOnly = !lineUp && batch.moves.empty() && !batch.createdFolders.isEmpty();
-    if (lineUp || foldersOnly) {
+    if (lineUp) {
         card.moved = batch.undone ? 0 : 1;
         card.notMoved = 0;
     } else {
@@ -116,6 +112,11 @@ Card card(const Batch& batch)
         card.status = L::t(QStringLiteral("Removed for good"), QStringLiteral("أُزيل نهائيًا"));
         card.tint = Tint::tertiary;
         card.symbol = card.moved == 0 ? QStringLiteral("arrow.uturn.backward") : titleSymbol;
+    } else if (card.moved == 0 && batch.moves.empty() && !lineUp && !batch.undone) {
+        // No file was moved, so none was put back either: neither done nor undoable.
+        card.status = L::t(QStringLiteral("Nothing moved"), QStringLiteral("لم يُنقل شيء"));
+        card.tint = Tint::tertiary;
+        card.symbol = titleSymbol;
     } else if (card.moved == 0) {
         card.status = L::t(QStringLiteral("Put back"), QStringLiteral("أُرجع"));
         card.tint = Tint::tertiary;
@@ -123,7 +124,7 @@ Card card(const Batch& batch)
     } else if (card.notMoved == 0) {
         if (batch.keptUntil)
             card.status = L::t(QStringLiteral("kept until "), QStringLiteral("محفوظ حتى ")) + when(*batch.keptUntil);
-        else if (lineUp || foldersOnly)
+        else if (lineUp)
             card.status = L::t(QStringLiteral("Done"), QStringLiteral("تم"));
         else
             card.status = L::t(QStringLiteral("Sorted"), QStringLiteral("مرتَّب"));
@@ -145,9 +146,9 @@ Card card(const Batch& batch)
         const qint64 files = qint64(batch.moves.size());
         count = L::files(files);
     }
-    card.detail = when(batch.date) + dot + isolated(count);
+    card.detail = when(batch.date) + L::wideDot() + isolated(count);
     if (const qsizetype folders = batch.createdFolders.size(); folders > 0)
-        card.detail += dot
+        card.detail += L::wideDot()
             + isolated(L::t(L::n(folders) + (folders == 1 ? QStringLiteral(" new folder") : QStringLiteral(" new folders")),
                 L::count(folders, {}, {}, QStringLiteral("مجلد جديد واحد"), QStringLiteral("مجلدان جديدان"),
                     QStringLiteral("مجلدات جديدة"), QStringLiteral("مجلدًا جديدًا"))));

@@ -100,14 +100,29 @@ std::optional<std::vector<Item>> items(const QString& trash)
 
 qint64 size(const QString& path, bool isFolder) { return isFolder ? DiskUsage::below(path) : DiskUsage::allocated(path); }
 
-QString group(const Item& item, const QDateTime& now)
+Group groupOf(const Item& item, const QDateTime& now)
 {
     if (item.bytes >= bigAbove)
-        return L::t(QStringLiteral("Big"), QStringLiteral("ملفات كبيرة"));
+        return Group::big;
     if (item.deleted && item.deleted->secsTo(now) > qint64(oldAfterDays * 86400))
+        return Group::aWhile;
+    return Group::everythingElse;
+}
+
+QString title(Group group)
+{
+    switch (group) {
+    case Group::big:
+        return L::t(QStringLiteral("Big"), QStringLiteral("عناصر كبيرة"));
+    case Group::aWhile:
         return L::t(QStringLiteral("In the Trash a while"), QStringLiteral("في سلة المهملات منذ مدة"));
+    case Group::everythingElse:
+        break;
+    }
     return L::t(QStringLiteral("Everything else"), QStringLiteral("كل ما عدا ذلك"));
 }
+
+QString group(const Item& item, const QDateTime& now) { return title(groupOf(item, now)); }
 
 Batch emptySafely(const Journal& journal, const std::vector<Item>& items, const QString& trash, const QDateTime& now)
 {

@@ -43,7 +43,12 @@ QString infoFile(const QString& item);
 // Largest first; none when the folder cannot be listed (Problem::notAllowed).
 std::optional<std::vector<Item>> items(const QString& trash = folder());
 qint64 size(const QString& path, bool isFolder);
-// "Big", "In the Trash a while" or "Everything else".
+// The three groups the Trash is shown in, in the order they are shown.
+enum class Group { big, aWhile, everythingElse };
+inline constexpr Group allGroups[] = {Group::big, Group::aWhile, Group::everythingElse};
+Group groupOf(const Item& item, const QDateTime& now);
+// "Big", "In the Trash a while" or "Everything else", in the interface language.
+QString title(Group group);
 QString group(const Item& item, const QDateTime& now);
 
 // Moves the items and their .trashinfo files into a holding folder named

@@ -23,7 +23,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QThreadPool>
 #include <cmath>
 
@@ -35,24 +34,6 @@ VKButton* titledButton(const QString& title, VKButton::Kind kind, VKButton::Size
     button->setToolTip(tip);
     button->setAccessibleName(title);
     return button;
-}
-
-// A thin scroller drawn over the list in the tokens' colours, instead of the
-// style's full bar, which keeps its light track in a dark window.
-void overlayScroller(QScrollArea* scroll)
-{
-    const auto paint = [scroll] {
-        VK::Drawing drawing(scroll);
-        const QColor handle = VK::text3().withAlpha(0.5).resolved();
-        scroll->verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
-                           "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 2px; }"
-                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                .arg(handle.name(QColor::HexArgb)));
-    };
-    paint();
-    QObject::connect(&VK::Hub::shared(), &VK::Hub::changed, scroll, paint);
 }
 
 } // namespace
@@ -104,7 +85,6 @@ void ActivityWindow::build()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    overlayScroller(scroll);
     auto* document = new FlippedView;
     document->setAutoFillBackground(false);
     list_ = new QVBoxLayout(document);

@@ -194,7 +194,7 @@ void FolderRow::show(const FolderSurvey& survey)
     count_->setText(L::n(survey.files));
     QString text = survey.summary();
     if (survey.unclearNames >= 1)
-        text += QStringLiteral(" · ")
+        text += L::dot()
             + L::t(QStringLiteral("%1 unclear names").arg(survey.unclearNames),
                 L::count(survey.unclearNames, {}, {}, QStringLiteral("اسم غير واضح"), QStringLiteral("اسمان غير واضحين"),
                     QStringLiteral("أسماء غير واضحة"), QStringLiteral("اسمًا غير واضح")));

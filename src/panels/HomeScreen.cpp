@@ -187,12 +187,13 @@ void HomeScreen::buildEmptyState()
     content_->setFixedWidth(440);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    // Spaced so that the whole list fits the window's default size.
+    column->setSpacing(5);
     column->addStretch(1);
 
     title_ = Brand::displayLabel(choosing ? L::t(QStringLiteral("Choose your folders"), QStringLiteral("اختر مجلداتك"))
                                           : L::t(QStringLiteral("Your files, kept tidy"), QStringLiteral("ملفاتك، مرتّبة دائمًا")),
-        44);
+        34);
     title_->setObjectName(QStringLiteral("homeTitle"));
     column->addWidget(title_);
 
@@ -201,10 +202,10 @@ void HomeScreen::buildEmptyState()
               QStringLiteral("ضع علامة على المجلدات التي يعتني بها %1. يتذكّرها ويفحصها في كل مرة تفتحه، ويمكنك إضافة مجلدات أو إزالتها متى شئت. تُترك مشاريع البرمجة ومجلدات التطبيقات داخلها دائمًا كما هي.")).arg(app)
         : L::t(QStringLiteral("%1 looks after the folders and drives you ticked. It reads every file on this Mac, suggests tidy folders and clear names, then moves everything in one go. Nothing is uploaded or deleted, and Undo puts it all back."),
               QStringLiteral("يعتني %1 بالمجلدات والأقراص التي اخترتها. يقرأ كل ملف على هذا الماك، ويقترح مجلدات مرتّبة وأسماء واضحة، ثم ينقل كل شيء دفعة واحدة. لا يُرفع شيء ولا يُحذف، والتراجع يعيد كل شيء.")).arg(app);
-    auto* words = VKLabel(explanation, VKType::body(), VK::text2(), 0, 420);
+    auto* words = VKLabel(explanation, VKType::body(), VK::text2(), 0, 440);
     words->setObjectName(QStringLiteral("homeExplanation"));
     column->addWidget(words);
-    column->addSpacing(20 - 12);
+    column->addSpacing(12 - 5);
 
     tourSavings_ = nullptr;
     if (!choosing) {
@@ -223,12 +224,12 @@ void HomeScreen::buildEmptyState()
     scanButton_->setVisible(choosing || !hasScanned_);
     connect(scanButton_, &QAbstractButton::clicked, this, &HomeScreen::scanFolders);
     column->addWidget(scanButton_);
-    column->addSpacing(16 - 12);
+    column->addSpacing(10 - 5);
 
     auto* document = new FlippedView;
     auto* stack = new QVBoxLayout(document);
-    stack->setContentsMargins(0, 4, 0, 4);
-    stack->setSpacing(8);
+    stack->setContentsMargins(0, 2, 0, 2);
+    stack->setSpacing(4);
     rows_.clear();
     const std::vector<MainFolder> all = allFolders();
     for (size_t i = 0; i < all.size(); ++i)
@@ -278,7 +279,7 @@ void HomeScreen::buildEmptyState()
     list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     column->addWidget(list, 0);
     tourList_ = list;
-    column->addSpacing(18 - 12);
+    column->addSpacing(8 - 5);
 
     auto* demo = new LinkButton(L::t(QStringLiteral("New here? Try it on a demo folder first  →"), QStringLiteral("جديد هنا؟ جرّبه على مجلد تجريبي أولًا  ←")), content_);
     demo->setObjectName(QStringLiteral("demoLink"));
@@ -360,7 +361,7 @@ QWidget* HomeScreen::savingsStrip()
         QStringLiteral("يُحتسب الوقت الموفَّر بنحو %1 ثوانٍ لكل ملف و%2 أخرى لكل اسم واضح. ما يُعاد لا يُحتسب."))
                           .arg(L::n(qint64(Savings::secondsPerFile)), L::n(qint64(Savings::secondsPerRename))));
     auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
     const QString freed = totals.bytesFreed < 1 ? L::t(QStringLiteral("Nothing yet"), QStringLiteral("لا شيء بعد")) : Savings::bytes(totals.bytesFreed);
     const std::array<std::pair<QString, QString>, 3> tiles {{

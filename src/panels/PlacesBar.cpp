@@ -173,7 +173,7 @@ void PlacesBar::rebuild(bool animate)
             symbol = plainSymbol(place.folder.symbol);
         std::optional<QString> trailing;
         if (place.count)
-            trailing = *place.count == 0 ? L::t(QStringLiteral("Tidy"), QStringLiteral("رتّب")) : QString::number(*place.count);
+            trailing = *place.count == 0 ? L::t(QStringLiteral("Tidy"), QStringLiteral("مرتّب")) : L::n(*place.count);
         auto* row = new VKRow(symbol, place.folder.name, std::nullopt, trailing, image);
         const bool selected = current_ && standardised(*current_) == standardised(place.folder.url);
         row->setSelected(selected);
@@ -230,12 +230,11 @@ void PlacesBar::rebuild(bool animate)
             rising << row;
         }
         if (leftAloneCount_ > int(leftAlone_.size())) {
-            const QString more = QString::number(leftAloneCount_ - int(leftAlone_.size()));
+            const int more = leftAloneCount_ - int(leftAlone_.size());
             auto* box = new QWidget;
             auto* layout = new QVBoxLayout(box);
             layout->setContentsMargins(36, VKSpace::xs, 0, 0);
-            more_ = new VKText(L::t(QStringLiteral("and ") + more + QStringLiteral(" more"),
-                                   QStringLiteral("و") + L::digits(more) + QStringLiteral(" غيرها")),
+            more_ = new VKText(L::andMore(more),
                 VKType::small(), VK::text3());
             alignToReadingSide(more_);
             more_->setTextFormat(Qt::PlainText);

@@ -166,7 +166,7 @@ void RadarBlip::paintEvent(QPaintEvent*)
     const QPointF centre(width() / 2.0, tileCentre);
 
     // Track, then the mess ring from the top, clockwise.
-    const QRectF circle(centre.x() - 29, centre.y() - 29, 58, 58);
+    const QRectF circle(centre.x() - ringRadius, centre.y() - ringRadius, 2 * ringRadius, 2 * ringRadius);
     p.setPen(QPen(QColor(VK::line()), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(circle);
     const double end = ringEnd();
@@ -192,13 +192,13 @@ void RadarBlip::paintEvent(QPaintEvent*)
     // Name and count, centred; the name is the person's own text.
     p.setPen(QColor(hovered_ ? VK::accentText() : VK::text()));
     p.setFont(VKType::bodyStrong());
-    const QRectF nameBox(0, 62, width(), 18);
+    const QRectF nameBox(0, tileCentre + 34, width(), 18);
     p.drawText(nameBox, Qt::AlignCenter, p.fontMetrics().elidedText(folder_.name, Qt::ElideMiddle, width()));
     p.setPen(QColor(countColor_));
     p.setFont(VKType::number(11.5, QFont::Medium));
     // The loose-file count is English in both languages and reads left to right.
     p.setLayoutDirection(VKType::isRightToLeft(countText_) ? Qt::RightToLeft : Qt::LeftToRight);
-    p.drawText(QRectF(0, 80, width(), 16), Qt::AlignCenter, countText_);
+    p.drawText(QRectF(0, tileCentre + 52, width(), 16), Qt::AlignCenter, countText_);
 }
 
 void RadarBlip::enterEvent(QEnterEvent* event)

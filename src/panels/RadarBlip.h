@@ -16,8 +16,11 @@ struct FolderSurvey;
 class RadarBlip : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr QSize size {150, 100};
-    static constexpr int tileCentre = 28;
+    // The ring (radius 29, a 3-point stroke) stands 30.5 points above and below
+    // the tile's centre: the tile sits low enough for all of it to be drawn.
+    static constexpr int ringRadius = 29;
+    static constexpr int tileCentre = 32;
+    static constexpr QSize size {150, tileCentre + 72};
     static constexpr double haloSeconds = 1.1;
 
     explicit RadarBlip(const MainFolder& folder, QWidget* parent = nullptr);

@@ -87,9 +87,7 @@ void StepStrip::set(const std::vector<State>& states, int deciding)
 
     const bool waiting = deciding_ >= 1;
     const bool deciding2 = waiting && states_.size() > 1 && states_[1] == State::now;
-    labels_[1]->setText(deciding2 ? L::t(QStringLiteral("Decide · ") + QString::number(deciding_),
-                                        QStringLiteral("قرّر · ") + L::digits(QString::number(deciding_)))
-                                  : names()[1]);
+    labels_[1]->setText(deciding2 ? names()[1] + L::dot() + L::n(deciding_) : names()[1]);
     labels_[1]->setToolTip(waiting ? L::t(QStringLiteral("Check the files that need your say"),
                                          QStringLiteral("افحص الملفات التي تحتاج رأيك"))
                                    : QString());

@@ -77,7 +77,7 @@ QString SubfolderCard::counts(const FolderVerdict& verdict)
             L::folders(verdict.folders));
     if (verdict.bytes > 0)
         parts << Savings::bytes(verdict.bytes);
-    return parts.join(QStringLiteral(" · "));
+    return parts.join(L::dot());
 }
 
 SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget* parent)

@@ -60,5 +60,5 @@ QString FolderSurvey::summary() const
     add(pictures, "picture", "pictures", {"صورة واحدة", "صورتان", "صور", "صورة"});
     add(documents, "document", "documents", {"مستند واحد", "مستندان", "مستندات", "مستندًا"});
     add(installers, "installer", "installers", {"حزمة تثبيت واحدة", "حزمتا تثبيت", "حزم تثبيت", "حزمة تثبيت"});
-    return parts.mid(0, 3).join(QStringLiteral(" · "));
+    return parts.mid(0, 3).join(L::dot());
 }

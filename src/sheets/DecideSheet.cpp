@@ -5,12 +5,15 @@
 #include "design/VKSheet.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
+#include "design/VKCard.h"
 #include "design/VKLabel.h"
 #include "design/VKRow.h"
+#include "design/VKTintedView.h"
 #include "design/VKType.h"
 #include "moves/Savings.h"
 #include "planning/Remembered.h"
 #include "planning/Reasons.h"
+#include "reading/Thumbnails.h"
 #include "sheets/SmartQuestions.h"
 
 #include <QComboBox>
@@ -27,6 +30,8 @@ namespace {
 
 constexpr int mostPips = 12;
 constexpr int mostOptions = 5;
+// The picture well inside its card (the card is the left column's width and 300 high).
+constexpr QSize pictureBox(232, 280);
 
 QString shown(QString name)
 {
@@ -105,10 +110,16 @@ void DecideSheet::build()
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(24, 24, 24, 16);
     leftColumn->setSpacing(12);
-    picture_ = new QLabel(left);
-    picture_->setFixedHeight(240);
+    auto* card = new VKCard(VKRadius::small, left);
+    card->setTone(VKCard::Tone::raised);
+    card->setFixedHeight(300);
+    auto* well = new QVBoxLayout(card);
+    well->setContentsMargins(10, 10, 10, 10);
+    picture_ = new QLabel(card);
+    picture_->setFixedSize(pictureBox);
     picture_->setAlignment(Qt::AlignCenter);
-    leftColumn->addWidget(picture_);
+    well->addWidget(picture_, 0, Qt::AlignCenter);
+    leftColumn->addWidget(card);
     auto* facts = new QVBoxLayout;
     facts->setSpacing(4);
     metaWhere_ = meta(facts, L::t(QStringLiteral("Where"), QStringLiteral("المكان")));
@@ -121,7 +132,20 @@ void DecideSheet::build()
                           QStringLiteral("افتح هذا الملف لتنظر فيه (ملف القرص المرتبط يُفتح في المتصفح)")));
     open->setAccessibleName(open->text());
     connect(open, &VKButton::clicked, this, &DecideSheet::openFile);
-    leftColumn->addWidget(open, 0, Qt::AlignLeading);
+    lock_ = new VKButton(L::t(QStringLiteral("Lock in Cofra"), QStringLiteral("اقفل في Cofra")), VKButton::Kind::quiet,
+                         VKButton::Size::small, QStringLiteral("lock.fill"), left);
+    lock_->setToolTip(L::t(QStringLiteral("Copy this file into your Varnok Cofra, locked. The original stays where it is."),
+                           QStringLiteral("انسخ هذا الملف إلى Varnok Cofra مقفلًا. يبقى الأصل في مكانه.")));
+    lock_->setAccessibleName(lock_->text());
+    // Only an owner that can lock files into Cofra turns it on.
+    lock_->setEnabled(false);
+    connect(lock_, &VKButton::clicked, this, &DecideSheet::lockInVault);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(4);
+    actions->addWidget(open);
+    actions->addWidget(lock_);
+    actions->addStretch(1);
+    leftColumn->addLayout(actions);
     leftColumn->addStretch(1);
     body->addWidget(left);
 
@@ -213,6 +237,12 @@ void DecideSheet::build()
 QString DecideSheet::counter() const { return counter_->text(); }
 int DecideSheet::pipCount() const { return pips_->count(); }
 
+QWidget* DecideSheet::pip(int index) const
+{
+    QLayoutItem* item = pips_->itemAt(index);
+    return item ? item->widget() : nullptr;
+}
+
 void DecideSheet::showFile()
 {
     if (index_ < 0 || index_ >= int(queue_.size())) {
@@ -224,21 +254,19 @@ void DecideSheet::showFile()
     const Reasons::Verdict verdict = Reasons::verdict(file, plan, folders_, remembered_.sources());
     const int count = int(queue_.size());
     counter_->setText(count == 1 ? L::t(QStringLiteral("Check and decide"), QStringLiteral("تحقق وقرر"))
-                                 : L::t(QStringLiteral("Check and decide · File ") + QString::number(index_ + 1) +
-                                            QStringLiteral(" of ") + QString::number(count),
-                                        QStringLiteral("تحقق وقرر — الملف ") + QString::number(index_ + 1) +
-                                            QStringLiteral(" من ") + QString::number(count)));
+                                 : L::t(QStringLiteral("Check and decide · File ") + L::n(index_ + 1) +
+                                            QStringLiteral(" of ") + L::n(count),
+                                        QStringLiteral("تحقق وقرر — الملف ") + L::n(index_ + 1) +
+                                            QStringLiteral(" من ") + L::n(count)));
     while (QLayoutItem* item = pips_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (count >= 2) {
         for (int i = 0; i < std::min(count, mostPips); ++i) {
-            auto* pip = new QLabel(this);
-            pip->setFixedSize(i == index_ ? 14 : 6, 4);
             const VKColor& color = i == index_ ? VK::accent() : i < index_ ? VK::accentSoft() : VK::line2();
-            VK::Drawing drawing(this);
-            pip->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.resolved().name()));
+            auto* pip = new VKTintedView(color, 2, std::nullopt, this);
+            pip->setFixedSize(i == index_ ? 14 : 6, 4);
             pips_->addWidget(pip);
         }
     }
@@ -263,10 +291,7 @@ void DecideSheet::showFile()
     metaAdded_->setText(added ? L::digits(L::locale().toString(added->toLocalTime().date(), QLocale::ShortFormat))
                               : L::t(QStringLiteral("Not known"), QStringLiteral("غير معروف")));
     metaSize_->setText(Savings::bytes(file.size));
-    if (const auto symbol = VKSymbol::image(DariVado::isPicture(file.kind) ? QStringLiteral("photo") : QStringLiteral("doc.text"), 64)) {
-        VK::Drawing drawing(this);
-        picture_->setPixmap(symbol->pixmap(VK::text3().resolved(), devicePixelRatioF()));
-    }
+    showPicture(file);
 
     for (VKRow* row : optionRows_)
         row->deleteLater();
@@ -398,6 +423,49 @@ void DecideSheet::finish()
     if (onDone_)
         onDone_();
     QDialog::accept();
+}
+
+void DecideSheet::setThumbnails(Thumbnails* thumbnails)
+{
+    thumbnails_ = thumbnails;
+    if (index_ >= 0 && index_ < int(queue_.size()))
+        showPicture(queue_[size_t(index_)]);
+}
+
+void DecideSheet::setOnLock(std::function<void(const DariVado&)> onLock)
+{
+    onLock_ = std::move(onLock);
+    lock_->setEnabled(bool(onLock_));
+}
+
+// The kind's symbol stands in until the file's own picture arrives.
+void DecideSheet::showPicture(const DariVado& file)
+{
+    picture_->clear();
+    if (const auto symbol = VKSymbol::image(DariVado::isPicture(file.kind) ? QStringLiteral("photo") : QStringLiteral("doc.text"), 64)) {
+        VK::Drawing drawing(this);
+        picture_->setPixmap(symbol->pixmap(VK::text3().resolved(), devicePixelRatioF()));
+    }
+    if (!thumbnails_)
+        return;
+    QPointer<DecideSheet> sheet(this);
+    const QUuid id = file.id;
+    thumbnails_->load(file.url, file.kind, QSizeF(720, 720), [sheet, id](const QImage& image, Thumbnails::Look) {
+        if (!sheet || image.isNull() || sheet->index_ < 0 || sheet->index_ >= int(sheet->queue_.size()) ||
+            sheet->queue_[size_t(sheet->index_)].id != id)
+            return;
+        const qreal ratio = sheet->devicePixelRatioF();
+        QPixmap pixmap = QPixmap::fromImage(image.scaled(pictureBox * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        sheet->picture_->setPixmap(pixmap);
+    });
+}
+
+void DecideSheet::lockInVault()
+{
+    if (index_ < 0 || index_ >= int(queue_.size()) || !onLock_)
+        return;
+    onLock_(queue_[size_t(index_)]);
 }
 
 void DecideSheet::openFile()

@@ -12,6 +12,7 @@ class Remembered;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+class Thumbnails;
 class VKButton;
 class VKRow;
 class VKText;
@@ -40,6 +41,15 @@ public:
     QComboBox* elsewhere() const { return elsewhere_; }
     // Why the typed folder was refused, under the field; empty when it was not.
     QString problemText() const;
+    QLabel* picture() const { return picture_; }
+    VKButton* lockButton() const { return lock_; }
+    QWidget* pip(int index) const;
+
+    // Pictures of the files come from `thumbnails` (which must outlive the sheet);
+    // without it each file shows its kind's symbol.
+    void setThumbnails(Thumbnails* thumbnails);
+    // Locks a copy of the file on show into Cofra; the button stays off without it.
+    void setOnLock(std::function<void(const DariVado&)> onLock);
 
 public Q_SLOTS:
     void leaveIt();
@@ -48,6 +58,7 @@ public Q_SLOTS:
     void finish();
     void typedFolder();
     void openFile();
+    void lockInVault();
 
 protected:
     void reject() override { finish(); }
@@ -60,6 +71,7 @@ private:
     void build();
     void showFile();
     void next();
+    void showPicture(const DariVado& file);
     void decide(const std::optional<QString>& folder);
     // The folder the gate made of the typed text; a refusal shows its reason.
     std::optional<QString> typed();
@@ -86,5 +98,8 @@ private:
     VKText* metaAdded_ = nullptr;
     VKText* metaSize_ = nullptr;
     QLabel* picture_ = nullptr;
+    VKButton* lock_ = nullptr;
+    Thumbnails* thumbnails_ = nullptr;
+    std::function<void(const DariVado&)> onLock_;
     std::vector<VKRow*> optionRows_;
 };

@@ -26,21 +26,52 @@ namespace {
 
 constexpr int mostUnnamed = 12;
 
-// A face drawn round: the picture is clipped to a circle.
-QPixmap round(const QImage& picture, int side, qreal ratio)
-{
-    QPixmap out(QSize(side, side) * ratio);
-    out.setDevicePixelRatio(ratio);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, side, side));
-    painter.setClipPath(circle);
-    painter.drawImage(QRectF(0, 0, side, side), picture.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatioByExpanding,
-                                                              Qt::SmoothTransformation));
-    return out;
-}
+// A well for a face (round) or a photo (rounded square): sunken and rimmed
+// until its picture comes, so an empty one shows in either look.
+class PictureWell : public QWidget {
+public:
+    PictureWell(int side, bool round, QWidget* parent)
+        : QWidget(parent)
+        , round_(round)
+    {
+        setFixedSize(side, side);
+        connect(&VK::Hub::shared(), &VK::Hub::changed, this, qOverload<>(&QWidget::update));
+    }
+    void setPicture(const QImage& picture)
+    {
+        picture_ = picture;
+        update();
+    }
+    bool hasPicture() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        VK::Drawing drawing(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        if (round_)
+            shape.addEllipse(box);
+        else
+            shape.addRoundedRect(box, 6, 6);
+        if (picture_.isNull()) {
+            painter.fillPath(shape, VK::sunken().resolved());
+            painter.setPen(QPen(VK::line2().resolved(), 1));
+            painter.drawPath(shape);
+            return;
+        }
+        painter.setClipPath(shape);
+        const QSizeF size = QSizeF(picture_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), picture_);
+    }
+
+private:
+    bool round_;
+    QImage picture_;
+};
 
 VKButton* button(const QString& title, VKButton::Kind kind, const QString& tip, QWidget* parent)
 {
@@ -135,10 +166,13 @@ QWidget* PeopleSheet::card(const std::vector<QWidget*>& views)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    for (QWidget* view : views) {
-        if (view)
-            row->addWidget(view);
-        else
+    // The view before a gap takes the free width: its words wrap only when
+    // there is no room, instead of being cut at the height of one line.
+    for (size_t i = 0; i < views.size(); ++i) {
+        const bool beforeGap = i + 1 < views.size() && !views[i + 1];
+        if (views[i])
+            row->addWidget(views[i], beforeGap ? 1 : 0);
+        else if (i == 0 || !views[i - 1])
             row->addStretch(1);
     }
     return box;
@@ -151,23 +185,15 @@ QWidget* PeopleSheet::faces(const People::Group& group, int count)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     for (int i = 0; i < std::min<int>(count, int(group.members.size())); ++i) {
-        auto* face = new QLabel(box);
-        face->setFixedSize(44, 44);
-        {
-            VK::Drawing drawing(this);
-            QImage blank(44, 44, QImage::Format_ARGB32_Premultiplied);
-            blank.fill(VK::raised().resolved());
-            face->setPixmap(round(blank, 44, devicePixelRatioF()));
-        }
+        auto* face = new PictureWell(44, true, box);
         row->addWidget(face);
         const auto& member = group.members[size_t(i)];
         const auto item = std::find_if(items_.begin(), items_.end(), [&](const DariVado& d) { return d.id == member.item; });
         if (pool_ && item != items_.end()) {
-            QPointer<QLabel> target(face);
-            const qreal ratio = devicePixelRatioF();
-            People::picture(member.face, item->url, *pool_, [target, ratio](QImage picture) {
+            QPointer<PictureWell> target(face);
+            People::picture(member.face, item->url, *pool_, [target](QImage picture) {
                 if (target && !picture.isNull())
-                    target->setPixmap(round(picture, 44, ratio));
+                    target->setPicture(picture);
             });
         }
     }
@@ -311,9 +337,7 @@ void PeopleSheet::showPhotos(const QString& name)
         auto* stack = new QVBoxLayout(photo);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(4);
-        auto* picture = new QLabel(photo);
-        picture->setFixedSize(122, 122);
-        picture->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(VK::raised().resolved().name()));
+        auto* picture = new PictureWell(122, false, photo);
         stack->addWidget(picture);
         auto* notThem = button(L::t(QStringLiteral("Not ") + L::name(name), QStringLiteral("ليس ") + L::name(name)), VKButton::Kind::quiet,
                                L::t(QStringLiteral("This photo isn't of ") + L::name(name), QStringLiteral("هذه الصورة لا تُظهر ") + L::name(name)),

@@ -38,11 +38,7 @@ QString them(size_t n, bool feminineOne = false)
 }
 
 // " and 3 more" after a shortened list of names.
-QString andMore(size_t more)
-{
-    return L::t(QStringLiteral(" and ") + L::n(more) + QStringLiteral(" more"),
-        QStringLiteral(" و") + L::n(qint64(more)) + QStringLiteral(" غيرها"));
-}
+QString andMore(size_t more) { return QStringLiteral(" ") + L::andMore(qint64(more)); }
 
 QString choose(const QString& name) { return fill(QStringLiteral("Choose “{A}”"), QStringLiteral("اختر «{A}»"), {name}); }
 
@@ -324,10 +320,9 @@ QString QuestionCard::namesLine(const std::vector<QUuid>& ids, const QHash<QUuid
     for (size_t i = 0; i < std::min<size_t>(2, ids.size()); ++i)
         if (const auto file = files.constFind(ids[i]); file != files.constEnd())
             names << L::name(file->name());
-    QString line = names.join(QStringLiteral("  ·  "));
+    QString line = names.join(L::wideDot());
     if (ids.size() > 2)
-        line += L::t(QStringLiteral("  ·  and ") + QString::number(ids.size() - 2) + QStringLiteral(" more"),
-            QStringLiteral("  ·  و") + L::n(qint64(ids.size() - 2)) + QStringLiteral(" غيرها"));
+        line += L::wideDot() + L::andMore(qint64(ids.size() - 2));
     return line;
 }
 

@@ -345,7 +345,7 @@ void QuestionsSheet::fitHeight()
     const QScreen* screen = parent && parent->screen() ? parent->screen() : this->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const int cap = screen ? int(std::floor(0.7 * screen->availableGeometry().height())) : 630;
+    const int cap = VKSheet::heightCap(screen);
     setFixedHeight(std::min(wanted, cap));
 }
 

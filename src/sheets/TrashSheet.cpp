@@ -26,13 +26,6 @@
 
 namespace {
 
-const QString bigGroup() { return L::t(QStringLiteral("Big"), QStringLiteral("عناصر كبيرة")); }
-const QString whileGroup()
-{
-    return L::t(QStringLiteral("In the Trash a while"), QStringLiteral("في سلة المهملات منذ مدة"));
-}
-const QString elseGroup() { return L::t(QStringLiteral("Everything else"), QStringLiteral("كل ما عدا ذلك")); }
-
 QStringList paths(const std::vector<TrashReader::Item>& items)
 {
     QStringList list;
@@ -184,7 +177,7 @@ void TrashSheet::display(const std::optional<std::vector<TrashReader::Item>>& fo
     if (paths(*found) != paths(items_)) {
         chosen_.clear();
         for (const TrashReader::Item& item : *found)
-            if (TrashReader::group(item, now) != elseGroup())
+            if (TrashReader::groupOf(item, now) != TrashReader::Group::everythingElse)
                 chosen_.insert(item.url);
     }
     items_ = *found;
@@ -199,14 +192,15 @@ void TrashSheet::display(const std::optional<std::vector<TrashReader::Item>>& fo
                                QStringLiteral("في سلة المهملات ") + L::things(n) + QStringLiteral("، ") + size +
                                    QStringLiteral(" إجمالًا. حدّد ما تريد إفراغه. الإفراغ هو الشيء الوحيد هنا الذي لا يمكن التراجع عنه.")));
     }
-    for (const QString& group : {bigGroup(), whileGroup(), elseGroup()}) {
+    for (const TrashReader::Group each : TrashReader::allGroups) {
+        const QString group = TrashReader::title(each);
         std::vector<TrashReader::Item> members;
         for (const TrashReader::Item& item : items_)
-            if (TrashReader::group(item, now) == group)
+            if (TrashReader::groupOf(item, now) == each)
                 members.push_back(item);
         if (members.empty())
             continue;
-        column_->addWidget(VKLabel(group.toUpper() + QStringLiteral("  ·  ") + Savings::bytes(total(members)),
+        column_->addWidget(VKLabel(group.toUpper() + L::wideDot() + Savings::bytes(total(members)),
                                    VKType::overline(), VK::text3(), 1));
         column_->addSpacing(6 - 8);
         const int limit = shown_.value(group, page);
@@ -214,8 +208,8 @@ void TrashSheet::display(const std::optional<std::vector<TrashReader::Item>>& fo
             column_->addWidget(row(members[size_t(i)]));
         const int rest = int(members.size()) - limit;
         if (rest > 0) {
-            const QString more = QString::number(std::min(rest, page));
-            const QString of = QString::number(rest);
+            const QString more = L::n(std::min(rest, page));
+            const QString of = L::n(rest);
             auto* button = new VKButton(L::t(QStringLiteral("Show ") + more + QStringLiteral(" more of ") + of,
                                              QStringLiteral("اعرض ") + more + QStringLiteral(" أخرى من ") + of),
                                         VKButton::Kind::quiet, VKButton::Size::small, {}, listWidget_);

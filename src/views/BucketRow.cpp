@@ -146,7 +146,7 @@ void BucketRow::update(const Bucket& bucket, int count)
     const QString tip = bucket.name + QStringLiteral(". Click to rename this folder");
     name_->setToolTip(tip);
     editor_->setToolTip(tip);
-    reason_->setText(bucket.base ? QStringLiteral("Inside ") + QFileInfo(*bucket.base).fileName() + QStringLiteral(" · ") + bucket.reason
+    reason_->setText(bucket.base ? QStringLiteral("Inside ") + QFileInfo(*bucket.base).fileName() + L::dot() + bucket.reason
                                  : bucket.reason);
     tick_->setColor(VK::accent());
     tick_->setOn(bucket.isEnabled);

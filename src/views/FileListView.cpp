@@ -29,7 +29,7 @@ public:
     QString text(const Row& row) const
     {
         if (row.away)
-            return row.name + L::t(QStringLiteral("  ·  sorted"), QStringLiteral("  ·  رُتّب"));
+            return row.name + L::wideDot() + L::t(QStringLiteral("sorted"), QStringLiteral("رُتّب"));
         if (row.folder.isEmpty())
             return row.name;
         return row.name + QStringLiteral("  →  ") + row.folder;

@@ -103,7 +103,7 @@ QString runTitle(const FamilyRun& run)
 {
     QString title = familyWords(run.name).toUpper();
     if (run.count >= 2)
-        title += QStringLiteral("  ·  ") + L::n(run.count);
+        title += L::wideDot() + L::n(run.count);
     return title;
 }
 

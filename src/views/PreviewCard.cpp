@@ -160,7 +160,7 @@ void PreviewCard::show(const DariVado& item, const std::optional<QString>& newNa
     if (const auto date = item.photoDate ? item.photoDate : item.created)
         parts << L::locale().toString(date->toLocalTime().date(), QStringLiteral("d MMM yyyy"));
     parts << Savings::bytes(item.size);
-    details_->setText(parts.join(QStringLiteral(" · ")));
+    details_->setText(parts.join(L::dot()));
     glass_->setGeometry(rect());
 }
 
@@ -179,7 +179,7 @@ void PreviewCard::show(const Bucket& bucket, int count, const std::vector<DariVa
     destination_->setText(L::t(count == 1 ? QStringLiteral("1 file goes here") : L::n(count) + QStringLiteral(" files go here"),
         QStringLiteral("سينتقل إلى هنا ") + L::files(count)));
     destination_->setColor(VK::text());
-    details_->setText(bucket.reason + L::t(QStringLiteral(" · double-click to zoom in"), QStringLiteral(" · انقر مرتين للتكبير")));
+    details_->setText(bucket.reason + L::dot() + L::t(QStringLiteral("double-click to zoom in"), QStringLiteral("انقر مرتين للتكبير")));
     while (QLayoutItem* old = stripRow_->takeAt(0)) {
         delete old->widget();
         delete old;

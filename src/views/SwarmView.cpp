@@ -134,10 +134,10 @@ void SwarmView::show(const std::vector<Group>& groups)
 QString SwarmView::tipText(int group) const
 {
     const Group& g = groups_[size_t(group)];
-    QString text = g.name + QStringLiteral(" · ") + filesText(g.files);
+    QString text = g.name + L::dot() + filesText(g.files);
     if (perDot_ >= 2)
-        text += L::t(QStringLiteral(" · each dot is ") + L::n(perDot_) + QStringLiteral(" files"),
-            QStringLiteral(" · كل نقطة تمثل ") + L::files(perDot_, L::Case::accusative));
+        text += L::dot() + L::t(QStringLiteral("each dot is ") + L::n(perDot_) + QStringLiteral(" files"),
+            QStringLiteral("كل نقطة تمثل ") + L::files(perDot_, L::Case::accusative));
     return text;
 }
 

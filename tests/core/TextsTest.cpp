@@ -183,6 +183,26 @@ TEST(Texts, ChoosingATextPair)
     EXPECT_EQ(L::direction(), Qt::RightToLeft);
 }
 
+// A middle dot beside Arabic-Indic digits reads as a zero ("قرّر · ٤" as 40), and
+// "and" written against a digit ("و١") reads as part of the number.
+TEST(Texts, SeparatorsCannotBeReadAsDigits)
+{
+    {
+        Language english(false);
+        EXPECT_EQ(L::dot(), " · ");
+        EXPECT_EQ(L::wideDot(), "  ·  ");
+        EXPECT_EQ(L::andMore(1), "and 1 more");
+    }
+    Language arabic(true);
+    for (const QString& text : {L::dot(), L::wideDot(), L::andMore(1), L::andMore(12), L::t("Decide", "قرّر") + L::dot() + L::n(4)}) {
+        EXPECT_FALSE(text.contains(QChar(0x00B7))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x2022))) << text.toStdString();
+        for (int i = 0; i + 1 < text.size(); ++i)
+            EXPECT_FALSE(text[i] == QChar(0x0648) && text[i + 1].isDigit()) << text.toStdString();
+    }
+    EXPECT_EQ(L::andMore(3), "وغيرها (٣)");
+}
+
 TEST(Texts, WesternDigits)
 {
     EXPECT_EQ(Digits::western("٣٫٥"), "3.5");
@@ -264,8 +284,8 @@ TEST(Texts, KindsOfFileInBothLanguages)
     EXPECT_EQ(DariVado::typeDescription("/f/Photos", true), "مجلد");
     EXPECT_EQ(DariVado::typeDescription("/f/blob.zzqq", false), "مستند");
     // The city keeps its own digits and reads whole inside the Arabic caption.
-    EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية · " + L::name("Roma 2"));
+    EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية — " + L::name("Roma 2"));
     photo.place.reset();
     photo.isCloudOnly = true;
-    EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية · في السحابة");
+    EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية — في السحابة");
 }

@@ -129,6 +129,15 @@ TEST(MainMenu, EditCommandsReachTheFocusedField)
     EXPECT_EQ(field->selectedText(), QStringLiteral("hello"));
 }
 
+// The cap is counted in whole points: 70 % of 700 is 490, not 489.
+TEST(Sheet, HeightCapIsSeventyPercentInWholePoints)
+{
+    const std::pair<int, int> cases[] {{700, 490}, {1000, 700}, {1001, 700}, {1080, 756}, {900, 630}, {10, 7}, {0, 0}};
+    for (const auto& [free, cap] : cases)
+        EXPECT_EQ(VKSheet::heightCap(free), cap) << free;
+    EXPECT_EQ(VKSheet::heightCap(static_cast<const QScreen*>(nullptr)), 630) << "without a screen";
+}
+
 TEST(Sheet, AnswersOnceAndCanBeShownAgain)
 {
     QWidget parent;

@@ -1,6 +1,7 @@
 #include "DesignTestSupport.h"
 #include "design/AppAppearance.h"
 #include "design/WrappingField.h"
+#include "design/VKLabel.h"
 #include "design/Pill.h"
 #include "design/TabSwitch.h"
 #include "design/FlatArea.h"
@@ -181,6 +182,16 @@ TEST(ProgressLine, FillClampsAndNeverShrinksBelowADot)
     EXPECT_EQ(short_.fillRect().width(), 6);
 }
 
+// In a right-to-left layout the bar fills from the right.
+TEST(ProgressLine, FillsFromTheReadingSide)
+{
+    ProgressLine bar;
+    bar.setLayoutDirection(Qt::RightToLeft);
+    bar.resize(200, 6);
+    bar.setValue(0.25);
+    EXPECT_EQ(bar.fillRect(), QRectF(150, 0, 50, 6));
+}
+
 TEST(WrappingField, RemeasuresOnlyWhenTheWidthReallyMoves)
 {
     WrappingField field;
@@ -244,4 +255,46 @@ TEST(Brand, WrapsAllAndDisplayLabels)
     EXPECT_NEAR(VKType::sizeOf(title->font()), 22, 0.01);
     EXPECT_FALSE(title->wordWrap());
     delete title;
+}
+
+namespace {
+
+// The columns of a label's picture that hold ink (text darker than the background).
+std::pair<int, int> inkColumns(QWidget* label)
+{
+    const QImage image = label->grab().toImage();
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).lightnessF() < 0.5) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// A label lines its text up on the side its layout reads from, whatever
+// script the text is in: an English name in an Arabic window sits on the
+// right, beside the icon before it, wrapped or not.
+TEST(TextDirection, LabelsLineUpByTheLayoutNotTheText)
+{
+    DesignTest::LookScope look(VK::Look::light);
+    for (const bool wraps : {false, true}) {
+        for (const QString& text : {QStringLiteral("Downloads"), QStringLiteral(".hidden-notes"), QStringLiteral("التنزيلات")}) {
+            for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+                VKText label(text, VKType::body(), VK::text());
+                label.setWordWrap(wraps);
+                label.setLayoutDirection(direction);
+                label.resize(300, 30);
+                const auto [first, last] = inkColumns(&label);
+                ASSERT_GE(last, 0) << text.toStdString();
+                if (direction == Qt::RightToLeft)
+                    EXPECT_GT(first, 150) << text.toStdString() << " wraps " << wraps;
+                else
+                    EXPECT_LT(last, 150) << text.toStdString() << " wraps " << wraps;
+            }
+        }
+    }
 }

@@ -74,7 +74,8 @@ TEST(ActivityHistoryTest, CardsSayWhatBecameOfEachAction)
     Batch folderBack = folder;
     folderBack.undone = true;
     const Case cases[] = {
-        {"new folder", folder, "Done", Tint::ok, "folder.badge.gearshape", "Undo", true},
+        {"new folder", folder, "Nothing moved", Tint::tertiary, "folder.badge.gearshape", std::nullopt, true},
+        {"nothing at all", made("Tidied", 0, 0), "Nothing moved", Tint::tertiary, "folder.badge.gearshape", std::nullopt, true},
         {"new folder undone", folderBack, "Put back", Tint::tertiary, "arrow.uturn.backward", std::nullopt, true},
         {"sorted", made("Tidied", 3, 3), "Sorted", Tint::ok, "folder.badge.gearshape", "Undo", true},
         {"partly", made("Tidied", 10, 9), "Partly put back", Tint::warn, "folder.badge.gearshape", "Put the rest back", true},

@@ -128,7 +128,7 @@ TEST_F(TrashTest, Groups)
     EXPECT_EQ(TrashReader::group(Item {"/t/a", 10, now.addSecs(-2592000)}, now), "Everything else");
     EXPECT_EQ(TrashReader::group(Item {"/t/a", 10, std::nullopt}, now), "Everything else");
     L::fixLanguageForRun(true);
-    EXPECT_EQ(TrashReader::group(Item {"/t/a", 100000000, now}, now), QStringLiteral("ملفات كبيرة"));
+    EXPECT_EQ(TrashReader::group(Item {"/t/a", 100000000, now}, now), QStringLiteral("عناصر كبيرة"));
     L::fixLanguageForRun(false);
 }
 

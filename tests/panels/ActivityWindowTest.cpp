@@ -244,17 +244,13 @@ TEST_F(ActivityWindowTest, BatchAndFileAreTwoValuesEvenPastOneHundredThousandMov
     EXPECT_EQ(toastText(), "Put back 1 file.");
 }
 
-TEST_F(ActivityWindowTest, AFolderMadeByHandGoesBackLikeAnyAction)
+// A batch that moved no file reads neither as done nor as something to undo.
+TEST_F(ActivityWindowTest, ABatchThatMovedNothingOffersNoUndo)
 {
     const Batch made = Mover::makeFolder(journal, root, root, QStringLiteral("Receipts"));
     ASSERT_EQ(made.createdFolders.size(), 1);
     ActivityWindow& w = open();
-    countPutBacks(w);
     ASSERT_EQ(w.cards().size(), 1u);
-    EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Done");
-    click(w.cards()[0]->putBackButton());
-    waitForPutBack();
-    EXPECT_FALSE(FileSystem::exists(made.createdFolders[0]));
-    EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Put back");
-    EXPECT_EQ(toastText(), "Put back 0 files.");
+    EXPECT_EQ(w.cards()[0]->statusLabel()->text(), "Nothing moved");
+    EXPECT_EQ(w.cards()[0]->putBackButton(), nullptr);
 }

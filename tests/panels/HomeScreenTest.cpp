@@ -9,8 +9,11 @@
 #include "panels/RadarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -180,6 +183,47 @@ TEST_F(HomeTest, SavingsStripStates)
     Savings::setBytesFreed(1'200'000);
     HomeScreen home(pool, journal);
     EXPECT_EQ(home.tourSavings()->findChildren<QLabel*>(QStringLiteral("savingsValue")).last()->text(), QStringLiteral("1.2 MB"));
+}
+
+// A row that starts unticked is drawn dimmed, not only marked so: its fade
+// is in place once the row sits in the list.
+TEST_F(HomeTest, AnUntickedRowIsDrawnDimmed)
+{
+    FolderLibrary::setSetupDone(true);
+    HomeScreen home(pool, journal);
+    home.show();
+    FolderRow* pictures = home.row(folder(QStringLiteral("Pictures")));
+    FolderRow* desktop = home.row(folder(QStringLiteral("Desktop")));
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_EQ(pictures->rowAlpha(), 0.55);
+    EXPECT_NE(pictures->graphicsEffect(), nullptr);
+    EXPECT_EQ(desktop->graphicsEffect(), nullptr);
+}
+
+// In the window's default size (the home area is 1280 x 774) the whole folder
+// list of a scanned home, every card included, shows without scrolling, in
+// either language.
+TEST_F(HomeTest, TheListFitsTheDefaultWindow)
+{
+    FolderLibrary::setSetupDone(true);
+    Savings::setBytesFreed(3'450'000'000);
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        HomeScreen home(pool, journal);
+        home.resize(1280, 774);
+        home.show();
+        home.pace = 0;
+        home.scanFolders();
+        ASSERT_TRUE(surveyed(home, chosenFolders()));
+        QApplication::processEvents();
+        auto* list = home.findChild<QScrollArea*>(QStringLiteral("folderList"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "arabic " << arabic << ": "
+            << list->widget()->height() - list->viewport()->height() << " points hidden";
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
 // Unticking takes the tile off the radar at once; ticking again surveys that folder alone.

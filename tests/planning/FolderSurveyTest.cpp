@@ -66,7 +66,7 @@ TEST(FolderSurvey, SummaryAndMess)
     L::fixLanguageForRun(true);
     survey.pictures = 2;
     survey.installers = 12;
-    EXPECT_EQ(survey.summary(), "صورتان · مستند واحد · ١٢ حزمة تثبيت");
+    EXPECT_EQ(survey.summary(), "صورتان — مستند واحد — ١٢ حزمة تثبيت");
     L::fixLanguageForRun(false);
     FolderSurvey archives;
     archives.files = 60;

@@ -157,7 +157,7 @@ TEST_F(QuestionCards, Family)
     EXPECT_EQ(en.pills[0].part, "2024");
     const QuestionCard ar = card(family, true);
     expectWords(ar, {"هل تنتمي هذه معًا؟",
-                     "Zentro 2024، Zentro a، Zentro b و٢ غيرها كلها من Zentro. أتضعها في مجلد Zentro واحد، كلٌّ في مجلده داخله؟",
+                     "Zentro 2024، Zentro a، Zentro b وغيرها (٢) كلها من Zentro. أتضعها في مجلد Zentro واحد، كلٌّ في مجلده داخله؟",
                      "تنتقل إلى Projects › Zentro. لا يتغير شيء بداخلها، والتراجع يعيد كل شيء كما كان.", "اتركها",
                      "اجمعها معًا"});
     EXPECT_EQ(ar.pills[0].tooltip, "حدّد «2024» أو ألغِ تحديده");
@@ -209,7 +209,7 @@ TEST_F(QuestionCards, Shared)
     plan.buckets = {bucket("Screenshots", idsOf(items))};
     const QuestionCard ar = card(question, true);
     expectWords(ar, {"إلى أين تذهب هذه؟", "يذكر ٥ لقطات شاشة Halden، Orbis و Verra، ولا يغلب أحدها الآخر.",
-                     "board 0.png  ·  board 1.png  ·  و٣ غيرها", "اسألني عن كل واحد", "ضعها هناك"});
+                     "board 0.png  —  board 1.png  —  وغيرها (٣)", "اسألني عن كل واحد", "ضعها هناك"});
     EXPECT_TRUE(ar.pills[0].selected); // in no project folder yet: the first project
 }
 

@@ -10,10 +10,12 @@
 #include "sheets/TrashSheet.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <fcntl.h>
 
 using namespace QuestionFixtures;
 
@@ -146,6 +148,32 @@ TEST_F(TrashSheetTest, AnUnreadableTrashClearsTheListAndTheTicks)
     EXPECT_FALSE(sheet.emptyButton()->isEnabled());
     EXPECT_EQ(sheet.emptyButton()->text(), "Nothing ticked");
     EXPECT_TRUE(sheet.summary().startsWith("The Trash can't be read."));
+}
+
+// The sheet groups by what the Trash reader says; in Arabic both must name the
+// big group alike, or a big entry is ticked and never listed.
+TEST_F(TrashSheetTest, ABigEntryIsListedInArabic)
+{
+    const QString big = files + "/film.mov";
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(posix_fallocate(file.handle(), 0, TrashReader::bigAbove), 0);
+    }
+    ASSERT_TRUE(TestSupport::writeFile(root.filePath("Trash/info/film.mov.trashinfo"),
+                                       "[Trash Info]\nPath=/home/user/film.mov\nDeletionDate=" +
+                                           QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n"));
+    L::fixLanguageForRun(true);
+    TrashSheet sheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
+    ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+    ASSERT_EQ(sheet.items().front().url, big);
+    EXPECT_TRUE(sheet.chosen().contains(big));
+    EXPECT_TRUE(rowNames(sheet).contains("film.mov")) << rowNames(sheet).join(", ").toStdString();
+    QStringList headers;
+    for (QLabel* label : sheet.list()->findChildren<QLabel*>())
+        if (label->text().contains(TrashReader::title(TrashReader::Group::big)))
+            headers << label->text();
+    EXPECT_EQ(headers.size(), 1);
 }
 
 TEST_F(TrashSheetTest, Screenshots)

@@ -1,0 +1,173 @@
+#include "DesignTestSupport.h"
+
+#include "common/StockControls.h"
+#include "core/L.h"
+#include "design/AppAppearance.h"
+#include "design/KitStyle.h"
+#include "design/VK.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyleOptionSlider>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One of each stock control the windows use, the way they use them.
+std::unique_ptr<QWidget> stockGallery()
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(360, 420);
+    auto* column = new QVBoxLayout(window.get());
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("Documents"), QStringLiteral("Pictures")});
+    column->addWidget(combo);
+    auto* fixed = new QComboBox;
+    fixed->addItems({QStringLiteral("Every day"), QStringLiteral("Every week")});
+    column->addWidget(fixed);
+    auto* on = new QCheckBox(QStringLiteral("Look after Downloads"));
+    on->setChecked(true);
+    column->addWidget(on);
+    column->addWidget(new QCheckBox(QStringLiteral("Look after Desktop")));
+    column->addWidget(new QRadioButton(QStringLiteral("Keep a safety copy")));
+    column->addWidget(new QLineEdit(QStringLiteral("Receipts")));
+    column->addWidget(new QSpinBox);
+    auto* notes = new QPlainTextEdit(QStringLiteral("line\n").repeated(40));
+    notes->setFixedHeight(60);
+    column->addWidget(notes);
+    auto* model = new QStandardItemModel(0, 2, window.get());
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    for (int i = 0; i < 20; ++i) {
+        auto* folder = new QStandardItem(QStringLiteral("Folder %1").arg(i));
+        folder->appendRow(new QStandardItem(QStringLiteral("inside.txt")));
+        model->appendRow({folder, new QStandardItem(QStringLiteral("12 KB"))});
+    }
+    auto* tree = new QTreeView;
+    tree->setModel(model);
+    tree->setCurrentIndex(model->index(1, 0));
+    tree->expand(model->index(2, 0));
+    column->addWidget(tree, 1);
+    return window;
+}
+
+struct LookAndLanguage {
+    LookAndLanguage(VK::Look look, bool arabic)
+    {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        VK::apply(look);
+    }
+    ~LookAndLanguage()
+    {
+        VK::apply(VK::Look::system);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        L::fixLanguageForRun(std::nullopt);
+    }
+};
+
+} // namespace
+
+// In the dark look no stock control keeps a light window, field, button or
+// selection colour, and none draws a mostly light picture.
+TEST(StockControls, NoneIsLightInTheDarkLook)
+{
+    for (const bool arabic : {false, true}) {
+        LookAndLanguage scope(VK::Look::dark, arabic);
+        auto window = stockGallery();
+        window->show();
+        ASSERT_TRUE(DesignTest::exposed(window.get()));
+        const QStringList light = StockControls::lightInTheDark(window.get());
+        EXPECT_TRUE(light.isEmpty()) << light.join("\n").toStdString();
+    }
+}
+
+// A window that forces the dark look in a light application dresses its
+// stock controls dark too, and light again once it follows the application.
+TEST(StockControls, AWindowThatForcesItsLookDressesItsControls)
+{
+    LookAndLanguage scope(VK::Look::light, false);
+    auto window = stockGallery();
+    VK::setAppearance(window.get(), VK::Look::dark);
+    window->show();
+    ASSERT_TRUE(DesignTest::exposed(window.get()));
+    const QStringList light = StockControls::lightInTheDark(window.get());
+    EXPECT_TRUE(light.isEmpty()) << light.join("\n").toStdString();
+    VK::setAppearance(window.get(), VK::Look::system);
+    EXPECT_GT(window->findChild<QComboBox*>()->palette().color(QPalette::Base).lightnessF(), 0.8);
+}
+
+// Scrollers are thin and have no arrow buttons; the handle runs the whole groove.
+TEST(StockControls, ScrollersAreThinWithoutArrows)
+{
+    LookAndLanguage scope(VK::Look::dark, false);
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 300);
+    bar.setPageStep(100);
+    bar.resize(bar.sizeHint().width(), 400);
+    EXPECT_EQ(bar.sizeHint().width(), 10);
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = 0;
+    option.maximum = 300;
+    option.pageStep = 100;
+    option.sliderPosition = 300;
+    QStyle* style = bar.style();
+    EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
+    EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
+    const QRect handle = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    EXPECT_EQ(handle.height(), 100) << "a quarter of the groove for a quarter of the range";
+    EXPECT_EQ(handle.bottom(), bar.rect().bottom()) << "at the end of the range the handle reaches the end";
+}
+
+// The palette of each look is the tokens': light fields in the light look, dark in the dark one.
+TEST(StockControls, PaletteFollowsTheTokens)
+{
+    const QPalette light = KitStyle::palette(false);
+    const QPalette dark = KitStyle::palette(true);
+    EXPECT_EQ(light.color(QPalette::Window), VK::raised().light);
+    EXPECT_EQ(dark.color(QPalette::Window), VK::raised().dark);
+    EXPECT_EQ(dark.color(QPalette::Text), VK::text().dark);
+    EXPECT_EQ(dark.color(QPalette::Disabled, QPalette::Text), VK::text3().dark);
+    EXPECT_LT(dark.color(QPalette::Highlight).lightnessF(), 0.4);
+    EXPECT_GT(light.color(QPalette::Highlight).lightnessF(), 0.8);
+}
+
+TEST(StockControls, Screenshots)
+{
+    for (const bool arabic : {false, true})
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            LookAndLanguage scope(look, arabic);
+            auto window = stockGallery();
+            window->show();
+            ASSERT_TRUE(DesignTest::exposed(window.get()));
+            const QString path = QStringLiteral("%1/stock-controls-%2-%3.png")
+                                     .arg(DesignTest::screenshotFolder(), look == VK::Look::dark ? "dark" : "light",
+                                         arabic ? "ar" : "en");
+            EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        }
+}
+
+// A long file name breaks at its own joints ("_", "-", ".", "/"); only a run
+// too long for any line is broken inside.
+TEST(StockControls, FileNamesBreakAtTheirJoints)
+{
+    const QChar zw(0x200B);
+    EXPECT_EQ(Brand::breakable(QStringLiteral("IMG_2041.jpg")), QStringLiteral("IMG_") + zw + "2041." + zw + "jpg");
+    EXPECT_EQ(Brand::breakable(QStringLiteral("invoice from the company")), QStringLiteral("invoice from the company"));
+    const QString run = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    const QString broken = Brand::breakable(run);
+    EXPECT_EQ(broken.count(zw), run.size() - 1);
+    EXPECT_EQ(QString(broken).remove(zw), run);
+}
