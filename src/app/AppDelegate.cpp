@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LinkHooks.h"
+#include "app/OpenRequests.h"
 #include "app/Relaunch.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
@@ -21,6 +22,7 @@
 #include "panels/HomeScreen.h"
 #include "panels/TourOverlay.h"
 #include "sheets/QuestionsSheet.h"
+#include "moves/Journal.h"
 #include "moves/Mover.h"
 #include "moves/TrashReader.h"
 #include "planning/DesktopIcons.h"
@@ -80,6 +82,9 @@ void AppDelegate::launch()
     LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
     // Undoing a Desktop line-up puts the icons back where they were.
     DesktopIcons::installRestore();
+    // A run a crash cut off is settled before any window reads the journal:
+    // its unfinished copies go, and its folder tells of it when next opened.
+    Journal(support_).recoverAll();
     showMainWindow();
     startLinkService();
     tellOfDamagedSettings();
@@ -150,7 +155,7 @@ void AppDelegate::openRequests(const QStringList& requests)
         return;
     }
     for (const QString& request : requests) {
-        if (request.startsWith(AppConfig::urlScheme() + QLatin1Char(':')))
+        if (OpenRequests::isLink(request))
             openLink(request);
         else
             openFile(request);

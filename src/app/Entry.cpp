@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,8 +52,15 @@ void printUsage()
 
 namespace Entry {
 
+void quietLogs()
+{
+    // QT_LOGGING_RULES, read after these, still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.varnok.tresk.*.debug=false\ncom.varnok.tresk.*.info=false"));
+}
+
 std::optional<int> answer(int argc, char** argv)
 {
+    quietLogs();
     // The reading self-checks win over the undo, as they always have.
     if (hasValues(argc, argv, "--read", 1) || hasValues(argc, argv, "--faces", 2))
         return std::nullopt;

@@ -20,6 +20,11 @@ namespace Entry {
 // first there, whatever else the line holds.
 std::optional<int> answer(int argc, char** argv);
 
+// The program's own debug and information lines stay out of standard error
+// unless QT_LOGGING_RULES asks for them: a plain session writes only what
+// needs the person's attention. Call before the first line is logged.
+void quietLogs();
+
 // Undoes the newest undoable batch of the journal; returns the report line.
 QString undoLastLine(const Journal& journal);
 

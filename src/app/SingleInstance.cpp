@@ -1,14 +1,19 @@
 #include "app/SingleInstance.h"
-#include "platform/Path.h"
+#include "core/Clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
-#include <QRegularExpression>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "com.varnok.tresk.app")
 
 constexpr qint64 maxRequestBytes = 64 * 1024;
 
@@ -48,31 +53,24 @@ QString SingleInstance::socketPath()
     return folder + QStringLiteral("/varnok-dossa.socket");
 }
 
-bool SingleInstance::handOff(const QStringList& requests, int timeoutMs)
+bool SingleInstance::handOff(const QStringList& requests, int timeoutMs, bool patient)
 {
     QLocalSocket socket;
+    QElapsedTimer waited;
+    waited.start();
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    while (!socket.waitForConnected(int(std::max<qint64>(1, timeoutMs - waited.elapsed())))) {
+        if (!patient || waited.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(100);
+        socket.connectToServer(socketPath());
+    }
     socket.write(encode(requests));
     socket.waitForBytesWritten(timeoutMs);
     // The reply tells that the running program took the request.
     const bool answered = socket.waitForReadyRead(timeoutMs) && socket.readLine().startsWith("ok");
     socket.disconnectFromServer();
     return answered;
-}
-
-QStringList SingleInstance::resolvedRequests(const QStringList& requests, const QString& folder)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    QStringList resolved;
-    for (const QString& request : requests) {
-        if (request.startsWith(QLatin1Char('/')) || scheme.match(request).hasMatch())
-            resolved << request;
-        else
-            resolved << Path::clean(QDir(folder).absoluteFilePath(request));
-    }
-    return resolved;
 }
 
 SingleInstance::Listening SingleInstance::listen()
@@ -88,17 +86,49 @@ SingleInstance::Listening SingleInstance::listen()
     }
     // The socket lives in the user's own runtime folder, so only this user can connect.
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_.listen(socketPath()))
-        return Listening::yes;
-    // We hold the lock, so whatever socket is there belongs to no live instance.
-    QLocalServer::removeServer(socketPath());
-    return server_.listen(socketPath()) ? Listening::yes : Listening::failed;
+    bool listening = server_.listen(socketPath());
+    if (!listening) {
+        // We hold the lock, so whatever socket is there belongs to no live instance.
+        QLocalServer::removeServer(socketPath());
+        listening = server_.listen(socketPath());
+    }
+    if (!listening)
+        return Listening::failed;
+    Clock::shared().after(checkEveryMs, this, [this] { keepListening(); });
+    return Listening::yes;
+}
+
+void SingleInstance::keepListening()
+{
+    if (!server_.isListening()) {
+        // An accept that failed (no descriptor left, say) closed the server
+        // and removed its socket; we still hold the lock, so the place is ours.
+        qCWarning(lcInstance) << "the hand-off socket stopped listening:" << server_.errorString() << "- listening again";
+        QLocalServer::removeServer(socketPath());
+        if (!server_.listen(socketPath()))
+            qCWarning(lcInstance) << "could not listen again yet:" << server_.errorString();
+    }
+    Clock::shared().after(checkEveryMs, this, [this] { keepListening(); });
 }
 
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        // Full: the connection that has waited longest goes. A launch sends
+        // its request at once, so idle connections are the old ones.
+        if (held_.size() >= maxConnections) {
+            QLocalSocket* oldest = held_.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        held_.append(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { held_.removeOne(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Dropped when the socket goes first.
+        Clock::shared().after(readTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() > maxRequestBytes) {
                 socket->abort();

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/Entry.h"
 #include "app/Relaunch.h"
+#include "app/OpenRequests.h"
 #include "app/SingleInstance.h"
 #include "demo/RunMode.h"
 #include "demo/SelfChecks.h"
@@ -19,11 +20,17 @@ namespace {
 
 // What the desktop hands over: everything after "--open" (the .desktop entry
 // runs `varnok-dossa --open %U`).
-QStringList openRequests(const QStringList& arguments)
+OpenRequests::Checked openRequests(const QStringList& arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--open"));
-    return at < 0 ? QStringList() : SingleInstance::resolvedRequests(arguments.mid(at + 1), QDir::currentPath());
+    return at < 0 ? OpenRequests::Checked {} : OpenRequests::check(arguments.mid(at + 1), QDir::currentPath());
 }
+
+void sayOnStandardError(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
+
+// Exit codes of a launch that could not do what it was asked.
+constexpr int cannotOpen = 2;
+constexpr int noAnswer = 3;
 
 } // namespace
 
@@ -46,6 +53,13 @@ int main(int argc, char* argv[])
         // The checks look at the person's real data, as they always have.
         return SelfChecks::run(mode.arguments, SupportFolder::standard());
     }
+    // Checked before any window: nothing is opened in place of what was asked for.
+    const OpenRequests::Checked checked = openRequests(mode.arguments);
+    if (!checked.problems.isEmpty()) {
+        for (const QString& problem : checked.problems)
+            sayOnStandardError(problem);
+        return cannotOpen;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppConfig::appName());
     QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
@@ -55,16 +69,18 @@ int main(int argc, char* argv[])
 
     // Scripted runs are self-contained; everything else joins a running program.
     const bool scripted = mode.scripted;
-    const QStringList requests = openRequests(mode.arguments);
+    const QStringList requests = checked.requests;
     if (!scripted && SingleInstance::handOff(requests))
         return 0;
 
     SingleInstance instance;
     if (!scripted && instance.listen() == SingleInstance::Listening::anotherRuns) {
         // The running program is busy: wait for it rather than run twice.
-        if (!SingleInstance::handOff(requests, 15000))
-            std::fprintf(stderr, "%s is running but did not answer.\n", qPrintable(AppConfig::appName()));
-        return 0;
+        if (SingleInstance::handOff(requests, 15000, true))
+            return 0;
+        sayOnStandardError(L::t(QStringLiteral("%1 is running but did not answer, so nothing was opened.").arg(AppConfig::appName()),
+            QStringLiteral("%1 يعمل لكنه لم يستجب، لذلك لم يُفتح شيء.").arg(AppConfig::appName())));
+        return noAnswer;
     }
 
     // Declared first so it is destroyed last: every window and service is gone

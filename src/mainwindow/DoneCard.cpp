@@ -58,7 +58,8 @@ DoneCard::DoneCard(QWidget* parent)
     check_->setObjectName(QStringLiteral("doneCheck"));
     check_->setFixedSize(44, 44);
     check_->setAlignment(Qt::AlignCenter);
-    auto* title = Brand::displayLabel(L::t(QStringLiteral("All tidy"), QStringLiteral("كل شيء مرتب")), 36);
+    title_ = Brand::displayLabel(L::t(QStringLiteral("All tidy"), QStringLiteral("كل شيء مرتب")), 36);
+    auto* title = title_;
     title->setParent(this);
     title->setObjectName(QStringLiteral("doneTitle"));
     score_ = new VKText(QString(), VKType::number(40, QFont::DemiBold), VK::text(), this);
@@ -178,6 +179,8 @@ QString DoneCard::detail() const { return detail_->text(); }
 
 void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Bucket>& buckets)
 {
+    if (!result.headline.isEmpty())
+        title_->setText(result.headline);
     detail_->setText(result.detail);
 
     std::vector<std::pair<QString, int>> pairs;

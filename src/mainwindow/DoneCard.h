@@ -48,6 +48,7 @@ private:
     SwarmView* swarm_ = nullptr;
     VKIconButton* close_ = nullptr;
 
+    QLabel* title_ = nullptr;
     QLabel* detail_ = nullptr;
     QLabel* score_ = nullptr;
     QLabel* scoreNote_ = nullptr;

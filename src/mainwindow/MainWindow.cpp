@@ -556,29 +556,7 @@ void MainWindow::observeRun()
         aiWorking_->setVisible(working);
         aiRow_->setVisible(!text.isEmpty());
     });
-    connect(&run_, &TidyRun::fileMoved, this, [this](const QUuid& id) {
-        if (run_.phase() == TidyRun::Phase::sorting)
-            landed(id);
-    });
-    connect(&run_, &TidyRun::sortFinished, this, &MainWindow::sortFinished);
-    connect(&run_, &TidyRun::undoStarted, this, [this](qint64 total) {
-        doneCard_->hide();
-        // The map's "All tidy" caption stops being true as soon as files start going back.
-        flushFeed();
-        centreView(ViewMode::graph).speak(QString());
-        nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
-    });
-    connect(&run_, &TidyRun::undoFinished, this, &MainWindow::undoFinished);
-    connect(&run_, &TidyRun::duplicatesMoved, this, [this](int moved) {
-        refreshCentre(true);
-        for (const Bucket& bucket : run_.plan().buckets)
-            if (BucketRow* row = bucketRows_.value(bucket.id))
-                row->setCount(run_.includedCount(bucket));
-        refreshChrome();
-        // Only copies that really moved: nothing to show or undo otherwise.
-        if (moved > 0 && onDuplicatesMoved)
-            onDuplicatesMoved();
-    });
+    observeMoves();
     connect(&run_, &TidyRun::progressChanged, this, [this](double value) { progress_->setValue(value); });
     connect(&run_, &TidyRun::refused, this, [this](const QString& text) { VKToast::show(text, VKTone::warn, this); });
     connect(&run_, &TidyRun::notice, this,
@@ -669,6 +647,8 @@ void MainWindow::chooseFolder()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    // The process's working folder means nothing to the person: start at home.
+    dialog->setDirectory(QDir::homePath());
     dialog->setWindowTitle(L::t(QStringLiteral("Choose a folder to tidy. Only the files directly inside it are sorted."),
         QStringLiteral("اختر مجلدًا لترتيبه. تُرتب الملفات الموجودة فيه مباشرة فقط.")));
     dialog->setLabelText(QFileDialog::Accept, L::t(QStringLiteral("Tidy this folder"), QStringLiteral("رتّب هذا المجلد")));

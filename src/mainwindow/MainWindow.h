@@ -169,6 +169,9 @@ private:
     QWidget* buildSideCard();
     void buildCentreViews();
     void observeRun();
+    // The run's moving signals, the journal's changes from elsewhere, and a
+    // sort a crash cut off told when its folder opens.
+    void observeMoves();
     void presented();
     void applyViewMode(bool drawSoon = false);
     void refreshCentre(bool full);
@@ -189,6 +192,7 @@ private:
     void animate(const TidyRun::Motion& motion, std::function<void()> done);
     void mapMotion(const TidyRun::Motion& motion, std::function<qint64()> finished, std::function<void()> done);
     void sortFinished(const TidyRun::SortResult& result);
+    void sortFailed(const QString& text);
     void undoFinished(const TidyRun::UndoResult& result);
     void landed(const QUuid& id);
     void showLanded();

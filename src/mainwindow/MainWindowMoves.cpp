@@ -16,6 +16,7 @@
 #include "design/VKMotion.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
+#include "moves/JournalWatch.h"
 #include "moves/Mover.h"
 #include "moves/Savings.h"
 #include "panels/NowDoingLine.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,7 +40,11 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcWindowMoves, "com.varnok.tresk.window")
+
 constexpr qint64 doneStaysMs = 9000;
+// A warning that says what went wrong stays long enough to be read.
+constexpr double warningSeconds = 10.0;
 // How long the view waits before the files come home when it has no flights:
 // the map runs its own rewind, the others give their tiles a moment to open.
 qint64 returnDelayMs(ViewMode mode)
@@ -69,6 +75,44 @@ DoneCard* MainWindow::buildDoneCard()
     connect(doneCard_, &DoneCard::closeRequested, this, &MainWindow::dismissDone);
     connect(doneCard_, &DoneCard::closed, this, &MainWindow::refreshChrome);
     return doneCard_;
+}
+
+void MainWindow::observeMoves()
+{
+    connect(&run_, &TidyRun::fileMoved, this, [this](const QUuid& id) {
+        if (run_.phase() == TidyRun::Phase::sorting)
+            landed(id);
+    });
+    connect(&run_, &TidyRun::sortFinished, this, &MainWindow::sortFinished);
+    connect(&run_, &TidyRun::undoStarted, this, [this](qint64 total) {
+        doneCard_->hide();
+        // The map's "All tidy" caption stops being true as soon as files start going back.
+        flushFeed();
+        centreView(ViewMode::graph).speak(QString());
+        nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
+    });
+    connect(&run_, &TidyRun::undoFinished, this, &MainWindow::undoFinished);
+    connect(&run_, &TidyRun::duplicatesMoved, this, [this](int moved) {
+        refreshCentre(true);
+        for (const Bucket& bucket : run_.plan().buckets)
+            if (BucketRow* row = bucketRows_.value(bucket.id))
+                row->setCount(run_.includedCount(bucket));
+        refreshChrome();
+        // Only copies that really moved: nothing to show or undo otherwise.
+        if (moved > 0 && onDuplicatesMoved)
+            onDuplicatesMoved();
+    });
+    connect(&run_, &TidyRun::sortFailed, this, &MainWindow::sortFailed);
+    // An undo typed in a terminal or made in the activity window: a sorted
+    // folder whose batch went back is shown as it now is.
+    auto* journal = new JournalWatch(run_.journal(), this);
+    connect(journal, &JournalWatch::changed, this, [this] { run_.checkLastBatch(); });
+    connect(&run_, &TidyRun::presented, this, [this] {
+        if (const auto notice = run_.takeCutShortNotice()) {
+            qCInfo(lcWindowMoves) << "told of a sort cut off after a crash in" << run_.folder().value_or(QString());
+            VKToast::show(*notice, VKTone::warn, this, warningSeconds);
+        }
+    });
 }
 
 // ---- Zuro ---------------------------------------------------------------------
@@ -262,16 +306,24 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
         if (self && self->run_.lastBatch() && self->run_.lastBatch()->id == batch && self->run_.phase() == TidyRun::Phase::sorted)
             self->dismissDone();
     });
-    if (!result.failed.empty()) {
-        const qint64 failed = qint64(result.failed.size());
-        VKToast::show(L::t((failed == 1 ? QStringLiteral("1 file") : L::n(failed) + QStringLiteral(" files"))
-                               + QStringLiteral(" couldn't be moved and stayed where they were."),
-                          L::files(failed)
-                              + (failed == 1   ? QStringLiteral(" تعذّر نقله وبقي في مكانه.")
-                                  : failed == 2 ? QStringLiteral(" تعذّر نقلهما وبقيا في مكانهما.")
-                                                : QStringLiteral(" تعذّر نقلها وبقيت في مكانها."))),
-            VKTone::warn, this);
-    }
+    if (!result.trouble.isEmpty())
+        VKToast::show(result.trouble, VKTone::warn, this, warningSeconds);
+    refreshChrome();
+}
+
+void MainWindow::sortFailed(const QString& text)
+{
+    nowDoing_->stop();
+    landingBucket_.clear();
+    landedRows_.clear();
+    // Nothing moved: every file is shown where it still is, the plan ready again.
+    for (const Bucket& bucket : run_.plan().buckets)
+        if (BucketRow* row = bucketRows_.value(bucket.id))
+            row->setCount(run_.includedCount(bucket));
+    refreshCentre(true);
+    flushFeed();
+    centreView(shownMode()).speak(QString());
+    VKToast::show(text, VKTone::warn, this, warningSeconds);
     refreshChrome();
 }
 

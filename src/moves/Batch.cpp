@@ -245,6 +245,8 @@ bool Batch::writeJsonText(const std::function<bool(std::string_view)>& write) co
         object["keptUntil"] = stamp(*keptUntil);
     if (purged)
         object["purged"] = *purged;
+    if (cutShortOf)
+        object["cutShortOf"] = *cutShortOf;
     if (demo)
         object["demo"] = true;
     std::string text;
@@ -358,6 +360,11 @@ std::optional<Batch> Batch::fromJsonText(const QByteArray& text)
         if (!object["purged"].is_boolean())
             return std::nullopt;
         batch.purged = object["purged"].get<bool>();
+    }
+    if (!absent(object, "cutShortOf")) {
+        if (!object["cutShortOf"].is_number_integer())
+            return std::nullopt;
+        batch.cutShortOf = object["cutShortOf"].get<int>();
     }
     batch.demo = object.contains("demo") && object["demo"].is_boolean() && object["demo"].get<bool>();
     return batch;

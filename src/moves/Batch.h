@@ -39,6 +39,10 @@ struct Batch {
     std::optional<std::map<QString, std::vector<int>>> iconPositions;
     std::optional<QDateTime> keptUntil;
     std::optional<bool> purged;
+    // The run was cut off (the program was killed or crashed) with this many
+    // moves planned; set when it is settled at the next launch, and cleared
+    // once the person has been told. `moves` holds only what really moved.
+    std::optional<int> cutShortOf;
     // Made during a scripted demo run; such batches never show in a real
     // journal. Written only when true.
     bool demo = false;

@@ -404,9 +404,35 @@ std::optional<Batch> Journal::recover(const QUuid& id) const
         endRun(id); // a log without its batch: nothing moved before the first save
         return std::nullopt;
     }
+    // A run cut off by a crash: the journal keeps only what really moved, and
+    // remembers how many were planned, so the person can be told.
+    const int planned = int(batch->moves.size());
+    if (log->pid != qint64(::getpid()) && batch->movedCount() < planned) {
+        std::erase_if(batch->moves, [](const Batch::Move& move) { return !move.done; });
+        for (qsizetype i = batch->createdFolders.size() - 1; i >= 0; --i)
+            if (FileSystem::removeFolder(batch->createdFolders[i])) // only an empty one goes
+                batch->createdFolders.removeAt(i);
+        batch->cutShortOf = planned;
+        qCInfo(lcJournal) << "settled a run cut off after" << batch->moves.size() << "of" << planned << "moves" << idText(id);
+    }
     if (save(*batch))
         endRun(id);
     return batch;
+}
+
+std::optional<Batch> Journal::takeCutShort(const QString& root) const
+{
+    std::optional<Batch> told;
+    for (Batch batch : all()) {
+        if (!batch.cutShortOf || batch.root != root)
+            continue;
+        if (!told && !batch.undone)
+            told = batch;
+        batch.cutShortOf.reset();
+        if (!save(batch))
+            return std::nullopt; // not cleared: it is told next time rather than twice now
+    }
+    return told;
 }
 
 void Journal::recoverAll() const

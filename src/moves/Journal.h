@@ -67,7 +67,12 @@ public:
     // log. Returns the settled batch, or none when there is nothing to settle.
     std::optional<Batch> recover(const QUuid& id) const;
     // recover() for every batch whose process is gone; run once per launch.
+    // A run that was cut off keeps only the moves it made and is marked
+    // `cutShortOf` the moves it planned.
     void recoverAll() const;
+    // The newest batch in `root` that was cut off and not told of yet, which
+    // from now on counts as told; none when there is none.
+    std::optional<Batch> takeCutShort(const QString& root) const;
 
 private:
     bool write(const Batch& batch, bool keep) const;

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <unordered_map>
 
@@ -140,17 +141,25 @@ private:
         const QString path = view.toString();
         // Watched before it is opened, so a swap in between is heard of.
         const bool watched = guard_ && guard_->watch(path);
-        auto folder = FileSystem::Folder::open(path);
+        auto folder = FileSystem::Folder::open(path, &error_);
         if (!folder || !below(folder->realPath(), root_)) {
-            if (folder)
+            if (folder) {
                 qCWarning(lcMover) << "refused a folder that now leads outside the root:" << path;
+                error_ = EACCES;
+            }
             return nullptr;
         }
         const bool guarded = watched && folder->realPath() == path;
         return &open_.emplace(path, Open {std::move(*folder), guarded}).first->second.folder;
     }
 
+public:
+    // Why the last folder that could not be used was refused (an errno).
+    int error() const { return error_; }
+
+private:
     static constexpr size_t maxOpen = 256;
+    int error_ = 0;
     QString root_;
     std::optional<FileSystem::FolderGuard> guard_;
     // Looked up by a part of a file's path, without making a string of it.
@@ -171,6 +180,44 @@ QString undoProblem()
 {
     return L::t(QStringLiteral("The files were put back, but the journal could not record it."),
                 QStringLiteral("أُعيدت الملفات، لكن تعذّر تسجيل ذلك في السجلّ."));
+}
+
+// What stopped the moves, in words the person can act on.
+QString reasonFor(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return L::t(QStringLiteral("The disk is full."), QStringLiteral("القرص ممتلئ."));
+    case ENOENT:
+    case ENOTDIR:
+        return L::t(QStringLiteral("The folder is no longer there."), QStringLiteral("لم يعد المجلد موجودًا."));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return L::t(QStringLiteral("There is no permission to change that folder."), QStringLiteral("لا يوجد إذن بتغيير ذلك المجلد."));
+    case EEXIST:
+        return L::t(QStringLiteral("Files with the same names appeared there meanwhile."),
+            QStringLiteral("ظهرت هناك في أثناء ذلك ملفات بالأسماء نفسها."));
+    case EMFILE:
+    case ENFILE:
+        return L::t(QStringLiteral("Too many files are open at once."), QStringLiteral("الملفات المفتوحة في آن واحد كثيرة جدًا."));
+    default:
+        return L::t(QStringLiteral("The system said: %1."), QStringLiteral("قال النظام: %1."))
+            .arg(FileSystem::Result::failure(error).reason());
+    }
+}
+
+// Moves that never happened are left out of the journal, so the batch tells
+// only what it did, and folders made for files that never came go again.
+void keepOnlyWhatMoved(Batch& batch)
+{
+    std::erase_if(batch.moves, [](const Batch::Move& move) { return !move.done; });
+    for (qsizetype i = batch.createdFolders.size() - 1; i >= 0; --i) {
+        removeIfEmpty(batch.createdFolders[i]);
+        if (!FileSystem::exists(batch.createdFolders[i]))
+            batch.createdFolders.removeAt(i);
+    }
 }
 
 // The wanted name as a single file name, or the file's own when it cannot be one.
@@ -319,22 +366,30 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
             journal.endRun(batch.id);
         qCWarning(lcMover) << "journal not writable; batch" << batch.id << "not started";
         if (problem)
-            *problem = Problem{journalProblem()};
+            *problem = Problem{journalProblem(), true};
         return batch;
     }
+    int firstError = 0; // what stopped the first move that failed
     for (const QString& folder : toMake) {
         run->folder(folder);
-        if (FileSystem::makeFolder(folder))
+        if (const FileSystem::Result made = FileSystem::makeFolder(folder))
             batch.createdFolders.append(folder);
+        else if (firstError == 0)
+            firstError = made.error;
     }
 
     OpenFolders folders(resolvedRoot);
     const int every = checkpointEvery(batch.moves.size());
+    size_t failed = 0;
     for (size_t i = 0; i < batch.moves.size(); ++i) {
         Batch::Move& move = batch.moves[i];
         const auto [from, to] = folders.at(folderOf(move.from), folderOf(move.to));
-        if (!from || !to)
+        if (!from || !to) {
+            ++failed;
+            if (firstError == 0)
+                firstError = folders.error() != 0 ? folders.error() : ENOENT;
             continue;
+        }
         const FileSystem::CopySteps steps {[&](const QString& temporary) { run->temporary(i, temporary); }, [&] { run->placed(i); }};
         const FileSystem::Result moved = FileSystem::moveNoReplace(*from, lastComponent(move.from), *to, lastComponent(move.to), steps);
         if (moved) {
@@ -346,11 +401,21 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
             if (onMoved)
                 onMoved(int(i), move.from, move.to);
         } else if (moved.error == EEXIST) {
+            ++failed;
             continue; // taken meanwhile: never overwritten, and no checkpoint for it
+        } else {
+            ++failed;
+            if (firstError == 0)
+                firstError = moved.error;
         }
         // The last move is followed by the final save anyway.
         if (int(i) % every == every - 1 && i + 1 < batch.moves.size())
             journal.checkpoint(batch);
+    }
+    if (failed > 0) {
+        keepOnlyWhatMoved(batch);
+        if (problem)
+            *problem = Problem{reasonFor(firstError == 0 ? EEXIST : firstError), false};
     }
     // Until this save lands, the log lets a reader find the moves.
     if (journal.save(batch))

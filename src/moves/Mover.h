@@ -34,9 +34,13 @@ using Names = std::map<QString, QString>;
 // batch's moves, the path it left as journaled, its new path).
 using OnMoved = std::function<void(int index, const QString& from, const QString& newPath)>;
 
-// Why a whole batch or undo could not be trusted, in the interface language.
+// Why a batch or an undo did not do all it was asked, in the interface
+// language: for a batch, either the journal refused it before anything was
+// tried (`beforeStart`, a whole sentence), or some moves failed and this is
+// the reason of the first that did ("The disk is full.").
 struct Problem {
     QString description;
+    bool beforeStart = false;
 };
 
 struct UndoResult {
@@ -47,7 +51,9 @@ struct UndoResult {
 
 // Journals the batch (nothing moves when that first save fails: the batch then
 // comes back with nothing done and `problem` set), carries the moves out in
-// order and journals the result. A demonstration's journal marks the batch.
+// order and journals the result. Moves that failed are left out of the
+// result and of the journal, with the folders made for them, and `problem`
+// says why the first of them failed. A demonstration's journal marks the batch.
 Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QString& title, const QString& root,
               const Names& names = {}, const OnMoved& onMoved = {}, std::optional<Problem>* problem = nullptr);
 

@@ -532,12 +532,15 @@ Result syncFolder(const QString& path)
 
 bool isCloudOnly(const QString& path) { return path.endsWith(QLatin1String(".icloud")); }
 
-std::optional<Folder> Folder::open(const QString& path)
+std::optional<Folder> Folder::open(const QString& path, int* error)
 {
     const QByteArray bytes = Path::encode(path);
     const int fd = ::open(bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        (void)failed("open folder", bytes, errno);
+        const int why = errno;
+        (void)failed("open folder", bytes, why);
+        if (error)
+            *error = why;
         return std::nullopt;
     }
     struct stat st;
@@ -545,7 +548,10 @@ std::optional<Folder> Folder::open(const QString& path)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t length = ::readlink(self.constData(), real, sizeof real);
     if (::fstat(fd, &st) != 0 || length <= 0 || size_t(length) >= sizeof real) {
+        const int why = errno == 0 ? EIO : errno;
         ::close(fd);
+        if (error)
+            *error = why;
         return std::nullopt;
     }
     Folder folder;

@@ -111,7 +111,8 @@ Result syncFolder(const QString& path);
 // links; `realPath` says where it really is.
 class Folder {
 public:
-    static std::optional<Folder> open(const QString& path);
+    // None when it cannot be opened; `error` then says why.
+    static std::optional<Folder> open(const QString& path, int* error = nullptr);
     Folder(Folder&& other) noexcept;
     Folder& operator=(Folder&& other) noexcept;
     Folder(const Folder&) = delete;

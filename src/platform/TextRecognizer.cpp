@@ -1,6 +1,7 @@
 #include "platform/TextRecognizer.h"
 
 #include <QDir>
+#include <string>
 #include <QFile>
 #include <map>
 #include <memory>
@@ -53,11 +54,13 @@ std::unique_ptr<Engine> startEngine(const QString& languages)
     auto engine = std::make_unique<Engine>();
     const QByteArray folder = QDir(dataFolder()).absolutePath().toLocal8Bit();
     const QByteArray langs = languages.toLatin1();
-    if (engine->api.Init(folder.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0)
+    // The library's own notes ("Estimating resolution as …") go nowhere from
+    // the start, its loading included: they are no message for the person.
+    const std::vector<std::string> names {"debug_file", "user_defined_dpi"};
+    const std::vector<std::string> values {"/dev/null", "96"};
+    if (engine->api.Init(folder.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
         return nullptr;
     engine->api.SetPageSegMode(tesseract::PSM_AUTO);
-    engine->api.SetVariable("debug_file", "/dev/null");
-    engine->api.SetVariable("user_defined_dpi", "96");
     return engine;
 }
 

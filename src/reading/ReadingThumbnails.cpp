@@ -16,9 +16,14 @@ std::optional<QImage> Analyzer::thumbnail(const QString& path, int maxPixels)
     QFile file;
     if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return std::nullopt;
+    const QByteArray extension = FileName::extension(FileName::lastComponent(path)).toLower().toLatin1();
+    // Compressed data is a picture only as a compressed drawing: any other
+    // ".gz" (a changelog, an archive) would be tried, and refused, as one.
+    if (file.peek(2) == QByteArray("\x1f\x8b", 2) && extension != "svgz")
+        return std::nullopt;
     QImageReader reader(&file);
     // The extension is a hint; the content decides when it does not fit.
-    reader.setFormat(FileName::extension(FileName::lastComponent(path)).toLower().toLatin1());
+    reader.setFormat(extension);
     reader.setAutoTransform(true);
     if (reader.canRead()) {
         const QSize full = reader.size();

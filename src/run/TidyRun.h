@@ -203,8 +203,10 @@ public:
         int before = 0;            // the score before and after
         int after = 0;
         int movedFolders = 0;      // folders moved to their family
+        QString headline;          // "All tidy", or "Partly sorted" when files stayed
         QString detail;            // the done card's sentence
         QString spoken;            // "All tidy. …"
+        QString trouble;           // how many stayed and why; empty when all moved
     };
     // Zuro: carries out the plan on screen as one journaled batch on the moving
     // pool. False (and nothing changes) unless ready with something to move.
@@ -212,6 +214,13 @@ public:
     // on, and goes back to ready when no move passes the folder's gate.
     bool sort();
     const std::optional<Batch>& lastBatch() const { return lastBatch_; }
+    // The sentence of a sort that moved nothing, with the mover's reason.
+    static QString nothingMovedText(const std::optional<Mover::Problem>& problem);
+    // Once per cut-off sort of the open folder: how far it got, as a warning.
+    std::optional<QString> takeCutShortNotice();
+    // Call when the journal changed: a sorted folder whose batch was put back
+    // elsewhere is opened again as it now is.
+    void checkLastBatch();
 
     // Moves every copy but the kept one of each group into "Duplicates", only
     // while ready or sorted. False when nothing was started.
@@ -265,6 +274,8 @@ Q_SIGNALS:
     void fileMoved(const QUuid& id, const QString& from, const QString& to);
     void fileReturned(const QUuid& id, const QString& from, const QString& to);
     void sortFinished(const TidyRun::SortResult& result);
+    // A sort that moved nothing, and why; the run is ready again.
+    void sortFailed(const QString& text);
     void duplicatesMoved(int moved, const std::vector<QUuid>& failed);
     void undoStarted(qint64 total);
     void undoFinished(const TidyRun::UndoResult& result);
@@ -334,7 +345,8 @@ private:
     const Bucket* plannedBucket(const QUuid& fileID) const;
     void startSort(SortSetup setup);
     void drainLanding(const std::shared_ptr<Landing>& landing);
-    void finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders);
+    void finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders, const std::optional<Mover::Problem>& problem);
+    void describeSort(SortResult& result, const std::optional<Mover::Problem>& problem) const;
     void finishDuplicates(const Batch& batch, const std::vector<QUuid>& extras);
     void finishUndo(const Batch& batch, const Mover::UndoResult& result, bool ours);
     void runMotion(const Motion& motion, std::function<void()> done);

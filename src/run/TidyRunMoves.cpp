@@ -110,14 +110,15 @@ namespace {
 struct Join {
     bool shown = false;
     std::optional<Batch> batch;
+    std::optional<Mover::Problem> problem; // why the mover did not do all of it
     bool finished = false;
-    std::function<void(const Batch&)> finish;
+    std::function<void(const Batch&, const std::optional<Mover::Problem>&)> finish;
     void arrive()
     {
         if (finished || !shown || !batch)
             return;
         finished = true;
-        finish(*batch);
+        finish(*batch, problem);
     }
 };
 } // namespace
@@ -296,9 +297,9 @@ void TidyRun::startSort(SortSetup setup)
     const QPointer<TidyRun> self(this);
     const std::vector<QUuid> moved = motion.ids;
     const int movedFolders = setup.movedFolders;
-    join->finish = [self, moved, movedFolders](const Batch& batch) {
+    join->finish = [self, moved, movedFolders](const Batch& batch, const std::optional<Mover::Problem>& problem) {
         if (self)
-            self->finishSort(batch, moved, movedFolders);
+            self->finishSort(batch, moved, movedFolders, problem);
     };
     runMotion(motion, [self, join] {
         if (!self)
@@ -314,6 +315,7 @@ void TidyRun::startSort(SortSetup setup)
     auto counter = motion.counter;
     pools_.pool(WorkPools::Pool::moves).start([self, journal = journal_, work = std::move(work), title, root, names = std::move(setup.names),
                                                   mergedFrom = setup.mergedFrom, counter, landing, join] {
+        std::optional<Mover::Problem> problem;
         const Batch batch = Mover::perform(journal, work, title, root, names, [self, counter, landing](int, const QString& from, const QString& to) {
             counter->add();
             const std::lock_guard lock(landing->mutex);
@@ -322,91 +324,16 @@ void TidyRun::startSort(SortSetup setup)
                 landing->drainPosted = true;
                 deliver(self, [self, landing] { self->drainLanding(landing); });
             }
-        });
+        }, &problem);
         for (const QString& folder : mergedFrom)
             Mover::removeIfEmpty(folder);
         counter->finish();
-        deliver(self, [self, batch, join, landing] {
+        deliver(self, [self, batch, problem, join, landing] {
             self->drainLanding(landing); // every fileMoved before the finish
             join->batch = batch;
+            join->problem = problem;
             join->arrive();
         });
-    });
-}
-
-void TidyRun::finishSort(const Batch& batch, const std::vector<QUuid>& moved, int movedFolders)
-{
-    lastBatch_ = batch;
-    SortResult result;
-    result.batch = batch;
-    result.moved = moved;
-    result.movedFolders = movedFolders;
-
-    QHash<QString, int> byPath;
-    byPath.reserve(qsizetype(items_.size()));
-    for (int i = int(items_.size()) - 1; i >= 0; --i)
-        byPath.insert(items_[size_t(i)].url, i);
-    QSet<QString> destinations;
-    for (const Batch::Move& move : batch.moves) {
-        if (!move.done)
-            continue;
-        destinations.insert(Path::parentOf(move.to));
-        const auto at = byPath.constFind(move.from);
-        if (at == byPath.constEnd())
-            continue;
-        DariVado& file = items_[size_t(*at)];
-        file.url = move.to;
-        result.away.insert(file.id);
-        byPath.erase(at);
-    }
-    movedAway_ += result.away;
-    filesChanged();
-    for (const QUuid& id : moved)
-        if (!result.away.contains(id))
-            result.failed.push_back(id);
-    for (const Bucket& bucket : plan_.buckets) {
-        int count = 0;
-        for (const QUuid& id : bucket.itemIDs)
-            count += result.away.contains(id);
-        result.counts.insert(bucket.id, count);
-    }
-    result.folderCount = int(destinations.size());
-
-    const qint64 files = result.away.size();
-    const qint64 folders = result.folderCount;
-    const QString saved = Savings::time(Savings::seconds(batch));
-    result.detail = L::t((files == 1 ? QStringLiteral("1 file") : L::n(files) + QStringLiteral(" files")) + QStringLiteral(" moved into ")
-            + (folders == 1 ? QStringLiteral("1 folder") : L::n(folders) + QStringLiteral(" folders")) + QStringLiteral(", saving you ")
-            + saved + QStringLiteral(". Nothing was deleted, and Undo puts everything back."),
-        QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ووفّر عليك ") + saved
-            + QStringLiteral(". لم يُحذف شيء، و«تراجع» يعيد كل شيء."));
-    result.spoken = L::t(QStringLiteral("All tidy. ") + (files == 1 ? QStringLiteral("1 file is") : L::n(files) + QStringLiteral(" files are"))
-            + QStringLiteral(" in ") + L::folders(folders) + QStringLiteral(", and nothing was deleted."),
-        QStringLiteral("كل شيء مرتب. ") + L::files(files) + QStringLiteral(" في ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ولم يُحذف شيء."));
-
-    if (folder_ && !account_ && DesktopIcons::isDesktop(*folder_) && DesktopIcons::isEnabled())
-        Clock::shared().after(800, QCoreApplication::instance(), [journal = journal_] { DesktopIcons::lineUp(journal); });
-
-    result.before = lastScore_;
-    // A big folder is scored on a worker; the run stays sorting until the score is in.
-    const QPointer<TidyRun> self(this);
-    assessScoreThen([self, result = std::move(result), movedFolders]() mutable {
-        if (!self || self->phase_ != Phase::sorting)
-            return;
-        result.after = self->lastScore_;
-        if (result.after > result.before)
-            self->say(QStringLiteral("Score up from ") + L::n(result.before) + QStringLiteral(" to ") + L::n(result.after),
-                QStringLiteral("ارتفعت النتيجة من ") + L::n(result.before) + QStringLiteral(" إلى ") + L::n(result.after),
-                QStringLiteral("chart.line.uptrend.xyaxis"), Tone::ok);
-        self->countDuplicates();
-        self->setPhase(Phase::sorted);
-        Q_EMIT self->sortFinished(result);
-        if (movedFolders > 0)
-            self->say(QStringLiteral("Put ") + L::folders(movedFolders) + QStringLiteral(" with ")
-                    + (movedFolders == 1 ? QStringLiteral("its") : QStringLiteral("their"))
-                    + QStringLiteral(" family. To tidy inside one, tick it in Inside."),
-                QStringLiteral("وُضع ") + L::folders(movedFolders) + QStringLiteral(" مع عائلتها. لترتيب ما بداخل أحدها، حدّده في «في الداخل»."),
-                QStringLiteral("folder.fill.badge.plus"), Tone::ok);
     });
 }
 
@@ -454,7 +381,7 @@ bool TidyRun::moveDuplicates(const std::vector<DuplicateGroup>& groups)
     auto join = std::make_shared<Join>();
     const QPointer<TidyRun> self(this);
     const std::vector<QUuid> extras = motion.ids;
-    join->finish = [self, extras, was](const Batch& batch) {
+    join->finish = [self, extras, was](const Batch& batch, const std::optional<Mover::Problem>&) {
         if (!self)
             return;
         self->finishDuplicates(batch, extras);

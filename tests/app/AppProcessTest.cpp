@@ -1,4 +1,5 @@
 // Runs the built program as a user would, with its own home and XDG folders.
+#include "common/ChildMode.h"
 #include "common/FaceFixtures.h"
 #include "common/PrivateBus.h"
 #include "common/TestSupport.h"
@@ -10,7 +11,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -390,4 +401,229 @@ TEST(AppProcess, AnUndoLinkFromALaterLaunchAsksFirst)
     EXPECT_TRUE(running.log.contains("link: window brought forward"));
     EXPECT_FALSE(running.log.contains("secret")) << "the log holds a link's query";
     EXPECT_TRUE(QFile::exists(root + "/Docs/a.pdf")) << "undone without asking";
+}
+
+namespace {
+
+// A first instance of the program, its log gathered as it runs.
+struct FirstInstance {
+    QProcess process;
+    QByteArray log;
+    explicit FirstInstance(const Home& home)
+    {
+        process.setProcessEnvironment(home.env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program(), QStringList {});
+    }
+    ~FirstInstance()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    bool logged(const QByteArray& text)
+    {
+        return waitFor([&] {
+            log += process.readAll();
+            return log.contains(text);
+        });
+    }
+};
+
+QString socketOf(const Home& home) { return home.dir.filePath("run/varnok-dossa.socket"); }
+
+} // namespace
+
+// What cannot be opened is said on standard error with a non-zero exit, and
+// nothing else is opened in its place; a file link opens its folder, and the
+// program's own links are links whatever the case of their scheme.
+TEST(AppProcess, TheCommandLineOpensFoldersAndLinksOrSaysWhyNot)
+{
+    Home home;
+    const QString folder = home.dir.filePath("Downloads");
+    QDir().mkpath(folder);
+    const QString note = home.dir.filePath("note.txt");
+    ASSERT_TRUE(TestSupport::writeFile(note, "x"));
+    const QString missing = home.dir.filePath("missing");
+    const struct {
+        QString request;
+        QString said;
+    } refused[] = {
+        {missing, "Cannot open “" + missing + "”: there is no such folder."},
+        {"file://" + missing, "Cannot open “file://" + missing + "”: there is no such folder."},
+        {note, "Cannot open “" + note + "”: it is not a folder."},
+        {"https://example.com/", "Cannot open “https://example.com/”: only folders and varnok-tresk: links can be opened."},
+        {"file://elsewhere/tmp", "Cannot open “file://elsewhere/tmp”: it is not a folder on this computer."},
+        {QString(9000, 'a'), "A request of more than 8192 characters was refused: it is too long to be a folder or a link."},
+    };
+    for (const auto& c : refused) {
+        const Outcome result = run(home, {"--open", c.request}, 20000);
+        EXPECT_EQ(result.exitCode, 2) << c.request.left(80).toStdString();
+        EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(socketOf(home))) << "no window was started for what could not be opened";
+
+    FirstInstance first(home);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socketOf(home)); }));
+    EXPECT_EQ(run(home, {"--open", QUrl::fromLocalFile(folder).toString()}, 20000).exitCode, 0);
+    EXPECT_TRUE(first.logged("open requested \"" + QFile::encodeName(folder) + "\"")) << first.log.toStdString();
+    EXPECT_EQ(run(home, {"--open", "VARNOK-TRESK://open?folder=x"}, 20000).exitCode, 0);
+    EXPECT_TRUE(first.logged("link received \"varnok-tresk\" \"open\"")) << first.log.toStdString();
+    EXPECT_FALSE(first.log.contains("VARNOK-TRESK")) << "taken for a path";
+    // A missing folder is refused even while a program runs to take it.
+    EXPECT_EQ(run(home, {"--open", missing}, 20000).exitCode, 2);
+}
+
+// Connections that never say anything cannot take the hand-off down: 1,100 of
+// them held open against a 1,024 descriptor limit, and a launch still hands over.
+TEST(AppProcess, IdleConnectionsCannotTakeTheHandOffDown)
+{
+    Home home;
+    const QString folder = home.dir.filePath("Downloads");
+    QDir().mkpath(folder);
+    rlimit own {};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_max < 2048)
+        GTEST_SKIP() << "this test needs room for 1,100 connections of its own";
+    rlimit raised = own;
+    raised.rlim_cur = std::max<rlim_t>(own.rlim_cur, 2048);
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+
+    FirstInstance first(home);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socketOf(home)); }));
+    const pid_t pid = pid_t(first.process.processId());
+    auto limitTo = [pid](rlim_t count) {
+        rlimit limit {};
+        ::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit);
+        limit.rlim_cur = count;
+        return ::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr) == 0;
+    };
+
+    const QByteArray path = QFile::encodeName(socketOf(home));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    auto attack = [&](size_t count) {
+        std::vector<int> idle;
+        QElapsedTimer timer;
+        timer.start();
+        while (idle.size() < count && timer.elapsed() < 60000) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                idle.push_back(fd);
+            else
+                ::close(fd); // the backlog is full or the socket is being made again
+        }
+        EXPECT_EQ(idle.size(), count);
+        return idle;
+    };
+    ASSERT_TRUE(limitTo(1024));
+    std::vector<int> idle = attack(1100);
+    // The idle ones stay open while another launch hands its folder over.
+    const Outcome second = run(home, {"--open", folder}, 40000);
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(first.logged("open requested \"" + QFile::encodeName(folder) + "\"")) << first.log.right(2000).toStdString();
+    for (const int fd : idle)
+        ::close(fd);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    ::setrlimit(RLIMIT_NOFILE, &own);
+}
+
+// A running program that does not answer: the launch says so and fails.
+TEST(AppProcess, ALaunchWhoseHandOffFailsSaysSoAndFails)
+{
+    Home home;
+    FirstInstance first(home);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socketOf(home)); }));
+    ::kill(pid_t(first.process.processId()), SIGSTOP);
+    const Outcome second = run(home, {}, 60000);
+    ::kill(pid_t(first.process.processId()), SIGCONT);
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_TRUE(second.err.contains("Varnok Dossa is running but did not answer, so nothing was opened.")) << second.err.toStdString();
+}
+
+namespace {
+
+// Child process: sorts <root>/in into <root>/Sorted, and the big file last into
+// <root>/Big, through the journal the started program will read; the test kills it.
+int sortsUntilKilled()
+{
+    const QString root = qEnvironmentVariable("VARNOK_KILL_ROOT");
+    QStringList names = QDir(root + "/in").entryList(QDir::Files);
+    names.sort();
+    std::vector<Mover::Pair> pairs;
+    for (const QString& name : names)
+        pairs.push_back({root + "/in/" + name, root + (name.startsWith("zz") ? "/Big" : "/Sorted")});
+    Mover::perform(Journal(SupportFolder {qEnvironmentVariable("VARNOK_KILL_SUPPORT"), false}), pairs, "Sorted " + QFileInfo(root).fileName(), root, {},
+        [](int, const QString&, const QString&) { QThread::msleep(20); });
+    return 0;
+}
+
+const bool registeredSort = TestSupport::registerChildMode("app-sort-until-killed", sortsUntilKilled);
+
+} // namespace
+
+// A sort killed outright half way, then the program started: the run's marker
+// and the unfinished copy are gone, the journal keeps what moved, and the
+// folder's opening tells of it (once: it is marked told).
+TEST(AppProcess, ALaunchAfterAKilledSortClearsItsTracesAndTellsOfIt)
+{
+    ASSERT_TRUE(registeredSort);
+    Home home;
+    const QString root = home.dir.filePath("Messy");
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(TestSupport::writeFile(root + QStringLiteral("/in/file%1.txt").arg(i, 2, 10, QLatin1Char('0')), QByteArray::number(i)));
+    // The big file crosses to another file system, so a copy is under way when the kill comes.
+    QDir().mkpath(root + "/Big");
+    const bool crossing = ::mount("tmpfs", QFile::encodeName(root + "/Big").constData(), "tmpfs", 0, "size=256m") == 0;
+    if (crossing) {
+        QByteArray bytes(96 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); i += 4096)
+            bytes[i] = char(i / 4096);
+        ASSERT_TRUE(TestSupport::writeFile(root + "/in/zz-big.bin", bytes));
+    }
+    const QString journal = home.supportFolder() + "/Journal";
+    QProcess child;
+    QProcessEnvironment environment = home.env;
+    environment.insert("VARNOK_CHILD_MODE", "app-sort-until-killed");
+    environment.insert("VARNOK_KILL_ROOT", root);
+    // The test program makes a home of its own: the person's journal is named.
+    environment.insert("VARNOK_KILL_SUPPORT", home.supportFolder());
+    environment.insert("TMPDIR", home.dir.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForStarted());
+    const auto moment = [&] {
+        return crossing ? QDir(root + "/Big").entryList(QDir::Files | QDir::Hidden).size() > 0
+                        : QDir(root + "/Sorted").entryList(QDir::Files).size() >= 20;
+    };
+    ASSERT_TRUE(waitFor([&] { return moment() || child.state() == QProcess::NotRunning; }));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(30000);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the sort ended before it could be killed";
+    ASSERT_EQ(QDir(journal).entryList({"*.running"}, QDir::Files).size(), 1);
+    const int landed = int(QDir(root + "/Sorted").entryList(QDir::Files).size());
+
+    QProcess window;
+    window.setProcessEnvironment(home.env);
+    window.setProcessChannelMode(QProcess::MergedChannels);
+    window.start(program(), {"--open", root});
+    const QStringList batches = QDir(journal).entryList({"*.json"}, QDir::Files);
+    ASSERT_EQ(batches.size(), 1);
+    const QString batchFile = journal + "/" + batches.first();
+    // Settled at launch, then marked told when the folder opened.
+    EXPECT_TRUE(waitFor([&] {
+        const auto batch = Batch::fromJsonText(TestSupport::readFile(batchFile));
+        return QDir(journal).entryList({"*.running"}, QDir::Files).isEmpty() && batch && !batch->cutShortOf
+            && TestSupport::readFile(batchFile).contains("Sorted Messy") && batch->movedCount() == landed;
+    })) << TestSupport::readFile(batchFile).left(400).toStdString();
+    EXPECT_TRUE(QDir(root + "/Big").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the unfinished copy stayed";
+    QByteArray log;
+    EXPECT_TRUE(waitFor([&] {
+        log += window.readAll();
+        return log.contains("told of a sort cut off after a crash in");
+    })) << log.toStdString();
+    window.kill();
+    window.waitForFinished();
+    if (crossing)
+        ::umount2(QFile::encodeName(root + "/Big").constData(), MNT_DETACH);
 }

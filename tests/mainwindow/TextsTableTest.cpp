@@ -109,7 +109,6 @@ const TextPairs::Table reviewed {
     {"Each dot is a file", "كل نقطة ملف"},
     {"Your organising score after this sort, up from {}. {}, moving from where it was into its folder.", "نتيجة الترتيب بعد هذا الترتيب، ارتفعت من {}. {}، تنتقل من مكانها إلى مجلدها."},
     {"Your organising score after this sort. {}, moving from where it was into its folder.", "نتيجة الترتيب بعد هذا الترتيب. {}، تنتقل من مكانها إلى مجلدها."},
-    {"{}1 file{} files couldn't be moved and stayed where they were.", "{} تعذّر نقله وبقي في مكانه.{} تعذّر نقلهما وبقيا في مكانهما.{} تعذّر نقلها وبقيت في مكانها."},
     {"There's nothing to undo.", "لا يوجد ما يمكن التراجع عنه."},
     {"Cancel", "إلغاء"},
     {"Emptied %1. It's kept safe for %2 days; Activity can put it back.", "أُفرغت %1. تُحفظ بأمان لمدة %2 أيام؛ ويمكن للنشاط إعادتها."},

@@ -204,3 +204,44 @@ TEST_F(CrashTest, UndoReconcilesAFolderMoveKilledWhileItsSourceWasRemoved)
         ASSERT_EQ(readRaw(root + QStringLiteral("/in/album/%1.txt").arg(i)), QByteArray::number(i * 31)) << i;
     EXPECT_EQ(FileSystem::entries(root + QStringLiteral("/in/album")).value_or(QStringList()).size(), 4000);
 }
+
+// The launch after a kill settles the run: its log goes, the journal keeps
+// only what moved and how many were planned, and the folder's next opening
+// hears of it once.
+TEST_F(CrashTest, RecoveryAtLaunchSettlesAKilledSortAndItIsToldOnce)
+{
+    ASSERT_TRUE(registered);
+    const int files = 30;
+    const int killedAfter = 12;
+    for (int i = 0; i < files; ++i)
+        file(QStringLiteral("in/file%1.txt").arg(i, 2, 10, QLatin1Char('0')), QByteArray::number(i));
+    QProcess child;
+    startChild(child, "moves-killed-mid-batch",
+        {{QStringLiteral("VARNOK_CRASH_SUPPORT"), support(temp)}, {QStringLiteral("VARNOK_CRASH_ROOT"), root},
+            {QStringLiteral("VARNOK_CRASH_AFTER"), QString::number(killedAfter)}});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString folder = journal.folder();
+    ASSERT_EQ(QDir(folder).entryList({QStringLiteral("*.running")}, QDir::Files).size(), 1);
+
+    journal.recoverAll();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.running")}, QDir::Files).isEmpty());
+    const auto batch = journal.lastUndoable();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->movedCount(), killedAfter);
+    EXPECT_EQ(int(batch->moves.size()), killedAfter);
+    EXPECT_EQ(batch->cutShortOf, files);
+
+    EXPECT_FALSE(journal.takeCutShort(root + QStringLiteral("/in"))) << "another folder hears nothing";
+    const auto told = journal.takeCutShort(root);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->id, batch->id);
+    EXPECT_EQ(told->cutShortOf, files);
+    EXPECT_FALSE(journal.takeCutShort(root)) << "told only once";
+    EXPECT_FALSE(journal.batch(batch->id)->cutShortOf);
+
+    // Undo still puts back every file that moved.
+    EXPECT_EQ(int(Mover::undo(journal, *journal.lastUndoable()).restored.size()), killedAfter);
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(readRaw(root + QStringLiteral("/in/file%1.txt").arg(i, 2, 10, QLatin1Char('0'))), QByteArray::number(i)) << i;
+}

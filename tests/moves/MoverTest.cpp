@@ -1,6 +1,7 @@
 #include "MovesFixture.h"
 
 #include "core/EventHub.h"
+#include "moves/ActivityHistory.h"
 #include "moves/DesktopIconRestore.h"
 #include "moves/Mover.h"
 
@@ -480,4 +481,56 @@ TEST_F(MoverTest, ABatchIntoMoreFoldersThanItKeepsOpenMovesEveryFile)
         EXPECT_EQ(readRaw(under(root, QStringLiteral("out/%1/f%1.txt").arg(i))), QByteArray::number(i));
     EXPECT_TRUE(Mover::undo(journal, batch).missing.isEmpty());
     EXPECT_EQ(FileSystem::entries(under(root, QStringLiteral("in"))).value_or(QStringList()).size(), 600);
+}
+
+// A sort whose folder went away after it was planned moves nothing, says why,
+// and leaves nothing in the journal that Activity would count as moved.
+TEST_F(MoverTest, AFolderGoneBeforeTheSortMovesNothingAndSaysWhy)
+{
+    const QString a = file(QStringLiteral("gone/a.txt"));
+    const QString b = file(QStringLiteral("gone/b.txt"));
+    const QString gone = under(root, QStringLiteral("gone"));
+    removeTree(gone);
+    std::optional<Mover::Problem> problem;
+    const Batch batch = Mover::perform(journal, {{a, under(gone, QStringLiteral("Docs"))}, {b, under(gone, QStringLiteral("Docs"))}},
+        QStringLiteral("Sorted gone"), gone, {}, {}, &problem);
+    ASSERT_TRUE(problem);
+    EXPECT_FALSE(problem->beforeStart);
+    EXPECT_EQ(problem->description, QStringLiteral("The folder is no longer there."));
+    EXPECT_EQ(batch.movedCount(), 0);
+    EXPECT_TRUE(batch.moves.empty());
+    EXPECT_TRUE(batch.createdFolders.isEmpty());
+    EXPECT_FALSE(journal.lastUndoable());
+    EXPECT_TRUE(ActivityHistory::list(journal.all(), {}).batches.empty());
+}
+
+// A target that fills up: what fit is moved and journaled, what did not stays
+// whole at its place, no part of a copy is left behind, and the reason is the full disk.
+TEST_F(MoverTest, AFullTargetMovesWhatFitsAndSaysTheDiskIsFull)
+{
+    const auto small = mountTmpfs(QStringLiteral("Full"), "size=256k");
+    if (!small)
+        GTEST_SKIP() << "this machine does not let the test mount a tmpfs inside the root";
+    std::vector<Mover::Pair> pairs;
+    for (int i = 0; i < 10; ++i)
+        pairs.push_back({file(QStringLiteral("in/part%1.bin").arg(i), QByteArray(60 * 1024, char('a' + i))), *small});
+    std::optional<Mover::Problem> problem;
+    const Batch batch = Mover::perform(journal, pairs, QStringLiteral("Sorted in"), root, {}, {}, &problem);
+
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->description, QStringLiteral("The disk is full."));
+    EXPECT_GT(batch.movedCount(), 0);
+    EXPECT_LT(batch.movedCount(), 10);
+    EXPECT_EQ(int(batch.moves.size()), batch.movedCount()) << "moves that failed are not journaled";
+    EXPECT_EQ(journal.batch(batch.id)->moves, batch.moves);
+    const QStringList there = FileSystem::entries(*small).value_or(QStringList());
+    EXPECT_EQ(there.size(), batch.movedCount()) << there.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("part%1.bin").arg(i);
+        const bool moved = there.contains(name);
+        EXPECT_EQ(readRaw(moved ? under(*small, name) : under(root, QStringLiteral("in/") + name)), QByteArray(60 * 1024, char('a' + i))) << i;
+    }
+    const ActivityHistory::Card card = ActivityHistory::card(batch);
+    EXPECT_EQ(card.moved, batch.movedCount());
+    EXPECT_EQ(card.notMoved, 0);
 }

@@ -35,11 +35,11 @@ protected:
 
     // A small tmpfs at `path` inside the root, so moves below one root cross
     // file systems; none where this machine does not let the test mount.
-    std::optional<QString> mountTmpfs(const QString& relative)
+    std::optional<QString> mountTmpfs(const QString& relative, const char* size = "size=512m")
     {
         const QString path = root + QLatin1Char('/') + relative;
         (void)FileSystem::makePath(path);
-        if (::mount("tmpfs", FileSystem::encodeName(path).constData(), "tmpfs", 0, "size=512m") != 0)
+        if (::mount("tmpfs", FileSystem::encodeName(path).constData(), "tmpfs", 0, size) != 0)
             return std::nullopt;
         mounts.append(path);
         return path;
