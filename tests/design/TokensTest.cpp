@@ -270,9 +270,11 @@ QStringList symbolsNamedInSources()
         R"re(symbol|Symbol|icon|Icon|say\(|Toast::|VKRow\(|Pill\(|Button\(|Tone::|Kind::\w+, |\), (?:false|true),)re"));
     static const QRegularExpression kindRowStart(QStringLiteral(R"re(\{\s*\w+(?:::\w+)*::Kind::\w+,|\{Kind::\w+,)re"));
     static const QRegularExpression statementEnd(QStringLiteral(R"re(;|\n\s*\n|\{\s*\n|\},\s*\n)re"));
-    // Words and names that sit beside symbols without being one.
+    // Words and names that sit beside symbols without being one ("mac" is the
+    // storage place id of this computer).
     static const QSet<QString> notSymbols {QStringLiteral("chevron"), QStringLiteral("exclamation"), QStringLiteral("desktop.ini"),
-        QStringLiteral("its"), QStringLiteral("their"), QStringLiteral("tidy"), QStringLiteral("reveal"), QStringLiteral("s")};
+        QStringLiteral("its"), QStringLiteral("their"), QStringLiteral("tidy"), QStringLiteral("reveal"), QStringLiteral("s"),
+        QStringLiteral("mac")};
     QStringList names;
     QDirIterator files(qEnvironmentVariable("VARNOK_SOURCE_DIR") + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
         QDir::Files, QDirIterator::Subdirectories);
