@@ -62,17 +62,19 @@ BenchFiles& benchFiles()
     return files;
 }
 
-void BM_LockFile(benchmark::State& state)
+// Times one pass of work per iteration and reports how far resident memory
+// rose above where it stood before the pass.
+template <typename Work>
+void timePasses(benchmark::State& state, const QString& output, Work work)
 {
-    BenchFiles& files = benchFiles();
     qint64 growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(files.locked);
+        QFile::remove(output);
         resetPeak();
         const qint64 before = statusKilobytes("VmRSS:");
         state.ResumeTiming();
-        const VaultDone done = VaultCrypto::lockFile(files.plain, files.locked, benchItem, benchKey);
+        const VaultDone done = work();
         state.PauseTiming();
         if (!done.ok())
             state.SkipWithError(done.error().description().toUtf8().constData());
@@ -83,27 +85,18 @@ void BM_LockFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * benchBytes);
 }
 
+void BM_LockFile(benchmark::State& state)
+{
+    BenchFiles& files = benchFiles();
+    timePasses(state, files.locked, [&] { return VaultCrypto::lockFile(files.plain, files.locked, benchItem, benchKey); });
+}
+
 void BM_UnlockFile(benchmark::State& state)
 {
     BenchFiles& files = benchFiles();
     if (!QFile::exists(files.locked))
         (void)VaultCrypto::lockFile(files.plain, files.locked, benchItem, benchKey);
-    qint64 growth = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(files.unlocked);
-        resetPeak();
-        const qint64 before = statusKilobytes("VmRSS:");
-        state.ResumeTiming();
-        const VaultDone done = VaultCrypto::unlockFile(files.locked, files.unlocked, benchItem, benchKey);
-        state.PauseTiming();
-        if (!done.ok())
-            state.SkipWithError(done.error().description().toUtf8().constData());
-        growth = std::max(growth, statusKilobytes("VmHWM:") - before);
-        state.ResumeTiming();
-    }
-    state.counters["rss_growth_MB"] = double(growth) / 1024.0;
-    state.SetBytesProcessed(state.iterations() * benchBytes);
+    timePasses(state, files.unlocked, [&] { return VaultCrypto::unlockFile(files.locked, files.unlocked, benchItem, benchKey); });
 }
 
 } // namespace
