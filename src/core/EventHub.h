@@ -27,6 +27,8 @@ Q_SIGNALS:
     void filesPutBack(const QStringList& paths);
     // The storage count started, finished, or a drive's quota came in.
     void storageChanged();                       // VarnokDossaStorageChanged
+    // A cloud account was linked or signed out.
+    void drivesChanged();
 
 private:
     EventHub() = default;

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 using nlohmann::json;
 
@@ -175,10 +176,37 @@ std::optional<StoragePlace> DriveQuota::parse(const CloudProvider& provider, con
     return place;
 }
 
+namespace {
+
+std::mutex answerLock;
+DriveQuota::Answer& answerOverride()
+{
+    static DriveQuota::Answer answer;
+    return answer;
+}
+
+} // namespace
+
+void DriveQuota::setAnswerOverride(Answer answer)
+{
+    const std::lock_guard guard(answerLock);
+    answerOverride() = std::move(answer);
+}
+
 StoragePlace DriveQuota::fetch(const RemoteAccount& account)
 {
-    TokenClient client(account);
-    const QByteArray answer = client.send([&] { return request(account.provider); });
+    Answer stand;
+    {
+        const std::lock_guard guard(answerLock);
+        stand = answerOverride();
+    }
+    QByteArray answer;
+    if (stand) {
+        answer = stand(account);
+    } else {
+        TokenClient client(account);
+        answer = client.send([&] { return request(account.provider); });
+    }
     auto place = parse(account.provider, answer, QStringLiteral("drive:") + account.id, account.label);
     if (!place)
         throw CloudError(account.name() + QStringLiteral(" didn't share how much room it has."));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <optional>
 
 // How full a linked drive is: one request to the provider through the
@@ -18,6 +19,11 @@ TokenClient::Request request(const CloudProvider& provider);
 // used figure or is no JSON object.
 std::optional<StoragePlace> parse(const CloudProvider& provider, const QByteArray& answer, const QString& id,
     const std::optional<QString>& account);
+// Stands in for the provider's answer to `fetch` while set (tests); it may
+// throw CloudError, which passes on unchanged. Read once per fetch.
+using Answer = std::function<QByteArray(const RemoteAccount& account)>;
+void setAnswerOverride(Answer answer);
+
 // Asks the account's provider; throws CloudError, with the words of the
 // authorised sender or "<provider> didn't share how much room it has.".
 StoragePlace fetch(const RemoteAccount& account);

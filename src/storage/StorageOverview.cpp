@@ -40,6 +40,8 @@ StorageOverview::Sources StorageOverview::Sources::live(const SupportFolder& sup
 StorageOverview::StorageOverview(WorkPools& pools, Sources sources, Clock& clock, QObject* parent)
     : QObject(parent), pools_(pools), sources_(std::move(sources)), clock_(clock)
 {
+    // Whoever links or signs out an account says so on the hub.
+    connect(&EventHub::shared(), &EventHub::drivesChanged, this, &StorageOverview::drivesChanged, Qt::QueuedConnection);
 }
 
 void StorageOverview::setSources(Sources sources)

@@ -60,7 +60,7 @@ public:
     // changed, or when they were last asked more than 900 seconds ago.
     void start(bool force = false);
     // An account was linked or removed: the drives are asked again now.
-    // Whoever links or removes one calls it.
+    // Called for every EventHub::drivesChanged.
     void drivesChanged();
 
     // Other sources forget the count read or made from the old ones; a count

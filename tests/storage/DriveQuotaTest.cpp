@@ -156,3 +156,21 @@ TEST_F(DriveQuotaFetch, FailuresCarryTheirWords)
     Keychain::remove(account.id);
     EXPECT_TRUE(failureWith(200, R"({"storageQuota":{"usage":1}})")) << "signed out";
 }
+
+TEST(DriveQuota, AStandInAnswerTakesThePlaceOfTheProvider)
+{
+    const RemoteAccount account {QStringLiteral("dropbox-1"), CloudProvider::dropbox, QStringLiteral("me@x")};
+    DriveQuota::setAnswerOverride([](const RemoteAccount&) { return QByteArray(R"({"used":7,"allocation":{"allocated":10}})"); });
+    const StoragePlace place = DriveQuota::fetch(account);
+    EXPECT_EQ(place.used, 7);
+    EXPECT_EQ(place.total, 10);
+    DriveQuota::setAnswerOverride([](const RemoteAccount&) -> QByteArray { throw CloudError(QStringLiteral("refused (401)"), 401); });
+    try {
+        DriveQuota::fetch(account);
+        ADD_FAILURE() << "the stand-in's failure passes on";
+    } catch (const CloudError& error) {
+        EXPECT_EQ(error.description, QStringLiteral("refused (401)"));
+        EXPECT_EQ(error.status, 401);
+    }
+    DriveQuota::setAnswerOverride({});
+}

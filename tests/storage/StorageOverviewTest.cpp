@@ -286,9 +286,9 @@ TEST_F(StorageOverviewDrives, AskedOncePerQuarterHourUnlessForcedOrTheAccountsCh
     overview.start();
     settle(overview);
     EXPECT_EQ(fake->asked, 4);
-    overview.drivesChanged();
+    Q_EMIT EventHub::shared().drivesChanged();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return fake->asked == 6; })) << "after an account was linked, asked again at once";
     settle(overview);
-    EXPECT_EQ(fake->asked, 6) << "after an account was linked, asked again at once";
     EXPECT_FALSE(overview.counting()) << "a fresh count was not counted again";
     QObject::disconnect(counting);
 }
