@@ -1,9 +1,11 @@
 #include "mainwindow/SideWindows.h"
 
+#include "cloud/SignIn.h"
+#include "core/Clock.h"
+#include "core/EventHub.h"
 #include "core/L.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Tours.h"
-#include "core/Clock.h"
 #include "moves/Batch.h"
 #include "moves/Mover.h"
 #include "moves/Savings.h"
@@ -11,11 +13,13 @@
 #include "panels/ActivityWindow.h"
 #include "panels/HomeScreen.h"
 #include "panels/Toast.h"
+#include "planning/HomeFolders.h"
 #include "run/WorkPools.h"
 #include "sheets/TrashSheet.h"
 
 #include <QPointer>
 #include <cmath>
+#include <memory>
 
 namespace SideWindows {
 
@@ -46,6 +50,10 @@ void install(MainWindow& window)
     hooks.reviewTrash = [self] {
         if (self)
             reviewTrash(*self);
+    };
+    hooks.signIn = [self](const CloudProvider& provider) {
+        if (self)
+            signIn(*self, provider);
     };
     hooks.startTour = [tours] { tours->startTour(); };
     hooks.mayStartTour = [self, tours] { return self && !self->run().folder() && !tours->hasSheet() && self->isVisible(); };
@@ -100,6 +108,58 @@ void reviewTrash(MainWindow& window)
         if (HomeScreen* home = self->homeScreen())
             home->rebuildHome();
     }, window.run().pools().pool(WorkPools::Pool::housekeeping), window.run().journal());
+}
+
+namespace {
+
+void signedIn(MainWindow& window, const SignIn::Result& result)
+{
+    window.showWindow();
+    if (const auto* error = std::get_if<CloudError>(&result)) {
+        Toast::warn(error->description, &window);
+        return;
+    }
+    const RemoteAccount& account = std::get<RemoteAccount>(result);
+    FolderLibrary::choose(account.root(), true);
+    Toast::show(connectedWords(account), QStringLiteral("checkmark.circle.fill"), &window);
+    Q_EMIT EventHub::shared().drivesChanged();
+    if (HomeScreen* home = window.homeScreen()) {
+        home->rebuildHome();
+        if (FolderLibrary::setupDone())
+            home->scanFolders();
+    }
+}
+
+} // namespace
+
+QString signInWords(const CloudProvider& provider)
+{
+    return L::t(QStringLiteral("Sign in to %1 in your browser, then come back here."), QStringLiteral("سجّل الدخول إلى %1 في متصفحك، ثم عد إلى هنا."))
+        .arg(provider.name());
+}
+
+QString connectedWords(const RemoteAccount& account)
+{
+    return L::t(QStringLiteral("Connected %1 (%2). Nothing is downloaded."), QStringLiteral("رُبط %1 (%2). لا يُنزَّل شيء."))
+        .arg(account.name(), L::name(account.label));
+}
+
+void signIn(MainWindow& window, const CloudProvider& provider)
+{
+    const QPointer<MainWindow> self(&window);
+    // A port that will not open ends the sign-in before `begin` returns: its
+    // warning then stays, instead of the words asking for the browser.
+    const auto over = std::make_shared<bool>(false);
+    SignIn::begin(
+        provider, [](const QUrl& url) { SignIn::openInBrowser(url); },
+        [self, over](const SignIn::Result& result) {
+            *over = true;
+            if (self)
+                signedIn(*self, result);
+        },
+        window.run().pools().pool(WorkPools::Pool::cloud));
+    if (!*over)
+        Toast::show(signInWords(provider), provider.symbol(), &window);
 }
 
 } // namespace SideWindows

@@ -1,8 +1,10 @@
 #include "panels/HomeScreen.h"
 
+#include "cloud/RemoteAccounts.h"
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
+#include "core/EventHub.h"
 #include "core/L.h"
 #include "design/AppAppearance.h"
 #include "design/Card.h"
@@ -107,10 +109,13 @@ protected:
     }
 };
 
-QString providerName(int i)
+// The linked account whose mirror root `folder` is, if any.
+std::optional<RemoteAccount> accountAt(const QString& folder)
 {
-    static const char* names[] = {"Google Drive", "OneDrive", "Dropbox"};
-    return QLatin1String(names[i]);
+    std::optional<RemoteAccount> account = RemoteAccounts::account(folder);
+    if (account && account->root() != folder)
+        account.reset();
+    return account;
 }
 
 } // namespace
@@ -322,8 +327,8 @@ void HomeScreen::buildEmptyState()
 FolderRow* HomeScreen::makeRow(const MainFolder& folder, int index)
 {
     const bool chosen = madeUp_ || FolderLibrary::isChosen(folder.url);
-    // Linked drives are removable too once they can be signed in.
-    const bool removable = FolderLibrary::isAdded(folder.url);
+    // A linked drive's row signs its account out when removed.
+    const bool removable = FolderLibrary::isAdded(folder.url) || accountAt(folder.url);
     auto* row = new FolderRow(folder, chosen, removable);
     row->setObjectName(QStringLiteral("folderRow"));
     row->setProperty("index", index);
@@ -513,6 +518,10 @@ void HomeScreen::ticked(const MainFolder& folder, bool on)
 
 void HomeScreen::removed(const MainFolder& folder)
 {
+    if (const std::optional<RemoteAccount> account = accountAt(folder.url)) {
+        RemoteAccounts::remove(*account);
+        Q_EMIT EventHub::shared().drivesChanged();
+    }
     FolderLibrary::remove(folder.url);
     // The row that asked is still handling its click: rebuild once it is done.
     const QPointer<HomeScreen> self(this);
@@ -575,13 +584,24 @@ QMenu* HomeScreen::driveMenu()
     if (driveMenu_)
         driveMenu_->deleteLater();
     driveMenu_ = new QMenu(this);
-    // No drive can be signed in to on this computer yet: every provider waits.
-    for (int i = 0; i < 3; ++i) {
-        QAction* item = driveMenu_->addAction(providerName(i) + L::t(QStringLiteral(" (coming soon)"), QStringLiteral(" (قريبًا)")));
-        item->setData(QStringList {QStringLiteral("google"), QStringLiteral("microsoft"), QStringLiteral("dropbox")}[i]);
-        item->setEnabled(false);
+    driveMenu_->setObjectName(QStringLiteral("driveMenu"));
+    // A provider can be signed in to only once the program has its client id.
+    for (const CloudProvider& provider : CloudProvider::allCases()) {
+        const bool available = provider.isAvailable() && hooks.signIn;
+        const QString title = available ? provider.name() : provider.name() + L::t(QStringLiteral(" (coming soon)"), QStringLiteral(" (قريبًا)"));
+        QAction* item = driveMenu_->addAction(ProviderLogos::image(provider.logo()), title);
+        item->setData(provider.rawValue());
+        item->setEnabled(available);
+        connect(item, &QAction::triggered, this, [this, raw = provider.rawValue()] { signIn(raw); });
     }
     return driveMenu_;
+}
+
+void HomeScreen::signIn(const QString& raw)
+{
+    const std::optional<CloudProvider> provider = CloudProvider::fromRaw(raw);
+    if (provider && hooks.signIn)
+        hooks.signIn(*provider);
 }
 
 void HomeScreen::connectAccount(QWidget* sender)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudProvider.h"
 #include "moves/Journal.h"
 #include "planning/FolderSurvey.h"
 #include "planning/HomeFolders.h"
@@ -38,6 +39,9 @@ public:
         std::function<void()> openDemo;
         std::function<void()> reviewTrash;
         std::function<void()> showStorage;
+        // Starts the browser sign-in to a drive; without it the drive menu
+        // offers nothing.
+        std::function<void(const CloudProvider& provider)> signIn;
         std::function<void()> startTour;
         // Whether a tour may start by itself now (no folder open, no sheet).
         std::function<bool()> mayStartTour;
@@ -72,8 +76,11 @@ public:
     // The folders picked in the folder dialog: protected ones are refused.
     void addFolders(const QStringList& folders);
     void connectAccount(QWidget* sender);
-    // The drive menu as it would pop up.
+    // The drive menu as it would pop up: one item per provider, enabled once
+    // the program has the provider's client id.
     QMenu* driveMenu();
+    // A drive menu item's choice: its provider's raw value; any other text does nothing.
+    void signIn(const QString& raw);
 
     RadarView* radar() const { return radar_; }
     FolderRow* row(const QString& folder) const { return rows_.value(folder); }

@@ -1,6 +1,7 @@
 #include "planning/HomeFolders.h"
 
 #include "cloud/CloudDrives.h"
+#include "cloud/RemoteAccounts.h"
 #include "core/Defaults.h"
 #include "core/EventHub.h"
 #include "platform/Path.h"
@@ -50,6 +51,13 @@ std::vector<MainFolder> MainFolder::standard()
     };
     for (CloudDrives::Drive& drive : CloudDrives::find())
         folders.push_back({std::move(drive.name), std::move(drive.url), std::move(drive.symbol), 0.0, drive.logo});
+    for (const RemoteAccount& account : RemoteAccounts::all()) {
+        // A second account of one provider is told apart by its label.
+        const QString name = account.name();
+        const bool taken = std::any_of(folders.begin(), folders.end(), [&](const MainFolder& f) { return f.name == name; });
+        folders.push_back({taken ? name + QStringLiteral(" (") + account.label + QLatin1Char(')') : name, account.root(),
+            account.provider.symbol(), 0.0, account.provider.logo()});
+    }
     return folders;
 }
 

@@ -16,8 +16,9 @@ struct MainFolder {
     double bearing = 0; // degrees
     std::optional<ProviderLogo> logo;
 
-    // Desktop, Downloads, Documents and Pictures at their own bearings, then
-    // the synced cloud folders found in the home folder. Built on every call.
+    // Desktop, Downloads, Documents and Pictures at their own bearings, the
+    // synced cloud folders found in the home folder, then the linked drive
+    // accounts at their mirror roots. Built on every call.
     static std::vector<MainFolder> standard();
     // The standard folders and the ones the user added, bearings spread evenly
     // from 40 degrees.

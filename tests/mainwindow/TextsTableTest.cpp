@@ -113,6 +113,8 @@ const TextPairs::Table reviewed {
     {"Cancel", "إلغاء"},
     {"Emptied %1. It's kept safe for %2 days; Activity can put it back.", "أُفرغت %1. تُحفظ بأمان لمدة %2 أيام؛ ويمكن للنشاط إعادتها."},
     {"Freed %1 for good.", "حُرّرت %1 نهائيًا."},
+    {"Sign in to %1 in your browser, then come back here.", "سجّل الدخول إلى %1 في متصفحك، ثم عد إلى هنا."},
+    {"Connected %1 (%2). Nothing is downloaded.", "رُبط %1 (%2). لا يُنزَّل شيء."},
     {"Watching {}1 folder{} folders", "يراقب {}"},
     {"Open {}", "افتح {}"},
     {"Put back {}", "أُعيد {}"},

@@ -1,5 +1,7 @@
 #include "HomeFixture.h"
 
+#include "cloud/RemoteAccounts.h"
+#include "core/EventHub.h"
 #include "design/Glass.h"
 #include "moves/Mover.h"
 #include "moves/Savings.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -289,6 +292,63 @@ TEST_F(HomeTest, DriveMenuListsProvidersDisabled)
     for (AddFolderCard* card : home.cards())
         EXPECT_EQ(card->isEnabled(), card->objectName() == QStringLiteral("addCard") || card->objectName() == QStringLiteral("driveCard"))
             << card->objectName().toStdString();
+}
+
+// A provider with a client id is offered with its logo and signs in through
+// the window's hook; one without is marked coming soon; a choice that names
+// no provider does nothing.
+TEST_F(HomeTest, DriveMenuOffersConfiguredProviders)
+{
+    defaults.setString(QStringLiteral("config.microsoftClientID"), QStringLiteral("microsoft-client"));
+    HomeScreen home(pool, journal);
+    QStringList asked;
+    HomeScreen::Hooks hooks;
+    hooks.signIn = [&](const CloudProvider& provider) { asked << provider.rawValue(); };
+    home.setHooks(hooks);
+    QMenu* menu = home.driveMenu();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    const std::tuple<const char*, const char*, bool> expected[] = {
+        {"Google Drive (coming soon)", "google", false}, {"OneDrive", "microsoft", true}, {"Dropbox (coming soon)", "dropbox", false}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& [title, raw, enabled] = expected[i];
+        EXPECT_EQ(items[i]->text(), QLatin1String(title));
+        EXPECT_EQ(items[i]->data().toString(), QLatin1String(raw));
+        EXPECT_EQ(items[i]->isEnabled(), enabled);
+        EXPECT_FALSE(items[i]->icon().pixmap(18, 18).isNull()) << title;
+    }
+    EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 18);
+    items[1]->trigger();
+    home.signIn(QStringLiteral("icloud"));
+    home.signIn(QStringLiteral("Google"));
+    EXPECT_EQ(asked, QStringList {QStringLiteral("microsoft")});
+}
+
+// A linked drive's row can be removed, and removing it signs the account out.
+TEST_F(HomeTest, RemovingALinkedDriveSignsItOut)
+{
+    RemoteAccounts::useSupportFolder(temp.path());
+    const RemoteAccount account {QStringLiteral("dropbox-0123456789ab"), CloudProvider::dropbox, QStringLiteral("d@example.com")};
+    RemoteAccounts::add(account, Tokens {QStringLiteral("access"), QStringLiteral("refresh"), QDateTime::currentDateTimeUtc().addSecs(3600)});
+    FolderLibrary::choose(account.root(), true);
+    int drivesChanged = 0;
+    const auto connection = QObject::connect(&EventHub::shared(), &EventHub::drivesChanged, [&] { ++drivesChanged; });
+
+    HomeScreen home(pool, journal);
+    FolderRow* row = home.row(account.root());
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->removeButton(), nullptr);
+    EXPECT_EQ(row->folder().name, QStringLiteral("Dropbox"));
+    EXPECT_EQ(row->folder().logo, ProviderLogo::dropbox);
+    click(row->removeButton());
+    clock.advance(10);
+    QObject::disconnect(connection);
+
+    EXPECT_TRUE(RemoteAccounts::all().empty());
+    EXPECT_FALSE(Keychain::load(account.id));
+    EXPECT_FALSE(FolderLibrary::isChosen(account.root()));
+    EXPECT_EQ(home.row(account.root()), nullptr);
+    EXPECT_EQ(drivesChanged, 1);
 }
 
 // Coming home later surveys by itself and offers the tour once; a scripted run

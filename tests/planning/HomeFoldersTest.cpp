@@ -1,9 +1,11 @@
+#include "cloud/RemoteAccounts.h"
 #include "core/Defaults.h"
 #include "core/EventHub.h"
 #include "planning/HomeFolders.h"
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,4 +111,43 @@ TEST_F(HomeFoldersTest, SyncedCloudFoldersInTheHomeFolder)
     EXPECT_EQ(standard[4].name, "Dropbox");
     EXPECT_EQ(standard[4].logo, ProviderLogo::dropbox);
     EXPECT_EQ(standard[4].bearing, 0.0);
+}
+
+// Every linked account is a home folder at its mirror root with its
+// provider's symbol and logo; a second account of one provider, or one whose
+// name a synced folder already has, is told apart by its label.
+TEST_F(HomeFoldersTest, LinkedAccountsAreHomeFolders)
+{
+    QTemporaryDir support;
+    RemoteAccounts::useSupportFolder(support.path());
+    const RemoteAccount first {QStringLiteral("google-aaaaaaaaaaaa"), CloudProvider::google, QStringLiteral("ann@example.com")};
+    const RemoteAccount second {QStringLiteral("google-bbbbbbbbbbbb"), CloudProvider::google, QStringLiteral("bo@example.com")};
+    const RemoteAccount box {QStringLiteral("dropbox-cccccccccccc"), CloudProvider::dropbox, QStringLiteral("cy@example.com")};
+    RemoteAccounts::save({first, second, box});
+
+    const QString synced = QDir::homePath() + "/Dropbox";
+    ASSERT_TRUE(QDir().mkpath(synced));
+    const auto standard = MainFolder::standard();
+    QDir(synced).removeRecursively();
+
+    ASSERT_EQ(standard.size(), 8u);
+    EXPECT_EQ(names({standard.begin() + 4, standard.end()}),
+              (QStringList {"Dropbox", "Google Drive", "Google Drive (bo@example.com)", "Dropbox (cy@example.com)"}));
+    const std::tuple<size_t, RemoteAccount, const char*, ProviderLogo> rows[] = {
+        {5, first, "cloud.fill", ProviderLogo::googleDrive},
+        {6, second, "cloud.fill", ProviderLogo::googleDrive},
+        {7, box, "shippingbox.fill", ProviderLogo::dropbox},
+    };
+    for (const auto& [index, account, symbol, logo] : rows) {
+        EXPECT_EQ(standard[index].url, account.root());
+        EXPECT_EQ(standard[index].symbol, QLatin1String(symbol));
+        EXPECT_EQ(standard[index].logo, logo);
+        EXPECT_EQ(standard[index].bearing, 0.0);
+    }
+    // A linked drive is ticked like any folder, and listed once in all().
+    FolderLibrary::choose(second.root(), true);
+    EXPECT_EQ(names(MainFolder::chosen()), (QStringList {"Desktop", "Downloads", "Google Drive (bo@example.com)"}));
+    EXPECT_EQ(MainFolder::all().size(), 7u);
+
+    RemoteAccounts::save({});
 }
