@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/LinkHooks.h"
 #include "app/OpenRequests.h"
 #include "app/Relaunch.h"
@@ -57,6 +58,7 @@ AppDelegate::AppDelegate(RunMode mode, WorkPools& pools, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    settings_.reset();
     delete main_;
     run_.reset();
 }
@@ -145,6 +147,10 @@ void AppDelegate::showMainWindow()
     status_->watching = [this] { return watcher_->watching(); };
     status_->openWindow = [this] { reopen(); };
     status_->refresh();
+    settings_ = std::make_unique<AppSettings>(AppSettings::Parts {support_, remembered_->projects, pools_, *watcher_, *status_,
+        mode_.arguments, DemoScript::isRunning(mode_.arguments)});
+    main_->onOpenSettings = [this] { settings_->open(); };
+    main_->hooksChanged();
     main_->showWindow();
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+class AppSettings;
 class LinkService;
 class WorkPools;
 
@@ -67,6 +68,8 @@ private:
     StatusItem* status_ = nullptr;
     std::optional<QString> waiting_;
     std::unique_ptr<LinkService> links_;
+    // Made with the main window; its window only when first asked for.
+    std::unique_ptr<AppSettings> settings_;
     // Links that came before the main window existed, routed once it does.
     std::vector<std::pair<QString, LinkRouter::Sender>> waitingLinks_;
 };

@@ -15,6 +15,7 @@ const QHash<QString, QString>& table()
     static const QHash<QString, QString> map {
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("folder.fill"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("briefcase"), QStringLiteral("folder-documents-symbolic")},
         {QStringLiteral("menubar.dock.rectangle"), QStringLiteral("user-desktop-symbolic")},
         {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new-symbolic")},
         {QStringLiteral("folder.badge.questionmark"), QStringLiteral("folder-visiting-symbolic")},

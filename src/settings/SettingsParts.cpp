@@ -1,0 +1,109 @@
+#include "settings/SettingsParts.h"
+
+#include "design/FlippedView.h"
+#include "design/VKButton.h"
+#include "design/VKLabel.h"
+#include "design/VKType.h"
+
+#include <QApplication>
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace SettingsParts {
+
+namespace {
+
+VKText* wrapping(const QString& text, const VKColor& color)
+{
+    auto* line = new VKText(text, VKType::small(), color);
+    line->setWordWrap(true);
+    line->setPreferredWidth(helpWidth);
+    line->setMaximumWidth(helpWidth);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return line;
+}
+
+} // namespace
+
+VKText* heading(const QString& text) { return new VKText(text, VKType::heading(), VK::text()); }
+
+VKText* helpLine(const QString& text) { return wrapping(text, VK::text2()); }
+
+VKText* safetyLine(const QString& text) { return wrapping(text, VK::text()); }
+
+VKButton* button(const QString& title, const QString& tip)
+{
+    auto* made = new VKButton(title, VKButton::Kind::secondary, VKButton::Size::small);
+    made->setToolTip(tip);
+    made->setAccessibleName(title);
+    made->setAccessibleDescription(tip);
+    return made;
+}
+
+List scrolling(int height)
+{
+    auto* document = new FlippedView;
+    auto* rows = new QVBoxLayout(document);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    rows->setAlignment(Qt::AlignTop);
+    auto* view = new QScrollArea;
+    view->setWidget(document);
+    view->setWidgetResizable(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No fill of its own: the page's shows through.
+    view->setAutoFillBackground(false);
+    view->viewport()->setAutoFillBackground(false);
+    document->setAutoFillBackground(false);
+    view->setFixedHeight(height);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return {view, rows};
+}
+
+void clear(QVBoxLayout* rows)
+{
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void alignLeading(QVBoxLayout* column)
+{
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (!qobject_cast<QScrollArea*>(item->widget()))
+            item->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    }
+}
+
+void followsItsText(QLineEdit* field)
+{
+    auto follow = [field](const QString& text) {
+        const Qt::LayoutDirection direction = text.isEmpty() ? QApplication::layoutDirection()
+            : text.isRightToLeft()                          ? Qt::RightToLeft
+                                                            : Qt::LeftToRight;
+        if (field->layoutDirection() != direction)
+            field->setLayoutDirection(direction);
+    };
+    follow(field->text());
+    QObject::connect(field, &QLineEdit::textChanged, field, follow);
+}
+
+QVBoxLayout* column(QWidget* page, int spacing)
+{
+    auto* stack = new QVBoxLayout(page);
+    stack->setContentsMargins(20, 18, 20, 16);
+    stack->setSpacing(spacing);
+    stack->setAlignment(Qt::AlignTop);
+    return stack;
+}
+
+} // namespace SettingsParts

@@ -1,0 +1,73 @@
+#include "SettingsFixture.h"
+
+#include "design/VKRow.h"
+#include "design/VKLabel.h"
+#include "settings/HistoryPage.h"
+#include "settings/WatchedPage.h"
+
+#include <QStackedWidget>
+
+// The window's frame: its title and rows in both languages, switching pages
+// from the sidebar, and what a number that names no page does.
+TEST_F(SettingsTest, FrameTitlesAndRowsInBothLanguages)
+{
+    struct Case {
+        bool arabic;
+        QString title;
+        QStringList rows;
+    };
+    const std::vector<Case> cases {
+        {false, QStringLiteral("Varnok Dossa Settings"),
+            {QStringLiteral("General"), QStringLiteral("Projects"), QStringLiteral("Rules"), QStringLiteral("Watched Folders"),
+                QStringLiteral("History"), QStringLiteral("Varnok Account")}},
+        {true, QStringLiteral("إعدادات Varnok Dossa"),
+            {QStringLiteral("عام"), QStringLiteral("المشاريع"), QStringLiteral("القواعد"), QStringLiteral("المجلدات المراقبة"),
+                QStringLiteral("السجل"), QStringLiteral("حساب Varnok")}},
+    };
+    for (const Case& c : cases) {
+        LanguageScope language(c.arabic);
+        SettingsWindowController& settings = make();
+        EXPECT_EQ(settings.windowTitle(), c.title);
+        EXPECT_EQ(settings.size(), SettingsWindowController::windowSize);
+        QStringList rows;
+        for (int i = 0; i < SettingsWindowController::pageCount; ++i)
+            rows << settings.sideRow(i)->titleLabel()->text();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(settings.sideRow(0)->isSelected());
+        EXPECT_EQ(settings.currentTab(), 0);
+        window.reset();
+    }
+}
+
+TEST_F(SettingsTest, SidebarRowsSwitchPagesAndAStrayNumberDoesNothing)
+{
+    SettingsWindowController& settings = shown();
+    settings.sideRow(3)->click();
+    EXPECT_EQ(settings.currentTab(), 3);
+    for (int i = 0; i < SettingsWindowController::pageCount; ++i)
+        EXPECT_EQ(settings.sideRow(i)->isSelected(), i == 3) << i;
+    EXPECT_EQ(settings.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(settings.watched()));
+
+    for (const int stray : {6, -1, 100}) {
+        settings.showTab(stray);
+        EXPECT_EQ(settings.currentTab(), 3) << stray;
+        EXPECT_TRUE(settings.sideRow(3)->isSelected());
+    }
+}
+
+// Each showing reads the journal again: a sort made while the window was
+// closed is at the top when it opens again.
+TEST_F(SettingsTest, ReopeningRebuildsHistory)
+{
+    SettingsWindowController& settings = shown();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !settings.history()->isReading(); }));
+    EXPECT_TRUE(settings.history()->batches().empty());
+    settings.close();
+
+    const Batch made = sort(QStringLiteral("Tidied Downloads"), 2);
+    settings.showWindow();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !settings.history()->isReading(); }));
+    ASSERT_EQ(settings.history()->batches().size(), 1u);
+    EXPECT_EQ(settings.history()->batches().front().id, made.id);
+    EXPECT_EQ(textsOf<VKText>(settings.history(), QStringLiteral("historyTitle")), QStringList {QStringLiteral("Tidied Downloads")});
+}

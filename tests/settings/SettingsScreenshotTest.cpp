@@ -1,0 +1,62 @@
+#include "SettingsFixture.h"
+
+#include "planning/RuleStore.h"
+#include "settings/AccountPage.h"
+#include "settings/HistoryPage.h"
+
+#include <QDialog>
+
+// Every page and the sign-in sheet as a person sees them, light and dark,
+// English and Arabic, over a support folder with a little of everything.
+TEST_F(SettingsTest, Screenshots)
+{
+    remembered.projects.remember(QStringLiteral("Meridar"), QStringLiteral("MRD"));
+    remembered.projects.remember(QStringLiteral("Meridar"), QStringLiteral("Meridar Airways"));
+    remembered.projects.remember(QStringLiteral("Halden Studio"));
+    RuleStore store(support);
+    Rule invoices;
+    invoices.pattern = QStringLiteral("invoice");
+    invoices.folder = QStringLiteral("Invoices");
+    Rule installers;
+    installers.pattern = QStringLiteral("*.dmg");
+    installers.folder = QStringLiteral("~/Installers");
+    installers.isEnabled = false;
+    store.setRules({invoices, installers});
+    store.setWatchedFolders({root, temp.path() + QStringLiteral("/a folder with a rather long name inside another long folder name/and one more level")});
+    sort(QStringLiteral("Tidied Downloads"), 12);
+    sort(QStringLiteral("Moved by a rule"), 1);
+    model = {true, QStringLiteral("A local language model is on. Folder names are improved on this computer.")};
+    account.isSignedIn = [] { return true; };
+    account.email = [] { return std::optional<QString>(QStringLiteral("sam@example.com")); };
+    account.signIn = [] {};
+    account.signOut = [] {};
+
+    const QStringList pages {QStringLiteral("general"), QStringLiteral("projects"), QStringLiteral("rules"), QStringLiteral("watched"),
+        QStringLiteral("history"), QStringLiteral("account")};
+    const QString folder = TestSupport::screenshotFolder(QStringLiteral("settings"));
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            const QString suffix = QStringLiteral("-%1-%2.png").arg(look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
+            SettingsWindowController& settings = shown();
+            ASSERT_TRUE(TestSupport::waitFor([&] { return !settings.history()->isReading(); }));
+            for (int i = 0; i < SettingsWindowController::pageCount; ++i) {
+                settings.showTab(i);
+                QApplication::processEvents();
+                EXPECT_TRUE(settings.grab().save(folder + QStringLiteral("/") + pages[i] + suffix));
+            }
+            // The sign-in sheet, as it opens over a signed-out page.
+            account.isSignedIn = [] { return false; };
+            settings.account()->refreshAccount();
+            settings.account()->showSignIn();
+            QDialog* sheet = settings.account()->signInSheet();
+            ASSERT_NE(sheet, nullptr);
+            QApplication::processEvents();
+            EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/signin") + suffix));
+            sheet->close();
+            account.isSignedIn = [] { return true; };
+            window.reset();
+        }
+    }
+}
