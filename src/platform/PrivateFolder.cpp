@@ -58,4 +58,15 @@ std::optional<QString> make(const QString& name, bool fresh)
     return ensurePrivate(path);
 }
 
+std::optional<QString> scratch()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return std::nullopt;
+    const QString parent = cache + QStringLiteral("/Varnok Tresk");
+    if (!FileSystem::makePath(parent))
+        return std::nullopt;
+    return ensurePrivate(parent + QStringLiteral("/Scratch"));
+}
+
 } // namespace PrivateFolder

@@ -15,4 +15,10 @@ std::optional<QString> base();
 // first. None when no safe place exists.
 std::optional<QString> make(const QString& name, bool fresh);
 
+// The private folder for big scratch files (locked copies, downloads), which
+// can be gigabytes: "Scratch" under $XDG_CACHE_HOME/Varnok Tresk, mode 0700,
+// made if needed. The runtime folder is a small memory file system. None when
+// the folder is not a real folder of this user that only it may enter.
+std::optional<QString> scratch();
+
 } // namespace PrivateFolder

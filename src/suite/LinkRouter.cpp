@@ -98,7 +98,7 @@ void route(const QString& link, const Sender& sender, const Hooks& hooks)
         // quiet or not.
         bringForward(hooks);
         if (hooks.cofra)
-            hooks.cofra(url);
+            hooks.cofra(url, sender);
         if (hooks.startSync)
             hooks.startSync();
         return;

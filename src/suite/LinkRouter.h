@@ -28,8 +28,9 @@ struct Hooks {
     std::function<bool(const QUrl&, const Sender&)> scan;
     std::function<bool(const QUrl&, const Sender&)> drive;
     std::function<bool(const QUrl&, const Sender&)> file;
-    // The secure-records app's pairing reply, then the start of sync.
-    std::function<bool(const QUrl&)> cofra;
+    // The secure-records app's pairing reply (with its sender, which must be
+    // that app when known), then the start of sync.
+    std::function<bool(const QUrl&, const Sender&)> cofra;
     std::function<void()> startSync;
     // The account: takes only its own sign-in return.
     std::function<bool(const QUrl&)> signIn;

@@ -37,7 +37,7 @@ struct FakeWorld {
         h.scan = service("scan");
         h.drive = service("drive");
         h.file = service("file");
-        h.cofra = [this](const QUrl&) { calls << "cofra"; return true; };
+        h.cofra = [this](const QUrl&, const LinkRouter::Sender&) { calls << "cofra"; return true; };
         h.startSync = note("sync");
         h.signIn = [this](const QUrl& url) {
             calls << "account";
