@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -65,16 +66,20 @@ Journal5000& journal()
     return made;
 }
 
-// Shows the window and waits for its History list; the two times in ms.
-std::pair<double, double> open(SettingsWindowController& window)
+// Shows the window (made first when `make` is given) and waits for its
+// History list; the two times in ms.
+std::pair<double, double> open(std::unique_ptr<SettingsWindowController>& window,
+    const std::function<std::unique_ptr<SettingsWindowController>()>& make = {})
 {
     QElapsedTimer clock;
     clock.start();
-    window.showWindow();
-    const QPixmap frame = window.grab(); // the first painted frame
+    if (make)
+        window = make();
+    window->showWindow();
+    const QPixmap frame = window->grab(); // the first painted frame
     benchmark::DoNotOptimize(frame.cacheKey());
     const double shown = double(clock.nsecsElapsed()) / 1e6;
-    while (window.history()->isReading())
+    while (window->history()->isReading())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     return {shown, double(clock.nsecsElapsed()) / 1e6};
@@ -129,6 +134,9 @@ void BM_SettingsFirstOpening(benchmark::State& state)
 {
     Journal5000& j = journal();
     Parts parts;
+    // The program has drawn its main window before anyone opens Settings:
+    // fonts, icons and styles are loaded once, outside the timing.
+    parts.make()->grab();
     double shown = 0, filled = 0, grown = 0;
     qint64 worst = 0;
     StallMeter stalls;
@@ -138,8 +146,8 @@ void BM_SettingsFirstOpening(benchmark::State& state)
         const double before = residentMb();
         settle(stalls);
         state.ResumeTiming();
-        auto window = parts.make();
-        std::tie(shown, filled) = open(*window);
+        std::unique_ptr<SettingsWindowController> window;
+        std::tie(shown, filled) = open(window, [&] { return parts.make(); });
         state.PauseTiming();
         worst = std::max(worst, stalls.longest);
         grown = std::max(grown, residentMb() - before);
@@ -155,8 +163,8 @@ void BM_SettingsFirstOpening(benchmark::State& state)
 void BM_SettingsSecondOpening(benchmark::State& state)
 {
     Parts parts;
-    auto window = parts.make();
-    open(*window); // the first opening reads the journal
+    std::unique_ptr<SettingsWindowController> window;
+    open(window, [&] { return parts.make(); }); // the first opening reads the journal
     window->close();
     double shown = 0, filled = 0, grown = 0;
     qint64 worst = 0;
@@ -166,7 +174,7 @@ void BM_SettingsSecondOpening(benchmark::State& state)
         const double before = residentMb();
         settle(stalls);
         state.ResumeTiming();
-        std::tie(shown, filled) = open(*window);
+        std::tie(shown, filled) = open(window);
         state.PauseTiming();
         worst = std::max(worst, stalls.longest);
         grown = std::max(grown, residentMb() - before);

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -148,6 +149,12 @@ void SettingsWindowController::showWindow()
     history_->refreshHistory();
     // Rules that arrived from elsewhere while the window was closed show now.
     rules_->takeInStored();
+    // Centred the first time; afterwards it opens where the person left it.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     show();
     raise();
     activateWindow();

@@ -64,6 +64,7 @@ private:
     static SettingsHooks withDefaults(SettingsHooks hooks);
 
     SettingsHooks hooks_;
+    bool placed_ = false;
     QStackedWidget* tabs_;
     QList<VKRow*> sideRows_;
     QWidget* sideStack_ = nullptr;
