@@ -1,5 +1,6 @@
 // Opens the settings window over a journal of 5,000 sorts and times it: to
-// its first painted frame and to the History list filled, the first time
+// its first painted frame (as the event loop paints it) and to the History
+// list filled, the first time
 // (the journal read from disk) and again with the journal unchanged. The
 // longest main-thread stall covers both, and memory is the growth of the
 // resident set while the window is open.
@@ -66,19 +67,37 @@ Journal5000& journal()
     return made;
 }
 
-// Shows the window (made first when `make` is given) and waits for its
-// History list; the two times in ms.
+// Notes the first paint of a window, as the event loop delivers it.
+struct PaintSpy : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Shows the window (made first when `make` is given) and turns the event loop
+// until it has painted and its History list is filled; the two times in ms.
+// `cpu` gets the main thread's own processor time until the first paint: on a
+// busy machine a stall's wall time is mostly waiting for a core.
 std::pair<double, double> open(std::unique_ptr<SettingsWindowController>& window,
-    const std::function<std::unique_ptr<SettingsWindowController>()>& make = {})
+    const std::function<std::unique_ptr<SettingsWindowController>()>& make = {}, double* cpu = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuAtStart = StallTrace::threadCpuNs();
     if (make)
         window = make();
+    PaintSpy spy;
+    window->installEventFilter(&spy);
     window->showWindow();
-    const QPixmap frame = window->grab(); // the first painted frame
-    benchmark::DoNotOptimize(frame.cacheKey());
+    while (!spy.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double shown = double(clock.nsecsElapsed()) / 1e6;
+    if (cpu)
+        *cpu = double(StallTrace::threadCpuNs() - cpuAtStart) / 1e6;
+    window->removeEventFilter(&spy);
     while (window->history()->isReading())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
@@ -121,8 +140,9 @@ struct Parts {
     }
 };
 
-void report(benchmark::State& state, double shown, double filled, double grown, qint64 worstStall)
+void report(benchmark::State& state, double shown, double filled, double grown, qint64 worstStall, double cpu)
 {
+    state.counters["shown_cpu_ms"] = cpu;
     state.counters["shown_ms"] = shown;
     state.counters["history_ms"] = filled;
     state.counters["longest_stall_ms"] = double(worstStall);
@@ -137,7 +157,7 @@ void BM_SettingsFirstOpening(benchmark::State& state)
     // The program has drawn its main window before anyone opens Settings:
     // fonts, icons and styles are loaded once, outside the timing.
     parts.make()->grab();
-    double shown = 0, filled = 0, grown = 0;
+    double shown = 0, filled = 0, grown = 0, cpu = 0;
     qint64 worst = 0;
     StallMeter stalls;
     for (auto _ : state) {
@@ -147,7 +167,7 @@ void BM_SettingsFirstOpening(benchmark::State& state)
         settle(stalls);
         state.ResumeTiming();
         std::unique_ptr<SettingsWindowController> window;
-        std::tie(shown, filled) = open(window, [&] { return parts.make(); });
+        std::tie(shown, filled) = open(window, [&] { return parts.make(); }, &cpu);
         state.PauseTiming();
         worst = std::max(worst, stalls.longest);
         grown = std::max(grown, residentMb() - before);
@@ -157,7 +177,7 @@ void BM_SettingsFirstOpening(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, shown, filled, grown, worst);
+    report(state, shown, filled, grown, worst, cpu);
 }
 
 void BM_SettingsSecondOpening(benchmark::State& state)
@@ -166,7 +186,7 @@ void BM_SettingsSecondOpening(benchmark::State& state)
     std::unique_ptr<SettingsWindowController> window;
     open(window, [&] { return parts.make(); }); // the first opening reads the journal
     window->close();
-    double shown = 0, filled = 0, grown = 0;
+    double shown = 0, filled = 0, grown = 0, cpu = 0;
     qint64 worst = 0;
     StallMeter stalls;
     for (auto _ : state) {
@@ -174,7 +194,7 @@ void BM_SettingsSecondOpening(benchmark::State& state)
         const double before = residentMb();
         settle(stalls);
         state.ResumeTiming();
-        std::tie(shown, filled) = open(window);
+        std::tie(shown, filled) = open(window, {}, &cpu);
         state.PauseTiming();
         worst = std::max(worst, stalls.longest);
         grown = std::max(grown, residentMb() - before);
@@ -182,7 +202,7 @@ void BM_SettingsSecondOpening(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, shown, filled, grown, worst);
+    report(state, shown, filled, grown, worst, cpu);
 }
 
 } // namespace

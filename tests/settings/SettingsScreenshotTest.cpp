@@ -2,9 +2,12 @@
 
 #include "planning/RuleStore.h"
 #include "settings/AccountPage.h"
+#include "settings/GeneralPage.h"
 #include "settings/HistoryPage.h"
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 
 // Every page and the sign-in sheet as a person sees them, light and dark,
 // English and Arabic, over a support folder with a little of everything.
@@ -46,6 +49,13 @@ TEST_F(SettingsTest, Screenshots)
                 QApplication::processEvents();
                 EXPECT_TRUE(settings.grab().save(folder + QStringLiteral("/") + pages[i] + suffix));
             }
+            // The General page's lower half: privacy, the sibling apps and the promises.
+            settings.showTab(0);
+            ASSERT_TRUE(TestSupport::waitFor([&] { return settings.general()->modelAnswered(); }));
+            QScrollBar* bar = settings.general()->findChild<QScrollArea*>()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            EXPECT_TRUE(settings.grab().save(folder + QStringLiteral("/general-end") + suffix));
             // The sign-in sheet, as it opens over a signed-out page.
             account.isSignedIn = [] { return false; };
             settings.account()->refreshAccount();
