@@ -2,6 +2,7 @@
 
 #include "cloud/CloudError.h"
 #include "cloud/CloudService.h"
+#include "cloud/GoogleDrive.h"
 #include "cloud/TokenClient.h"
 #include "core/L.h"
 
@@ -36,7 +37,8 @@ namespace CloudClients {
 
 std::shared_ptr<CloudService> make(const RemoteAccount& account, std::shared_ptr<TokenClient> tokens)
 {
-    Q_UNUSED(account)
+    if (account.provider.kind() == CloudProvider::google)
+        return std::make_shared<GoogleDrive>(std::move(tokens));
     return std::make_shared<UnbuiltDrive>(std::move(tokens));
 }
 

@@ -16,6 +16,9 @@ class CloudService {
 public:
     virtual ~CloudService() = default;
 
+    // The longest preview answer taken: a hostile or broken one must not fill memory.
+    static constexpr qint64 largestPreview = 20'000'000;
+
     // The drive's top folder: "root" for Google Drive, the root item's id for
     // OneDrive, "" for Dropbox.
     virtual QString rootID() = 0;

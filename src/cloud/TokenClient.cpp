@@ -61,6 +61,7 @@ QByteArray TokenClient::send(const Builder& build)
         Web::Sending sending;
         sending.method = made.method;
         sending.body = made.body;
+        sending.largest = made.largest;
         const auto answer = Web::send(made.request, sending);
         if (!answer)
             throw CloudError::noAnswer(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/RemoteAccounts.h"
+#include "cloud/Web.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -19,6 +20,8 @@ public:
         QNetworkRequest request;
         QByteArray method = "GET";
         QByteArray body = {};
+        // An answer longer than this ends the request as no answer.
+        qint64 largest = Web::Sending {}.largest;
     };
     // Builds the request afresh for every attempt.
     using Builder = std::function<Request()>;

@@ -15,6 +15,7 @@ const TextPairs::Table reviewed {
     {"Another app is using the sign-in port. Close it and try again.", "تطبيق آخر يستخدم منفذ تسجيل الدخول. أغلقه وحاول مرة أخرى."},
     {"Sign-in was cancelled or took too long.", "أُلغي تسجيل الدخول أو استغرق وقتًا طويلًا."},
     {"Signed in, but {} wouldn't say which account it is.", "تمّ تسجيل الدخول، لكنّ {} لم يُفصح عن الحساب."},
+    {"Google Drive didn't make the folder {}.", "لم ينشئ Google Drive المجلد {}."},
     {"Google account", "حساب Google"},
     {"Microsoft account", "حساب Microsoft"},
     {"Dropbox account", "حساب Dropbox"},
