@@ -3,6 +3,7 @@
 #include "cloud/CloudError.h"
 #include "cloud/CloudService.h"
 #include "cloud/GoogleDrive.h"
+#include "cloud/OneDrive.h"
 #include "cloud/TokenClient.h"
 #include "core/L.h"
 
@@ -39,6 +40,8 @@ std::shared_ptr<CloudService> make(const RemoteAccount& account, std::shared_ptr
 {
     if (account.provider.kind() == CloudProvider::google)
         return std::make_shared<GoogleDrive>(std::move(tokens));
+    if (account.provider.kind() == CloudProvider::microsoft)
+        return std::make_shared<OneDrive>(std::move(tokens));
     return std::make_shared<UnbuiltDrive>(std::move(tokens));
 }
 

@@ -16,6 +16,7 @@ const TextPairs::Table reviewed {
     {"Sign-in was cancelled or took too long.", "أُلغي تسجيل الدخول أو استغرق وقتًا طويلًا."},
     {"Signed in, but {} wouldn't say which account it is.", "تمّ تسجيل الدخول، لكنّ {} لم يُفصح عن الحساب."},
     {"Google Drive didn't make the folder {}.", "لم ينشئ Google Drive المجلد {}."},
+    {"OneDrive didn't make the folder {}.", "لم ينشئ OneDrive المجلد {}."},
     {"Google account", "حساب Google"},
     {"Microsoft account", "حساب Microsoft"},
     {"Dropbox account", "حساب Dropbox"},
