@@ -28,7 +28,7 @@ const QString viewModeSetting = QStringLiteral("viewMode");
 void MainWindow::buildCentreViews()
 {
     // The folder map is the default view; modes without a view of their own show the plain list.
-    thumbnails_ = std::make_unique<Thumbnails>(run_.pools().pool(WorkPools::Pool::thumbnails));
+    thumbnails_ = std::make_unique<Thumbnails>(run_.pools().pool(WorkPools::Pool::thumbnails), Thumbnails::PreviewGenerator {}, run_.remotePictures);
     auto map = std::make_unique<FolderMap>();
     map->setThumbnails(thumbnails_.get());
     setCentreView(ViewMode::graph, std::move(map));

@@ -1,6 +1,8 @@
 #include "planning/FolderSurvey.h"
 
+#include "cloud/RemoteAccounts.h"
 #include "core/L.h"
+#include "planning/DriveListing.h"
 #include "planning/Scanner.h"
 #include "platform/FileSystem.h"
 #include "reading/FileNamer.h"
@@ -11,11 +13,21 @@
 
 std::optional<FolderSurvey> FolderSurvey::take(const QString& folder)
 {
-    // The listing below gives an empty result for a folder it cannot open;
-    // only a readable folder may read as "Already tidy".
-    if (!FileSystem::entries(folder))
-        return std::nullopt;
-    const std::vector<DariVado> items = Scanner::scan(folder).items;
+    std::vector<DariVado> items;
+    if (const std::optional<RemoteAccount> account = RemoteAccounts::account(folder)) {
+        // A drive folder is surveyed from its listing; one that cannot be listed has no survey.
+        QString failure;
+        std::optional<Scanner::Result> listed = DriveListing::list(*account, folder, failure);
+        if (!listed)
+            return std::nullopt;
+        items = std::move(listed->items);
+    } else {
+        // The listing below gives an empty result for a folder it cannot open;
+        // only a readable folder may read as "Already tidy".
+        if (!FileSystem::entries(folder))
+            return std::nullopt;
+        items = Scanner::scan(folder).items;
+    }
 
     using K = DariVado::Kind;
     FolderSurvey survey;

@@ -28,7 +28,7 @@ public:
     using Done = std::function<void(const QImage&, Look)>;
 
     // Files of linked cloud drives: how to tell them and where their previews
-    // come from. Until the drives are wired in, no file is remote.
+    // come from. Without one, no file is remote.
     struct RemoteSource {
         std::function<bool(const QString& path)> isRemote;
         std::function<std::optional<QImage>(const QString& path, int maxPixels)> preview;

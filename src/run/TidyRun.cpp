@@ -1,4 +1,6 @@
 #include "run/TidyRun.h"
+#include "run/DriveServices.h"
+#include "planning/DriveListing.h"
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
@@ -166,13 +168,13 @@ TidyRun::TidyRun(WorkPools& pools, Remembered& remembered, const SupportFolder& 
     // Each reading may hold a big picture and a text recogniser: more than four
     // at once only costs memory, and small machines keep a core for the window.
     readers_.setMaxThreadCount(readerThreads(QThread::idealThreadCount()));
-    analyse = [drives = support.file(QStringLiteral("Cloud accounts"))](const DariVado& file) { return Analyzer::analyse(file, {}, drives); };
+    analyse = [drives = support.file(QStringLiteral("Cloud accounts"))](const DariVado& file) {
+        return Analyzer::analyse(file, &DriveServices::preview, drives);
+    };
     namePlace = [places = places_](double latitude, double longitude) { return places->place(latitude, longitude); };
     accountAt = [](const QString& path) { return RemoteAccounts::account(path); };
-    listDrive = [](const RemoteAccount&, const QString&, QString& failure) -> std::optional<Scanner::Result> {
-        failure = L::t(QStringLiteral("This drive can't be listed yet."), QStringLiteral("لا يمكن عرض محتوى هذا القرص بعد."));
-        return std::nullopt;
-    };
+    listDrive = &DriveListing::list;
+    remotePictures = DriveServices::pictures();
 }
 
 TidyRun::~TidyRun()

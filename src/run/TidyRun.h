@@ -10,6 +10,7 @@
 #include "planning/FolderVerdict.h"
 #include "planning/RuleStore.h"
 #include "planning/Scanner.h"
+#include "reading/Thumbnails.h"
 
 #include <QHash>
 #include <QObject>
@@ -83,6 +84,8 @@ public:
     std::function<std::optional<RemoteAccount>(const QString&)> accountAt;  // linked drive of a path
     // Lists a drive folder; returns the listing or sets the reason it failed.
     std::function<std::optional<Scanner::Result>(const RemoteAccount&, const QString&, QString& failure)> listDrive;
+    // Where the windows' thumbnails take the pictures of a drive's files from.
+    Thumbnails::RemoteSource remotePictures;
 
     // ---- Opening ----------------------------------------------------------
     // Starts a new run for the folder: checks it, lists it in the background and

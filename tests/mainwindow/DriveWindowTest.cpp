@@ -1,0 +1,140 @@
+#include "mainwindow/MainWindow.h"
+
+#include "cloud/RemoteAccounts.h"
+#include "common/GoogleDriveServer.h"
+#include "common/LinkedDrive.h"
+#include "common/TestSupport.h"
+#include "core/Defaults.h"
+#include "core/SupportFolder.h"
+#include "design/VK.h"
+#include "panels/HomeScreen.h"
+#include "planning/Remembered.h"
+#include "reading/AnalysisCache.h"
+#include "run/TidyRun.h"
+#include "run/WorkPools.h"
+#include "views/TileGrid.h"
+#include "views/TileView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray solidPicture(const QColor& colour)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The main window over a run whose linked Google account is a loopback Drive.
+class DriveWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Defaults::replaceStandard(&defaults);
+        defaults.set(QStringLiteral("guidedSeen"), true);
+        RemoteAccounts::useSupportFolder(SupportFolder::standard().path);
+        account = LinkedDrive::link(server, defaults);
+        const QColor colours[] {QColor(220, 40, 40), QColor(40, 160, 60), QColor(40, 80, 220)};
+        for (int i = 0; i < 3; ++i) {
+            ServedItem picture;
+            picture.id = QStringLiteral("pic-%1").arg(i);
+            picture.name = QStringLiteral("Holiday %1.jpg").arg(i + 1);
+            picture.parent = QStringLiteral("root");
+            picture.size = 1000 + i;
+            picture.mime = QStringLiteral("image/jpeg");
+            picture.hash = QStringLiteral("drive-window-%1").arg(i);
+            picture.preview = solidPicture(colours[i]);
+            server.items.push_back(picture);
+        }
+        server.items.push_back(servedFolder(QStringLiteral("trips"), QStringLiteral("Trips"), QStringLiteral("root")));
+        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
+        run->readings().clear();
+        run->analyse = [](const DariVado& file) {
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+        window = std::make_unique<MainWindow>(*run);
+        window->resize(1200, 800);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        run.reset();
+        pools.shutdown();
+        RemoteAccounts::remove(account);
+        Defaults::replaceStandard(nullptr);
+        VK::apply(VK::Look::system);
+    }
+
+    Defaults defaults;
+    GoogleDriveServer server;
+    RemoteAccount account;
+    WorkPools pools;
+    Remembered remembered;
+    std::unique_ptr<TidyRun> run;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DriveWindow, TheDriveRootListsLikeAFolderWithItsPreviews)
+{
+    window->open(account.root());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return run->folder() == account.root() && run->phase() == TidyRun::Phase::ready; }));
+    ASSERT_EQ(run->items().size(), 3u);
+    EXPECT_EQ(run->items()[0].name(), QStringLiteral("Holiday 1.jpg"));
+    ASSERT_EQ(run->skipped().size(), 1u);
+    EXPECT_EQ(run->skipped()[0].reason, Scanner::Skip::folder);
+
+    window->setViewMode(ViewMode::grid);
+    auto* grid = dynamic_cast<TileGrid*>(&window->centreView(ViewMode::grid));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return grid->tileCount() == 3; }));
+    const QColor expected[] {QColor(220, 40, 40), QColor(40, 160, 60), QColor(40, 80, 220)};
+    for (size_t i = 0; i < 3; ++i) {
+        TileView* tile = grid->tile(run->items()[i].id);
+        ASSERT_NE(tile, nullptr);
+        // A card (the type's icon) may come first; the provider's preview replaces it.
+        const QRgb wanted = expected[i].rgb();
+        EXPECT_TRUE(TestSupport::waitFor([tile, wanted] {
+            const QImage shown = tile->pictureImage();
+            return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2).rgb() == wanted;
+        })) << i;
+    }
+    for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        VK::apply(look);
+        QApplication::processEvents();
+        QElapsedTimer settling;
+        settling.start();
+        TestSupport::waitFor([&] { return settling.elapsed() > 800; });
+        const QString path = TestSupport::screenshotFolder(QStringLiteral("drives")) + QStringLiteral("/drive-grid-")
+            + (look == VK::Look::dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png");
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+    window->setViewMode(ViewMode::graph);
+}
+
+TEST_F(DriveWindow, TheHomeRadarSurveysTheDrive)
+{
+    HomeScreen* home = window->homeScreen();
+    ASSERT_NE(home, nullptr);
+    home->scan({MainFolder {QStringLiteral("Google Drive"), account.root(), QStringLiteral("cloud.fill"), 40, ProviderLogo::googleDrive}});
+    ASSERT_TRUE(TestSupport::waitFor([&] { return home->surveys().contains(account.root()); }));
+    const FolderSurvey& survey = home->surveys().value(account.root());
+    EXPECT_EQ(survey.files, 3);
+    EXPECT_EQ(survey.pictures, 3);
+    EXPECT_EQ(survey.bytes, 1000 + 1001 + 1002);
+    // Files only in the cloud are counted, never sampled: the radar fetches nothing.
+    EXPECT_TRUE(survey.samples.empty());
+}
+
+} // namespace
