@@ -5,6 +5,7 @@
 // the map as an undo brings the files back.
 #include "mainwindow/MainWindow.h"
 #include "planning/Remembered.h"
+#include "reading/AnalysisCache.h"
 
 #include "common/TestSupport.h"
 #include "core/Defaults.h"
