@@ -72,9 +72,22 @@ std::optional<QImage> pictureFrom(const QByteArray& bytes, int maxPixels)
     return picture;
 }
 
+void record(const QString& key, const QString& accountID, const RemoteEntry& entry)
+{
+    std::lock_guard guard(maps().lock);
+    maps().entries[key] = Recorded {accountID, entry};
+}
+
+void recordFolder(const QString& key, const QString& id)
+{
+    std::lock_guard guard(maps().lock);
+    maps().folders[key] = id;
+}
+
 std::optional<QImage> pdfPage(const QString& file, int maxPixels)
 {
-    const QImage page = PdfFile(file).pagePicture(0, maxPixels);
+    // Drawn in the limited worker: a preview built to exhaust the renderer costs only that process.
+    const QImage page = PdfFile::firstPage(file, maxPixels);
     if (page.isNull())
         return std::nullopt;
     return page;
@@ -88,7 +101,8 @@ Listing scan(const RemoteAccount& account, const std::optional<QString>& folder)
 {
     const std::shared_ptr<CloudService> service = RemoteAccounts::service(account);
     const QString folderPath = keyOf(folder.value_or(account.root()));
-    const std::optional<QString> id = folderID(folderPath, account);
+    // Every path recorded below lies under this folder, so under the account's root.
+    const std::optional<QString> id = under(folderPath, account.root()) ? folderID(folderPath, account) : std::nullopt;
     if (!id)
         throw CloudError(Path::lastComponent(folderPath) + QStringLiteral(" can't be found in ") + account.name()
                          + QStringLiteral(" any more. Open it again from Browse."));
@@ -97,10 +111,16 @@ Listing scan(const RemoteAccount& account, const std::optional<QString>& folder)
     QCollator order;
     order.setNumericMode(true);
     order.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(), [&](const RemoteEntry& a, const RemoteEntry& b) { return order.compare(a.name, b.name) < 0; });
+    // One sort key per name, made once, instead of two collations per comparison.
+    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(order.sortKey(entries[i].name), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
 
     Listing listing;
-    for (const RemoteEntry& entry : entries) {
+    for (const auto& [key, index] : keys) {
+        const RemoteEntry& entry = entries[index];
         // A name such as "../x" or "a/b" would make a path outside the folder
         // or alias another: it is shown as locked and recorded nowhere.
         if (!SafeName::isSafeComponent(entry.name)) {
@@ -111,14 +131,14 @@ Listing scan(const RemoteAccount& account, const std::optional<QString>& folder)
         const QString child = folderPath + QLatin1Char('/') + entry.name;
         const bool hidden = entry.name.startsWith(QLatin1Char('.'));
         if (entry.isFolder) {
-            setFolder(entry.id, child);
+            recordFolder(child, entry.id);
             listing.skipped.emplace_back(child, hidden ? Skip::hidden : Skip::folder);
         } else if (hidden) {
             listing.skipped.emplace_back(child, Skip::hidden);
         } else if (entry.isLocked) {
             listing.skipped.emplace_back(child, Skip::locked);
         } else {
-            set(entry, account.id, child);
+            record(child, account.id, entry);
             DariVado item(child, kind(entry, child), entry.size, entry.created, entry.modified);
             item.isCloudOnly = true;
             item.sha256 = entry.hash;
@@ -159,8 +179,7 @@ void set(const RemoteEntry& entry, const QString& accountID, const QString& path
         qCWarning(lcCatalog) << "a remote file outside its account's folder was not recorded";
         return;
     }
-    std::lock_guard guard(maps().lock);
-    maps().entries[key] = Recorded {accountID, entry};
+    record(key, accountID, entry);
 }
 
 void forget(const QString& path)
@@ -177,8 +196,7 @@ void setFolder(const QString& id, const QString& path)
         qCWarning(lcCatalog) << "a remote folder outside every linked account was not recorded";
         return;
     }
-    std::lock_guard guard(maps().lock);
-    maps().folders[key] = id;
+    recordFolder(key, id);
 }
 
 std::optional<QString> folderID(const QString& path, const RemoteAccount& account)

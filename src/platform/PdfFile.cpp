@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -28,6 +30,8 @@ const char* const kWorkerName = "varnok-pdf-text";
 constexpr int kWorkerWaitMs = 6000;
 // More than the text limit of any reader, even in four-byte characters.
 constexpr qsizetype kMostOutput = 256 * 1024;
+// The longest side of a page the worker draws, as it limits it too.
+constexpr int kMostPicturePixels = 4096;
 
 // The worker must be ours: owned by this user or root and writable by nobody else.
 bool trustworthy(const QString& path)
@@ -59,14 +63,14 @@ QString workerPath()
 }
 
 // Reads the worker's output until it ends, the deadline passes or it says too much.
-QByteArray collect(int fd, pid_t worker)
+QByteArray collect(int fd, pid_t worker, qsizetype most)
 {
     QByteArray output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerWaitMs);
     char buffer[16384];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || output.size() > kMostOutput) {
+        if (left <= 0 || output.size() > most) {
             ::kill(worker, SIGKILL);
             break;
         }
@@ -88,7 +92,8 @@ QByteArray collect(int fd, pid_t worker)
     return output;
 }
 
-std::optional<QString> textInWorker(const RegularFile& file, const QString& worker, int pages, int enough)
+// Runs the worker on the file with the arguments; its output, at most `most` bytes and more.
+std::optional<QByteArray> runWorker(const RegularFile& file, const QString& worker, const QByteArrayList& arguments, qsizetype most)
 {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -99,22 +104,55 @@ std::optional<QString> textInWorker(const RegularFile& file, const QString& work
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const QByteArray program = QFile::encodeName(worker);
-    const QByteArray pageCount = QByteArray::number(pages);
-    const QByteArray enoughCount = QByteArray::number(enough);
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(pageCount.constData()),
-                    const_cast<char*>(enoughCount.constData()), nullptr};
+    std::vector<char*> argv {const_cast<char*>(program.constData())};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) {
         ::close(pipeEnds[0]);
-        qCWarning(logPdf) << "the PDF text worker did not start:" << strerror(spawned);
+        qCWarning(logPdf) << "the PDF worker did not start:" << strerror(spawned);
         return std::nullopt;
     }
-    const QByteArray output = collect(pipeEnds[0], pid);
+    QByteArray output = collect(pipeEnds[0], pid, most);
     ::close(pipeEnds[0]);
-    return QString::fromUtf8(output);
+    return output;
+}
+
+std::optional<QString> textInWorker(const RegularFile& file, const QString& worker, int pages, int enough)
+{
+    const std::optional<QByteArray> output = runWorker(file, worker, {QByteArray::number(pages), QByteArray::number(enough)}, kMostOutput);
+    if (!output)
+        return std::nullopt;
+    return QString::fromUtf8(*output);
+}
+
+quint32 numberAt(const QByteArray& bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= quint32(quint8(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The worker's "VKP1" picture; null when the output is anything else.
+QImage pictureFrom(const QByteArray& output)
+{
+    if (output.size() < 12 || !output.startsWith("VKP1"))
+        return {};
+    const quint32 width = numberAt(output, 4), height = numberAt(output, 8);
+    if (width == 0 || height == 0 || width > quint32(kMostPicturePixels) || height > quint32(kMostPicturePixels)
+        || output.size() != 12 + qsizetype(width) * height * 4)
+        return {};
+    QImage picture(int(width), int(height), QImage::Format_ARGB32);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < int(height); ++y)
+        std::memcpy(picture.scanLine(y), output.constData() + 12 + qsizetype(y) * width * 4, size_t(width) * 4);
+    return picture;
 }
 
 std::unique_ptr<Poppler::Document> load(const RegularFile& file, QFile& device)
@@ -163,6 +201,21 @@ std::optional<QString> PdfFile::text(const QString& path, int pages, int enough)
         text += (page ? page->text(QRectF()) : QString()) + QLatin1Char('\n');
     }
     return text;
+}
+
+QImage PdfFile::firstPage(const QString& path, int maxPixels)
+{
+    if (maxPixels <= 0 || maxPixels > kMostPicturePixels)
+        return {};
+    const RegularFile file(path);
+    if (!file.isOpen())
+        return {};
+    const QString worker = workerPath();
+    if (worker.isEmpty())
+        return PdfFile(path).pagePicture(0, maxPixels);
+    const qsizetype most = 12 + qsizetype(kMostPicturePixels) * kMostPicturePixels * 4;
+    const std::optional<QByteArray> output = runWorker(file, worker, {QByteArrayLiteral("--picture"), QByteArray::number(maxPixels)}, most);
+    return output ? pictureFrom(*output) : QImage();
 }
 
 PdfFile::~PdfFile() = default;

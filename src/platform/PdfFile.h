@@ -30,6 +30,10 @@ public:
 
     // The page drawn so that its longer side is at most maxPixels; null on failure.
     QImage pagePicture(int index, int maxPixels) const;
+    // The first page of a file drawn the same way, in the worker process with
+    // its memory and time limits (a page built to exhaust the renderer costs
+    // only that process); null on failure or when the limits stopped it.
+    static QImage firstPage(const QString& path, int maxPixels);
 
 private:
     struct Source;

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -57,6 +58,30 @@ QByteArray pdfPage()
     painter.drawText(QPointF(100, 100), QStringLiteral("Invoice"));
     painter.end();
     return bytes;
+}
+
+// A one-page PDF whose few kilobytes unpack into the given page content.
+QByteArray packedPdf(const QByteArray& content)
+{
+    const QByteArray packed = qCompress(content, 9).mid(4); // a zlib stream, as FlateDecode wants
+    const QList<QByteArray> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream",
+    };
+    QByteArray out("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
 }
 
 // A BMP head that declares a picture of 100,000 × 100,000 pixels.
@@ -263,6 +288,29 @@ TEST_F(Catalog, BadPreviewsGiveNoPicture)
     }
     // The answer over the limit was not kept either.
     EXPECT_FALSE(QFile::exists(RemoteCatalog::previewFolder() + QStringLiteral("/md5_hash-bad7")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Catalog, APdfBuiltToExhaustTheRendererCostsBoundedTime)
+{
+    QByteArray saves;
+    for (int i = 0; i < 3'000'000; ++i)
+        saves += "q ";
+    ServedItem item = catalogFile(QStringLiteral("bomb"), QStringLiteral("bomb.pdf"));
+    item.preview = packedPdf(saves);
+    server.items = {item};
+    QElapsedTimer timer;
+    std::optional<QImage> picture;
+    EXPECT_FALSE(failureOf([&] {
+        RemoteCatalog::scan(account);
+        timer.start();
+        picture = RemoteCatalog::preview(account.root() + QStringLiteral("/bomb.pdf"), 400);
+    }));
+    // The worker that draws it is stopped by its limits; the program goes on.
+    EXPECT_LT(timer.elapsed(), 20'000);
 }
 
 } // namespace
