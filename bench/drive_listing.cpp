@@ -4,6 +4,7 @@
 // own time taken out, and the memory the listing adds. Prints one
 // "name value" pair a line per provider.
 // Usage: bench_drive_listing [ENTRIES]
+#include "cloud/CloudError.h"
 #include "cloud/RemoteAccounts.h"
 #include "cloud/RemoteCatalog.h"
 #include "common/DropboxServer.h"
@@ -78,8 +79,8 @@ void measure(ProviderServer& server, Defaults& settings, int entries, int pageSi
         wall.start();
         try {
             listed = RemoteCatalog::scan(account).items.size();
-        } catch (const std::exception&) {
-            failure = QStringLiteral("the listing failed");
+        } catch (const CloudError& error) {
+            failure = error.description;
         }
         wallNs = wall.nsecsElapsed();
     });
@@ -97,6 +98,8 @@ void measure(ProviderServer& server, Defaults& settings, int entries, int pageSi
 
 int main(int argc, char** argv)
 {
+    // The accounts' tokens stay in memory: the person's keyring is never touched.
+    qputenv("VARNOK_BUNDLE_ID", "com.varnok.tresk.bench");
     QCoreApplication app(argc, argv);
     const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10'000;
     Defaults settings;
