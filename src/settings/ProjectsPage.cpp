@@ -98,7 +98,8 @@ QWidget* ProjectsPage::row(const QString& name, const QStringList& aliases, int 
     across->setSpacing(8);
     auto* words = new QVBoxLayout;
     words->setSpacing(1);
-    auto* title = new VKText(name, VKType::bodyStrong(), VK::text());
+    // The person's own text, kept in its own direction ("3M" stays "3M" in the Arabic window).
+    auto* title = new VKText(L::name(name), VKType::bodyStrong(), VK::text());
     title->setObjectName(QStringLiteral("projectName"));
     auto* also = new VKText(aliases.isEmpty() ? QString() : QStringLiteral("also ") + aliases.join(QStringLiteral(", ")), VKType::small(), VK::text2());
     also->setObjectName(QStringLiteral("projectAliases"));

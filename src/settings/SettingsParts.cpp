@@ -33,6 +33,8 @@ VKText* helpLine(const QString& text) { return wrapping(text, VK::text2()); }
 
 VKText* safetyLine(const QString& text) { return wrapping(text, VK::text()); }
 
+VKText* warningLine(const QString& text) { return wrapping(text, VK::warn()); }
+
 VKButton* button(const QString& title, const QString& tip)
 {
     auto* made = new VKButton(title, VKButton::Kind::secondary, VKButton::Size::small);

@@ -21,6 +21,8 @@ VKText* heading(const QString& text);
 VKText* helpLine(const QString& text);
 // The same in the main ink: what the program promises.
 VKText* safetyLine(const QString& text);
+// The same in the warning ink.
+VKText* warningLine(const QString& text);
 // A small secondary button with its tooltip and accessible name.
 VKButton* button(const QString& title, const QString& tip);
 

@@ -59,12 +59,8 @@ WatchedPage::WatchedPage(SupportFolder support, const SettingsHooks& hooks, QWid
     buttons->addWidget(add_);
     buttons->addStretch(1);
     stack->addLayout(buttons);
-    auto* warning = new VKText(L::t(QStringLiteral("Watched folders only use your rules, so add one in Rules first."),
-                                   QStringLiteral("المجلدات المراقبة تستخدم قواعدك فقط، فأضف قاعدة في «القواعد» أولًا.")),
-        VKType::small(), VK::warn());
-    warning->setWordWrap(true);
-    warning->setMaximumWidth(helpWidth);
-    stack->addWidget(warning);
+    stack->addWidget(warningLine(L::t(QStringLiteral("Watched folders only use your rules, so add one in Rules first."),
+        QStringLiteral("المجلدات المراقبة تستخدم قواعدك فقط، فأضف قاعدة في «القواعد» أولًا."))));
     alignLeading(stack);
     connect(downloads_, &QAbstractButton::clicked, this, &WatchedPage::watchDownloads);
     connect(add_, &QAbstractButton::clicked, this, &WatchedPage::addWatched);
@@ -106,7 +102,8 @@ QWidget* WatchedPage::row(const QString& path, int position)
         icon->setPixmap(symbol->pixmap(VK::accent().resolved(), icon->devicePixelRatioF()));
     across->addWidget(icon, 0, Qt::AlignTop);
     // A long path wraps at any character inside its width instead of widening the row.
-    auto* name = new VKText(abbreviated(path), VKType::body(), VK::text());
+    // A path reads left to right in the Arabic window too.
+    auto* name = new VKText(L::name(abbreviated(path)), VKType::body(), VK::text());
     name->setObjectName(QStringLiteral("watchedPath"));
     name->setFixedWidth(500);
     Brand::wrapsAll(name, true);

@@ -85,7 +85,7 @@ TEST_F(SettingsTest, ProjectNamesShowAsPlainText)
     const auto labels = page->findChildren<VKText*>(QStringLiteral("projectName"));
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(labels.front()->text(), QStringLiteral("<b>Bold</b> \u202eCorp"));
+    EXPECT_EQ(TestSupport::seen(labels.front()->text()), QStringLiteral("<b>Bold</b> \u202eCorp"));
 }
 
 TEST_F(SettingsTest, RulesAreStoredAsTypedAndOnlyWhenNotBlank)
