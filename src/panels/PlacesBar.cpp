@@ -3,6 +3,7 @@
 #include "panels/PanelText.h"
 
 #include "cloud/ProviderLogo.h"
+#include "cloud/RemoteAccounts.h"
 
 #include "core/L.h"
 #include "design/FlatArea.h"
@@ -21,6 +22,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The open folder as a place: a linked drive's top folder by its provider's
+// name and logo (its folder name is the account's id), any other by its name.
+MainFolder openPlace(const QString& folder)
+{
+    if (RemoteAccounts::isRemote(folder))
+        if (const std::optional<RemoteAccount> account = RemoteAccounts::account(folder); account && Path::clean(account->root()) == Path::clean(folder))
+            return {account->name(), folder, account->provider.symbol(), 0, account->provider.logo()};
+    return {QFileInfo(folder).fileName(), folder, QStringLiteral("folder"), 0, std::nullopt};
+}
 
 QString standardised(const QString& path) { return Path::clean(path); }
 
@@ -160,7 +171,7 @@ void PlacesBar::rebuild(bool animate)
         const bool known = std::any_of(places.begin(), places.end(),
             [&](const Place& place) { return standardised(place.folder.url) == open; });
         if (!known)
-            places.insert(places.begin(), Place {MainFolder {QFileInfo(*current_).fileName(), *current_, QStringLiteral("folder"), 0, std::nullopt}, std::nullopt});
+            places.insert(places.begin(), Place {openPlace(*current_), std::nullopt});
     }
 
     append(heading(L::t(QStringLiteral("Places"), QStringLiteral("الأماكن"))));

@@ -7,7 +7,11 @@
 #include "core/Defaults.h"
 #include "core/SupportFolder.h"
 #include "design/VK.h"
+#include "design/VKLabel.h"
+#include "design/VKRow.h"
 #include "panels/HomeScreen.h"
+#include "panels/PlacesBar.h"
+#include "platform/Path.h"
 #include "planning/Remembered.h"
 #include "reading/AnalysisCache.h"
 #include "run/TidyRun.h"
@@ -94,6 +98,15 @@ TEST_F(DriveWindow, TheDriveRootListsLikeAFolderWithItsPreviews)
     EXPECT_EQ(run->items()[0].name(), QStringLiteral("Holiday 1.jpg"));
     ASSERT_EQ(run->skipped().size(), 1u);
     EXPECT_EQ(run->skipped()[0].reason, Scanner::Skip::folder);
+
+    // The drive's top folder is named by its provider, not by the account's id.
+    auto* places = window->findChild<PlacesBar*>();
+    ASSERT_NE(places, nullptr);
+    QStringList titles;
+    for (VKRow* row : places->rows())
+        titles << row->titleLabel()->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Google Drive"))) << titles.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(titles.contains(Path::lastComponent(account.root())));
 
     window->setViewMode(ViewMode::grid);
     auto* grid = dynamic_cast<TileGrid*>(&window->centreView(ViewMode::grid));
