@@ -2,12 +2,14 @@
 
 #include "design/StockPalette.h"
 #include "design/VKField.h"
+#include "design/VKType.h"
 #include "design/VKWords.h"
 #include "core/L.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,6 +20,48 @@ QMessageBox::Icon iconFor(bool destructive, VKTone tone)
     if (destructive || tone == VKTone::danger)
         return QMessageBox::Critical;
     return tone == VKTone::warn ? QMessageBox::Warning : QMessageBox::Information;
+}
+
+// A button of the alert in the kit's shape: the action filled with its tone,
+// the cancel button quiet, both rounded like the kit's own buttons.
+QString buttonSheet(const QColor& fill, const QColor& ink, const QColor& rim)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                          " padding: 5px 16px; min-width: 72px; min-height: 20px; font-weight: 600; }"
+                          "QPushButton:focus { border: 2px solid %4; }")
+        .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb), rim.name(QColor::HexArgb),
+            VK::accent().resolved().lighter(130).name(QColor::HexArgb));
+}
+
+// The desktop's grey buttons and stock icon give way to the kit's: the tone's
+// symbol in its colour, the question in the heading face, the detail in the
+// second ink, and kit buttons. Kept current with the appearance.
+void dress(QMessageBox* alert, VKTone tone, bool destructive)
+{
+    auto apply = [alert, tone, destructive] {
+        VK::Drawing drawing(alert);
+        const VKTone mood = destructive ? VKTone::danger : tone;
+        // The icon label keeps the alert's kind (its role for assistive
+        // technology) and shows the kit's symbol instead of the stock one.
+        auto* icon = alert->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        if (const auto symbol = VKSymbol::image(VKTones::symbol(mood), 34, QFont::DemiBold); symbol && icon)
+            icon->setPixmap(symbol->pixmap(VKTones::color(mood).resolved(), alert->devicePixelRatioF()));
+        if (auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            message->setFont(VKType::heading());
+        if (auto* detail = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            detail->setFont(VKType::body());
+            QPalette palette = detail->palette();
+            palette.setColor(QPalette::WindowText, VK::text2().resolved());
+            detail->setPalette(palette);
+        }
+        const QColor action = destructive ? VK::danger().resolved() : VK::accent().resolved();
+        if (auto* button = alert->findChild<QPushButton*>(QStringLiteral("vk.action")))
+            button->setStyleSheet(buttonSheet(action, VK::onAccent().resolved(), action));
+        if (auto* button = alert->findChild<QPushButton*>(QStringLiteral("vk.cancel")))
+            button->setStyleSheet(buttonSheet(VK::fill().resolved(), VK::text().resolved(), VK::line().resolved()));
+    };
+    apply();
+    VK::follow(alert, apply);
 }
 
 // Shows the alert window-modal on `window` (alone without one) and hands the
@@ -75,6 +119,7 @@ QMessageBox* make(const QString& message, const std::optional<QString>& detail, 
     } else if (!destructive) {
         alert->setDefaultButton(first);
     }
+    dress(alert, tone, destructive);
     // Without a floor the box wraps a short question into a narrow column.
     if (auto* grid = qobject_cast<QGridLayout*>(alert->layout()))
         grid->addItem(new QSpacerItem(360, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
@@ -97,7 +142,6 @@ void problem(const QString& message, const std::optional<QString>& detail, QWidg
     QMessageBox* alert = retry ? make(message, detail, VKWords::tryAgain(), VKWords::cancel(), false, VKTone::danger)
                                : make(message, detail, L::t(QStringLiteral("OK"), QStringLiteral("حسنًا")),
                                    std::nullopt, false, VKTone::danger);
-    alert->setIcon(QMessageBox::Critical);
     run(alert, window, [retry = std::move(retry)](int index) {
         if (index == 0 && retry)
             retry();

@@ -106,8 +106,8 @@ void show(const QString& text, const QString& symbol, const VKColor& tone, QWidg
     row->addWidget(label, 0, Qt::AlignVCenter);
 
     const QSize size = card->sizeHint();
-    card->setGeometry((window->width() - size.width()) / 2, window->height() - 20 - size.height(), size.width(),
-        size.height());
+    card->setGeometry((window->width() - size.width()) / 2, window->height() - bottomInset(window) - size.height(),
+        size.width(), size.height());
     card->show();
     card->raise();
     VKMotion::stagger({card}, 14, 0);
@@ -145,6 +145,22 @@ void showOver(const QString& text, const QString& symbol, const VKColor& tone, Q
     }
     DesktopNotifications::notify(AppConfig::appName(), L::digits(text), QString(),
         IconTheme::themeName(symbol).value_or(QString()), int(std::lround((seconds + 0.28 + 0.1) * 1000)));
+}
+
+namespace {
+const char* const insetProperty = "vk.toastBottomInset";
+}
+
+void setBottomInset(QWidget* window, int inset)
+{
+    if (window)
+        window->setProperty(insetProperty, inset);
+}
+
+int bottomInset(const QWidget* window)
+{
+    const QVariant inset = window ? window->property(insetProperty) : QVariant();
+    return inset.isValid() ? inset.toInt() : 20;
 }
 
 int panelWidth(const QString& text)

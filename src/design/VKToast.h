@@ -24,6 +24,10 @@ void show(const QString& text, VKTone tone, QWidget* window, double seconds = 2.
 // text as a short notice.
 void showOver(const QString& text, const QString& symbol = QStringLiteral("checkmark.circle.fill"),
     const VKColor& tone = VK::ok(), QWidget* window = nullptr, double seconds = 2.2);
+// Room a window keeps free at its bottom edge for a line of its own (the
+// map's caption): its toasts stand above it instead of over it.
+void setBottomInset(QWidget* window, int inset);
+int bottomInset(const QWidget* window);
 // The toast cards showing in the window now.
 int showing(const QWidget* window);
 // The floating panel's width: it grows with the text between 260 and 520.

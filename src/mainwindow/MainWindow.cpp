@@ -106,6 +106,7 @@ MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
     VKWindow::style(this);
+    VKToast::setBottomInset(this, 84); // above the map's caption at the foot of the centre
     build();
     buildCentreViews();
     overlay_ = new FlightOverlay(root_);
@@ -858,7 +859,7 @@ void MainWindow::refreshChrome()
     names_->setVisible(!busy && tab == 1);
     inside_->setVisible(!busy && tab == 2);
     scoreView_->setVisible(!busy && tab == 3);
-    planHint_->setVisible(!busy && tab != 2 && tab != 3);
+    planHint_->setVisible(!busy && tab != 2 && tab != 3 && !(tab == 0 && plan.buckets.empty()));
     planHint_->setText(tab == 1 ? L::t(QStringLiteral("Clear names for files whose names say nothing. Click a name to change it, or untick it to keep the old one."),
                                       QStringLiteral("أسماء واضحة للملفات التي لا تقول أسماؤها شيئًا. انقر اسمًا لتغييره، أو ألغِ تحديده لتبقي القديم."))
                                 : L::t(QStringLiteral("Untick anything to leave it where it is. Click a folder's name to rename it. "

@@ -206,6 +206,7 @@ private:
     std::unique_ptr<FileListView> plainList_;
     QHash<QWidget*, int> stackIndex_;
     QHash<QUuid, BucketRow*> bucketRows_;
+    QWidget* noBuckets_ = nullptr; // the side list's line when the plan makes no folder
     bool chromePending_ = false;
     bool centrePending_ = false;
     int chromeRefreshes_ = 0;

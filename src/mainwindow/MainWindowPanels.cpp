@@ -3,6 +3,8 @@
 // card. Both follow the run; the rows send the person's edits back to it.
 #include "mainwindow/MainWindow.h"
 
+#include "core/L.h"
+#include "design/VKLabel.h"
 #include "panels/PlacesBar.h"
 #include "panels/StepStrip.h"
 #include "views/BucketRow.h"
@@ -92,6 +94,18 @@ void MainWindow::rebuildRows()
         row->onHover = [self](const std::optional<QUuid>& id) { if (self) self->centreView(self->shownMode()).spotlight(id); };
         bucketStack_->insertWidget(at++, row);
         bucketRows_.insert(bucket.id, row);
+    }
+    // An empty list reads as broken without a word on why.
+    delete noBuckets_;
+    noBuckets_ = nullptr;
+    if (run_.folder() && run_.plan().buckets.empty()) {
+        auto* line = VKLabel(L::t(QStringLiteral("No folders to make here."), QStringLiteral("لا مجلدات لإنشائها هنا.")),
+            VKType::body(), VK::text2());
+        line->setObjectName(QStringLiteral("noBuckets"));
+        line->setTextFormat(Qt::PlainText);
+        line->setContentsMargins(4, 8, 4, 0);
+        bucketStack_->insertWidget(0, line);
+        noBuckets_ = line;
     }
 }
 

@@ -125,7 +125,12 @@ CentreState MainWindow::centreState() const
     state.plan = &run_.plan();
     state.away = run_.movedAway();
     state.filled = run_.movedAway() - run_.movedToDuplicates();
-    if (!run_.plan().buckets.empty())
+    // While reading, before the first plan, the map keeps the score it shows;
+    // a folder with nothing to sort, or all sorted, shows its own.
+    const TidyRun::Phase phase = run_.phase();
+    const bool planless = run_.plan().buckets.empty() && !run_.presentFiles().empty() && phase != TidyRun::Phase::planning
+        && phase != TidyRun::Phase::ready && phase != TidyRun::Phase::sorted;
+    if (run_.hasScore() && !planless)
         state.score = run_.lastScore();
     return state;
 }

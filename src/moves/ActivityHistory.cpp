@@ -105,8 +105,9 @@ Card card(const Batch& batch)
         card.moved = batch.movedCount();
         card.notMoved = int(batch.moves.size()) - card.moved;
     }
-    const QString titleSymbol = batch.title.startsWith(QStringLiteral("Duplicates")) ? QStringLiteral("square.on.square")
-                                                                                    : QStringLiteral("folder.badge.gearshape");
+    // A batch of copies is titled in the language its run had.
+    const bool copies = batch.title.startsWith(QStringLiteral("Duplicates")) || batch.title.startsWith(QStringLiteral("التكرارات"));
+    const QString titleSymbol = copies ? QStringLiteral("square.on.square") : QStringLiteral("folder.badge.gearshape");
     const bool purged = batch.purged.value_or(false);
     if (purged) {
         card.status = L::t(QStringLiteral("Removed for good"), QStringLiteral("أُزيل نهائيًا"));

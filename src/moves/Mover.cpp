@@ -540,7 +540,8 @@ UndoResult undo(const Journal& journal, const Batch& given, const std::optional<
 Batch makeFolder(const Journal& journal, const QString& parent, const QString& root, const QString& named)
 {
     BusyScope busy;
-    Batch batch = Batch::make(QStringLiteral("New folder in ") + lastComponent(Path::clean(parent)), Path::clean(root));
+    const QString place = lastComponent(Path::clean(parent));
+    Batch batch = Batch::make(L::t(QStringLiteral("New folder in ") + place, QStringLiteral("مجلد جديد في ") + place), Path::clean(root));
     batch.demo = journal.marksDemo();
     QString name = SafeName::withoutControls(named).replace(QLatin1Char('/'), QLatin1Char('-'));
     if (!SafeName::isSafeComponent(name))

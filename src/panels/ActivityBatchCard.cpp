@@ -175,7 +175,9 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
     line->setSpacing(8);
     line->setContentsMargins(44, 0, 0, 0);
 
-    auto* source = new VKText(file.source, VKType::system(VKType::sizeOf(VKType::label())), file.done ? VK::text2() : VK::text3(), row);
+    // A file name keeps its own direction inside an Arabic row, so a name
+    // broken after its dot still ends in that dot.
+    auto* source = new VKText(L::name(file.source), VKType::system(VKType::sizeOf(VKType::label())), file.done ? VK::text2() : VK::text3(), row);
     Brand::wrapsAll(source, true);
     // A path reads left to right inside an Arabic row: its slashes stay where they are.
     auto* destination = new VKText(file.done ? L::name(file.destination) : file.destination, VKType::label(), file.done ? VK::text() : VK::text3(), row);

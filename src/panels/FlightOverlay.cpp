@@ -1,6 +1,7 @@
 #include "panels/FlightOverlay.h"
 
 #include "core/Clock.h"
+#include "core/L.h"
 #include "design/VKMotion.h"
 #include "design/VK.h"
 #include "design/VKType.h"
@@ -365,7 +366,7 @@ void FlightOverlay::paintWave(QPainter& painter, const Wave& wave, qint64 now) c
         QFont font = VKType::number(11, QFont::Bold);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter, QString::number(wave.count));
+        painter.drawText(badge, Qt::AlignCenter, L::n(wave.count));
     }
     painter.restore();
     if (wave.rename)
@@ -385,18 +386,22 @@ void FlightOverlay::paintCaption(QPainter& painter, const Wave& wave, double t, 
     const QRectF text(caption.left() + 6, caption.top() + 4, textWidth, size.height() - 8);
     const double fade = 1 - clamp01((t - 0.15) / 0.4);
     const double typed = clamp01((t - 0.15) / 0.5);
+    // The new name shows from the edge it is read from as it types itself in;
+    // the old one keeps only the part not yet typed over, so the two never
+    // stand on top of each other.
+    const qreal shown = textWidth * typed;
+    const bool fromRight = VKType::isRightToLeft(wave.rename->second);
+    const QRectF typedOver(fromRight ? text.right() - shown : text.left(), text.top(), shown, text.height());
+    const QRectF left(fromRight ? text.left() : text.left() + shown, text.top(), textWidth - shown, text.height());
     painter.save();
-    painter.setClipRect(text);
+    painter.setClipRect(left);
     painter.setOpacity(painter.opacity() * fade);
     painter.setPen(VK::text2().resolved());
     laidOut(wave.rename->first, textWidth)->draw(&painter, text.topLeft());
     painter.restore();
     if (typed > 0) {
-        // The new name shows from the edge it is read from as it types itself in.
         painter.save();
-        const qreal shown = textWidth * typed;
-        const bool fromRight = VKType::isRightToLeft(wave.rename->second);
-        painter.setClipRect(QRectF(fromRight ? text.right() - shown : text.left(), text.top(), shown, text.height()));
+        painter.setClipRect(typedOver);
         painter.setPen(VK::accentText().resolved());
         laidOut(wave.rename->second, textWidth)->draw(&painter, text.topLeft());
         painter.restore();

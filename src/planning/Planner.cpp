@@ -272,7 +272,7 @@ private:
         for (const KindRow& row : kindTable) {
             const QString label = DariVado::label(row.kind);
             add(QString::fromLatin1(row.folder), byKind[size_t(row.kind)], QString::fromLatin1(row.symbol),
-                L::t(label + QStringLiteral(" files"), QStringLiteral("ملفات ") + label));
+                L::t(label + QStringLiteral(" files"), QStringLiteral("ملفات ") + DariVado::shownLabel(row.kind)));
         }
     }
 

@@ -24,7 +24,7 @@ struct Action {
 };
 
 struct Finding {
-    QString title; // the count and what it counts (English only)
+    QString title; // the count and what it counts
     QString detail;
     int cost = 0;
     Action action;

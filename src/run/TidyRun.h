@@ -173,6 +173,8 @@ public:
     // Scores the open folder as it is now and keeps the result in lastScore().
     TidyScore::Assessment assessScore();
     int lastScore() const { return lastScore_; }
+    // Whether the open folder has been scored yet (lastScore() is 0 until then).
+    bool hasScore() const { return scored_; }
     const TidyScore::Assessment& lastAssessment() const { return lastAssessment_; }
     // assessScore() for a big folder on a worker; `then` runs on the main
     // thread once the score is in (a later request's score wins), unless the
@@ -396,6 +398,7 @@ private:
     std::shared_ptr<Inbox> inbox_;
     std::optional<Batch> lastBatch_;
     int lastScore_ = 0;
+    bool scored_ = false;
     TidyScore::Assessment lastAssessment_;
     int duplicateExtras_ = 0;
     quint64 unsureTicket_ = 0;

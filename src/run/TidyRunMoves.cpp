@@ -478,8 +478,12 @@ std::optional<TidyRun::UndoQuestion> TidyRun::undoQuestion() const
         question.detail = L::t(QStringLiteral("The Desktop icons go back where they were."), QStringLiteral("تعود أيقونات سطح المكتب إلى أماكنها."));
     } else {
         const int count = batch->movedCount();
-        question.detail = (count == 1 ? QStringLiteral("1 file goes") : QString::number(count) + QStringLiteral(" files go")) + QStringLiteral(" back where ")
-            + (count == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) + QStringLiteral(".");
+        const QString arabic = count == 1 ? QStringLiteral("يعود ملف واحد إلى حيث كان.")
+            : count == 2                  ? QStringLiteral("يعود الملفان إلى حيث كانا.")
+                                          : QStringLiteral("تعود ") + L::files(count) + QStringLiteral(" إلى حيث كانت.");
+        question.detail = L::t((count == 1 ? QStringLiteral("1 file goes") : QString::number(count) + QStringLiteral(" files go"))
+                + QStringLiteral(" back where ") + (count == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) + QStringLiteral("."),
+            arabic);
     }
     return question;
 }
@@ -710,6 +714,7 @@ void TidyRun::keepScore(const TidyScore::Assessment& assessment)
 {
     lastAssessment_ = assessment;
     lastScore_ = assessment.score;
+    scored_ = true;
     Q_EMIT scoreChanged(lastScore_);
 }
 
@@ -720,6 +725,7 @@ void TidyRun::forgetScore()
     ++scoreTicket_;
     lastAssessment_ = {};
     lastScore_ = 0;
+    scored_ = false;
 }
 
 TidyScore::Assessment TidyRun::assessScore()

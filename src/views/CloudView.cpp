@@ -164,12 +164,12 @@ void CloudView::show(const QString& folderName, const std::vector<DariVado>& ite
     if (!read.empty())
         for (const DuplicateGroup& group : Duplicates::find(read))
             duplicates += qint64(group.extras().size());
-    addStat(QStringLiteral("FILES"), qint64(items.size()));
-    addStat(QStringLiteral("PHOTOS"), photos);
-    addStat(QStringLiteral("SCREENSHOTS"), screenshots);
-    addStat(QStringLiteral("DOCUMENTS"), documents);
-    addStat(QStringLiteral("FOLDERS"), folders);
-    addStat(QStringLiteral("DUPLICATES"), duplicates);
+    addStat(L::t(QStringLiteral("FILES"), QStringLiteral("الملفات")), qint64(items.size()));
+    addStat(L::t(QStringLiteral("PHOTOS"), QStringLiteral("الصور")), photos);
+    addStat(L::t(QStringLiteral("SCREENSHOTS"), QStringLiteral("لقطات الشاشة")), screenshots);
+    addStat(L::t(QStringLiteral("DOCUMENTS"), QStringLiteral("المستندات")), documents);
+    addStat(L::t(QStringLiteral("FOLDERS"), QStringLiteral("المجلدات")), folders);
+    addStat(L::t(QStringLiteral("DUPLICATES"), QStringLiteral("المكرَّرات")), duplicates);
 
     inBall_.clear();
     for (const DariVado& item : items)

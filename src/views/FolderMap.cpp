@@ -708,6 +708,9 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
     placingFresh_ = false;
     refresh(plan_, away);
     showChanges(old);
+    // The lines to the dots follow the frames; a plan without dots runs none,
+    // and the old hubs' lines would stay drawn where those hubs stood.
+    drawLinks();
 }
 
 void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
@@ -878,6 +881,14 @@ void FolderMap::render()
         item->setOpacity(opacity);
     }
     drawLinks();
+}
+
+int FolderMap::linkCount() const
+{
+    int count = 0;
+    for (const LinksItem::Group& group : links_->groups())
+        count += int(group.lines.size());
+    return count;
 }
 
 void FolderMap::drawLinks()

@@ -176,6 +176,8 @@ public:
     std::optional<HubLook> hubLook(const QUuid& bucketID) const;
     std::vector<QUuid> hubOrder() const { return hubOrder_; }
     int arcCount() const { return int(zones_.size()); }
+    // The lines drawn from the hubs to their dots.
+    int linkCount() const;
     double progressShown() const; // the ring's drawn span 0…1, 0 when hidden
     double orbSide() const { return layoutFrame().orbSide(); }
     double dotSide() const;

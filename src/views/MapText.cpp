@@ -43,7 +43,8 @@ void MapText::setStyled(const QString& text, double kern)
 {
     styled_ = text;
     plain_.reset();
-    font_.setLetterSpacing(QFont::AbsoluteSpacing, kern);
+    // Spacing pulls joined Arabic letters apart: Arabic titles are never spaced.
+    font_.setLetterSpacing(QFont::AbsoluteSpacing, VKType::isRightToLeft(text) ? 0 : kern);
     measure();
     update();
 }

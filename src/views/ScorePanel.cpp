@@ -141,7 +141,7 @@ QWidget* ScorePanel::card(const TidyScore::Finding& finding, int index)
     auto* title = scoreLabel(finding.title, VKType::bodyStrong(), VK::text());
     title->setObjectName(QStringLiteral("title"));
     auto* detail = scoreLabel(finding.detail, VKType::small(), VK::text2(), true);
-    auto* cost = scoreLabel(finding.cost >= 1 ? QStringLiteral("\u2212") + QString::number(finding.cost) : QString(),
+    auto* cost = scoreLabel(finding.cost >= 1 ? QStringLiteral("\u2212") + L::n(finding.cost) : QString(),
         VKType::number(12, QFont::DemiBold), costColor(finding.cost));
     cost->setObjectName(QStringLiteral("cost"));
     auto* button = new VKButton(finding.button, VKButton::Kind::secondary, VKButton::Size::small);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 using namespace DesignTest;
@@ -227,6 +228,11 @@ TEST(Type, BrandNameFallsBackAndFontsRegisterOnce)
     VKType::setFontsFolder(dir.path());
     VKType::registerFonts();
     EXPECT_TRUE(VKType::registeredFamilies().contains(QStringLiteral("DejaVu Sans")));
+    // The copy goes with the folder: left registered, it would stand in for the
+    // system's face in every later picture of this process, and draw Arabic with
+    // its letters pulled apart.
+    QFontDatabase::removeAllApplicationFonts();
+    VKType::setFontsFolder(QStringLiteral("/nonexistent"));
 }
 
 TEST(Symbols, KnownNamesDrawAndUnknownNamesGiveNoImage)

@@ -320,19 +320,22 @@ TEST_F(WindowMovesTest, ASortThatLeavesTheScoreWhereItWasSaysNothingAboutUp)
 {
     Defaults::standard().set(VKMotion::reduceMotionKey, true);
     const QString folder = messy();
+    // Twelve loose files or more cost the most loose files can: one more or less changes nothing.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/note %1.txt").arg(i), QStringLiteral("note %1").arg(i).toUtf8()));
     openReady(folder);
     click(QStringLiteral("duplicatesButton"));
     bool moved = false;
     window->onDuplicatesMoved = [&] { moved = true; };
     window->confirmDuplicates();
     ASSERT_TRUE(waitFor([&] { return moved; }));
-    // One loose file fewer out of five costs the same: only one file goes.
+    // One loose file fewer out of thirteen costs the same: only one file goes.
     const auto planned = run->movesInside();
     ASSERT_GT(planned.size(), size_t(1));
     for (size_t i = 1; i < planned.size(); ++i)
         ASSERT_TRUE(run->toggleItem(planned[i].item.id));
     ASSERT_EQ(run->movesInside().size(), size_t(1));
-    const int unchanged = 99; // 100, less one for the loose files, before the sort and after it
+    const int unchanged = 70; // 100, less the thirty of the loose files, before the sort and after it
 
     click(QStringLiteral("sortButton"));
     ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));

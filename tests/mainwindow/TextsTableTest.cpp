@@ -86,6 +86,7 @@ const TextPairs::Table reviewed {
     {" and put {}1 folder{} folders together", " وضع {}"},
     {"Put {} with {}its{}their family", "ضع {}"},
     {"Nothing to sort", "لا شيء للترتيب"},
+    {"No folders to make here.", "لا مجلدات لإنشائها هنا."},
     {"Names ({})", "الأسماء ({})"},
     {"Inside ({})", "في الداخل ({})"},
     {"Clear names for files whose names say nothing. Click a name to change it, or untick it to keep the old one.", "أسماء واضحة للملفات التي لا تقول أسماؤها شيئًا. انقر اسمًا لتغييره، أو ألغِ تحديده لتبقي القديم."},

@@ -192,7 +192,7 @@ TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
             ASSERT_TRUE(TestSupport::writeFile(tidy + QStringLiteral("/Documents/notes.txt"), "notes"));
             ASSERT_TRUE(TestSupport::writeFile(tidy + QStringLiteral("/Archives/old.zip"), "zip"));
             openReady(tidy);
-            settle();
+            settle(2000); // the score counts up for as long as 1.8 s
             shoot(QStringLiteral("mainwindow"), QStringLiteral("nothing-to-sort-") + tag);
         }
 }

@@ -27,11 +27,11 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
         clock.advance(3 * 60 * 1000); // each action a few minutes after the last
         return Mover::perform(journal, pairs, title, root);
     };
-    const Batch undone = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Pictures/Holiday"), QStringLiteral("IMG"), 4);
+    const Batch undone = many(QStringLiteral("Sorted Downloads"), QStringLiteral("Pictures/Holiday"), QStringLiteral("IMG"), 4);
     PutBack::run(journal, {undone.id, std::nullopt});
     Mover::makeFolder(journal, root, root, QStringLiteral("Receipts"));
-    many(QStringLiteral("Duplicates moved to the Trash"), QStringLiteral("Copies"), QStringLiteral("copy of report"), 2);
-    const Batch partly = many(QStringLiteral("Tidied Downloads"), QStringLiteral("Documents/Invoices 2025"),
+    many(QStringLiteral("Duplicates in Downloads"), QStringLiteral("Duplicates"), QStringLiteral("copy of report"), 2);
+    const Batch partly = many(QStringLiteral("Sorted Downloads"), QStringLiteral("Documents/Invoices 2025"),
         QStringLiteral("invoice from the electricity company for the quarter"), 6);
     PutBack::run(journal, {partly.id, 2});
     Savings::setBytesFreed(3'450'000'000);
@@ -40,6 +40,16 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
     for (const bool arabic : {false, true}) {
         LanguageScope language(arabic);
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        // Each batch keeps the title the program gave it in the language it ran in.
+        const std::pair<QString, QString> titles[] = {{QStringLiteral("Sorted Downloads"), QStringLiteral("رُتّب Downloads")},
+            {QStringLiteral("Duplicates in Downloads"), QStringLiteral("التكرارات في Downloads")},
+            {QStringLiteral("New folder in Downloads"), QStringLiteral("مجلد جديد في Downloads")}};
+        for (Batch batch : journal.all())
+            for (const auto& [english, arabicTitle] : titles)
+                if (batch.title == english || batch.title == arabicTitle) {
+                    batch.title = arabic ? arabicTitle : english;
+                    EXPECT_TRUE(journal.save(batch));
+                }
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
             ActivityWindow window(pool, journal);

@@ -61,32 +61,46 @@ TEST_F(ActivityTest, PanelScreenshots)
         file(name, QByteArray(1200, 'x'));
     std::vector<DariVado> items;
     VizeVuzi plan;
-    auto add = [&](const QString& bucket, const QStringList& names, const QString& reason) {
-        std::vector<QUuid> ids;
-        for (const QString& name : names) {
-            items.emplace_back(root + QLatin1Char('/') + name, DariVado::kindOf(name), 1000, std::nullopt, std::nullopt);
-            ids.push_back(items.back().id);
-        }
-        plan.buckets.emplace_back(bucket, ids, QStringLiteral("doc"), 0, reason);
-    };
-    add(QStringLiteral("PDFs"), {QStringLiteral("March.pdf"), QStringLiteral("April.pdf")}, QStringLiteral("Documents saved as PDF"));
-    add(QStringLiteral("Screenshots"), {QStringLiteral("Screenshot 1.png"), QStringLiteral("Screenshot 2.png"), QStringLiteral("Screenshot 3.png")},
-        QStringLiteral("Pictures of the screen"));
-    add(QStringLiteral("Photos / Paris"), {QStringLiteral("IMG_0001.jpeg"), QStringLiteral("IMG_0002.jpeg")}, QStringLiteral("Taken in Paris in May"));
-    plan.buckets.back().isEnabled = false;
-    plan.newNames.insert(items[0].id, QStringLiteral("Electricity invoice – March 2025"));
-    plan.newNames.insert(items[5].id, QStringLiteral("Paris – 2 May 2025"));
-    plan.keepNames.insert(items[5].id);
-    const std::vector<FolderVerdict> verdicts {
-        verdict(root + QStringLiteral("/Invoices"), FolderVerdict::Kind::tidy, 1, QStringLiteral("Loose files of many kinds"), 14, 2, 3'400'000),
-        verdict(root + QStringLiteral("/Invoices/Old"), FolderVerdict::Kind::organised, 2, QStringLiteral("Already sorted by year"), 0, 3, 0),
-        verdict(root + QStringLiteral("/Invoices/Old/2019"), FolderVerdict::Kind::empty, 3, QStringLiteral("Nothing inside"), 0, 0, 0),
-        verdict(root + QStringLiteral("/varnok-app"), FolderVerdict::Kind::leaveAlone, 1, QStringLiteral("A code project"), 1, 0, 120),
+    std::vector<FolderVerdict> verdicts;
+    // The plan and verdicts in the language of the picture, as the planner
+    // and the inspector would word them.
+    auto build = [&] {
+        items.clear();
+        plan = VizeVuzi();
+        auto add = [&](const QString& bucket, const QStringList& names, const QString& reason) {
+            std::vector<QUuid> ids;
+            for (const QString& name : names) {
+                items.emplace_back(root + QLatin1Char('/') + name, DariVado::kindOf(name), 1000, std::nullopt, std::nullopt);
+                ids.push_back(items.back().id);
+            }
+            plan.buckets.emplace_back(bucket, ids, QStringLiteral("doc"), 0, reason);
+        };
+        add(QStringLiteral("PDFs"), {QStringLiteral("March.pdf"), QStringLiteral("April.pdf")},
+            L::t(QStringLiteral("Documents saved as PDF"), QStringLiteral("مستندات محفوظة بصيغة PDF")));
+        add(QStringLiteral("Screenshots"), {QStringLiteral("Screenshot 1.png"), QStringLiteral("Screenshot 2.png"), QStringLiteral("Screenshot 3.png")},
+            L::t(QStringLiteral("Pictures of the screen"), QStringLiteral("صور للشاشة")));
+        add(QStringLiteral("Photos / Paris"), {QStringLiteral("IMG_0001.jpeg"), QStringLiteral("IMG_0002.jpeg")},
+            L::t(QStringLiteral("Taken in Paris in May"), QStringLiteral("التُقطت في باريس في مايو")));
+        plan.buckets.back().isEnabled = false;
+        plan.newNames.insert(items[0].id, QStringLiteral("Electricity invoice – March 2025"));
+        plan.newNames.insert(items[5].id, QStringLiteral("Paris – 2 May 2025"));
+        plan.keepNames.insert(items[5].id);
+        verdicts = {
+            verdict(root + QStringLiteral("/Invoices"), FolderVerdict::Kind::tidy, 1,
+                L::t(QStringLiteral("Loose files of many kinds"), QStringLiteral("ملفات متناثرة من أنواع كثيرة")), 14, 2, 3'400'000),
+            verdict(root + QStringLiteral("/Invoices/Old"), FolderVerdict::Kind::organised, 2,
+                L::t(QStringLiteral("Already sorted by year"), QStringLiteral("مرتّبة حسب السنة أصلًا")), 0, 3, 0),
+            verdict(root + QStringLiteral("/Invoices/Old/2019"), FolderVerdict::Kind::empty, 3,
+                L::t(QStringLiteral("Nothing inside"), QStringLiteral("لا شيء في داخله")), 0, 0, 0),
+            verdict(root + QStringLiteral("/varnok-app"), FolderVerdict::Kind::leaveAlone, 1,
+                L::t(QStringLiteral("A code project"), QStringLiteral("مشروع برمجي")), 1, 0, 120),
+        };
     };
 
     for (const bool arabic : {false, true}) {
         LanguageScope language(arabic);
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        build();
         for (const bool dark : {false, true}) {
             VK::apply(dark ? VK::Look::dark : VK::Look::light);
             {

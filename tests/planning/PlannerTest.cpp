@@ -137,7 +137,7 @@ TEST_F(PlannerTest, KindTableNamesSymbolsAndReasons)
         EXPECT_EQ(plan.buckets[i].hue, int(i));
 
     L::fixLanguageForRun(true);
-    EXPECT_EQ(named(planOf(files), "Images")->reason, QString::fromUtf8("ملفات Image"));
+    EXPECT_EQ(named(planOf(files), "Images")->reason, QString::fromUtf8("ملفات صورة")); // no English word in an Arabic reason
     L::fixLanguageForRun(false);
 }
 

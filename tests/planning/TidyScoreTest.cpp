@@ -49,8 +49,11 @@ TEST(TidyScore, EmptyFolderScoresFull)
 TEST(TidyScore, LooseFilesNamesCopiesAndScreenshots)
 {
     using A = TidyScore::Action::Kind;
-    EXPECT_EQ(costOf(assess(items(8)), A::sort), 1);
-    EXPECT_EQ(costOf(assess(items(9)), A::sort), 2);
+    EXPECT_EQ(costOf(assess(items(1)), A::sort), 3);
+    EXPECT_EQ(costOf(assess(items(3)), A::sort), 8);
+    EXPECT_EQ(costOf(assess(items(4)), A::sort), 10);
+    EXPECT_EQ(costOf(assess(items(11)), A::sort), 28);
+    EXPECT_EQ(costOf(assess(items(12)), A::sort), 30);
     EXPECT_EQ(costOf(assess(items(233)), A::sort), 30);
     EXPECT_EQ(assess(items(1)).findings[0].title, "1 loose file");
     EXPECT_EQ(assess(items(1)).findings[0].button, "Zuro them");
@@ -77,7 +80,7 @@ TEST(TidyScore, LooseFilesNamesCopiesAndScreenshots)
     EXPECT_EQ(three_shots.findings[1].title, "3 screenshots left lying around");
     EXPECT_EQ(three_shots.findings[1].cost, 1);
     EXPECT_EQ(assess(items(5, DariVado::Kind::screenshot)).findings[1].cost, 1);
-    EXPECT_EQ(assess(items(30, DariVado::Kind::screenshot)).findings[0].cost, 10); // now above the 4 of loose files
+    EXPECT_EQ(assess(items(30, DariVado::Kind::screenshot)).findings[1].cost, 10); // below the 30 of loose files
 }
 
 TEST(TidyScore, OldFilesMessyFoldersAndUnsure)
@@ -102,7 +105,7 @@ TEST(TidyScore, OldFilesMessyFoldersAndUnsure)
     EXPECT_EQ(costOf(assess({}, {}, 0, 9), A::inside), 10);
 
     const auto unsure = assess(items(1), {}, 0, 0, 4);
-    EXPECT_EQ(unsure.score, 99); // unsure files never cost points
+    EXPECT_EQ(unsure.score, 97); // unsure files never cost points
     EXPECT_EQ(unsure.findings.back().title, "4 files that need your say");
     EXPECT_EQ(unsure.findings.back().cost, 0);
 }
@@ -190,7 +193,35 @@ TEST(TidyScore, ArabicWordsAndButtons)
     QStringList buttons;
     for (const auto& finding : loose.findings)
         buttons << finding.button;
-    EXPECT_EQ(buttons, (QStringList {"راجع النسخ", "اعرضها", "رتّبها", "راجع وقرّر"}));
-    EXPECT_EQ(TestSupport::seen(loose.findings[2].detail), "كل شيء في أعلى Report 2024، دون أي تجميع.") << "the folder keeps its digits";
+    EXPECT_EQ(buttons, (QStringList {"رتّبها", "راجع النسخ", "اعرضها", "راجع وقرّر"}));
+    EXPECT_EQ(TestSupport::seen(loose.findings[0].detail), "كل شيء في أعلى Report 2024، دون أي تجميع.") << "the folder keeps its digits";
+    L::fixLanguageForRun(false);
+}
+
+// A folder that is nothing but loose files is never called beautifully
+// organised once it holds more than a handful of them.
+TEST(TidyScore, AllLooseFolderIsNotBeautifullyOrganised)
+{
+    EXPECT_EQ(TidyScore::words(assess(items(3)).score), "Beautifully organised"); // a few files are no mess
+    for (const int n : {7, 12, 25, 60, 500}) {
+        const auto result = assess(items(n));
+        EXPECT_LT(result.score, 85) << n;
+        EXPECT_NE(TidyScore::words(result.score), "Beautifully organised") << n;
+    }
+}
+
+// The titles carry their counts in the words and digits of the interface.
+TEST(TidyScore, ArabicTitles)
+{
+    L::fixLanguageForRun(true);
+    const QDateTime old = now.addDays(-91);
+    const auto shots = TidyScore::assess("Downloads", items(12, DariVado::Kind::screenshot, old), VizeVuzi {}, 2, 1, 3, {}, now);
+    QStringList titles;
+    for (const auto& finding : shots.findings)
+        titles << finding.title;
+    EXPECT_EQ(titles, (QStringList {"١٢ ملفًا متناثرًا", "١٢ لقطة شاشة متروكة هنا وهناك", "نسختان من ملفات لديك أصلًا",
+                          "١٢ ملفًا لم يُمسّ منذ أكثر من ثلاثة أشهر", "مجلد فوضوي واحد في داخله", "٣ ملفات تنتظر رأيك"}))
+        << titles.join(" | ").toStdString();
+    EXPECT_EQ(TidyScore::assess("Downloads", items(1), VizeVuzi {}, 0, 0, 0, {}, now).findings[0].title, "ملف واحد متناثر");
     L::fixLanguageForRun(false);
 }

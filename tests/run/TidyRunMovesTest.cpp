@@ -429,7 +429,7 @@ TEST_F(TidyRunMovesTest, ThePlanDescriptionFollowsEveryDecisionExactly)
         return nullptr;
     };
     run->assessScore(); // as the window does whenever a plan is shown
-    EXPECT_EQ(run->describePlan().toStdString(), "PLAN Messy · 8 files · score 97 · 5 unsure · 0 clear names\n"
+    EXPECT_EQ(run->describePlan().toStdString(), "PLAN Messy · 8 files · score 78 · 5 unsure · 0 clear names\n"
         "  READER 0 of 0 pictures read · 0 taken as they were · works false failed false slow false\n"
         "  5\tDocuments  (Text files)\n"
         "  3\tArchives  (Archive files)\n"
@@ -453,7 +453,7 @@ TEST_F(TidyRunMovesTest, ThePlanDescriptionFollowsEveryDecisionExactly)
     EXPECT_TRUE(run->renameBucket(bucketNamed(QStringLiteral("Projects / Garden"))->id, QStringLiteral("Garden shed")));
     run->giveFolder(QStringLiteral("Ann"), {idOf(QStringLiteral("report.txt"))});
     run->assessScore();
-    EXPECT_EQ(run->describePlan().toStdString(), "PLAN Messy · 8 files · score 97 · 4 unsure · 0 clear names\n"
+    EXPECT_EQ(run->describePlan().toStdString(), "PLAN Messy · 8 files · score 78 · 4 unsure · 0 clear names\n"
         "  READER 0 of 0 pictures read · 0 taken as they were · works false failed false slow false\n"
         "  3\tArchives  (Archive files)\n"
         "  1\tDocuments  (Text files)\n"

@@ -53,7 +53,8 @@ TEST_F(BoxViewTest, HeadingAndTheSixCountsInBothLanguages)
     showAll();
     L::fixLanguageForRun(false);
     EXPECT_EQ(view.headingText(), QStringLiteral("يرتّب مجلد Downloads"));
-    EXPECT_EQ(view.stats().front(), std::pair(QStringLiteral("FILES"), QStringLiteral("٦")));
+    EXPECT_EQ(view.stats().front(), std::pair(QStringLiteral("الملفات"), QStringLiteral("٦")));
+    EXPECT_EQ(view.stats().back().first, QStringLiteral("المكرَّرات"));
 
     view.show(QStringLiteral("Empty"), {}, VizeVuzi(), {}, {});
     for (const auto& [title, count] : view.stats())

@@ -73,6 +73,24 @@ TEST(FolderMap, ReadingsShowTheFoldersCountsAndCaptionsOfThePlan)
     EXPECT_EQ(map.shownFolders()[0].count, 1);
 }
 
+// A folder with nothing to sort after one with a plan: no line stays drawn
+// where the old folder's hubs stood.
+TEST(FolderMap, AFolderWithNothingToSortDrawsNoLinesOfTheLastOne)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    time.clock.advance(2000);
+    map.frame();
+    ASSERT_GT(map.linkCount(), 0);
+
+    map.show({}, VizeVuzi(), {});
+    time.clock.advance(2000);
+    EXPECT_EQ(map.linkCount(), 0);
+}
+
 TEST(FolderMap, FilesAndFoldersThatStayAreDimmed)
 {
     MapClock time;
@@ -349,4 +367,14 @@ TEST(FolderMap, EveryHubNameStandsNearerItsOwnHubThanAnyOther)
             }
         }
     }
+}
+
+// Letter spacing pulls joined Arabic letters apart: styled Arabic titles keep none.
+TEST(MapText, ArabicTitlesAreNeverLetterSpaced)
+{
+    MapText title(10.5, QFont::Bold, Qt::black);
+    title.setStyled(QStringLiteral("BY KIND OF FILE"), 1.2);
+    EXPECT_NEAR(title.font().letterSpacing(), 1.2, 0.1);
+    title.setStyled(QStringLiteral("حسب نوع الملف — ٢"), 1.2);
+    EXPECT_DOUBLE_EQ(title.font().letterSpacing(), 0);
 }

@@ -34,6 +34,12 @@ const TextPairs::Table reviewed {
     {"{} sorted by folder: {}, ", "رُتّب {} حسب المجلد: {}، "},
     {"Was: {}", "كان: {}"},
     {"Reading…", "أقرأ…"},
+    {"FILES", "الملفات"},
+    {"PHOTOS", "الصور"},
+    {"SCREENSHOTS", "لقطات الشاشة"},
+    {"DOCUMENTS", "المستندات"},
+    {"FOLDERS", "المجلدات"},
+    {"DUPLICATES", "المكرَّرات"},
 };
 
 } // namespace
