@@ -99,6 +99,7 @@ FolderBrowser::FolderBrowser(Journal journal, QWidget* parent)
     count_->setTextFormat(Qt::PlainText);
     count_->setWordWrap(false);
     auto* live = new VKText(L::t(QStringLiteral("● Live"), QStringLiteral("● مباشر")), VKType::overline(), VK::ok(), this);
+    live_ = live;
     live->setObjectName(QStringLiteral("live"));
     live->setTextFormat(Qt::PlainText);
     live->setWordWrap(false);
@@ -133,6 +134,7 @@ FolderBrowser::FolderBrowser(Journal journal, QWidget* parent)
             pill->setToolTip(L::t(QStringLiteral("Copy the chosen files into your Varnok Cofra, locked. The originals stay here."),
                 QStringLiteral("انسخ الملفات المختارة إلى Varnok Cofra مقفلة. تبقى الأصول هنا.")));
         bar->addWidget(pill);
+        pills_.push_back(pill);
     }
 
     model_ = new FolderModel(this);
@@ -166,10 +168,13 @@ FolderBrowser::FolderBrowser(Journal journal, QWidget* parent)
     QHeaderView* header = tree_->header();
     header->setMinimumSectionSize(60);
     header->setSectionsClickable(false);
-    header->setStretchLastSection(true);
-    const int widths[] = {360, 170, 90, 150};
+    // The name takes what the other columns leave, so the tree fits the centre
+    // of the window without a sideways scroller.
+    header->setStretchLastSection(false);
+    const int widths[] = {360, 160, 90, 160};
     for (int column = 0; column < FolderModel::columns; ++column)
         header->resizeSection(column, widths[column]);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(tree_, &QTreeView::doubleClicked, this, &FolderBrowser::open);
     connect(tree_, &QTreeView::expanded, this, [this] { watch(); });
     connect(tree_, &QTreeView::collapsed, this, [this] { watch(); });
@@ -188,6 +193,35 @@ FolderBrowser::FolderBrowser(Journal journal, QWidget* parent)
             onOpenFolder(folder);
     };
     refreshCounts();
+}
+
+void FolderBrowser::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPills();
+}
+
+// Too narrow for the pills' titles beside a readable folder name, the pills
+// show their symbols alone (their titles stay as tooltips and names).
+void FolderBrowser::fitPills()
+{
+    int titled = 0;
+    for (Pill* pill : pills_) {
+        const bool was = compact_;
+        if (was) {
+            pill->setImageOnly(false);
+            pill->setMinimumWidth(0);
+            pill->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        titled += pill->sizeHint().width() + 10;
+    }
+    const int needed = 12 + 8 + 200 + count_->sizeHint().width() + live_->sizeHint().width() + 20 + titled;
+    compact_ = width() < needed;
+    for (Pill* pill : pills_) {
+        pill->setImageOnly(compact_);
+        if (compact_)
+            pill->setFixedWidth(30);
+    }
 }
 
 FolderBrowser::~FolderBrowser() = default;

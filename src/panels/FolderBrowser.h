@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class FileNode;
 class FolderModel;
@@ -74,6 +75,8 @@ public:
     QModelIndex indexOf(const QString& path) const;
     QStringList selectedPaths() const;
     int reloads() const { return reloads_; }
+    // Whether the pills show their symbols only, the bar being too narrow for their titles.
+    bool compactPills() const { return compact_; }
 
     // As a centre view of the main window.
     QWidget* widget() override { return this; }
@@ -81,7 +84,11 @@ public:
     // The watch keeps the tree current; a refresh only follows another open folder.
     void refresh(const CentreState& state) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitPills();
     void refreshCounts();
     void watch();
     void reloadSoon();
@@ -97,6 +104,9 @@ private:
     QTreeView* tree_;
     VKText* path_;
     VKText* count_;
+    QWidget* live_;
+    std::vector<Pill*> pills_;
+    bool compact_ = false;
     QFileSystemWatcher* watcher_;
     quint64 reloadStamp_ = 0;
     bool reloadQueued_ = false;

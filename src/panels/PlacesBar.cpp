@@ -161,6 +161,9 @@ void PlacesBar::rebuild(bool animate)
         if (auto* row = qobject_cast<VKRow*>(widget))
             alignToReadingSide(row->titleLabel());
         stack_->insertWidget(at++, widget);
+        // Shown now, not when the event loop next runs: the old rows are
+        // already hidden, and the bar would stand empty in between.
+        widget->show();
     };
     QList<QWidget*> rising;
     QPointer<PlacesBar> self(this);

@@ -388,3 +388,49 @@ TEST(Gallery, RendersEveryControlInBothAppearancesAndDirections)
         }
     }
 }
+
+// Every kind of alert the program raises, and a warning toast: the question
+// before a change, a problem with a second try, and a question that asks for a name.
+TEST(Gallery, EveryAlertAndAWarningToast)
+{
+    MotionScope motion;
+    for (const bool arabic : {false, true}) {
+        for (const bool dark : {false, true}) {
+            LookScope scope(dark ? VK::Look::dark : VK::Look::light);
+            L::fixLanguageForRun(arabic);
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            Backdrop window;
+            window.resize(640, 420);
+            window.show();
+            auto shoot = [&](const QString& what) {
+                QMessageBox* shown = nullptr;
+                for (QMessageBox* box : window.findChildren<QMessageBox*>())
+                    if (box->isVisible())
+                        shown = box;
+                ASSERT_TRUE(shown) << what.toStdString();
+                QCoreApplication::processEvents();
+                save(shown->grab().toImage(), shotName(what, dark, arabic));
+                shown->reject();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            };
+            VKAlert::confirm(pick(arabic, "Undo “Sorted Downloads”?", "التراجع عن «رُتّب Downloads»؟"),
+                pick(arabic, "25 files go back where they were.", "تعود ٢٥ ملفًا إلى حيث كانت."), pick(arabic, "Undo", "تراجع"),
+                pick(arabic, "Cancel", "إلغاء"), false, &window, [](bool) {});
+            shoot(QStringLiteral("alert-confirm"));
+            VKAlert::problem(pick(arabic, "Couldn't read Downloads", "تعذّرت قراءة Downloads"),
+                pick(arabic, "The folder was moved or its permissions changed.", "نُقل المجلد أو تغيّرت أذوناته."), &window, [] {});
+            shoot(QStringLiteral("alert-problem"));
+            VKAlert::askForText(pick(arabic, "Name the new folder", "سمِّ المجلد الجديد"), std::nullopt,
+                pick(arabic, "Folder name", "اسم المجلد"), QString(), pick(arabic, "Create", "أنشئ"), &window, [](std::optional<QString>) {});
+            shoot(QStringLiteral("alert-text"));
+
+            VKToast::show(pick(arabic, "Files are moving right now. Try again when they've landed.",
+                              "الملفات تُنقل الآن. حاول مرة أخرى عندما تستقر."),
+                VKTone::warn, &window);
+            motion.clock.advance(1000); // the toast has risen into place
+            save(window.grab().toImage(), shotName(QStringLiteral("toast-warn"), dark, arabic));
+            L::fixLanguageForRun(std::nullopt);
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}

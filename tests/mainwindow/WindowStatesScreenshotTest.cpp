@@ -108,6 +108,8 @@ protected:
     void grabNow(const QString& area, const QString& name)
     {
         window->refreshChrome();
+        // Layouts settle (a button's new words) without letting the run go on.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString path = TestSupport::screenshotFolder(area) + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }

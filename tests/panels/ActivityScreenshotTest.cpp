@@ -68,3 +68,32 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
     Defaults::replaceStandard(nullptr);
     Clock::replace(nullptr);
 }
+
+// Before anything was ever sorted: the window says so instead of standing empty.
+TEST_F(ActivityTest, EmptyActivityWindowScreenshots)
+{
+    Defaults defaults;
+    Defaults::replaceStandard(&defaults);
+    defaults.set(QStringLiteral("reduceMotion"), true);
+    const Journal empty {SupportFolder {temp.path() + QStringLiteral("/nothing yet"), false}};
+    QThreadPool pool;
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            ActivityWindow window(pool, empty);
+            window.present();
+            window.resize(780, 560);
+            waitUntil([] { return false; }, 30);
+            EXPECT_TRUE(window.batches().empty());
+            const QString name = QStringLiteral("%1/window-empty-%2-%3.png")
+                                     .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",
+                                         arabic ? "ar" : "en");
+            EXPECT_TRUE(window.grab().save(name));
+        }
+    }
+    VK::apply(VK::Look::system);
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    Defaults::replaceStandard(nullptr);
+}

@@ -10,6 +10,7 @@
 #include <QDragMoveEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QTreeView>
 #include <QUrl>
@@ -266,4 +267,20 @@ TEST_F(BrowserTest, PillsActOnTheSelectionOrTheRoot)
     browser.tree()->selectionModel()->clearSelection();
     browser.showInFinder();
     EXPECT_EQ(opened, QStringList {root});
+}
+
+// In the centre of the main window the bar is narrow: the pills give up their
+// titles before the folder's name is cut, and the tree needs no sideways scroller.
+TEST_F(BrowserTest, ANarrowBarKeepsTheFolderNameAndTheTreeFits)
+{
+    file(QStringLiteral("a rather long file name for the narrow centre.txt"));
+    showRoot();
+    browser.resize(1100, 500);
+    settled();
+    EXPECT_FALSE(browser.compactPills());
+    browser.resize(690, 500);
+    settled();
+    EXPECT_TRUE(browser.compactPills());
+    EXPECT_GE(browser.pathLabel()->width(), 150);
+    EXPECT_FALSE(browser.tree()->horizontalScrollBar()->isVisible());
 }

@@ -99,3 +99,35 @@ TEST_F(HomeTest, HomeScreenshots)
     VK::apply(VK::Look::system);
     qApp->setLayoutDirection(Qt::LeftToRight);
 }
+
+// A folder already tidy and one the program may not read yet, on their rows
+// and tiles; light and dark, English and Arabic.
+TEST_F(HomeTest, AlreadyTidyAndNotAllowedYetScreenshots)
+{
+    FolderLibrary::setSetupDone(true);
+    defaults.set(QStringLiteral("tourSeen"), true);
+    defaults.set(QStringLiteral("reduceMotion"), true);
+    fill(QStringLiteral("Documents"), 12, QStringLiteral("docx"), QStringLiteral("letter"));
+    const QString locked = folder(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir(locked).removeRecursively());
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            HomeScreen home(pool, journal);
+            VKWindow::style(&home);
+            home.resize(1280, 774);
+            home.show();
+            home.pace = 0;
+            home.scanFolders();
+            ASSERT_TRUE(surveyed(home, MainFolder::chosen()));
+            clock.advance(1000);
+            waitUntil([] { return false; }, 20);
+            EXPECT_EQ(home.radar()->blip(locked)->countText(), L::t(QStringLiteral("Not allowed yet"), QStringLiteral("غير مسموح بعد")));
+            save(home, QStringLiteral("tidy-and-not-allowed"), look, arabic);
+        }
+    }
+    VK::apply(VK::Look::system);
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}

@@ -211,3 +211,59 @@ TEST_F(QuestionsSheetTest, Screenshots)
         "questions-split-moving", [&](bool) { return new QuestionsSheet(split, files, {}, true, remembered, [](const VizeVuzi&) {}); },
         [&](QWidget*) { motion.clock.advance(700); });
 }
+
+// The other kinds of question, each first in its sheet: files that mention a
+// project, folders that share a word, a new code of a known shape, and clear names.
+TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
+{
+    SheetShots::Motion motion(defaults, true);
+    knowProjects({{"Halden", {"HLD104"}}});
+    struct Scene {
+        const char* name;
+        size_t kind; // the step's place in SmartQuestions::Step
+        std::function<std::pair<VizeVuzi, std::vector<DariVado>>()> make;
+    };
+    const Scene scenes[] = {
+        {"questions-join", 1, [] {
+             const DariVado homepage = file("Acme homepage.png", Kind::screenshot);
+             const DariVado quote = file("quote.pdf", Kind::pdf, "Prepared for ACME-works, Ltd.");
+             const DariVado board = file("acme board.png", Kind::screenshot);
+             VizeVuzi plan;
+             plan.buckets = {bucket("Projects / Acme", {QUuid::createUuid()}), bucket("Screenshots", {homepage.id, board.id}),
+                 bucket("Documents", {quote.id})};
+             return std::pair {plan, std::vector<DariVado> {homepage, quote, board}};
+         }},
+        {"questions-family", 3, [] {
+             const DariVado invoice = file("march.pdf", Kind::pdf);
+             const DariVado report = file("report.pdf", Kind::pdf);
+             const DariVado photo = file("beach.jpg", Kind::photo);
+             VizeVuzi plan;
+             plan.buckets = {bucket("Zentro invoices", {invoice.id}), bucket("Zentro 2024", {report.id}), bucket("Photos", {photo.id})};
+             return std::pair {plan, std::vector<DariVado> {invoice, report, photo}};
+         }},
+        {"questions-code", 4, [] {
+             const DariVado named = file("HLD117 invoice.pdf", Kind::pdf);
+             const DariVado letter = file("letter.pdf", Kind::pdf, "please see HLD117 before Friday");
+             VizeVuzi plan;
+             plan.buckets = {bucket("Documents", {named.id, letter.id})};
+             return std::pair {plan, std::vector<DariVado> {named, letter}};
+         }},
+        {"questions-names", 6, [] {
+             const DariVado scan = file("IMG_0239.pdf", Kind::pdf, "Electricity invoice, March 2025");
+             const DariVado other = file("DSC_0001.jpg", Kind::photo);
+             VizeVuzi plan;
+             plan.buckets = {bucket("Documents", {scan.id}), bucket("Photos", {other.id})};
+             plan.newNames.insert(scan.id, QStringLiteral("Electricity invoice – March 2025.pdf"));
+             plan.newNames.insert(other.id, QStringLiteral("Beach at dusk.jpg"));
+             return std::pair {plan, std::vector<DariVado> {scan, other}};
+         }},
+    };
+    for (const Scene& scene : scenes) {
+        SheetShots::everyLook(QString::fromLatin1(scene.name), [&](bool) {
+            auto [plan, files] = scene.make();
+            auto* sheet = new QuestionsSheet(plan, files, {}, true, remembered, [](const VizeVuzi&) {});
+            EXPECT_TRUE(sheet->step() && sheet->step()->index() == scene.kind) << scene.name;
+            return sheet;
+        });
+    }
+}
