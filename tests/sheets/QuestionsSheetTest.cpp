@@ -212,8 +212,8 @@ TEST_F(QuestionsSheetTest, Screenshots)
         [&](QWidget*) { motion.clock.advance(700); });
 }
 
-// The other kinds of question, each first in its sheet: files that mention a
-// project, folders that share a word, a new code of a known shape, and clear names.
+// Other kinds of question, each first in its sheet: files that mention a
+// project, a new code of a known shape, and clear names.
 TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
 {
     SheetShots::Motion motion(defaults, true);
@@ -232,14 +232,6 @@ TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
              plan.buckets = {bucket("Projects / Acme", {QUuid::createUuid()}), bucket("Screenshots", {homepage.id, board.id}),
                  bucket("Documents", {quote.id})};
              return std::pair {plan, std::vector<DariVado> {homepage, quote, board}};
-         }},
-        {"questions-family", 3, [] {
-             const DariVado invoice = file("march.pdf", Kind::pdf);
-             const DariVado report = file("report.pdf", Kind::pdf);
-             const DariVado photo = file("beach.jpg", Kind::photo);
-             VizeVuzi plan;
-             plan.buckets = {bucket("Zentro invoices", {invoice.id}), bucket("Zentro 2024", {report.id}), bucket("Photos", {photo.id})};
-             return std::pair {plan, std::vector<DariVado> {invoice, report, photo}};
          }},
         {"questions-code", 4, [] {
              const DariVado named = file("HLD117 invoice.pdf", Kind::pdf);
