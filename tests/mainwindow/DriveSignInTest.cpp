@@ -6,6 +6,7 @@
 #include "mainwindow/SideWindows.h"
 #include "planning/Remembered.h"
 
+#include "cloud/CloudError.h"
 #include "cloud/LoopbackBrowser.h"
 #include "cloud/RemoteAccounts.h"
 #include "cloud/Tokens.h"
@@ -267,6 +268,20 @@ TEST_F(DriveSignIn, AFailureIsToldAndChangesNothing)
     EXPECT_FALSE(toastText().startsWith(QStringLiteral("Connected")));
     EXPECT_TRUE(RemoteAccounts::all().empty());
     EXPECT_EQ(size_t(home()->rows().size()), rows);
+}
+
+// A port someone else holds ends the sign-in at once: its warning stays
+// instead of the words asking for the browser, and no browser opens.
+TEST_F(DriveSignIn, ABusyPortIsToldAtOnce)
+{
+    configure();
+    make();
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, port));
+    choose(0);
+    EXPECT_EQ(toastText(), CloudError::portBusy().description);
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_TRUE(RemoteAccounts::all().empty());
 }
 
 // The drive menu with its logos and the connected toast over the home
