@@ -10,7 +10,7 @@ std::optional<QByteArray> compress(const QByteArray& data, qsizetype room)
     if (room <= 0 || data.size() > qsizetype(std::numeric_limits<uInt>::max()) || room > qsizetype(std::numeric_limits<uInt>::max()))
         return std::nullopt;
     z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
     QByteArray out(room, Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));

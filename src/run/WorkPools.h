@@ -28,8 +28,10 @@ public:
                       // lives as long as the pools
         storage,      // counting the disk's use, one count at a time, at the
                       // lowest priority for the processor and the disk
+        sync,         // keeping documents equal on the person's computers,
+                      // one cycle at a time, each request waiting on its thread
     };
-    static constexpr int poolCount = int(Pool::storage) + 1;
+    static constexpr int poolCount = int(Pool::sync) + 1;
 
     WorkPools();
     ~WorkPools();

@@ -26,6 +26,34 @@ bool writeNumber(double number, std::string& out)
     return true;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped, "/"
+// and every other character as its UTF-8 bytes.
+void writeText(const std::string& text, std::string& out)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xF];
+                out += hex[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
 bool write(const nlohmann::json& value, std::string& out)
 {
     switch (value.type()) {
@@ -51,7 +79,7 @@ bool write(const nlohmann::json& value, std::string& out)
             if (!first)
                 out += ',';
             first = false;
-            out += nlohmann::json(it.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+            writeText(it.key(), out);
             out += ':';
             if (!write(it.value(), out))
                 return false;
@@ -59,6 +87,7 @@ bool write(const nlohmann::json& value, std::string& out)
         out += '}';
         return true;
     }
+    case nlohmann::json::value_t::string: writeText(value.get_ref<const std::string&>(), out); return true;
     case nlohmann::json::value_t::discarded:
     case nlohmann::json::value_t::binary: return false;
     default: out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict); return true;

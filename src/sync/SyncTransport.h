@@ -21,7 +21,8 @@ class SyncTransport {
 public:
     struct Listing {
         std::vector<nlohmann::json> items; // objects only
-        QString now;                       // the service's time: the next cursor
+        // The service's time: the next cursor. None when the service gave none.
+        std::optional<QString> now;
     };
 
     virtual ~SyncTransport() = default;
