@@ -62,7 +62,7 @@ median_walk_ms() {
 mkdir "$work/small" "$work/large"
 make_tree "$work/small" 100000
 make_tree "$work/large" "$entries"
-expected=$(find "$work/large" -mindepth 1 ! -type d -printf '%b\n' | awk '{ s += $1 } END { printf "%d", s * 512 }')
+expected=$(find "$work/large" -mindepth 1 ! -type d -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f", s * 512 }')
 du -s "$work/large" >/dev/null # warm the cache
 walk_field "$work/large" total >/dev/null
 

@@ -32,6 +32,8 @@
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
 #include "platform/LinkService.h"
+#include "core/Clock.h"
+#include "storage/StorageOverview.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -142,6 +144,9 @@ void AppDelegate::showMainWindow()
         DemoFolder::rememberPlaces(*places);
         return DemoFolder::makeTemporary();
     };
+    // What takes room is counted for the Storage window, once it is asked for;
+    // like that window, the overview lasts as long as the program.
+    main_->storage = new StorageOverview(pools_, StorageOverview::Sources::live(support_), Clock::shared(), qApp);
     MainMenu::install(*main_);
     status_ = new StatusItem(run_->journal(), this);
     status_->watching = [this] { return watcher_->watching(); };

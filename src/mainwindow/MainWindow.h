@@ -30,6 +30,7 @@ class InsideList;
 class NamesList;
 class PlacesBar;
 class StepStrip;
+class StorageOverview;
 class Pill;
 class ProgressLine;
 class QCheckBox;
@@ -142,6 +143,8 @@ public:
     // control present and disabled.
     std::function<void()> onShowActivity;
     std::function<void()> onShowStorage;
+    // What the Storage window shows; set by the app. Storage opens nothing without it.
+    StorageOverview* storage = nullptr;
     std::function<void()> onOpenSettings;
     std::function<void()> onStartTour;
     std::function<void()> onShowGuide;

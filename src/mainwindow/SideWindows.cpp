@@ -12,6 +12,7 @@
 #include "moves/TrashReader.h"
 #include "panels/ActivityWindow.h"
 #include "panels/HomeScreen.h"
+#include "panels/StorageWindow.h"
 #include "panels/Toast.h"
 #include "planning/HomeFolders.h"
 #include "run/WorkPools.h"
@@ -31,6 +32,11 @@ void install(MainWindow& window)
         window.onShowActivity = [self] {
             if (self)
                 showActivity(*self);
+        };
+    if (!window.onShowStorage)
+        window.onShowStorage = [self] {
+            if (self)
+                showStorage(*self);
         };
     if (!window.onStartTour)
         window.onStartTour = [tours] { tours->startTour(); };
@@ -55,6 +61,10 @@ void install(MainWindow& window)
         if (self)
             signIn(*self, provider);
     };
+    hooks.showStorage = [self] {
+        if (self)
+            showStorage(*self);
+    };
     hooks.startTour = [tours] { tours->startTour(); };
     hooks.mayStartTour = [self, tours] { return self && !self->run().folder() && !tours->hasSheet() && self->isVisible(); };
     window.homeScreen()->setHooks(std::move(hooks));
@@ -75,6 +85,35 @@ void showActivity(MainWindow& window)
             putBack(*self, batch);
     };
     activity.present();
+}
+
+void showStorage(MainWindow& window)
+{
+    if (!window.storage)
+        return;
+    StorageWindow& storage = StorageWindow::shared(*window.storage);
+    const QPointer<MainWindow> self(&window);
+    storage.onTidy = [self](const QString& folder) {
+        if (!self)
+            return;
+        self->show();
+        self->raise();
+        self->activateWindow();
+        self->open(folder);
+    };
+    storage.onConnect = [self](QWidget* anchor) {
+        if (self && self->homeScreen())
+            self->homeScreen()->connectAccount(anchor);
+    };
+    storage.onSignIn = [self](const CloudProvider& provider) {
+        if (self)
+            signIn(*self, provider);
+    };
+    storage.onSignedOut = [self] {
+        if (self && !self->run().folder() && self->homeScreen())
+            self->homeScreen()->rebuildHome();
+    };
+    storage.present();
 }
 
 void putBack(MainWindow& window, const Batch& batch)

@@ -9,9 +9,10 @@ struct Batch;
 struct RemoteAccount;
 
 // The main window's companions: the activity window, whose put-backs can
-// change the folder that is open, the Trash review sheet, whose emptying is
-// told in a toast and counted on the home screen, and the browser sign-in to a
-// drive, after which the drive is looked after with the home folders.
+// change the folder that is open, the Storage window, whose drives can be
+// tidied here, the Trash review sheet, whose emptying is told in a toast and
+// counted on the home screen, and the browser sign-in to a drive, after which
+// the drive is looked after with the home folders.
 namespace SideWindows {
 
 // Gives the window's hooks that are still empty (activity, tours) and the home
@@ -19,6 +20,9 @@ namespace SideWindows {
 void install(MainWindow& window);
 
 void showActivity(MainWindow& window);
+// Wires the Storage window to this window (tidy a drive, connect one, sign in
+// again, rebuild home after a sign-out) and shows it.
+void showStorage(MainWindow& window);
 void reviewTrash(MainWindow& window);
 
 // What the window does after a put-back of `batch` in the activity window.

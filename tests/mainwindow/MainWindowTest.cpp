@@ -390,7 +390,7 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
         {QStringLiteral("showGraph"), QStringLiteral("As Map"), QStringLiteral("كخريطة"), QKeySequence(QStringLiteral("Ctrl+1")), true},
         {QStringLiteral("showGrid"), QStringLiteral("As Tiles"), QStringLiteral("كمربعات"), QKeySequence(QStringLiteral("Ctrl+4")), true},
         {QStringLiteral("showDuplicates"), QStringLiteral("Duplicates…"), QStringLiteral("Duplicates…"), QKeySequence(QStringLiteral("Ctrl+U")), true},
-        {QStringLiteral("showStorage"), QStringLiteral("Storage"), QStringLiteral("التخزين"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), false},
+        {QStringLiteral("showStorage"), QStringLiteral("Storage"), QStringLiteral("التخزين"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), true},
         {QStringLiteral("showActivity"), QStringLiteral("Activity"), QStringLiteral("النشاط"), QKeySequence(QStringLiteral("Ctrl+Y")), true},
         {QStringLiteral("minimise"), QStringLiteral("Minimise"), QStringLiteral("تصغير"), QKeySequence(QStringLiteral("Ctrl+M")), true},
         {QStringLiteral("startTour"), QStringLiteral("Take the Tour"), QStringLiteral("ابدأ الجولة"), {}, true},
@@ -414,9 +414,9 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
             EXPECT_EQ(action->isEnabled(), item.enabled) << item.name.toStdString();
         }
         // A hook set later enables its items.
-        window->onShowStorage = [] {};
+        window->onOpenSettings = [] {};
         window->hooksChanged();
-        EXPECT_TRUE(window->menuBar()->findChild<QAction*>(QStringLiteral("showStorage"))->isEnabled());
+        EXPECT_TRUE(window->menuBar()->findChild<QAction*>(QStringLiteral("settings"))->isEnabled());
         window->menuBar()->findChild<QAction*>(QStringLiteral("showGrid"))->trigger();
         EXPECT_EQ(window->viewMode(), ViewMode::grid);
         window.reset();
