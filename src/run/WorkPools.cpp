@@ -37,6 +37,7 @@ int sizeOf(WorkPools::Pool pool)
     case P::housekeeping:
     case P::keychain:
     case P::storage:
+    case P::vault:
         return 1;
     }
     return 1;
@@ -46,7 +47,7 @@ const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
         "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
-        "keychain", "storage"};
+        "keychain", "storage", "vault"};
     return names[size_t(pool)];
 }
 

@@ -28,8 +28,10 @@ public:
                       // lives as long as the pools
         storage,      // counting the disk's use, one count at a time, at the
                       // lowest priority for the processor and the disk
+        vault,        // locking files into Cofra and sending them, one file
+                      // at a time
     };
-    static constexpr int poolCount = int(Pool::storage) + 1;
+    static constexpr int poolCount = int(Pool::vault) + 1;
 
     WorkPools();
     ~WorkPools();
