@@ -31,6 +31,7 @@
 #include "planning/Remembered.h"
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
+#include "panels/VaultLock.h"
 #include "platform/LinkService.h"
 #include "core/Clock.h"
 #include "storage/StorageOverview.h"
@@ -82,6 +83,7 @@ void AppDelegate::launch()
     // wait on their own thread, never on the window's.
     RemoteAccounts::useSupportFolder(support_.path);
     Keyring::usePool(&pools_.pool(WorkPools::Pool::keychain));
+    VaultLock::usePool(&pools_.pool(WorkPools::Pool::vault));
     // Batches in a linked drive's mirror folder belong to the drive's mover.
     LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
     // Undoing a Desktop line-up puts the icons back where they were.

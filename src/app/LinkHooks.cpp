@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "panels/Toast.h"
+#include "panels/VaultLock.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -37,6 +38,7 @@ LinkRouter::Hooks make(MainWindow* window)
         if (main && main->onShowStorage)
             main->onShowStorage();
     };
+    hooks.cofra = [](const QUrl& link, const LinkRouter::Sender& sender) { return VaultLock::handle(link, sender); };
     hooks.toast = [main](const QString& text, const QString& symbol) { Toast::show(text, symbol, main); };
     return hooks;
 }

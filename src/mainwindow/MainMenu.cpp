@@ -4,6 +4,7 @@
 #include "core/L.h"
 #include "design/StockPalette.h"
 #include "mainwindow/MainWindow.h"
+#include "panels/VaultLock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,9 +86,8 @@ void install(MainWindow& window)
     item(file, L::t(QStringLiteral("Open Demo Folder"), QStringLiteral("افتح المجلد التجريبي")), {}, QStringLiteral("openDemo"),
         [&window] { window.showWindow(); window.openDemo(); });
     file->addSeparator();
-    QAction* lock = item(file, L::t(QStringLiteral("Lock in Cofra…"), QStringLiteral("اقفل في Cofra…")),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), QStringLiteral("lockInVault"), [] {});
-    lock->setEnabled(false); // the secure-records app is not part of the program yet
+    item(file, L::t(QStringLiteral("Lock in Cofra…"), QStringLiteral("اقفل في Cofra…")),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), QStringLiteral("lockInVault"), [&window] { VaultLock::choose(&window); });
     file->addSeparator();
     item(file, L::t(QStringLiteral("Close Window"), QStringLiteral("أغلق النافذة")), QKeySequence(Qt::CTRL | Qt::Key_W),
         QStringLiteral("closeWindow"), [] {

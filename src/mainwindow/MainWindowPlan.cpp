@@ -6,6 +6,7 @@
 #include "core/L.h"
 #include "planning/Remembered.h"
 #include "design/TabSwitch.h"
+#include "panels/VaultLock.h"
 #include "sheets/DecideSheet.h"
 #include "sheets/PeopleSheet.h"
 #include "sheets/QuestionsSheet.h"
@@ -143,6 +144,9 @@ void MainWindow::checkFiles(const QList<QUuid>& ids)
         },
         [] {});
     sheet->setThumbnails(thumbnails_.get());
+    // A drive's file would first have to be found on the drive; only files here are locked from the sheet.
+    if (!run_.remoteAccount())
+        sheet->setOnLock([self](const DariVado& file) { VaultLock::lock({VaultLock::Source::file(file.url)}, self); });
 }
 
 void MainWindow::checkUnsure()

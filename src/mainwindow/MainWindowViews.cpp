@@ -5,6 +5,7 @@
 #include "design/TabSwitch.h"
 #include "panels/FolderBrowser.h"
 #include "panels/PlanListView.h"
+#include "panels/VaultLock.h"
 #include "reading/Thumbnails.h"
 #include "run/WorkPools.h"
 #include "views/CloudView.h"
@@ -39,6 +40,12 @@ void MainWindow::buildCentreViews()
     browser->openFolder = [this]() -> std::optional<QString> { return run_.remoteAccount() ? std::nullopt : run_.folder(); };
     // Its renames, new folders and drops are journaled: Undo finds them there.
     browser->onChanged = [self = QPointer<MainWindow>(this)](const Batch&) { if (self) self->refreshChrome(); };
+    browser->onLock = [self = QPointer<MainWindow>(this)](const QStringList& files) {
+        QList<VaultLock::Source> sources;
+        for (const QString& file : files)
+            sources << VaultLock::Source::file(file);
+        VaultLock::lock(sources, self);
+    };
     setCentreView(ViewMode::folder, std::move(browser));
     auto boxes = std::make_unique<CloudView>();
     boxes->setThumbnails(thumbnails_.get());

@@ -38,6 +38,7 @@ int sizeOf(WorkPools::Pool pool)
     case P::keychain:
     case P::storage:
     case P::sync:
+    case P::vault:
         return 1;
     }
     return 1;
@@ -47,7 +48,7 @@ const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
         "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
-        "keychain", "storage", "sync"};
+        "keychain", "storage", "sync", "vault"};
     return names[size_t(pool)];
 }
 

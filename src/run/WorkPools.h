@@ -30,8 +30,10 @@ public:
                       // lowest priority for the processor and the disk
         sync,         // keeping documents equal on the person's computers,
                       // one cycle at a time, each request waiting on its thread
+        vault,        // locking files into Cofra and sending them, one file
+                      // at a time
     };
-    static constexpr int poolCount = int(Pool::sync) + 1;
+    static constexpr int poolCount = int(Pool::vault) + 1;
 
     WorkPools();
     ~WorkPools();

@@ -56,8 +56,10 @@ FakeMakerService::Response FakeMakerService::answer(const Request& request)
         const std::string id = path.mid(8).toStdString();
         if (cutUploads)
             return Response {200, "{}", "application/json", {}, true};
-        if (uploadStatus == 200)
+        if (uploadStatus == 200) {
             blobs[id] = request.body;
+            blobSizes[id] = request.bodySize;
+        }
         return status(uploadStatus);
     }
     if (request.method == "GET" && path.startsWith("/blob/")) {
@@ -118,8 +120,8 @@ FakeMakerService::Response FakeMakerService::act(const QString& action, const js
     if (item == items.end())
         return status(404, {{"error", "No such item."}});
     if (action == QLatin1String("commit")) {
-        const auto blob = blobs.find(id);
-        if (blob == blobs.end() || blob->second.size() != item->second.value("size", qint64(-1)))
+        const auto blob = blobSizes.find(id);
+        if (blob == blobSizes.end() || blob->second != item->second.value("size", qint64(-1)))
             return status(400, {{"error", "The file isn't all there."}});
         item->second.erase("pending");
         return status(200, {{"item", stored(item->second, true)}});
@@ -139,6 +141,7 @@ FakeMakerService::Response FakeMakerService::act(const QString& action, const js
     if (action == QLatin1String("purge")) {
         items.erase(item);
         blobs.erase(id);
+        blobSizes.erase(id);
         return status(200);
     }
     return status(400, {{"error", "Unknown action."}});

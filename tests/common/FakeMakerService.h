@@ -37,6 +37,7 @@ public:
     // What is stored: server items by id, and the uploaded locked files.
     std::map<std::string, json> items;
     std::map<std::string, QByteArray> blobs;
+    std::map<std::string, qint64> blobSizes;
     json usage = json::object();
     // The "now" cursor of "items": each stored change takes the next number.
     qint64 sequence = 0;
@@ -55,6 +56,10 @@ public:
     std::optional<json> ticket;
     // Endpoints of other services; an answer ends the request here.
     std::function<std::optional<Response>(const Request&)> extra;
+
+    // Uploads are read as they arrive and only their sizes kept (benchmarks
+    // send gigabytes).
+    void streamUploads() { http.streamBodiesOver = 1 << 20; }
 
     // The actions received, in order, with their bodies.
     std::vector<std::pair<QString, json>> actions;

@@ -33,6 +33,7 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QObject::destroyed, this, [this, socket] { streaming_.remove(socket); });
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
         }
     });
@@ -40,8 +41,29 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
 
 QString LoopbackHttpServer::address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
+void LoopbackHttpServer::stream(QTcpSocket* socket)
+{
+    Streaming& open = streaming_[socket];
+    while (open.remaining > 0 && socket->bytesAvailable() > 0) {
+        const QByteArray piece = socket->read(std::min<qint64>(open.remaining, 1 << 20));
+        open.remaining -= piece.size();
+        open.request.bodySize += piece.size();
+        if (onBodyBytes)
+            onBodyBytes(piece);
+    }
+    if (open.remaining > 0)
+        return;
+    const Request request = open.request;
+    streaming_.remove(socket);
+    answer(socket, request);
+}
+
 void LoopbackHttpServer::serve(QTcpSocket* socket)
 {
+    if (streaming_.contains(socket)) {
+        stream(socket);
+        return;
+    }
     // Wait until the head and the whole body have arrived; the bytes stay
     // buffered in the socket until then.
     const QByteArray pending = socket->peek(socket->bytesAvailable());
@@ -59,10 +81,22 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
             request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+    if (streamBodiesOver >= 0 && length > streamBodiesOver) {
+        socket->read(headEnd + 4);
+        streaming_.insert(socket, Streaming {request, length});
+        stream(socket);
+        return;
+    }
     if (pending.size() < headEnd + 4 + length)
         return;
     socket->read(headEnd + 4 + length);
     request.body = pending.mid(headEnd + 4, length);
+    request.bodySize = request.body.size();
+    answer(socket, request);
+}
+
+void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request)
+{
     requests.push_back(request);
 
     const Response response = onRequest ? onRequest(request) : Response{404, {}, "text/plain"};

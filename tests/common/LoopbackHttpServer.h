@@ -21,6 +21,7 @@ public:
         QByteArray path; // with the query, as sent
         QHash<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
+        qint64 bodySize = 0; // the body's length, also when it was streamed past
     };
     struct Response {
         int status = 200;
@@ -40,6 +41,11 @@ public:
     QString address() const;
 
     std::function<Response(const Request&)> onRequest;
+    // Bodies longer than this (when not negative) are read as they arrive and
+    // dropped, so a benchmark can send gigabytes: `body` stays empty and
+    // `onBodyBytes` sees each piece.
+    qint64 streamBodiesOver = -1;
+    std::function<void(const QByteArray&)> onBodyBytes;
 
     // Runs each piece of work on a thread of its own, all at once, and serves
     // requests on this thread until every one has returned: for code under
@@ -51,6 +57,14 @@ public:
 
 private:
     void serve(class QTcpSocket* socket);
+    void answer(class QTcpSocket* socket, const Request& request);
+    void stream(class QTcpSocket* socket);
+
+    struct Streaming {
+        Request request;
+        qint64 remaining = 0;
+    };
+    QHash<class QTcpSocket*, Streaming> streaming_;
 
     QTcpServer server_;
 };

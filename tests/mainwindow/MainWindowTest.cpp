@@ -383,7 +383,7 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
         {QStringLiteral("openDesktop"), QStringLiteral("Tidy Desktop"), QStringLiteral("رتّب سطح المكتب"), QKeySequence(QStringLiteral("Ctrl+D")), true},
         {QStringLiteral("openDownloads"), QStringLiteral("Tidy Downloads"), QStringLiteral("رتّب التنزيلات"), QKeySequence(QStringLiteral("Ctrl+L")), true},
         {QStringLiteral("openDemo"), QStringLiteral("Open Demo Folder"), QStringLiteral("افتح المجلد التجريبي"), {}, true},
-        {QStringLiteral("lockInVault"), QStringLiteral("Lock in Cofra…"), QStringLiteral("اقفل في Cofra…"), QKeySequence(QStringLiteral("Ctrl+Shift+L")), false},
+        {QStringLiteral("lockInVault"), QStringLiteral("Lock in Cofra…"), QStringLiteral("اقفل في Cofra…"), QKeySequence(QStringLiteral("Ctrl+Shift+L")), true},
         {QStringLiteral("closeWindow"), QStringLiteral("Close Window"), QStringLiteral("أغلق النافذة"), QKeySequence(QStringLiteral("Ctrl+W")), true},
         {QStringLiteral("undoLastSort"), QStringLiteral("Undo Last Zuro"), QStringLiteral("تراجع عن آخر ترتيب"), QKeySequence(QStringLiteral("Ctrl+Z")), true},
         {QStringLiteral("copy"), QStringLiteral("Copy"), QStringLiteral("نسخ"), QKeySequence(QStringLiteral("Ctrl+C")), true},
