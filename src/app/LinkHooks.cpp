@@ -2,8 +2,11 @@
 
 #include "mainwindow/MainWindow.h"
 #include "panels/Toast.h"
+#include "sheets/ScanConsent.h"
+#include "suite/ScanQueue.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -15,7 +18,7 @@ Q_LOGGING_CATEGORY(lcLinkHooks, "com.varnok.tresk.links")
 
 namespace LinkHooks {
 
-LinkRouter::Hooks make(MainWindow* window)
+LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans)
 {
     const QPointer<MainWindow> main(window);
     // Each action is logged, so the program's own tests can see where a link went.
@@ -38,6 +41,26 @@ LinkRouter::Hooks make(MainWindow* window)
             main->onShowStorage();
     };
     hooks.toast = [main](const QString& text, const QString& symbol) { Toast::show(text, symbol, main); };
+    if (scans) {
+        const QPointer<ScanQueue> queue(scans);
+        hooks.scan = [main, queue](const QUrl& link, const LinkRouter::Sender& sender) {
+            if (!queue)
+                return false;
+            ScanLink::Hooks consent;
+            // The question comes up over the main window, brought forward for it.
+            consent.ask = [main](const ScanLink::Request& request, std::function<void(ScanLink::Answer)> done) {
+                if (main)
+                    main->showWindow();
+                ScanConsent::ask(request, main, std::move(done));
+            };
+            consent.connect = ScanConsent::connect;
+            consent.open = [](const QUrl& reply) {
+                qCInfo(lcLinkHooks) << "link: scan reply to" << reply.scheme();
+                QDesktopServices::openUrl(reply);
+            };
+            return ScanLink::handle(link, sender, consent, *queue);
+        };
+    }
     return hooks;
 }
 

@@ -28,8 +28,11 @@ public:
                       // lives as long as the pools
         storage,      // counting the disk's use, one count at a time, at the
                       // lowest priority for the processor and the disk
+        scan,         // folder scans for sibling programs, one at a time
+        scanReaders,  // the reading of those scans, apart from the window's
+                      // reading, so a scan never waits behind a tidy
     };
-    static constexpr int poolCount = int(Pool::storage) + 1;
+    static constexpr int poolCount = int(Pool::scanReaders) + 1;
 
     WorkPools();
     ~WorkPools();
