@@ -9,10 +9,21 @@
 #include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QProcess>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcLinkHooks, "com.varnok.tresk.links")
+
+// The sibling's own link goes to whatever the desktop says handles its
+// scheme; without a desktop session (no platform services) xdg-open is asked
+// directly.
+void openReply(const QUrl& reply)
+{
+    qCInfo(lcLinkHooks) << "link: scan reply to" << reply.scheme();
+    if (!QDesktopServices::openUrl(reply))
+        QProcess::startDetached(QStringLiteral("xdg-open"), {reply.toString(QUrl::FullyEncoded)});
+}
 
 } // namespace
 
@@ -54,10 +65,7 @@ LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans)
                 ScanConsent::ask(request, main, std::move(done));
             };
             consent.connect = ScanConsent::connect;
-            consent.open = [](const QUrl& reply) {
-                qCInfo(lcLinkHooks) << "link: scan reply to" << reply.scheme();
-                QDesktopServices::openUrl(reply);
-            };
+            consent.open = openReply;
             return ScanLink::handle(link, sender, consent, *queue);
         };
     }
