@@ -7,6 +7,8 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StatusItem.h"
 #include "run/TidyRun.h"
+#include "suite/ScanQueue.h"
+#include "suite/ScanReading.h"
 
 #include "cloud/RemoteAccounts.h"
 #include "moves/LinkedDrives.h"
@@ -142,6 +144,10 @@ void AppDelegate::showMainWindow()
     TourOverlay::scriptRuns = [arguments] { return DemoScript::isRunning(arguments); };
     QuestionsSheet::setAsks(!arguments.contains(QStringLiteral("--demo")) || arguments.contains(QStringLiteral("--questions")));
     main_ = new MainWindow(*run_, mode_.arguments);
+    scans_ = std::make_unique<ScanQueue>(pools_.pool(WorkPools::Pool::scan),
+        [tools = ScanLink::Tools {pools_, run_->readings(), run_->places(), support_}](const ScanLink::Request& request) {
+            return ScanLink::reply(request, tools);
+        });
     main_->makeDemoFolder = [places = &run_->places()] {
         DemoFolder::rememberPlaces(*places);
         return DemoFolder::makeTemporary();
@@ -208,7 +214,7 @@ void AppDelegate::route(const QString& link, const LinkRouter::Sender& sender)
         waitingLinks_.emplace_back(link, sender);
         return;
     }
-    LinkRouter::route(link, sender, LinkHooks::make(main_));
+    LinkRouter::route(link, sender, LinkHooks::make(main_, scans_.get()));
 }
 
 void AppDelegate::reopen()

@@ -12,6 +12,7 @@
 
 class AppSettings;
 class LinkService;
+class ScanQueue;
 class WorkPools;
 
 // The application's own duties: the launch sequence, open requests from the
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<LinkService> links_;
     // Made with the main window; its window only when first asked for.
     std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<ScanQueue> scans_;
     // Links that came before the main window existed, routed once it does.
     std::vector<std::pair<QString, LinkRouter::Sender>> waitingLinks_;
 };

@@ -3,20 +3,34 @@
 #include "mainwindow/MainWindow.h"
 #include "panels/Toast.h"
 #include "panels/VaultLock.h"
+#include "sheets/ScanConsent.h"
+#include "suite/ScanQueue.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QProcess>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcLinkHooks, "com.varnok.tresk.links")
 
+// The sibling's own link goes to whatever the desktop says handles its
+// scheme; without a desktop session (no platform services) xdg-open is asked
+// directly.
+void openReply(const QUrl& reply)
+{
+    qCInfo(lcLinkHooks) << "link: scan reply to" << reply.scheme();
+    if (!QDesktopServices::openUrl(reply))
+        QProcess::startDetached(QStringLiteral("xdg-open"), {reply.toString(QUrl::FullyEncoded)});
+}
+
 } // namespace
 
 namespace LinkHooks {
 
-LinkRouter::Hooks make(MainWindow* window)
+LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans)
 {
     const QPointer<MainWindow> main(window);
     // Each action is logged, so the program's own tests can see where a link went.
@@ -40,6 +54,23 @@ LinkRouter::Hooks make(MainWindow* window)
     };
     hooks.cofra = [](const QUrl& link, const LinkRouter::Sender& sender) { return VaultLock::handle(link, sender); };
     hooks.toast = [main](const QString& text, const QString& symbol) { Toast::show(text, symbol, main); };
+    if (scans) {
+        const QPointer<ScanQueue> queue(scans);
+        hooks.scan = [main, queue](const QUrl& link, const LinkRouter::Sender& sender) {
+            if (!queue)
+                return false;
+            ScanLink::Hooks consent;
+            // The question comes up over the main window, brought forward for it.
+            consent.ask = [main](const ScanLink::Request& request, std::function<void(ScanLink::Answer)> done) {
+                if (main)
+                    main->showWindow();
+                ScanConsent::ask(request, main, std::move(done));
+            };
+            consent.connect = ScanConsent::connect;
+            consent.open = openReply;
+            return ScanLink::handle(link, sender, consent, *queue);
+        };
+    }
     return hooks;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PrivateFolder.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,35 @@ std::optional<QString> scratch()
     if (!FileSystem::makePath(parent))
         return std::nullopt;
     return ensurePrivate(parent + QStringLiteral("/Scratch"));
+}
+
+std::optional<QString> ensure(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (lstat(native.constData(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+            return std::nullopt;
+        if ((info.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)
+            return std::nullopt;
+    }
+    return ensurePrivate(path);
+}
+
+void removeOlderThan(const QString& folder, const QDateTime& cutoff)
+{
+    const std::optional<QStringList> names = FileSystem::entries(folder);
+    if (!names)
+        return;
+    const qint64 limit = cutoff.toSecsSinceEpoch();
+    for (const QString& name : *names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat info {};
+        const bool known = lstat(Path::encode(path).constData(), &info) == 0;
+        if (known && info.st_mtim.tv_sec >= limit)
+            continue;
+        (void)FileSystem::removeTree(path);
+    }
 }
 
 } // namespace PrivateFolder

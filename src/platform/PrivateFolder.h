@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -20,5 +21,15 @@ std::optional<QString> make(const QString& name, bool fresh);
 // made if needed. The runtime folder is a small memory file system. None when
 // the folder is not a real folder of this user that only it may enter.
 std::optional<QString> scratch();
+
+// The folder at `path`, made with mode 0700 if needed, or an existing real
+// folder of this user set back to 0700. None for a link, another user's
+// folder or one that cannot be made.
+std::optional<QString> ensure(const QString& path);
+
+// Removes each entry of the folder last changed before `cutoff` (an entry
+// whose time cannot be read counts as old), links included, without
+// following them. Failures are skipped.
+void removeOlderThan(const QString& folder, const QDateTime& cutoff);
 
 } // namespace PrivateFolder

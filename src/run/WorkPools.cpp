@@ -13,6 +13,15 @@ namespace {
 
 int cores() { return std::max(2, QThread::idealThreadCount()); }
 
+// A scan reads beside whatever the person is doing: a few threads, never the machine.
+int scanReaderCount()
+{
+    const int count = QThread::idealThreadCount();
+    if (count < 4)
+        return 2;
+    return count < 8 ? count / 2 : 4;
+}
+
 // Sized so the pools together keep every core busy without one of them
 // hogging the machine: work that writes one file or talks to one service gets
 // a single thread, so its writes and requests stay in order.
@@ -39,7 +48,10 @@ int sizeOf(WorkPools::Pool pool)
     case P::storage:
     case P::sync:
     case P::vault:
+    case P::scan:
         return 1;
+    case P::scanReaders:
+        return scanReaderCount();
     }
     return 1;
 }
@@ -48,7 +60,7 @@ const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
         "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
-        "keychain", "storage", "sync", "vault"};
+        "keychain", "storage", "sync", "vault", "scan", "scanReaders"};
     return names[size_t(pool)];
 }
 

@@ -32,8 +32,11 @@ public:
                       // one cycle at a time, each request waiting on its thread
         vault,        // locking files into Cofra and sending them, one file
                       // at a time
+        scan,         // folder scans for sibling programs, one at a time
+        scanReaders,  // the reading of those scans, apart from the window's
+                      // reading, so a scan never waits behind a tidy
     };
-    static constexpr int poolCount = int(Pool::vault) + 1;
+    static constexpr int poolCount = int(Pool::scanReaders) + 1;
 
     WorkPools();
     ~WorkPools();
