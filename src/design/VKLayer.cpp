@@ -563,15 +563,35 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
     return shadow_;
 }
 
+namespace {
+
+// An effect paints with a painter of its own on the window's device, which
+// cannot be taken while the painter of an effect around it is still open there.
+bool holdsAnotherEffect(const QWidget* widget)
+{
+    for (const QObject* child : widget->children()) {
+        const auto* inner = qobject_cast<const QWidget*>(child);
+        if (!inner || inner->isWindow() || inner->isHidden())
+            continue;
+        const QGraphicsEffect* effect = inner->graphicsEffect();
+        if ((effect && effect->isEnabled()) || holdsAnotherEffect(inner))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool VKLayerEffect::paintsTheWindow(const QPainter* painter) const
 {
     // Only the window's own paint may take the widget straight: a widget
     // rendered on its own (a grab) paints its window background over whatever
     // the effect put under it, and a picture of a parent has its own device.
+    // A widget holding another effect goes through its picture too.
     const QWidget* widget = layer_ ? layer_->widget() : nullptr;
     const QWidget* top = widget ? widget->window() : nullptr;
     QBackingStore* store = top ? top->backingStore() : nullptr;
-    return store && painter->device() == store->paintDevice();
+    return store && painter->device() == store->paintDevice() && !holdsAnotherEffect(widget);
 }
 
 void VKLayerEffect::drawUnder(QPainter* painter, const QRectF& bounds, const std::optional<QColor>& background)
