@@ -580,6 +580,13 @@ bool holdsAnotherEffect(const QWidget* widget)
     return false;
 }
 
+bool onTheWindow(const QWidget* widget, const QPainter* painter)
+{
+    const QWidget* top = widget ? widget->window() : nullptr;
+    QBackingStore* store = top ? top->backingStore() : nullptr;
+    return store && painter->device() == store->paintDevice();
+}
+
 } // namespace
 
 bool VKLayerEffect::paintsTheWindow(const QPainter* painter) const
@@ -589,9 +596,7 @@ bool VKLayerEffect::paintsTheWindow(const QPainter* painter) const
     // the effect put under it, and a picture of a parent has its own device.
     // A widget holding another effect goes through its picture too.
     const QWidget* widget = layer_ ? layer_->widget() : nullptr;
-    const QWidget* top = widget ? widget->window() : nullptr;
-    QBackingStore* store = top ? top->backingStore() : nullptr;
-    return store && painter->device() == store->paintDevice() && !holdsAnotherEffect(widget);
+    return onTheWindow(widget, painter) && !holdsAnotherEffect(widget);
 }
 
 void VKLayerEffect::drawUnder(QPainter* painter, const QRectF& bounds, const std::optional<QColor>& background)
@@ -635,7 +640,8 @@ void VKLayerEffect::draw(QPainter* painter)
     // A border shows when the layer has one, or while one is being animated.
     const bool bordered = border && (layer_->borderWidth > 0 || border != layer_->borderColor);
     const bool moving = layer_->sweepMask || !transform.isIdentity() || opacity < 1;
-    if (!moving && !background && !bordered && !(shadow.opacity > 0 && shadow.color.alpha() > 0)) {
+    const bool plain = !moving && !background && !bordered && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
+    if (plain && (paintsTheWindow(painter) || !onTheWindow(layer_->widget(), painter))) {
         drawSource(painter);
         return;
     }
