@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -346,4 +348,34 @@ TEST_F(WindowMovesTest, ASortThatLeavesTheScoreWhereItWasSaysNothingAboutUp)
         "Your organising score after this sort. Each dot is a file, moving from where it was into its folder.");
     for (const TidyRun::Line& line : run->lines())
         EXPECT_FALSE(line.text.startsWith(QStringLiteral("Score up"))) << line.text.toStdString();
+}
+
+// The done card's Undo pressed with the mouse, as a person presses it: the
+// press reaches the button and the files go back.
+TEST_F(WindowMovesTest, TheDoneCardsUndoPressedWithTheMousePutsTheFilesBack)
+{
+    const QString folder = messy();
+    const auto before = contents(folder);
+    openReady(folder);
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+    ASSERT_TRUE(waitFor([this] { return window->isDoneShown(); }));
+    auto* undo = find<GlassButton>(QStringLiteral("doneUndo"));
+    ASSERT_TRUE(undo && undo->isVisible());
+    // Motion runs on the real clock: the card finishes coming in first.
+    QElapsedTimer settling;
+    settling.start();
+    waitFor([&] { return settling.elapsed() > 1500; });
+    const QPoint centre = undo->mapTo(window.get(), undo->rect().center());
+    QWidget* under = window->childAt(centre);
+    EXPECT_TRUE(under == undo || undo->isAncestorOf(under)) << (under ? under->metaObject()->className() : "nothing") << " "
+                                                            << (under ? under->objectName().toStdString() : "");
+    // Through the window, which hands the press to whatever lies under it.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(centre), window->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->windowHandle(), &event);
+    }
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+    EXPECT_EQ(contents(folder), before);
 }
