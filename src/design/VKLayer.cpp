@@ -563,15 +563,40 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
     return shadow_;
 }
 
+namespace {
+
+// An effect paints with a painter of its own on the window's device, which
+// cannot be taken while the painter of an effect around it is still open there.
+bool holdsAnotherEffect(const QWidget* widget)
+{
+    for (const QObject* child : widget->children()) {
+        const auto* inner = qobject_cast<const QWidget*>(child);
+        if (!inner || inner->isWindow() || inner->isHidden())
+            continue;
+        const QGraphicsEffect* effect = inner->graphicsEffect();
+        if ((effect && effect->isEnabled()) || holdsAnotherEffect(inner))
+            return true;
+    }
+    return false;
+}
+
+bool onTheWindow(const QWidget* widget, const QPainter* painter)
+{
+    const QWidget* top = widget ? widget->window() : nullptr;
+    QBackingStore* store = top ? top->backingStore() : nullptr;
+    return store && painter->device() == store->paintDevice();
+}
+
+} // namespace
+
 bool VKLayerEffect::paintsTheWindow(const QPainter* painter) const
 {
     // Only the window's own paint may take the widget straight: a widget
     // rendered on its own (a grab) paints its window background over whatever
     // the effect put under it, and a picture of a parent has its own device.
+    // A widget holding another effect goes through its picture too.
     const QWidget* widget = layer_ ? layer_->widget() : nullptr;
-    const QWidget* top = widget ? widget->window() : nullptr;
-    QBackingStore* store = top ? top->backingStore() : nullptr;
-    return store && painter->device() == store->paintDevice();
+    return onTheWindow(widget, painter) && !holdsAnotherEffect(widget);
 }
 
 void VKLayerEffect::drawUnder(QPainter* painter, const QRectF& bounds, const std::optional<QColor>& background)
@@ -615,7 +640,8 @@ void VKLayerEffect::draw(QPainter* painter)
     // A border shows when the layer has one, or while one is being animated.
     const bool bordered = border && (layer_->borderWidth > 0 || border != layer_->borderColor);
     const bool moving = layer_->sweepMask || !transform.isIdentity() || opacity < 1;
-    if (!moving && !background && !bordered && !(shadow.opacity > 0 && shadow.color.alpha() > 0)) {
+    const bool plain = !moving && !background && !bordered && !(shadow.opacity > 0 && shadow.color.alpha() > 0);
+    if (plain && (paintsTheWindow(painter) || !onTheWindow(layer_->widget(), painter))) {
         drawSource(painter);
         return;
     }

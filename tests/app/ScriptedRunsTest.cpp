@@ -34,6 +34,7 @@ struct Sandbox {
         env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("VARNOK_TEST");
+        env.remove("QT_LOGGING_RULES"); // the program's own quiet default
     }
     QString shots() const { return dir.filePath("shots"); }
 };
@@ -113,6 +114,15 @@ QStringList names(const QStringList& paths)
     return found;
 }
 
+// What the program said on standard error, less what the offscreen platform
+// says of itself (it cannot raise windows or pass size hints; a desktop can).
+QString noise(const QString& err)
+{
+    QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith("This plugin does not support "); });
+    return lines.join('\n');
+}
+
 int number(const QString& line, const QString& pattern)
 {
     const QRegularExpressionMatch match = QRegularExpression(pattern).match(line);
@@ -127,6 +137,7 @@ TEST(ScriptedRun, DemoSortsUndoesMovesCopiesAndUndoesAgain)
     const Finished result = run(box, {"--demo", "--autosort", "--autoundo", "--quit", "--shots", box.shots()}, 150000);
     ASSERT_TRUE(result.ended) << result.lines.join('\n').toStdString();
     EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(noise(result.err).toStdString(), "") << "a plain session prints nothing on standard error";
     ASSERT_EQ(result.lines.size(), 6) << result.lines.join('\n').toStdString();
     EXPECT_TRUE(result.lines[0].startsWith("window: "));
     const QRegularExpressionMatch made = QRegularExpression("^demo folder: (.+) with (\\d+) files$").match(result.lines[1]);
@@ -163,6 +174,7 @@ TEST(ScriptedRun, TryOutSortsACopyAndPutsEveryFileBackByteForByte)
     const Finished result = run(box, {"--try", folder, "--then-undo", "--shots", box.shots()}, 120000);
     ASSERT_TRUE(result.ended) << result.lines.join('\n').toStdString();
     EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(noise(result.err).toStdString(), "") << "a plain session prints nothing on standard error";
     const QString all = result.lines.join('\n');
     ASSERT_GE(result.lines.size(), 5) << all.toStdString();
     EXPECT_TRUE(result.lines[0].startsWith("window: "));
@@ -194,6 +206,7 @@ TEST(ScriptedRun, LookDescribesThePlanAndMovesNothing)
     const Finished result = run(box, {"--look", folder, "--shots", box.shots()}, 90000);
     ASSERT_TRUE(result.ended) << "the look run quits by itself";
     EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(noise(result.err).toStdString(), "") << "a plain session prints nothing on standard error";
     const QString all = result.lines.join('\n');
     ASSERT_GE(result.lines.size(), 3) << all.toStdString();
     EXPECT_TRUE(result.lines[0].startsWith("window: "));

@@ -159,3 +159,59 @@ TEST(LayerEffect, AStillCardPaintsStraightIntoTheWindowAndLooksAsItsPictureDid)
         }
     }
 }
+
+namespace {
+
+// Warnings Qt prints while the scene paints, kept instead of printed.
+struct HeardWarnings {
+    static inline QStringList heard;
+    QtMessageHandler before;
+    HeardWarnings()
+    {
+        heard.clear();
+        before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                heard << text;
+        });
+    }
+    ~HeardWarnings() { qInstallMessageHandler(before); }
+};
+
+} // namespace
+
+TEST(LayerEffect, AWidgetWithAnEffectOfItsOwnInsideAStillCardIsPaintedAndPrintsNothing)
+{
+    MotionScope motion;
+    // A floated card holding a button that fades its hover colour in, or a row
+    // holding an icon that lifts: an effect inside an effect.
+    const std::vector<std::pair<const char*, std::function<void(VKLayer*)>>> inner {
+        {"hover colour", [](VKLayer* l) { l->backgroundColor = QColor(120, 220, 120); l->cornerRadius = 6; }},
+        {"lifted", [](VKLayer* l) { l->transform = QTransform::fromTranslate(0, -2); }},
+    };
+    for (const auto& [name, set] : inner) {
+        SCOPED_TRACE(name);
+        Scene scene;
+        VKLayer* card = VKLayer::of(scene.card);
+        card->shadow = {QColor(0, 0, 0, 90), 1, QPointF(0, 6), 14};
+        card->cornerRadius = 10;
+        card->changed();
+        scene.window.show();
+        ASSERT_TRUE(exposed(&scene.window));
+        scene.above->raise();
+        scene.repaintMap(scene.window.rect());
+
+        HeardWarnings warnings;
+        VKLayer* child = VKLayer::of(scene.child);
+        set(child);
+        child->changed();
+        scene.child->intoWindow = scene.child->offscreen = 0;
+        scene.child->repaint(); // a press repaints the button at once
+        scene.repaintMap(QRect(40, 90, 60, 60));
+        EXPECT_EQ(warnings.heard.join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_GE(scene.child->intoWindow + scene.child->offscreen, 2) << "the inner widget is painted every time";
+        const QImage screen = scene.onScreen();
+        const QImage picture = scene.rendered();
+        ASSERT_EQ(screen.size(), picture.size());
+        EXPECT_LE(differing(screen, picture), 12) << "the window shows what the offscreen picture shows";
+    }
+}

@@ -2,6 +2,7 @@
 // start, moved nothing or moved only part says so and why; a sort a crash cut
 // off is told once; a batch put back by another program turns the window back.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowFixture.h"
 
 #include "common/TestSupport.h"
 #include "core/Defaults.h"
@@ -62,24 +63,14 @@ private:
     std::vector<int> held_;
 };
 
-class HonestOutcomesTest : public ::testing::Test {
+class HonestOutcomesTest : public WindowFixture {
 protected:
     void SetUp() override
     {
-        Defaults::replaceStandard(&defaults);
-        defaults.set(Tours::guidedKey, true);
+        WindowFixture::SetUp();
         defaults.set(VKMotion::reduceMotionKey, true);
-        QuestionsSheet::setAsks(false);
-        QDir(Journal(SupportFolder::standard()).folder()).removeRecursively();
-        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
-        run->readings().clear();
-        run->analyse = [](const DariVado& file) {
-            DariVado read = file;
-            read.analysed = true;
-            return read;
-        };
-        run->namePlace = [](double, double) { return std::nullopt; };
-        makeWindow();
+        makeRun();
+        makeWindow(windowSize);
     }
     void TearDown() override
     {
@@ -88,24 +79,14 @@ protected:
         pools.shutdown();
         for (const QString& mounted : mounts)
             ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
-        Defaults::replaceStandard(nullptr);
-        QuestionsSheet::setAsks(true);
-        L::fixLanguageForRun(false);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        VK::apply(VK::Look::system);
+        WindowFixture::TearDown();
     }
-    void makeWindow()
-    {
-        window.reset();
-        window = std::make_unique<MainWindow>(*run);
-        window->resize(1200, 800);
-        window->show();
-    }
+    static constexpr QSize windowSize {1200, 800};
     void speak(bool arabic)
     {
         L::fixLanguageForRun(arabic);
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        makeWindow();
+        makeWindow(windowSize);
     }
     QString folderOf(const QString& name, int files = 6, qsizetype bytes = 20)
     {
@@ -114,13 +95,6 @@ protected:
             EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/notes %1.txt").arg(i), QByteArray(bytes, char('a' + i))));
         EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/backup.zip"), QByteArray(300, 'z')));
         return folder;
-    }
-    void openReady(const QString& folder)
-    {
-        const quint64 before = run->generation();
-        window->open(folder);
-        ASSERT_TRUE(waitFor([&] { return run->generation() > before && run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
-        QApplication::processEvents();
     }
     void pressZuro()
     {
@@ -137,7 +111,7 @@ protected:
     void shoot(const QString& name)
     {
         QApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(TestSupport::screenshotFolder(QStringLiteral("mainwindow")) + QLatin1Char('/') + name + QStringLiteral(".png")));
+        shootWindow(QStringLiteral("mainwindow"), name);
     }
     std::optional<QString> mountSmall(const QString& path, const char* size)
     {
@@ -148,12 +122,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir dir;
-    Defaults defaults;
-    WorkPools pools;
-    Remembered remembered;
-    std::unique_ptr<TidyRun> run;
-    std::unique_ptr<MainWindow> window;
     QStringList mounts;
 };
 

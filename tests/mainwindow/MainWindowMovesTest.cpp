@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowFixture.h"
 #include "planning/Remembered.h"
 
 #include "common/TestSupport.h"
@@ -23,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,63 +43,20 @@ QString screenshotFolder()
 }
 
 // The real window over a real run on real files in a temporary folder.
-class WindowMovesTest : public ::testing::Test {
+class WindowMovesTest : public WindowFixture {
 protected:
     void SetUp() override
     {
-        Defaults::replaceStandard(&defaults);
-        // The first-plan guide would cover the window these tests look at.
-        defaults.set(Tours::guidedKey, true);
-        QuestionsSheet::setAsks(false);
-        // Batches left by earlier tests in this process would be offered to undo.
-        QDir(Journal(SupportFolder::standard()).folder()).removeRecursively();
-        // The process's own support folder: the activity window is one per process.
-        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
-        run->readings().clear(); // nothing an earlier test read is recalled
-        run->analyse = [](const DariVado& file) {
-            DariVado read = file;
-            read.analysed = true;
-            return read;
-        };
-        run->namePlace = [](double, double) { return std::nullopt; };
+        WindowFixture::SetUp();
+        makeRun();
         QObject::connect(run.get(), &TidyRun::phaseChanged, [this](TidyRun::Phase phase) { phases.push_back(phase); });
-        window = std::make_unique<MainWindow>(*run);
-        window->show();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        run.reset();
-        pools.shutdown();
-        Defaults::replaceStandard(nullptr);
-        Clock::replace(nullptr);
-        VK::apply(VK::Look::system);
-        QuestionsSheet::setAsks(true);
+        makeWindow();
     }
     QString messy(const QString& name = QStringLiteral("Messy"))
     {
-        const QString folder = dir.path() + QLatin1Char('/') + name;
-        const std::pair<const char*, QByteArray> files[] = {{"shopping list.txt", "eggs, milk, bread"},
-            {"meeting notes.txt", "Agenda for Tuesday: budget and hiring"}, {"report.txt", "Quarterly report for the board"},
-            {"report copy.txt", "Quarterly report for the board"}, {"backup.zip", QByteArray(300, 'z')}, {"photos.zip", QByteArray(500, 'p')}};
-        for (const auto& [file, bytes] : files)
-            EXPECT_TRUE(TestSupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(file), bytes));
-        return folder;
-    }
-    void openReady(const QString& folder)
-    {
-        const quint64 before = run->generation();
-        window->open(folder);
-        ASSERT_TRUE(waitFor([&] { return run->generation() > before && run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
-        QApplication::processEvents();
-    }
-    template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
-    void click(const QString& name)
-    {
-        auto* button = find<GlassButton>(name);
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        button->click();
+        return folderWith(name, {{"shopping list.txt", "eggs, milk, bread"}, {"meeting notes.txt", "Agenda for Tuesday: budget and hiring"},
+            {"report.txt", "Quarterly report for the board"}, {"report copy.txt", "Quarterly report for the board"},
+            {"backup.zip", QByteArray(300, 'z')}, {"photos.zip", QByteArray(500, 'p')}});
     }
     void shoot(const QString& name)
     {
@@ -105,16 +65,9 @@ protected:
         QElapsedTimer settling;
         settling.start();
         waitFor([&] { return settling.elapsed() > 1200; });
-        const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        shootWindow(QStringLiteral("mainwindow"), name);
     }
 
-    QTemporaryDir dir;
-    Defaults defaults;
-    WorkPools pools;
-    Remembered remembered;
-    std::unique_ptr<TidyRun> run;
-    std::unique_ptr<MainWindow> window;
     std::vector<TidyRun::Phase> phases;
 };
 
@@ -346,4 +299,34 @@ TEST_F(WindowMovesTest, ASortThatLeavesTheScoreWhereItWasSaysNothingAboutUp)
         "Your organising score after this sort. Each dot is a file, moving from where it was into its folder.");
     for (const TidyRun::Line& line : run->lines())
         EXPECT_FALSE(line.text.startsWith(QStringLiteral("Score up"))) << line.text.toStdString();
+}
+
+// The done card's Undo pressed with the mouse, as a person presses it: the
+// press reaches the button and the files go back.
+TEST_F(WindowMovesTest, TheDoneCardsUndoPressedWithTheMousePutsTheFilesBack)
+{
+    const QString folder = messy();
+    const auto before = contents(folder);
+    openReady(folder);
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+    ASSERT_TRUE(waitFor([this] { return window->isDoneShown(); }));
+    auto* undo = find<GlassButton>(QStringLiteral("doneUndo"));
+    ASSERT_TRUE(undo && undo->isVisible());
+    // Motion runs on the real clock: the card finishes coming in first.
+    QElapsedTimer settling;
+    settling.start();
+    waitFor([&] { return settling.elapsed() > 1500; });
+    const QPoint centre = undo->mapTo(window.get(), undo->rect().center());
+    QWidget* under = window->childAt(centre);
+    EXPECT_TRUE(under == undo || undo->isAncestorOf(under)) << (under ? under->metaObject()->className() : "nothing") << " "
+                                                            << (under ? under->objectName().toStdString() : "");
+    // Through the window, which hands the press to whatever lies under it.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(centre), window->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->windowHandle(), &event);
+    }
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+    EXPECT_EQ(contents(folder), before);
 }

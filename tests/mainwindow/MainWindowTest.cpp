@@ -1,6 +1,7 @@
 #include "mainwindow/LoginItem.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowFixture.h"
 #include "planning/Remembered.h"
 #include "mainwindow/StatusItem.h"
 
@@ -49,52 +50,26 @@ namespace {
 
 using TestSupport::waitFor;
 
-QString screenshotFolder()
-{
-    return TestSupport::screenshotFolder(QStringLiteral("mainwindow"));
-}
-
 void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
 
 // One window over one run, with settings in memory and files in a temporary folder.
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        Defaults::replaceStandard(&defaults);
-        // The first-plan guide would cover the window these tests look at.
-        defaults.set(QStringLiteral("guidedSeen"), true);
-    }
     void TearDown() override
     {
         gate.release(100);
-        window.reset();
-        run.reset();
-        pools.shutdown();
-        Defaults::replaceStandard(nullptr);
-        Clock::replace(nullptr);
-        VK::apply(VK::Look::system);
+        WindowFixture::TearDown();
     }
     void make(bool realReader = false)
     {
-        // The process's own support folder: the activity window is one per process.
-        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
-        run->readings().clear(); // nothing an earlier test read is recalled
-        if (!realReader)
-            run->analyse = [](const DariVado& file) {
-                DariVado read = file;
-                read.analysed = true;
-                return read;
-            };
+        makeRun(realReader);
         auto reader = run->analyse;
         run->analyse = [this, reader](const DariVado& file) {
             if (!slowName.isEmpty() && file.url.endsWith(slowName))
                 gate.acquire();
             return reader(file);
         };
-        run->namePlace = [](double, double) { return std::nullopt; };
-        window = std::make_unique<MainWindow>(*run);
-        window->show();
+        makeWindow();
     }
     // Text files and archives plan into two folders; the two reports are exact copies.
     QString messyFolder(const QString& name = QStringLiteral("Messy Folder"))
@@ -108,14 +83,6 @@ protected:
         write(folder + QStringLiteral("/photos.zip"), QByteArray(500, 'p'));
         return folder;
     }
-    void openAndSettle(const QString& folder)
-    {
-        const quint64 before = run->generation();
-        window->open(folder);
-        ASSERT_TRUE(waitFor([this, before] { return run->generation() > before && run->phase() == TidyRun::Phase::ready; }));
-        QApplication::processEvents();
-    }
-    template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
     QString sortLabel() { return find<GlassButton>(QStringLiteral("sortButton"))->label(); }
     void shoot(const QString& name)
     {
@@ -125,16 +92,9 @@ protected:
         QElapsedTimer settling;
         settling.start();
         waitFor([&] { return settling.elapsed() > 1200; });
-        const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        shootWindow(QStringLiteral("mainwindow"), name);
     }
 
-    QTemporaryDir dir;
-    Defaults defaults;
-    WorkPools pools;
-    Remembered remembered;
-    std::unique_ptr<TidyRun> run;
-    std::unique_ptr<MainWindow> window;
     QString slowName;
     QSemaphore gate;
 };
@@ -195,7 +155,7 @@ TEST_F(WindowTest, TheSortButtonAndStatusLineFollowThePhase)
 {
     make();
     const QString folder = messyFolder();
-    openAndSettle(folder);
+    openReady(folder);
     struct Row {
         TidyRun::Phase phase;
         QString label;
@@ -228,7 +188,7 @@ TEST_F(WindowTest, TheSortButtonAndStatusLineFollowThePhase)
     // An empty folder has nothing to sort.
     const QString empty = dir.path() + QStringLiteral("/Empty");
     QDir().mkpath(empty);
-    openAndSettle(empty);
+    openReady(empty);
     EXPECT_EQ(sortLabel(), QStringLiteral("Nothing to sort"));
     EXPECT_FALSE(find<GlassButton>(QStringLiteral("sortButton"))->isEnabled());
     EXPECT_EQ(find<QLabel>(QStringLiteral("statusLabel"))->text(), QStringLiteral("0 files"));
@@ -259,7 +219,7 @@ TEST_F(WindowTest, TheViewModeIsStoredAndAnUnknownOneShowsTheMap)
     make();
     // The plain list stands in any mode's place and shows every file in the centre.
     window->setCentreView(ViewMode::cloud, std::make_unique<FileListView>());
-    openAndSettle(messyFolder());
+    openReady(messyFolder());
     auto* views = find<TabSwitch>(QStringLiteral("viewSwitch"));
     EXPECT_EQ(window->shownMode(), ViewMode::graph);
     EXPECT_EQ(views->selectedSegment(), 0);
@@ -282,7 +242,7 @@ TEST_F(WindowTest, FolderAndFileTogglesChangeTheIncludedCountAndTheSortLabel)
 {
     make();
     window->setCentreView(ViewMode::cloud, std::make_unique<FileListView>());
-    openAndSettle(messyFolder());
+    openReady(messyFolder());
     window->setViewMode(ViewMode::cloud);
     ASSERT_EQ(run->plan().buckets.size(), 2u);
     const Bucket& archives = *std::find_if(run->plan().buckets.begin(), run->plan().buckets.end(),
@@ -505,7 +465,7 @@ TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
 {
     make(true);
     const QString folder = messyFolder();
-    openAndSettle(folder);
+    openReady(folder);
     window->refreshChrome();
 
     auto* steps = window->findChild<StepStrip*>();
@@ -547,7 +507,7 @@ TEST_F(WindowTest, ListRowsShowThumbnailsOfWhatGoesThere)
         ASSERT_TRUE(picture.save(folder + QStringLiteral("/beach %1.png").arg(i)));
     }
     write(folder + QStringLiteral("/notes.txt"), "a few words");
-    openAndSettle(folder);
+    openReady(folder);
     window->setViewMode(ViewMode::list);
     auto* list = dynamic_cast<PlanListView*>(&window->centreView(ViewMode::list));
     ASSERT_NE(list, nullptr);
@@ -568,7 +528,7 @@ TEST_F(WindowTest, FilesMovedByRulesAreToldAndTheFolderTheyLeftIsReadAgain)
 {
     make();
     const QString folder = messyFolder();
-    openAndSettle(folder);
+    openReady(folder);
     const quint64 before = run->generation();
 
     // The watcher moved a file out of the open folder, as its pass would.

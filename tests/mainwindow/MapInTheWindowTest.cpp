@@ -1,6 +1,7 @@
 // The folder map inside the real window: Zuro moves real files and the hubs
 // count what arrived; Undo puts them back and their dots return.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowFixture.h"
 #include "planning/Remembered.h"
 
 #include "common/TestSupport.h"
@@ -35,11 +36,6 @@ bool settles(const std::function<bool()>& done, int ms = 20000)
     return true;
 }
 
-QString screenshotFolder()
-{
-    return TestSupport::screenshotFolder(QStringLiteral("map"));
-}
-
 QByteArray png(const QColor& colour)
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -51,40 +47,16 @@ QByteArray png(const QColor& colour)
     return bytes;
 }
 
-class MapInTheWindow : public ::testing::Test {
+class MapInTheWindow : public WindowFixture {
 protected:
     void SetUp() override
     {
-        Defaults::replaceStandard(&defaults);
-        defaults.set(Tours::guidedKey, true); // the first-plan guide would cover the map
-        QuestionsSheet::setAsks(false);
-        // The process's own support folder: the activity window is one per process.
-        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
-        run->readings().clear(); // nothing an earlier test read is recalled
-        run->analyse = [](const DariVado& file) {
-            DariVado read = file;
-            read.analysed = true;
-            return read;
-        };
-        run->namePlace = [](double, double) { return std::nullopt; };
+        WindowFixture::SetUp();
+        makeRun();
     }
-    void TearDown() override
+    void makeMapWindow()
     {
-        window.reset();
-        run.reset();
-        pools.shutdown();
-        Defaults::replaceStandard(nullptr);
-        VK::apply(VK::Look::system);
-        QuestionsSheet::setAsks(true);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        L::fixLanguageForRun(false);
-    }
-    void makeWindow()
-    {
-        window.reset();
-        window = std::make_unique<MainWindow>(*run);
-        window->resize(1280, 800);
-        window->show();
+        makeWindow(QSize(1280, 800));
         map = dynamic_cast<FolderMap*>(&window->centreView(ViewMode::graph));
         ASSERT_TRUE(map);
     }
@@ -100,25 +72,16 @@ protected:
         }
         return folder;
     }
-    void openReady(const QString& folder)
+    void openMapReady(const QString& folder)
     {
-        window->open(folder);
-        ASSERT_TRUE(settles([&] { return run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
+        openReady(folder);
         ASSERT_FALSE(run->plan().buckets.empty());
         ASSERT_TRUE(map->isVisible()) << "the map is the window's default view";
-    }
-    void click(const QString& name)
-    {
-        auto* button = window->findChild<GlassButton*>(name);
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        button->click();
     }
     void shoot(const QString& name)
     {
         QApplication::processEvents();
-        const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        shootWindow(QStringLiteral("map"), name);
     }
     // Every hub shows the files that really arrived in its folder, and no moved file keeps a dot.
     void expectHubsCountTheMovedFiles()
@@ -138,12 +101,6 @@ protected:
             EXPECT_FALSE(map->dotLook(id)) << "a moved file kept its dot";
     }
 
-    QTemporaryDir dir;
-    Defaults defaults;
-    WorkPools pools;
-    Remembered remembered;
-    std::unique_ptr<TidyRun> run;
-    std::unique_ptr<MainWindow> window;
     FolderMap* map = nullptr;
 };
 
@@ -152,8 +109,8 @@ TEST_F(MapInTheWindow, ZuroFillsTheHubsAndUndoBringsTheDotsBack)
     for (const bool still : {true, false}) {
         SCOPED_TRACE(still ? "reduced motion" : "with flights");
         defaults.set(VKMotion::reduceMotionKey, still);
-        makeWindow();
-        openReady(fixture(still ? QStringLiteral("Still") : QStringLiteral("Moving")));
+        makeMapWindow();
+        openMapReady(fixture(still ? QStringLiteral("Still") : QStringLiteral("Moving")));
         for (const DariVado& file : run->items())
             ASSERT_TRUE(map->dotLook(file.id)) << file.name().toStdString();
 
@@ -185,10 +142,10 @@ TEST_F(MapInTheWindow, SortMidFlightAndDoneScreenshotsLightAndDarkInBothLanguage
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         for (VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
-            makeWindow();
+            makeMapWindow();
             const QString tag = QString(arabic ? QStringLiteral("ar-") : QStringLiteral("en-"))
                 + (look == VK::Look::light ? QStringLiteral("light") : QStringLiteral("dark"));
-            openReady(fixture(QStringLiteral("Sort ") + tag));
+            openMapReady(fixture(QStringLiteral("Sort ") + tag));
             QElapsedTimer growing; // the hubs grow out of the orb and the dots find them
             growing.start();
             settles([&] { return growing.elapsed() > 1500; });
@@ -220,8 +177,8 @@ TEST_F(MapInTheWindow, ABigFolderDrawnOnLaterTurnsEndsWithEveryDotAndHub)
     const char* kinds[] = {".txt", ".zip", ".csv", ".mp3"};
     for (int i = 0; i < 2400; ++i)
         ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/file %1").arg(i) + QLatin1String(kinds[i % 4]), QByteArray::number(i)));
-    makeWindow();
-    openReady(folder);
+    makeMapWindow();
+    openMapReady(folder);
     ASSERT_TRUE(settles([&] {
         const QHash<QUuid, qint64> counts = map->shownCounts();
         for (const Bucket& bucket : run->plan().buckets)

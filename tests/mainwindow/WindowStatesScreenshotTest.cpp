@@ -4,6 +4,7 @@
 // Score tabs, the list, box, tile and folder views, the map while reading and
 // the map as an undo brings the files back.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowFixture.h"
 #include "planning/Remembered.h"
 #include "reading/AnalysisCache.h"
 
@@ -30,26 +31,12 @@ namespace {
 
 using TestSupport::waitFor;
 
-class WindowStates : public ::testing::Test {
+class WindowStates : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        Defaults::replaceStandard(&defaults);
-        defaults.set(Tours::guidedKey, true);
-        QuestionsSheet::setAsks(false);
-        QDir(Journal(SupportFolder::standard()).folder()).removeRecursively();
-    }
     void TearDown() override
     {
         gate.release(1000);
-        window.reset();
-        run.reset();
-        pools.shutdown();
-        Defaults::replaceStandard(nullptr);
-        VK::apply(VK::Look::system);
-        QuestionsSheet::setAsks(true);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        L::fixLanguageForRun(false);
+        WindowFixture::TearDown();
     }
     // A run and a window in one language: every text the run makes (folder
     // names, reasons, narration) is made in the language the picture shows.
@@ -59,38 +46,21 @@ protected:
         run.reset();
         L::fixLanguageForRun(arabic);
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
-        run->readings().clear();
+        makeRun();
         run->analyse = [this](const DariVado& file) {
             if (holdReading && file.url.endsWith(QStringLiteral("photos.zip")))
                 gate.acquire();
-            DariVado read = file;
-            read.analysed = true;
-            return read;
+            return readAsIs(file);
         };
-        run->namePlace = [](double, double) { return std::nullopt; };
-        window = std::make_unique<MainWindow>(*run);
-        window->resize(MainWindow::defaultSize);
-        window->show();
+        makeWindow(MainWindow::defaultSize);
     }
     QString messy(const QString& name)
     {
-        const QString folder = dir.path() + QLatin1Char('/') + name;
-        const std::pair<const char*, QByteArray> files[] = {{"shopping list.txt", "eggs, milk, bread"},
-            {"meeting notes.txt", "Agenda for Tuesday: budget and hiring"}, {"report.txt", "Quarterly report for the board"},
-            {"report copy.txt", "Quarterly report for the board"}, {"IMG_2041.txt", "a note saved under a camera name"},
-            {"backup.zip", QByteArray(300, 'z')}, {"photos.zip", QByteArray(500, 'p')}, {"Old things/a.txt", "a"}, {"Old things/b.zip", "b"},
-            {"Old things/c.txt", "c"}, {"Old things/d.txt", "d"}, {"Old things/e.txt", "e"}};
-        for (const auto& [file, bytes] : files)
-            EXPECT_TRUE(TestSupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(file), bytes));
-        return folder;
-    }
-    void openReady(const QString& folder)
-    {
-        const quint64 before = run->generation();
-        window->open(folder);
-        ASSERT_TRUE(waitFor([&] { return run->generation() > before && run->folder() == folder && run->phase() == TidyRun::Phase::ready; }));
-        QApplication::processEvents();
+        return folderWith(name, {{"shopping list.txt", "eggs, milk, bread"}, {"meeting notes.txt", "Agenda for Tuesday: budget and hiring"},
+            {"report.txt", "Quarterly report for the board"}, {"report copy.txt", "Quarterly report for the board"},
+            {"IMG_2041.txt", "a note saved under a camera name"}, {"backup.zip", QByteArray(300, 'z')}, {"photos.zip", QByteArray(500, 'p')},
+            {"Old things/a.txt", "a"}, {"Old things/b.zip", "b"}, {"Old things/c.txt", "c"}, {"Old things/d.txt", "d"},
+            {"Old things/e.txt", "e"}});
     }
     // Motion runs on the real clock here: entrances and count-ups finish before the picture.
     void settle(int ms = 1200)
@@ -110,16 +80,9 @@ protected:
         window->refreshChrome();
         // Layouts settle (a button's new words) without letting the run go on.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QString path = TestSupport::screenshotFolder(area) + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        shootWindow(area, name);
     }
 
-    QTemporaryDir dir;
-    Defaults defaults;
-    WorkPools pools;
-    Remembered remembered;
-    std::unique_ptr<TidyRun> run;
-    std::unique_ptr<MainWindow> window;
     QSemaphore gate;
     bool holdReading = false;
 };
