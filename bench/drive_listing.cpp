@@ -4,6 +4,7 @@
 // own time taken out, and the memory the listing adds. Prints one
 // "name value" pair a line per provider.
 // Usage: bench_drive_listing [ENTRIES]
+#include "ProcessMemory.h"
 #include "cloud/CloudError.h"
 #include "cloud/RemoteAccounts.h"
 #include "cloud/RemoteCatalog.h"
@@ -21,17 +22,6 @@
 #include <memory>
 
 namespace {
-
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 void fill(ProviderServer& server, int entries)
 {
@@ -70,7 +60,7 @@ void measure(ProviderServer& server, Defaults& settings, int entries, int pageSi
     if (reset.open(QIODevice::WriteOnly))
         reset.write("5");
     reset.close();
-    const qint64 before = statusKilobytes("VmRSS:");
+    const qint64 before = ProcessMemory::statusKilobytes("VmRSS:");
     qint64 wallNs = 0;
     size_t listed = 0;
     QString failure;
@@ -84,7 +74,7 @@ void measure(ProviderServer& server, Defaults& settings, int entries, int pageSi
         }
         wallNs = wall.nsecsElapsed();
     });
-    const qint64 peak = statusKilobytes("VmHWM:");
+    const qint64 peak = ProcessMemory::statusKilobytes("VmHWM:");
     const QByteArray name = server.provider.toUtf8();
     std::printf("%s_entries %zu\n%s_pages %zu\n%s_wall_ms %.1f\n%s_server_ms %.1f\n%s_client_ms %.1f\n%s_memory_growth_kb %lld\n",
         name.constData(), listed, name.constData(), server.calls().size(), name.constData(), wallNs / 1e6, name.constData(),

@@ -3,6 +3,7 @@
 // temp folder), and reports how far resident memory grew over each.
 // bench/lock_vs_openssl.sh runs this beside `openssl enc` on the same disk and
 // prints the ratio.
+#include "ProcessMemory.h"
 #include "securerecords/VaultCrypto.h"
 
 #include <QDir>
@@ -17,27 +18,6 @@ const qint64 benchBytes = qEnvironmentVariableIntValue("VARNOK_BENCH_BYTES") > 0
     : qint64(1) << 30;
 const QUuid benchItem = QUuid::createUuid();
 const QByteArray benchKey = VaultCrypto::makeKey();
-
-// One field of /proc/self/status, in kB.
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Starts counting the peak of resident memory from now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 struct BenchFiles {
     QTemporaryDir folder{qEnvironmentVariable("VARNOK_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/varnok-lock-XXXXXX")};
@@ -71,14 +51,14 @@ void timePasses(benchmark::State& state, const QString& output, Work work)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(output);
-        resetPeak();
-        const qint64 before = statusKilobytes("VmRSS:");
+        ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusKilobytes("VmRSS:");
         state.ResumeTiming();
         const VaultDone done = work();
         state.PauseTiming();
         if (!done.ok())
             state.SkipWithError(done.error().description().toUtf8().constData());
-        growth = std::max(growth, statusKilobytes("VmHWM:") - before);
+        growth = std::max(growth, ProcessMemory::statusKilobytes("VmHWM:") - before);
         state.ResumeTiming();
     }
     state.counters["rss_growth_MB"] = double(growth) / 1024.0;

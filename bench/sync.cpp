@@ -2,6 +2,7 @@
 // records service: a first cycle that sends 100 list documents of 500
 // entries each (goal: under 2 s and under 100 MB of memory growth), and a
 // cycle with nothing changed (goal: one listing request, no send, under 50 ms).
+#include "ProcessMemory.h"
 #include "common/LoopbackRecords.h"
 #include "run/WorkPools.h"
 #include "securerecords/VaultAPI.h"
@@ -21,25 +22,6 @@ namespace {
 
 constexpr int documentCount = 100;
 constexpr int entriesPerDocument = 500;
-
-// One field of /proc/self/status, in kB.
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // The processor time of the calling thread: the machine may be shared, so
 // wall time alone would time the neighbours too.
@@ -117,12 +99,12 @@ void BM_FirstCycle(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto bench = std::make_unique<Bench>();
-        resetPeak();
-        const qint64 before = statusKilobytes("VmRSS:");
+        ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusKilobytes("VmRSS:");
         state.ResumeTiming();
         const bool ok = bench->cycle();
         state.PauseTiming();
-        growth = std::max(growth, statusKilobytes("VmHWM:") - before);
+        growth = std::max(growth, ProcessMemory::statusKilobytes("VmHWM:") - before);
         cpu += bench->cycleSeconds;
         if (!ok || bench->service.memory.puts != documentCount)
             state.SkipWithError("the first cycle did not send every document");

@@ -4,6 +4,7 @@
 // committed. Reports how far resident memory grew over a save.
 // bench/save_vs_openssl_curl.sh runs it beside `openssl enc` and `curl -T` of
 // the same file and prints the ratio.
+#include "ProcessMemory.h"
 #include "common/FakeMakerService.h"
 #include "securerecords/VaultCrypto.h"
 #include "securerecords/VaultSpace.h"
@@ -19,26 +20,6 @@ namespace {
 const qint64 saveBytes = qEnvironmentVariableIntValue("VARNOK_BENCH_BYTES") > 0
     ? qint64(qEnvironmentVariableIntValue("VARNOK_BENCH_BYTES"))
     : qint64(1) << 30;
-
-// One field of /proc/self/status, in kB.
-qint64 saveStatusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-void saveResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 struct SaveFiles {
     QTemporaryDir folder{qEnvironmentVariable("VARNOK_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/varnok-save-XXXXXX")};
@@ -64,14 +45,14 @@ void BM_SaveFile(benchmark::State& state)
                            std::make_shared<VaultAPI>(QUrl(service.address()), QStringLiteral("tresk"), QStringLiteral("test-token")));
     qint64 growth = 0;
     for (auto _ : state) {
-        saveResetPeak();
-        const qint64 before = saveStatusKilobytes("VmRSS:");
+        ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusKilobytes("VmRSS:");
         std::optional<VaultResult<VaultEntry>> saved;
         LoopbackHttpServer::whileServing([&] { saved.emplace(space.saveFile(files.plain, std::nullopt, {})); });
         state.PauseTiming();
         if (!saved->ok())
             state.SkipWithError(saved->error().description().toUtf8().constData());
-        growth = std::max(growth, saveStatusKilobytes("VmHWM:") - before);
+        growth = std::max(growth, ProcessMemory::statusKilobytes("VmHWM:") - before);
         service.items.clear();
         service.blobSizes.clear();
         state.ResumeTiming();
