@@ -167,6 +167,17 @@ Outcome writeFile(const State& s, const std::map<QString, AnalysisCache::Entry>&
     return Outcome::done();
 }
 
+// An entry shares its text with the file's record while that lives, and the
+// cut is made only when written. Once the record is gone (another folder
+// opened), a long text held by the cache alone is cut to what the file keeps.
+void cutWrittenTexts(State& s)
+{
+    std::lock_guard guard(s.lock);
+    for (auto& [key, entry] : s.stored)
+        if (entry.text.size() > AnalysisCache::textLimit && entry.text.isDetached())
+            entry.text = Unicode::leftGraphemes(entry.text, AnalysisCache::textLimit);
+}
+
 Outcome write(State& s)
 {
     std::lock_guard writer(s.writing);
@@ -188,8 +199,11 @@ Outcome write(State& s)
             s.stored.erase(key);
     }
     Outcome outcome = writeFile(s, copy);
+    copy.clear(); // it shares the entries' texts, which the cut below looks at
     if (!outcome)
         qCWarning(lcCache) << "read-files.json not written:" << outcome.failure;
+    else
+        cutWrittenTexts(s);
     return outcome;
 }
 
@@ -260,7 +274,7 @@ nlohmann::json AnalysisCache::Entry::toJson() const
     for (const QString& label : labels)
         labelArray.push_back(utf8(label));
     json["labels"] = labelArray;
-    json["text"] = utf8(text);
+    json["text"] = utf8(text.size() > AnalysisCache::textLimit ? Unicode::leftGraphemes(text, AnalysisCache::textLimit) : text);
     if (screenshotGroup)
         json["screenshotGroup"] = utf8(DariVado::rawValue(*screenshotGroup));
     if (sha256)
@@ -416,7 +430,7 @@ void AnalysisCache::remember(const DariVado& file, QThreadPool& saving)
     entry.place = file.place;
     entry.cameraMake = file.cameraMake;
     entry.labels = file.labels;
-    entry.text = file.text.size() > textLimit ? Unicode::leftGraphemes(file.text, textLimit) : file.text;
+    entry.text = file.text; // shared with the record, not copied: cut when written
     entry.screenshotGroup = file.screenshotGroup;
     entry.sha256 = file.sha256;
     entry.dHash = file.dHash;

@@ -43,7 +43,12 @@ bool isReadDocument(DariVado::Kind kind)
 QString Analyzer::limitText(QString text)
 {
     text.remove(QChar(0));
-    return text.size() > textLimit ? Unicode::leftGraphemes(text, textLimit) : text;
+    if (text.size() > textLimit)
+        return Unicode::leftGraphemes(text, textLimit);
+    // Decoded or cleaned text can hold far more room than it fills (markup
+    // taken out, two-byte letters), and every file's record keeps it.
+    text.squeeze();
+    return text;
 }
 
 DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews, const QString& linkedDrives)

@@ -47,6 +47,12 @@ Thumbnails::Look lookOf(const QImage& picture)
 // Pictures finished on the workers wait here for the main thread. One queued
 // drain takes them in slices of a few milliseconds, so a folder of thousands
 // of files never holds the window while its pictures arrive.
+struct Thumbnails::Receiver {
+    Done done;
+    SquareDone squareDone;
+    int square = 0;
+};
+
 struct Thumbnails::Mailbox {
     std::mutex mutex;
     std::deque<std::function<void()>> waiting;
@@ -56,6 +62,7 @@ struct Thumbnails::Mailbox {
 namespace {
 
 using Mailbox = Thumbnails::Mailbox;
+using Receiver = Thumbnails::Receiver;
 
 constexpr qint64 drainSliceMs = 6;
 
@@ -89,6 +96,7 @@ void drain(const std::shared_ptr<Mailbox>& box)
 struct MemoryRef {
     std::weak_ptr<Thumbnails::Memory> memory;
     std::shared_ptr<Mailbox> mailbox;
+    std::shared_ptr<SquareShelf> shelf;
 };
 
 // Every file of a type shows the same icon card. Made once per icon, frame
@@ -131,21 +139,15 @@ QImage sharedSquare(const QImage& card, int pixels)
     return shelved(key, [&] { return Thumbnails::square(card, Thumbnails::Look::card, pixels); });
 }
 
-// Who waits for a picture, and at what side its small square copy is made (0: none).
-struct Receiver {
-    Thumbnails::Done done;
-    int square = 0;
-};
-
 // `shared`: the picture is a shelved card, and its square is shelved too.
 void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Thumbnails::Look look, bool final,
              const Receiver& receiver, bool shared = false)
 {
     // Made here, on the worker: thousands of map dots ask for one at once.
-    QImage square;
+    SquareShelf::Square square;
     if (receiver.square > 0)
-        square = shared ? sharedSquare(picture, receiver.square) : Thumbnails::square(picture, look, receiver.square);
-    auto arrive = [memory = ref.memory, key, picture, look, final, square, done = receiver.done] {
+        square = ref.shelf->put(shared ? sharedSquare(picture, receiver.square) : Thumbnails::square(picture, look, receiver.square));
+    auto arrive = [memory = ref.memory, key, picture, look, final, square, receiver] {
         const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
         if (!held)
             return; // its owner is gone, and the frame with it
@@ -158,7 +160,7 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
             // A square request keeps only its square: the map asks one for every
             // file, and thousands of whole pictures beside their squares were
             // most of a big folder's memory. A picture someone asked for stays.
-            Thumbnails::Cached kept {square.isNull() ? picture : QImage(), look, square};
+            Thumbnails::Cached kept {receiver.square > 0 ? QImage() : picture, look, square};
             if (known != cache.constEnd() && known->look == look) {
                 if (kept.picture.isNull())
                     kept.picture = known->picture;
@@ -167,8 +169,10 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
             }
             cache.insert(key, kept);
         }
-        if (done)
-            done(square.isNull() ? picture : square, look);
+        if (receiver.done)
+            receiver.done(picture, look);
+        if (receiver.squareDone)
+            receiver.squareDone(square, look);
     };
     const std::shared_ptr<Mailbox>& box = ref.mailbox;
     bool wake = false;
@@ -331,6 +335,7 @@ Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSour
     , generator_(generator ? std::move(generator) : PreviewGenerator(&ownPreview))
     , remote_(std::move(remote))
     , memory_(std::make_shared<Memory>())
+    , shelf_(std::make_shared<SquareShelf>())
     , mailbox_(std::make_shared<Mailbox>())
     , icons_(std::make_shared<IconQueue>())
 {
@@ -345,11 +350,14 @@ QString Thumbnails::key(const QString& path, QSizeF box)
     return path + QLatin1Char('|') + QString::number(int(std::max(box.width(), box.height()) / bandPoints));
 }
 
-void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done done) { fetch(path, kind, box, std::move(done), 0); }
-
-void Thumbnails::loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, Done done)
+void Thumbnails::load(const QString& path, DariVado::Kind kind, QSizeF box, Done done)
 {
-    fetch(path, kind, box, std::move(done), std::max(1, pixels));
+    fetch(path, kind, box, Receiver {std::move(done), {}, 0});
+}
+
+void Thumbnails::loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, SquareDone done)
+{
+    fetch(path, kind, box, Receiver {{}, std::move(done), std::max(1, pixels)});
 }
 
 QImage Thumbnails::square(const QImage& picture, Look look, int pixels)
@@ -360,18 +368,21 @@ QImage Thumbnails::square(const QImage& picture, Look look, int pixels)
     return part.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Done doneFn, int squarePixels)
+void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Receiver receiver)
 {
     const double scale = screenScale();
     const QString cacheKey = key(path, box);
     const auto held = memory_->find(cacheKey);
-    const auto fits = [squarePixels](const QImage& square) { return square.width() == squarePixels || square.height() == squarePixels; };
+    const int squarePixels = receiver.square;
+    const auto fits = [squarePixels](QSize square) { return square.width() == squarePixels || square.height() == squarePixels; };
     // Only a square may be kept: another side or the whole picture is made again.
-    if (held != memory_->end() && (squarePixels > 0 ? fits(held->square) || !held->picture.isNull() : !held->picture.isNull())) {
-        if (squarePixels > 0 && !fits(held->square))
-            held->square = square(held->picture, held->look, squarePixels);
-        if (doneFn)
-            doneFn(squarePixels > 0 ? held->square : held->picture, held->look);
+    if (held != memory_->end() && (squarePixels > 0 ? fits(held->square.size()) || !held->picture.isNull() : !held->picture.isNull())) {
+        if (squarePixels > 0 && !fits(held->square.size()))
+            held->square = shelf_->put(square(held->picture, held->look, squarePixels));
+        if (receiver.done)
+            receiver.done(held->picture, held->look);
+        if (receiver.squareDone)
+            receiver.squareDone(held->square, held->look);
         return;
     }
     if ((ownGenerator_ || isRemote(path)) && QThread::currentThread() == QCoreApplication::instance()->thread()) {
@@ -381,14 +392,14 @@ void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Don
             auto& waiting = icons_->waiting[icon];
             if (waiting.empty())
                 icons_->toMake.emplace_back(path, icon);
-            waiting.push_back([this, path, kind, box, doneFn = std::move(doneFn), squarePixels] { fetch(path, kind, box, doneFn, squarePixels); });
+            waiting.push_back([this, path, kind, box, receiver = std::move(receiver)] { fetch(path, kind, box, receiver); });
             postIconWork(icons_);
             return;
         }
     }
-    const Receiver done {std::move(doneFn), squarePixels};
+    const Receiver done = std::move(receiver);
     const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
-    const MemoryRef memory {memory_, mailbox_};
+    const MemoryRef memory {memory_, mailbox_, shelf_};
     QThreadPool* pool = &pool_;
     const PreviewGenerator generate = generator_;
     // Made here, on the main thread, before any worker needs it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DariVado.h"
+#include "reading/SquareShelf.h"
 
 #include <QHash>
 #include <QImage>
@@ -16,7 +17,7 @@ class QThreadPool;
 // will fill it finds the best picture it can (the picture itself, a drawn first
 // page of a text file, a preview, or the file type's icon on a card) and keeps
 // it in memory for the life of the object (for a square request, only the
-// small square). Use it on the main thread; the
+// small square, and that on its shelf on disk). Use it on the main thread; the
 // pictures are made on the pool it is given.
 class Thumbnails {
 public:
@@ -26,6 +27,7 @@ public:
         card,    // drawn for the frame already: shown whole
     };
     using Done = std::function<void(const QImage&, Look)>;
+    using SquareDone = std::function<void(const SquareShelf::Square&, Look)>;
 
     // Files of linked cloud drives: how to tell them and where their previews
     // come from. Without one, no file is remote.
@@ -55,8 +57,8 @@ public:
     // Nothing is delivered once the object is gone.
     void load(const QString& path, DariVado::Kind kind, QSizeF box, Done done);
     // The same, but each picture comes as its square part (see square) scaled to fit
-    // `pixels` a side, made on the worker; only the square is kept.
-    void loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, Done done);
+    // `pixels` a side, made on the worker and parked on the shelf; only the square is kept.
+    void loadSquare(const QString& path, DariVado::Kind kind, QSizeF box, int pixels, SquareDone done);
     // A preview of a file for reading; blocks the calling thread (never the main one).
     std::optional<QImage> cloudPreview(const QString& path, int maxPixels) const;
     // Forgets every cached picture.
@@ -80,16 +82,18 @@ public:
     struct Cached {
         QImage picture;
         Look look;
-        QImage square; // its small square copy, once one is asked for
+        SquareShelf::Square square; // its small square copy, once one is asked for
     };
     using Memory = QHash<QString, Cached>;
     // Where finished pictures wait for the main thread.
     struct Mailbox;
     struct IconQueue;
+    // Who waits for a picture, and at what side its square is made (0: none).
+    struct Receiver;
 
 private:
     bool isRemote(const QString& path) const;
-    void fetch(const QString& path, DariVado::Kind kind, QSizeF box, Done done, int squarePixels);
+    void fetch(const QString& path, DariVado::Kind kind, QSizeF box, Receiver receiver);
 
     QThreadPool& pool_;
     bool ownGenerator_;
@@ -98,6 +102,7 @@ private:
     // Shared with the deliveries in flight, which drop their picture once the
     // object (and with it the last strong reference) is gone.
     std::shared_ptr<Memory> memory_;
+    std::shared_ptr<SquareShelf> shelf_;
     std::shared_ptr<Mailbox> mailbox_;
     std::shared_ptr<IconQueue> icons_;
 };

@@ -630,10 +630,10 @@ void FolderMap::loadPicture(const QUuid& id)
     if (!thumbnails_ || file == pictureSources_.cend())
         return;
     // Pictures arrive on the main thread; a dot gone by then is skipped. They
-    // come at the size a dot is drawn at, made on the worker, so thousands draw
-    // quickly; the memory keeps them for an undo that brings thousands back at once.
+    // come small, made on the worker, so thousands draw quickly; the thumbnails
+    // keep them on their shelf for an undo that brings thousands back at once.
     QPointer<FolderMap> self(this);
-    thumbnails_->loadSquare(file->url, file->kind, QSizeF(130, 130), 64, [self, id](const QImage& picture, Thumbnails::Look) {
+    thumbnails_->loadSquare(file->url, file->kind, QSizeF(130, 130), 64, [self, id](const SquareShelf::Square& picture, Thumbnails::Look) {
         if (!self)
             return;
         const auto node = self->nodeItems_.constFind(id);

@@ -211,7 +211,7 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
                 return;
             }
             --budget.left;
-            own_ = sprite(side, pixels, fill, border, picture);
+            own_ = sprite(side, pixels, fill, border, picture.image());
             if (shared.size() >= 1024)
                 shared.clear();
             shared.insert(key, own_);

@@ -4,6 +4,7 @@
 // by the files that make up FolderMap.
 
 #include "core/Bucket.h"
+#include "reading/SquareShelf.h"
 #include "views/FolderMap.h"
 #include "views/MapText.h"
 
@@ -27,7 +28,8 @@ class DotsItem;
 // folder has ten thousand: as scene items each would be measured, sorted and
 // painted on its own every frame, so a dot is a record that one DotsItem draws
 // with the others, each as a ready-made picture copied into place (plain dots
-// share one per size and colours, a dot with a picture keeps its own).
+// share one per size and colours, a dot with a picture keeps its own). The
+// picture itself waits on the thumbnails' shelf, read back only to make a sprite.
 class DotItem {
 public:
     DotItem() = default;
@@ -38,7 +40,7 @@ public:
     double side = 22;
     QColor fill;
     QColor border;
-    QImage picture;
+    SquareShelf::Square picture;
     // The same calls as a scene item's, so the map moves a dot as it moves its other items.
     QPointF pos() const { return pos_; }
     void setPos(QPointF at);

@@ -162,7 +162,7 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
                 if (!self->physics_.overflow.contains(leg.id) && node->item->opacity() > 0.01)
                     from = self->physics_.dots.value(leg.id).position;
                 if (!node->item->picture.isNull())
-                    image = node->item->picture;
+                    image = node->item->picture.image();
             }
             const QPointF s = self->viewPoint(from);
             std::optional<std::pair<QString, QString>> rename;

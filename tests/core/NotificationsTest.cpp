@@ -1,9 +1,8 @@
+#include "common/TestSupport.h"
 #include "core/Defaults.h"
 #include "core/L.h"
 
 #include <QDBusConnection>
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,18 +28,16 @@ TEST(Notifications, LanguageChangeIsPostedOnTheSessionBus)
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus (the test script starts a private one)";
     Listener listener;
-    ASSERT_TRUE(bus.connect(QString(), "/com/varnok", "com.varnok.Notifications", "Posted", &listener,
+    // Only this process's own signals: other tests on the same bus post theirs meanwhile.
+    ASSERT_TRUE(bus.connect(bus.baseService(), "/com/varnok", "com.varnok.Notifications", "Posted", &listener,
         SLOT(posted(QString, QString))));
     Defaults own;
     Defaults suite;
     Defaults::replaceStandard(&own);
     Defaults::replaceShared(&suite);
     L::setChoice("ar");
-    QEventLoop loop;
-    for (int i = 0; i < 50 && listener.names.isEmpty(); ++i) {
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    // The bus may be slow under load: wait for the signal, not for a time.
+    EXPECT_TRUE(TestSupport::waitFor([&] { return !listener.names.isEmpty(); }));
     Defaults::replaceStandard(nullptr);
     Defaults::replaceShared(nullptr);
     ASSERT_EQ(listener.names, QStringList {"com.varnok.languageChanged"});

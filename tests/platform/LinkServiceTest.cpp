@@ -27,10 +27,13 @@ Call callOpenLink(const TestSupport::PrivateBus& bus, const QString& link, std::
     gdbus.setProcessEnvironment(bus.environment());
     gdbus.start("gdbus", {"call", "--session", "--dest", LinkService::serviceName, "--object-path", LinkService::objectPath,
                              "--method", LinkService::interfaceName + ".OpenLink", link});
+    EXPECT_TRUE(gdbus.waitForStarted());
+    // Taken now: once the caller has heard back and ended, QProcess knows no id.
+    const qint64 caller = gdbus.processId();
     EXPECT_TRUE(TestSupport::waitFor([&] { return gdbus.state() == QProcess::NotRunning || heard.size() >= expected; }));
     // Held while the caller is still there, before it hears back.
     if (heard.size() >= expected && heard.back().sender) {
-        EXPECT_EQ(heard.back().sender->pid(), gdbus.processId());
+        EXPECT_EQ(heard.back().sender->pid(), caller);
     }
     EXPECT_TRUE(TestSupport::waitFor([&] { return gdbus.state() == QProcess::NotRunning; }));
     return {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardOutput()), QString::fromUtf8(gdbus.readAllStandardError())};

@@ -165,13 +165,24 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
     EXPECT_EQ(TestSupport::readFile(cacheFile() + QStringLiteral(".damaged")), before);
 }
 
-TEST_F(AnalysisCacheTest, TextIsCutToWholeCharacters)
+// A big folder's texts are kept once: the cache shares the record's text and
+// cuts it only where it writes it, or once nothing else holds it.
+TEST_F(AnalysisCacheTest, TextIsSharedWithItsRecordAndCutToWholeCharactersWhenWritten)
 {
     DariVado file = readFile(QStringLiteral("long.txt"), DariVado::Kind::text);
     const QString accented = QStringLiteral("e\u0301"); // one character, two code units
     file.text = accented.repeated(3000);
+    const QString cut = accented.repeated(AnalysisCache::textLimit);
     cache->remember(file, saving);
-    EXPECT_EQ(cache->recall(file)->text, accented.repeated(AnalysisCache::textLimit));
+    EXPECT_TRUE(cache->recall(file)->text.isSharedWith(file.text));
+    ASSERT_TRUE(cache->save());
+    EXPECT_TRUE(cache->recall(file)->text.isSharedWith(file.text));
+    EXPECT_EQ(QString::fromStdString(stored()[AnalysisCache::key(file).toStdString()]["text"].get<std::string>()), cut);
+
+    file.text = QString(); // the folder's records are gone
+    ASSERT_TRUE(cache->save());
+    EXPECT_EQ(cache->recall(file)->text, cut);
+    EXPECT_EQ(AnalysisCache(SupportFolder {support.path(), false}).recall(file)->text, cut);
 }
 
 TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)

@@ -18,6 +18,7 @@ using Kind = Thumbnails::Representation::Kind;
 struct Delivered {
     QImage picture;
     Look look;
+    qint64 square = 0; // the square's key, for a square request
 };
 
 class ThumbnailsTest : public ::testing::Test {
@@ -35,6 +36,10 @@ protected:
     Thumbnails::Done collect()
     {
         return [this](const QImage& picture, Look look) { delivered.push_back({picture, look}); };
+    }
+    Thumbnails::SquareDone collectSquares()
+    {
+        return [this](const SquareShelf::Square& square, Look look) { delivered.push_back({square.image(), look, square.cacheKey()}); };
     }
 
     void waitUntil(const std::function<bool()>& done, qint64 mostMs = 10000)
@@ -124,7 +129,7 @@ TEST_F(ThumbnailsTest, RequestsWaitingForTheirTypesIconGoOnOrDieWithTheirOwner)
     for (const char* name : {"a.qzvtwo", "b.qzvtwo", "c.md"}) {
         paths.push_back(dir.filePath(QString::fromLatin1(name)));
         TestSupport::writeFile(paths.back(), "a line of text");
-        thumbnails->loadSquare(paths.back(), DariVado::Kind::text, QSizeF(60, 60), 32, collect());
+        thumbnails->loadSquare(paths.back(), DariVado::Kind::text, QSizeF(60, 60), 32, collectSquares());
     }
     waitFor(3);
     ASSERT_EQ(delivered.size(), 3u);
@@ -190,7 +195,7 @@ TEST_F(ThumbnailsTest, SquareRequestsKeepOnlyTheirSquare)
             page.setPixelColor(x, y, Qt::red);
     ASSERT_TRUE(page.save(path));
     previewsReport({{Kind::thumbnail, page}});
-    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collect());
+    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collectSquares());
     waitForPreviews(1);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].look, Look::pageTop);
@@ -198,9 +203,10 @@ TEST_F(ThumbnailsTest, SquareRequestsKeepOnlyTheirSquare)
     EXPECT_EQ(delivered[0].picture.pixelColor(32, 60), QColor(Qt::red));
 
     // From memory: the same copy, made once.
-    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collect());
+    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 64, collectSquares());
     ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[1].picture.cacheKey(), delivered[0].picture.cacheKey());
+    EXPECT_EQ(delivered[1].square, delivered[0].square);
+    EXPECT_EQ(delivered[1].picture, delivered[0].picture);
     EXPECT_EQ(previewed.size(), 1u);
     // The whole picture was not kept: a plain load makes it again, and keeps it
     // beside the square, from which another side is then cut without a preview.
@@ -209,7 +215,7 @@ TEST_F(ThumbnailsTest, SquareRequestsKeepOnlyTheirSquare)
     waitFor(3);
     ASSERT_EQ(delivered.size(), 3u);
     EXPECT_EQ(delivered[2].picture.size(), QSize(200, 400));
-    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 20, collect());
+    thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(130, 130), 20, collectSquares());
     ASSERT_EQ(delivered.size(), 4u);
     EXPECT_EQ(delivered[3].picture.size(), QSize(20, 20));
     EXPECT_EQ(previewed.size(), 2u);
