@@ -168,8 +168,8 @@ Outcome writeFile(const State& s, const std::map<QString, AnalysisCache::Entry>&
 }
 
 // An entry shares its text with the file's record while that lives, and the
-// cut is made only when written. Once the record is gone (another folder
-// opened), a long text held by the cache alone is cut to what the file keeps.
+// cut is made only when written or recalled. Once the record is gone (another
+// folder opened), a long text held by the cache alone is cut to what the file keeps.
 void cutWrittenTexts(State& s)
 {
     std::lock_guard guard(s.lock);
@@ -386,8 +386,13 @@ std::optional<DariVado> AnalysisCache::recall(const DariVado& file) const
         std::lock_guard guard(s.lock);
         ensureLoaded(s);
         const auto it = s.stored.find(key(file));
-        if (it != s.stored.end())
+        if (it != s.stored.end()) {
+            // What was remembered this run still shares its record's whole text.
+            QString& text = it->second.text;
+            if (text.size() > textLimit)
+                text = Unicode::leftGraphemes(text, textLimit);
             found = it->second;
+        }
     }
     if (!found)
         return std::nullopt;
@@ -430,7 +435,7 @@ void AnalysisCache::remember(const DariVado& file, QThreadPool& saving)
     entry.place = file.place;
     entry.cameraMake = file.cameraMake;
     entry.labels = file.labels;
-    entry.text = file.text; // shared with the record, not copied: cut when written
+    entry.text = file.text; // shared with the record, not copied: cut when written or recalled
     entry.screenshotGroup = file.screenshotGroup;
     entry.sha256 = file.sha256;
     entry.dHash = file.dHash;

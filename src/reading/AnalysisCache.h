@@ -20,7 +20,7 @@ class AnalysisCache {
 public:
     static constexpr int reader = 4;         // version of the reading that entries written now carry
     static constexpr int digestReader = 4;   // the first version whose sha256 is the digest taken now
-    static constexpr int textLimit = 2500;   // characters of text written per entry
+    static constexpr int textLimit = 2500;   // characters of text kept per entry
     static constexpr int maxEntries = 20000; // above this a write drops entries of files that are gone
     static constexpr int saveDelayMs = 2000; // a burst of remembers is written once it pauses this long
 

@@ -166,21 +166,18 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
 }
 
 // A big folder's texts are kept once: the cache shares the record's text and
-// cuts it only where it writes it, or once nothing else holds it.
-TEST_F(AnalysisCacheTest, TextIsSharedWithItsRecordAndCutToWholeCharactersWhenWritten)
+// cuts it only where it writes or recalls it.
+TEST_F(AnalysisCacheTest, TextIsKeptOnceAndCutToWholeCharacters)
 {
     DariVado file = readFile(QStringLiteral("long.txt"), DariVado::Kind::text);
     const QString accented = QStringLiteral("e\u0301"); // one character, two code units
     file.text = accented.repeated(3000);
     const QString cut = accented.repeated(AnalysisCache::textLimit);
     cache->remember(file, saving);
-    EXPECT_TRUE(cache->recall(file)->text.isSharedWith(file.text));
+    EXPECT_FALSE(file.text.isDetached()) << "the cache made a copy of its own";
     ASSERT_TRUE(cache->save());
-    EXPECT_TRUE(cache->recall(file)->text.isSharedWith(file.text));
     EXPECT_EQ(QString::fromStdString(stored()[AnalysisCache::key(file).toStdString()]["text"].get<std::string>()), cut);
-
-    file.text = QString(); // the folder's records are gone
-    ASSERT_TRUE(cache->save());
+    EXPECT_EQ(file.text.size(), 6000);
     EXPECT_EQ(cache->recall(file)->text, cut);
     EXPECT_EQ(AnalysisCache(SupportFolder {support.path(), false}).recall(file)->text, cut);
 }
