@@ -1,21 +1,24 @@
 #include "reading/SquareShelf.h"
 
 #include "platform/PrivateFolder.h"
+#include "platform/ScratchFile.h"
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcShelf, "com.varnok.tresk.squares")
 }
 
+// The lock guards the bookkeeping only: reads and writes name their place, so
+// the window's thread never waits for a worker's write to reach the disk.
 struct SquareShelf::File {
     std::mutex mutex;
-    std::unique_ptr<QFile> file; // its name is gone: only this process can reach it
-    bool opened = false;         // an open was tried
+    std::optional<ScratchFile> file; // set once, before the first square is on it
+    bool opened = false;             // an open was tried
     bool broken = false;         // a write failed: later squares stay in memory
     qint64 end = 0;
     QHash<qint64, std::vector<qint64>> freed; // places of squares that are gone, by their size in bytes
@@ -50,26 +53,20 @@ struct SquareShelf::Square::Slot {
 namespace {
 
 // The scratch file, opened at the first square. Called with the mutex held.
-QFile* openShelf(SquareShelf::File& shelf)
+const ScratchFile* openShelf(SquareShelf::File& shelf)
 {
     if (std::exchange(shelf.opened, true))
-        return shelf.file.get();
+        return shelf.file ? &*shelf.file : nullptr;
     const std::optional<QString> folder = PrivateFolder::scratch();
     if (!folder) {
         qCWarning(lcShelf) << "no private scratch folder: squares stay in memory";
         return nullptr;
     }
-    auto file = std::make_unique<QTemporaryFile>(*folder + QStringLiteral("/squares-XXXXXX"));
-    if (!file->open()) {
-        qCWarning(lcShelf) << "cannot make a scratch file in" << *folder << ":" << file->errorString();
-        return nullptr;
-    }
-    // Nothing is left behind, even by a crash.
-    if (!QFile::remove(file->fileName()))
-        qCWarning(lcShelf) << "cannot remove the name of" << file->fileName();
-    file->setAutoRemove(false);
-    shelf.file = std::move(file);
-    return shelf.file.get();
+    QString why;
+    shelf.file = ScratchFile::open(*folder, &why);
+    if (!shelf.file)
+        qCWarning(lcShelf) << "cannot make a scratch file in" << *folder << ":" << why;
+    return shelf.file ? &*shelf.file : nullptr;
 }
 
 } // namespace
@@ -101,10 +98,9 @@ QImage SquareShelf::Square::image() const
     QImage picture(slot_->size, slot_->format);
     if (picture.isNull() || picture.sizeInBytes() != slot_->bytes)
         return {};
-    File& shelf = *slot_->file;
-    const std::lock_guard lock(shelf.mutex);
-    if (!shelf.file->seek(slot_->offset) || shelf.file->read(reinterpret_cast<char*>(picture.bits()), slot_->bytes) != slot_->bytes) {
-        qCWarning(lcShelf) << "cannot read a square back:" << shelf.file->errorString();
+    QString why;
+    if (!slot_->file->file->readAt(slot_->offset, reinterpret_cast<char*>(picture.bits()), slot_->bytes, &why)) {
+        qCWarning(lcShelf) << "cannot read a square back:" << why;
         return {};
     }
     picture.setDevicePixelRatio(slot_->pixelRatio);
@@ -123,30 +119,38 @@ SquareShelf::Square SquareShelf::put(const QImage& picture)
     if (picture.isNull())
         return {};
     File& shelf = *file_;
-    const std::lock_guard lock(shelf.mutex);
-    if (auto known = shelf.byKey.value(picture.cacheKey()).lock())
-        return Square(std::move(known));
-    QFile* file = shelf.broken || picture.colorCount() > 0 ? nullptr : openShelf(shelf);
-    if (!file)
-        return Square(picture);
     auto slot = std::make_shared<Square::Slot>();
     slot->key = picture.cacheKey();
     slot->size = picture.size();
     slot->format = picture.format();
     slot->pixelRatio = picture.devicePixelRatio();
     slot->bytes = picture.sizeInBytes();
-    std::vector<qint64>& places = shelf.freed[slot->bytes];
-    const bool reused = !places.empty();
-    slot->offset = reused ? places.back() : shelf.end;
-    if (!file->seek(slot->offset) || file->write(reinterpret_cast<const char*>(picture.constBits()), slot->bytes) != slot->bytes) {
-        qCWarning(lcShelf) << "cannot park a square, keeping squares in memory from now:" << file->errorString();
-        shelf.broken = true;
+    const ScratchFile* file = nullptr;
+    {
+        const std::lock_guard lock(shelf.mutex);
+        if (auto known = shelf.byKey.value(slot->key).lock())
+            return Square(std::move(known));
+        file = shelf.broken || picture.colorCount() > 0 ? nullptr : openShelf(shelf);
+        if (!file)
+            return Square(picture);
+        std::vector<qint64>& places = shelf.freed[slot->bytes];
+        if (places.empty()) {
+            slot->offset = shelf.end;
+            shelf.end += slot->bytes;
+        } else {
+            slot->offset = places.back();
+            places.pop_back();
+        }
+    }
+    QString why;
+    const bool written = file->writeAt(slot->offset, reinterpret_cast<const char*>(picture.constBits()), slot->bytes, &why);
+    const std::lock_guard lock(shelf.mutex);
+    if (!written) {
+        if (!std::exchange(shelf.broken, true))
+            qCWarning(lcShelf) << "cannot park a square, keeping squares in memory from now:" << why;
+        shelf.freed[slot->bytes].push_back(slot->offset);
         return Square(picture);
     }
-    if (reused)
-        places.pop_back();
-    else
-        shelf.end += slot->bytes;
     slot->file = file_;
     shelf.byKey.insert(slot->key, slot);
     return Square(std::move(slot));
