@@ -59,8 +59,11 @@ VKText* label(const QString& text, const QFont& font, const VKColor& color, int 
     VKText* made = VKLabel(text, font, color, lines);
     made->setTextFormat(Qt::PlainText);
     // Its height follows its width; the width is whatever the card gives it.
+    // Without the flag a layout asks only its size hint, and a card beside a
+    // button comes out a line short.
     QSizePolicy policy = made->sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    policy.setHeightForWidth(true);
     made->setSizePolicy(policy);
     return made;
 }

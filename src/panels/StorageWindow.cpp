@@ -16,6 +16,7 @@
 #include "panels/StorageUI.h"
 #include "panels/Toast.h"
 #include "planning/HomeFolders.h"
+#include "storage/StorageNames.h"
 #include "storage/StorageOverview.h"
 
 #include <QBoxLayout>
@@ -282,10 +283,10 @@ QWidget* StorageWindow::macTile()
 {
     const std::optional<StorageCache>& saved = overview_.saved();
     if (saved && saved->mac) {
-        const QString tip = L::t(QStringLiteral("This Mac"), QStringLiteral("هذا الماك"));
         // The theme's computer, in the ink of the other symbols.
-        QWidget* icon = symbolView(QStringLiteral("desktopcomputer"), tip);
-        return StorageCards::tile(StorageCards::block(*saved->mac, icon, accessAction(), overview_.sources().reveal, 3, {}));
+        QWidget* icon = symbolView(QStringLiteral("desktopcomputer"), StorageNames::thisComputer());
+        return StorageCards::tile(
+            StorageCards::block(StorageNames::relabel(*saved->mac), icon, accessAction(), overview_.sources().reveal, 3, {}));
     }
     auto* row = new QWidget;
     auto* across = new QHBoxLayout(row);
@@ -299,10 +300,10 @@ QWidget* StorageWindow::macTile()
     return StorageCards::tile(row);
 }
 
-QWidget* StorageWindow::volumeTile(const StoragePlace& place)
+QWidget* StorageWindow::volumeTile(const StoragePlace& saved)
 {
-    const QString path = place.id.mid(7); // after "volume:"
-    const bool network = place.detail == QStringLiteral("Network drive") || place.detail == QStringLiteral("قرص شبكة");
+    const StoragePlace place = StorageNames::relabel(saved);
+    const bool network = place.detail == StorageNames::networkDrive();
     QWidget* icon = symbolView(network ? QStringLiteral("server.rack") : QStringLiteral("externaldrive"), place.name);
     return StorageCards::tile(StorageCards::block(place, icon, nullptr, overview_.sources().reveal, 2, {}));
 }

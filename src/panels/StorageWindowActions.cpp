@@ -10,6 +10,7 @@
 #include "panels/StorageUI.h"
 #include "panels/Toast.h"
 #include "planning/HomeFolders.h"
+#include "storage/StorageNames.h"
 #include "storage/StorageOverview.h"
 
 #include <QBoxLayout>
@@ -97,7 +98,7 @@ QList<QWidget*> StorageWindow::macsSection()
 
 QWidget* StorageWindow::otherMacTile(const OtherMac& mac)
 {
-    StoragePlace place = mac.place;
+    StoragePlace place = StorageNames::relabel(mac.place);
     place.detail = mac.updated.isValid() ? std::optional(StorageCards::updatedText(mac.updated, Clock::shared().now())) : std::nullopt;
     place.note = mac.line.isEmpty() ? std::nullopt : std::optional(mac.line);
     const QString title = L::t(QStringLiteral("Remove"), QStringLiteral("إزالة"));

@@ -111,14 +111,16 @@ QString withProblems(int done, const QString& firstProblem)
 {
     if (done <= 0)
         return firstProblem;
-    return QString::number(done) + QStringLiteral(" locked in your Cofra. ") + firstProblem;
+    // An English sentence in both languages: its count is isolated so the
+    // toast's Arabic digits do not reach into it.
+    return L::name(QString::number(done)) + QStringLiteral(" locked in your Cofra. ") + firstProblem;
 }
 
 QString lockedOne(const QString& name) { return L::name(name) + QStringLiteral(" is locked in your Cofra. The original is still here."); }
 
 QString lockedSeveral(int done)
 {
-    return QString::number(done) + QStringLiteral(" files are locked in your Cofra. The originals are still here.");
+    return L::name(QString::number(done)) + QStringLiteral(" files are locked in your Cofra. The originals are still here.");
 }
 
 QString localNotes(const QString& parentFolder)

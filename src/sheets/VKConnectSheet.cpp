@@ -9,10 +9,10 @@
 #include "design/VKTintedView.h"
 #include "design/VKType.h"
 #include "design/VKWords.h"
+#include "design/VarnokOrb.h"
 #include "suite/SiblingApps.h"
 #include "suite/VKTrust.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -123,8 +123,8 @@ private:
 
 VKConnectApp VKConnectApp::thisProgram()
 {
-    const QIcon own = QApplication::windowIcon();
-    return {AppConfig::appName(), own.isNull() ? QIcon::fromTheme(QStringLiteral("folder")) : own};
+    // The program's own orb, also where no window icon was set.
+    return {AppConfig::appName(), VarnokOrb::applicationIcon()};
 }
 
 QIcon VKConnectApp::iconFor(const QString& iconKey)

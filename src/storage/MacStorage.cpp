@@ -1,7 +1,7 @@
 #include "storage/MacStorage.h"
 
 #include "cloud/CloudDrives.h"
-#include "core/L.h"
+#include "storage/StorageNames.h"
 #include "storage/StorageWalker.h"
 
 #include <QCollator>
@@ -168,7 +168,7 @@ std::optional<StoragePlace> MacStorage::scan(const MacStorageSources& sources)
             continue;
         segments.push_back({category.id, category.name, bytes, path, category.slot, category.hatch, std::nullopt});
     }
-    segments.push_back({QStringLiteral("other"), L::t(QStringLiteral("Other user files"), QStringLiteral("ملفات المستخدم الأخرى")),
+    segments.push_back({QStringLiteral("other"), StorageNames::otherUserFiles(),
         access ? sources.size(sources.home, skipping) : std::nullopt, sources.home, 8, false, std::nullopt});
 
     qint64 counted = 0;
@@ -178,18 +178,16 @@ std::optional<StoragePlace> MacStorage::scan(const MacStorageSources& sources)
         allKnown = allKnown && segment.bytes.has_value();
     }
     segments.push_back({QStringLiteral("system"),
-        allKnown ? L::t(QStringLiteral("System and macOS"), QStringLiteral("النظام وmacOS"))
-                 : L::t(QStringLiteral("System and the rest"), QStringLiteral("النظام والباقي")),
+        allKnown ? StorageNames::systemAll()
+                 : StorageNames::systemRest(),
         std::max<qint64>(0, volume->used() - counted), std::nullopt, 9, false,
         allKnown ? std::nullopt
-                 : std::optional<QString>(L::t(QStringLiteral("macOS, and the folders it can't read yet"),
-                       QStringLiteral("macOS، والمجلدات التي لا يستطيع قراءتها بعد")))});
+                 : std::optional<QString>(StorageNames::systemRestNote())});
 
-    return StoragePlace {QStringLiteral("mac"), StoragePlace::Kind::mac, L::t(QStringLiteral("This Mac"), QStringLiteral("هذا الماك")),
+    return StoragePlace {QStringLiteral("mac"), StoragePlace::Kind::mac, StorageNames::thisComputer(),
         volume->name, volume->total, volume->used(), segments,
         allKnown ? std::nullopt
-                 : std::optional<QString>(L::t(QStringLiteral("Some folders can't be read, so they aren't counted."),
-                       QStringLiteral("بعض المجلدات لا يمكن قراءتها، فلا تُحسب."))),
+                 : std::optional<QString>(StorageNames::unreadNote()),
         false};
 }
 
@@ -244,7 +242,7 @@ std::vector<StorageSegment> breakdown(const MacStorageSources& sources, const QS
         segments.push_back({largest[i].path, largest[i].name, largest[i].bytes, largest[i].path, int(i), false, std::nullopt});
     const qint64 other = rest + std::max<qint64>(0, used - listed);
     if (other > 0)
-        segments.push_back({QStringLiteral("other"), L::t(QStringLiteral("Other"), QStringLiteral("أخرى")), other, url, 8, false, std::nullopt});
+        segments.push_back({QStringLiteral("other"), StorageNames::other(), other, url, 8, false, std::nullopt});
     return segments;
 }
 
@@ -260,10 +258,10 @@ std::optional<StoragePlace> placeOfVolume(const MacStorageSources& sources, cons
     if (access && !volume->isNetwork && used <= smallBelow)
         segments = breakdown(sources, url, used);
     if (segments.empty() && used > 0)
-        segments.push_back({QStringLiteral("used"), L::t(QStringLiteral("Used"), QStringLiteral("مستخدَمة")), used, url, 9, false, std::nullopt});
-    const QString detail = volume->isNetwork ? L::t(QStringLiteral("Network drive"), QStringLiteral("قرص شبكة"))
-        : volume->isInternal                 ? L::t(QStringLiteral("Internal drive"), QStringLiteral("قرص داخلي"))
-                                             : L::t(QStringLiteral("External drive"), QStringLiteral("قرص خارجي"));
+        segments.push_back({QStringLiteral("used"), StorageNames::used(), used, url, 9, false, std::nullopt});
+    const QString detail = volume->isNetwork ? StorageNames::networkDrive()
+        : volume->isInternal                 ? StorageNames::internalDrive()
+                                             : StorageNames::externalDrive();
     return StoragePlace {QStringLiteral("volume:") + url, StoragePlace::Kind::volume, volume->name, detail, volume->total,
         used, segments, std::nullopt, false};
 }

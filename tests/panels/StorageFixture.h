@@ -128,7 +128,7 @@ protected:
         StoragePlace mac {QStringLiteral("mac"), StoragePlace::Kind::mac, QStringLiteral("This Mac"), QStringLiteral("Disk"),
             500'000'000'000, 300'000'000'000,
             {{QStringLiteral("documents"), QStringLiteral("Documents"), 120'000'000'000, QStringLiteral("/home/x/Documents"), 0, false, std::nullopt},
-                {QStringLiteral("pictures"), QStringLiteral("Pictures"), 60'000'000'000, QStringLiteral("/home/x/Pictures"), 1, false, std::nullopt},
+                {QStringLiteral("photos"), QStringLiteral("Photos"), 60'000'000'000, QStringLiteral("/home/x/Pictures"), 1, false, std::nullopt},
                 {QStringLiteral("mail"), QStringLiteral("Mail"), std::nullopt, QStringLiteral("/home/x/.mail"), 4, false, std::nullopt},
                 {QStringLiteral("system"), QStringLiteral("System and macOS"), 120'000'000'000, std::nullopt, 9, true, std::nullopt}},
             note, false};

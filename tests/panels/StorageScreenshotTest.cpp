@@ -16,16 +16,11 @@ TEST_F(StorageWindowTest, StorageWindowScreenshots)
     const RemoteAccount dropbox = link(CloudProvider::dropbox, QStringLiteral("amira@studio.example"));
     const RemoteAccount onedrive = link(CloudProvider::microsoft, QStringLiteral("a.haddad@work.example"));
     StoragePlace full = driveFull(google, 9'400'000'000, 15'000'000'000);
-    full.segments = {{QStringLiteral("drive"), QStringLiteral("Drive"), 6'100'000'000, std::nullopt, 0, false, std::nullopt},
-        {QStringLiteral("gmail"), QStringLiteral("Gmail"), 2'200'000'000, std::nullopt, 1, false, std::nullopt},
-        {QStringLiteral("photos"), QStringLiteral("Photos"), 1'100'000'000, std::nullopt, 2, false, std::nullopt}};
-    fakes->quotas[google.id] = full;
-    fakes->failures[onedrive.id] = CloudError::signedOut(QStringLiteral("OneDrive")).description;
     fakes->held.insert(dropbox.id);
     auto other = [](const QString& name, qint64 used) {
         return StoragePlace {QStringLiteral("mac"), StoragePlace::Kind::mac, name, std::nullopt, 1'000'000'000'000, used,
             {{QStringLiteral("documents"), QStringLiteral("Documents"), used / 2, std::nullopt, 0, false, std::nullopt},
-                {QStringLiteral("pictures"), QStringLiteral("Pictures"), used / 4, std::nullopt, 1, false, std::nullopt},
+                {QStringLiteral("photos"), QStringLiteral("Photos"), used / 4, std::nullopt, 1, false, std::nullopt},
                 {QStringLiteral("system"), QStringLiteral("System and macOS"), used / 4, std::nullopt, 9, true, std::nullopt}},
             std::nullopt, false};
     };
@@ -39,6 +34,14 @@ TEST_F(StorageWindowTest, StorageWindowScreenshots)
         for (const bool arabic : {false, true}) {
             LanguageScope language(arabic);
             qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            // What a drive answers is worded in the language of the run that asked.
+            full.segments = {{QStringLiteral("drive"), QStringLiteral("Drive"), 6'100'000'000, std::nullopt, 0, false, std::nullopt},
+                {QStringLiteral("other"), L::t(QStringLiteral("Gmail and Photos"), QStringLiteral("Gmail والصور")), 3'000'000'000,
+                    std::nullopt, 1, false, std::nullopt},
+                {QStringLiteral("trash"), L::t(QStringLiteral("Bin"), QStringLiteral("سلة المحذوفات")), 300'000'000, std::nullopt, 8,
+                    true, std::nullopt}};
+            fakes->quotas[google.id] = full;
+            fakes->failures[onedrive.id] = CloudError::signedOut(QStringLiteral("OneDrive")).description;
             saveCount(30 * 60, true, std::nullopt, volumes);
             for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
                 VK::apply(look);
@@ -55,8 +58,10 @@ TEST_F(StorageWindowTest, StorageWindowScreenshots)
                         [form, now, other] {
                             if (form != Form::some)
                                 return std::vector<OtherMac>();
-                            return std::vector<OtherMac> {{QStringLiteral("a"), QStringLiteral("Studio"), now.addSecs(-20), other(QStringLiteral("Studio"), 610'000'000'000), QStringLiteral("Sorted 1,204 files")},
-                                {QStringLiteral("b"), QStringLiteral("Amira's MacBook Air"), now.addSecs(-3 * 86400), other(QStringLiteral("Amira's MacBook Air"), 190'000'000'000), QStringLiteral("Looks after Desktop and Downloads")},
+                            return std::vector<OtherMac> {{QStringLiteral("a"), QStringLiteral("Studio"), now.addSecs(-20), other(QStringLiteral("Studio"), 610'000'000'000),
+                                        L::t(QStringLiteral("Sorted 1,204 files"), QStringLiteral("رتّب ١٬٢٠٤ ملفات"))},
+                                {QStringLiteral("b"), QStringLiteral("Amira's MacBook Air"), now.addSecs(-3 * 86400), other(QStringLiteral("Amira's MacBook Air"), 190'000'000'000),
+                                    L::t(QStringLiteral("Looks after Desktop and Downloads"), QStringLiteral("يعتني بسطح المكتب والتنزيلات"))},
                                 {QStringLiteral("c"), QStringLiteral("Office"), QDateTime(), other(QStringLiteral("Office"), 820'000'000'000), QString()}};
                         },
                         [](const QString&) {}, [] {}, {}});

@@ -417,3 +417,59 @@ TEST_F(StorageWindowTest, NamesFromOutsideArePlainText)
     for (QWidget* view : w.shownViews())
         EXPECT_LE(view->width(), w.content()->width()) << "a long label never widens the window's content";
 }
+
+// A wrapped text is given the height of its lines: a card never cuts one off,
+// in either language, whatever sits beside the text.
+TEST_F(StorageWindowTest, CardsGrowWithTheirText)
+{
+    // Enough cards to scroll: the scroll bar takes its width from the text.
+    saveCount(60, true, std::nullopt, {volume(QStringLiteral("/media/a"), QStringLiteral("A")), volume(QStringLiteral("/media/b"), QStringLiteral("B")),
+                                          volume(QStringLiteral("/media/c"), QStringLiteral("C"))});
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        bool on = false;
+        StorageWindow& w = open();
+        w.setOtherMacs(OtherMacs {[&] { return on; }, [] { return std::optional<QString>(); }, [] { return std::vector<OtherMac>(); },
+            [](const QString&) {}, [] {}, {}});
+        for (const int width : {860, 700}) {
+            for (const bool turnedOn : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(arabic ? "ar" : "en").arg(width).arg(turnedOn ? "on" : "off").toStdString());
+                on = turnedOn;
+                w.resize(width, 760);
+                w.fill();
+                w.show();
+                QCoreApplication::processEvents();
+                int wrapped = 0;
+                for (QLabel* label : shown<QLabel>()) {
+                    if (!label->wordWrap() || label->text().isEmpty())
+                        continue;
+                    ++wrapped;
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                }
+                EXPECT_GT(wrapped, 0);
+            }
+        }
+        window.reset();
+        overview.reset();
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
+// A count saved in one language reads in the language shown: its stored words
+// follow, the names from the disk stay.
+TEST_F(StorageWindowTest, StoredWordsFollowTheLanguageShown)
+{
+    StoragePlace share = volume(QStringLiteral("/mnt/share"), QStringLiteral("Family share"), true);
+    share.segments = {{QStringLiteral("/mnt/share/Other"), QStringLiteral("Other"), 100, QStringLiteral("/mnt/share/Other"), 0, false, std::nullopt},
+        {QStringLiteral("other"), QStringLiteral("Other"), 200, QStringLiteral("/mnt/share"), 8, false, std::nullopt}};
+    saveCount(60, true, std::nullopt, {volume(QStringLiteral("/media/Backup"), QStringLiteral("Backup")), share});
+    LanguageScope arabic(true);
+    open();
+    const QStringList words = texts();
+    for (const char* shownWord : {"هذا الماك", "النظام وmacOS", "مستخدَمة", "قرص خارجي", "قرص شبكة", "أخرى", "Documents", "Backup", "Family share"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(shownWord))) << shownWord;
+    for (const char* stored : {"This Mac", "System and macOS", "Used", "External drive", "Network drive"})
+        EXPECT_FALSE(words.contains(QString::fromUtf8(stored))) << stored;
+    EXPECT_TRUE(words.contains(QStringLiteral("Other"))) << "a folder named Other keeps its name";
+}

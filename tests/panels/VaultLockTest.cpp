@@ -347,4 +347,9 @@ TEST_F(VaultLockTest, ArabicWhereTheTextsHaveIt)
                          QStringLiteral("يقفل ٢ ملفات في Cofra…"),
                          QStringLiteral("2 files are locked in your Cofra. The originals are still here."),
                      }));
+    // A toast shows Arabic digits; the English-only sentences keep their own.
+    EXPECT_EQ(TestSupport::seen(L::digits(VaultLockTexts::lockedSeveral(2))),
+        QStringLiteral("2 files are locked in your Cofra. The originals are still here."));
+    EXPECT_EQ(TestSupport::seen(L::digits(VaultLockTexts::withProblems(2, QStringLiteral("Photos is a folder.")))),
+        QStringLiteral("2 locked in your Cofra. Photos is a folder."));
 }

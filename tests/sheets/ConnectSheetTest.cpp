@@ -3,6 +3,7 @@
 #include "core/L.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
+#include "design/VarnokOrb.h"
 #include "sheets/VKConnectSheet.h"
 #include "sheets/VKTrustedAppsList.h"
 #include "suite/VKTrust.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,9 @@ TEST(ConnectSheet, TheAccountDecidesTheBadgeAndTheButton)
         EXPECT_EQ(sheet->connectButton()->text(), "Connect");
         EXPECT_EQ(TestSupport::seen(sheet->title()), "Connect Varnok Glimra to Varnok Dossa");
     }
+    // The program shows its own orb, not a stock folder, even before a window icon is set.
+    ASSERT_TRUE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(VKConnectApp::thisProgram().icon.pixmap(QSize(32, 32)).toImage(), VarnokOrb::appIcon().pixmap(QSize(32, 32)).toImage());
     for (const std::optional<QString>& noName : {std::optional<QString>(), std::optional<QString>("")}) {
         std::unique_ptr<VKConnectSheet> sheet(sheetWith(VKConnectAccount {noName, "sam@example.com"}));
         ASSERT_TRUE(sheet->badge());
@@ -135,8 +140,22 @@ TEST(ConnectSheet, TheButtonsAnswerOnce)
 TEST(TrustedAppsList, ShowsEverySiblingButThisOneAndUntickingTurnsItOff)
 {
     TrustStore trust;
+    // An installed sibling shows its own icon: a small drawn one stands in for it.
+    const QString sarnetIcon = TestSupport::home() + "/data/sarnet.png";
+    QImage drawn(64, 64, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2f, 0x9e, 0x6e));
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(32, 32), 12, 12);
+    }
+    ASSERT_TRUE(drawn.save(sarnetIcon));
     ASSERT_TRUE(TestSupport::writeFile(TestSupport::home() + "/data/applications/com.varnok.sarnet.desktop",
-        "[Desktop Entry]\nType=Application\nName=Varnok Sarnet\nIcon=folder\n"));
+        "[Desktop Entry]\nType=Application\nName=Varnok Sarnet\nIcon=" + sarnetIcon.toUtf8() + "\n"));
     VKTrust::setTurnedOff("com.varnok.cofra", true);
     VKTrustedAppsList list(QString("com.varnok.tresk"));
     EXPECT_EQ(list.ids(), (QStringList {"com.varnok.glimra", "com.varnok.sarnet", "com.varnok.cofra", "com.varnok.korvel",
@@ -159,8 +178,22 @@ TEST(TrustedAppsList, ShowsEverySiblingButThisOneAndUntickingTurnsItOff)
 TEST(ConnectSheet, Screenshots)
 {
     TrustStore trust;
+    // An installed sibling shows its own icon: a small drawn one stands in for it.
+    const QString sarnetIcon = TestSupport::home() + "/data/sarnet.png";
+    QImage drawn(64, 64, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2f, 0x9e, 0x6e));
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(32, 32), 12, 12);
+    }
+    ASSERT_TRUE(drawn.save(sarnetIcon));
     ASSERT_TRUE(TestSupport::writeFile(TestSupport::home() + "/data/applications/com.varnok.sarnet.desktop",
-        "[Desktop Entry]\nType=Application\nName=Varnok Sarnet\nIcon=folder\n"));
+        "[Desktop Entry]\nType=Application\nName=Varnok Sarnet\nIcon=" + sarnetIcon.toUtf8() + "\n"));
     VKTrust::setTurnedOff("com.varnok.korvel", true);
     everyLook("connect-sheet", [] { return sheetWith(std::nullopt); });
     everyLook("connect-sheet-account", [] { return sheetWith(VKConnectAccount {"Sam Rivers", "sam@example.com"}); });
