@@ -214,7 +214,10 @@ void AppDelegate::route(const QString& link, const LinkRouter::Sender& sender)
         waitingLinks_.emplace_back(link, sender);
         return;
     }
-    LinkRouter::route(link, sender, LinkHooks::make(main_, scans_.get()));
+    LinkHooks::Services services;
+    services.scans = scans_.get();
+    services.files.emplace(FileLink::Tools {pools_, run_->readings(), support_, run_->journal()});
+    LinkRouter::route(link, sender, LinkHooks::make(main_, services));
 }
 
 void AppDelegate::reopen()

@@ -3,7 +3,10 @@
 #include "mainwindow/MainWindow.h"
 #include "panels/Toast.h"
 #include "panels/VaultLock.h"
+#include "run/WorkPools.h"
+#include "sheets/FileConsent.h"
 #include "sheets/ScanConsent.h"
+#include "suite/DriveLink.h"
 #include "suite/ScanQueue.h"
 
 #include <QApplication>
@@ -21,7 +24,7 @@ Q_LOGGING_CATEGORY(lcLinkHooks, "com.varnok.tresk.links")
 // directly.
 void openReply(const QUrl& reply)
 {
-    qCInfo(lcLinkHooks) << "link: scan reply to" << reply.scheme();
+    qCInfo(lcLinkHooks) << "link: reply to" << reply.scheme() << reply.host();
     if (!QDesktopServices::openUrl(reply))
         QProcess::startDetached(QStringLiteral("xdg-open"), {reply.toString(QUrl::FullyEncoded)});
 }
@@ -30,7 +33,7 @@ void openReply(const QUrl& reply)
 
 namespace LinkHooks {
 
-LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans)
+LinkRouter::Hooks make(MainWindow* window, const Services& services)
 {
     const QPointer<MainWindow> main(window);
     // Each action is logged, so the program's own tests can see where a link went.
@@ -54,8 +57,8 @@ LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans)
     };
     hooks.cofra = [](const QUrl& link, const LinkRouter::Sender& sender) { return VaultLock::handle(link, sender); };
     hooks.toast = [main](const QString& text, const QString& symbol) { Toast::show(text, symbol, main); };
-    if (scans) {
-        const QPointer<ScanQueue> queue(scans);
+    if (services.scans) {
+        const QPointer<ScanQueue> queue(services.scans);
         hooks.scan = [main, queue](const QUrl& link, const LinkRouter::Sender& sender) {
             if (!queue)
                 return false;
@@ -69,6 +72,23 @@ LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans)
             consent.connect = ScanConsent::connect;
             consent.open = openReply;
             return ScanLink::handle(link, sender, consent, *queue);
+        };
+    }
+    if (services.files) {
+        const FileLink::Tools tools = *services.files;
+        hooks.drive = [tools](const QUrl& link, const LinkRouter::Sender& sender) {
+            return DriveLink::handle(link, sender, openReply, tools.pools.pool(WorkPools::Pool::cloud));
+        };
+        hooks.file = [main, tools](const QUrl& link, const LinkRouter::Sender& sender) {
+            FileLink::Hooks answer;
+            // The question comes up over the main window, brought forward for it.
+            answer.ask = [main](const FileLink::Request&, const FileLink::Question& question, std::function<void(bool)> done) {
+                if (main)
+                    main->showWindow();
+                FileConsent::ask(question, main, std::move(done));
+            };
+            answer.open = openReply;
+            return FileLink::handle(link, sender, answer, tools);
         };
     }
     return hooks;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "suite/FileLink.h"
 #include "suite/LinkRouter.h"
+
+#include <optional>
 
 class MainWindow;
 class ScanQueue;
@@ -9,7 +12,12 @@ class ScanQueue;
 // actions, and the services that have joined so far.
 namespace LinkHooks {
 
-// `scans` runs the folder scans of sibling programs (none: scan links are not served).
-LinkRouter::Hooks make(MainWindow* window, ScanQueue* scans);
+// The services for sibling programs; one left empty is not served.
+struct Services {
+    ScanQueue* scans = nullptr;             // folder scans
+    std::optional<FileLink::Tools> files;   // drive copies and filing one file
+};
+
+LinkRouter::Hooks make(MainWindow* window, const Services& services);
 
 } // namespace LinkHooks

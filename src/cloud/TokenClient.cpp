@@ -62,6 +62,7 @@ QByteArray TokenClient::send(const Builder& build)
         sending.method = made.method;
         sending.body = made.body;
         sending.largest = made.largest;
+        sending.timeoutMs = made.timeoutMs;
         const auto answer = Web::send(made.request, sending);
         if (!answer)
             throw CloudError::noAnswer(name);

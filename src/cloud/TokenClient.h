@@ -22,6 +22,8 @@ public:
         QByteArray body = {};
         // An answer longer than this ends the request as no answer.
         qint64 largest = Web::Sending {}.largest;
+        // How long the answer may go without a byte.
+        int timeoutMs = Web::Sending {}.timeoutMs;
     };
     // Builds the request afresh for every attempt.
     using Builder = std::function<Request()>;

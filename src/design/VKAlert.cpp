@@ -102,6 +102,9 @@ QMessageBox* make(const QString& message, const std::optional<QString>& detail, 
     alert->setTextFormat(Qt::PlainText);
     alert->setText(message);
     alert->setInformativeText(detail.value_or(QString()));
+    // The detail often names files too; Qt gives it no format of its own.
+    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     alert->setIcon(iconFor(destructive, tone));
     QPushButton* first = alert->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     first->setObjectName(QStringLiteral("vk.action"));

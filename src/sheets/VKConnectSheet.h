@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QDialog;
 class VKButton;
 class VKTintedView;
 

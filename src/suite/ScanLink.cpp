@@ -170,6 +170,14 @@ std::optional<VKTrust::App> verifiedSender(const std::optional<VKTrust::Caller>&
     return app;
 }
 
+bool isConnectedSender(const std::optional<VKTrust::Caller>& sender, const QString& reply)
+{
+    Request named;
+    named.reply = reply;
+    const std::optional<VKTrust::App> app = verifiedSender(sender, named);
+    return app && VKTrust::hasConnected(app->bundleID);
+}
+
 bool isAlwaysAllowed(const Request& request)
 {
     return alwaysFolders(scanDefaults().value(alwaysKey), request.reply).contains(request.folder);

@@ -55,6 +55,9 @@ std::variant<Request, Refusal> request(const QUrl& link);
 std::optional<QString> replyScheme(const QUrl& link);
 // The sender, when it is a verified sibling and the app behind the reply.
 std::optional<VKTrust::App> verifiedSender(const std::optional<VKTrust::Caller>& sender, const Request& request);
+// Whether the sender is a verified sibling, the app behind the reply scheme,
+// and one the person has connected: what the drive and file links ask.
+bool isConnectedSender(const std::optional<VKTrust::Caller>& sender, const QString& reply);
 
 bool isAlwaysAllowed(const Request& request);
 void allowAlways(const Request& request);

@@ -100,6 +100,8 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request)
     requests.push_back(request);
 
     const Response response = onRequest ? onRequest(request) : Response{404, {}, "text/plain"};
+    if (response.silent)
+        return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     for (const auto& [name, value] : response.headers)

@@ -31,6 +31,8 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers = {};
         // Announce the whole body, send half of it and drop the connection.
         bool cut = false;
+        // Answer nothing and keep the connection open: a server that hangs.
+        bool silent = false;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
