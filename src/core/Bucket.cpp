@@ -1,6 +1,7 @@
 #include "core/Bucket.h"
 
 #include "core/DariVado.h"
+#include "core/L.h"
 #include "core/SafeName.h"
 #include "platform/Path.h"
 
@@ -54,6 +55,22 @@ QString Bucket::folderFor(const QString& name, const QString& start)
 QStringList Bucket::pathComponents() const { return components(name); }
 
 QString Bucket::folder(const QString& root) const { return folderFor(name, base.value_or(root)); }
+
+QString Bucket::shownReason() const
+{
+    if (!L::isArabic())
+        return reason;
+    const QString namesShare = QStringLiteral("Names share \"");
+    if (reason.startsWith(namesShare) && reason.endsWith(QLatin1Char('"')))
+        return QStringLiteral("أسماؤها تشترك في ") + L::quoted(reason.mid(namesShare.size()).chopped(1));
+    const QString merged = QStringLiteral("Merged: ");
+    if (reason.startsWith(merged))
+        return QStringLiteral("دُمجت: ") + L::list(reason.mid(merged.size()).split(QStringLiteral(", ")));
+    const QString rule = QStringLiteral("Your rule: ");
+    if (reason.startsWith(rule))
+        return QStringLiteral("قاعدتك: ") + L::name(reason.mid(rule.size()));
+    return reason;
+}
 
 QString Bucket::displayName() const
 {

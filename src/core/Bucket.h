@@ -25,6 +25,9 @@ struct Bucket {
     // Where the folder is: under `base` when set, else under `root`. Nothing is created.
     QString folder(const QString& root) const;
     QString displayName() const;
+    // `reason` in the interface language. The English reason stays as it is:
+    // the planner and the map read it as a key ("Names share", "Merged: ").
+    QString shownReason() const;
 
     // The safe levels of any folder name planned like a bucket's.
     static QStringList components(const QString& name);

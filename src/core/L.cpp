@@ -316,6 +316,21 @@ QString andMore(qint64 number)
         QStringLiteral("وغيرها (") + QString::number(number) + QStringLiteral(")"));
 }
 
+namespace {
+
+// The accusative singular ("ملفًا متناثرًا") as the plain singular ("ملف
+// متناثر"): the tanween goes, with the alif that carries it ("شيئًا" -> "شيء").
+QString withoutTanween(QString words)
+{
+    const QChar tanween(0x064B);
+    words.replace(QString(QChar(0x0626)) + tanween + QChar(0x0627), QString(QChar(0x0621)));
+    words.replace(QString(tanween) + QChar(0x0627), QString());
+    words.remove(tanween);
+    return words;
+}
+
+} // namespace
+
 QString count(qint64 number, const QString& one, const QString& other, const QString& arOne,
     const QString& arTwo, const QString& arFew, const QString& arMany)
 {
@@ -325,8 +340,16 @@ QString count(qint64 number, const QString& one, const QString& other, const QSt
         return arOne;
     if (number == 2)
         return arTwo;
+    // Arabic chooses the noun by the last two digits: 3–10 take the plural
+    // ("١٠٣ ملفات"), 11–99 the accusative singular ("١١ ملفًا"), and zero and
+    // whole hundreds the plain singular ("٠ ملف", "١٠٠ ملف").
+    const qint64 lastTwo = (number < 0 ? -number : number) % 100;
     const QString digitsText = arabicDigits(QString::number(number));
-    return digitsText + QLatin1Char(' ') + (number >= 3 && number <= 10 ? arFew : arMany);
+    if (lastTwo >= 3 && lastTwo <= 10)
+        return digitsText + QLatin1Char(' ') + arFew;
+    if (lastTwo >= 11)
+        return digitsText + QLatin1Char(' ') + arMany;
+    return digitsText + QLatin1Char(' ') + withoutTanween(arMany);
 }
 
 QString digits(const QString& text) { return isArabic() ? arabicDigits(text) : text; }

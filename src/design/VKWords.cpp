@@ -46,12 +46,9 @@ QString synced(qint64 n)
     if (n == 0)
         return upToDate();
     if (L::isArabic()) {
-        if (n == 1)
-            return QStringLiteral("تمت مزامنة مستند واحد");
-        if (n == 2)
-            return QStringLiteral("تمت مزامنة مستندين");
-        const QString noun = n >= 3 && n <= 10 ? QStringLiteral("مستندات") : QStringLiteral("مستندًا");
-        return QStringLiteral("تمت مزامنة ") + L::arabicDigits(QString::number(n)) + u' ' + noun;
+        return QStringLiteral("تمت مزامنة ")
+               + L::count(n, {}, {}, QStringLiteral("مستند واحد"), QStringLiteral("مستندين"), QStringLiteral("مستندات"),
+                          QStringLiteral("مستندًا"));
     }
     return QStringLiteral("Synced %1 %2").arg(n).arg(n == 1 ? QStringLiteral("document") : QStringLiteral("documents"));
 }

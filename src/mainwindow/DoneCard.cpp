@@ -29,6 +29,9 @@ constexpr int closeInset = 14;
 constexpr int closeSize = 28;
 constexpr int sideMargin = 28;
 constexpr int legendColumns = 3;
+// The map's caption and the window's notices live in the view's last points.
+constexpr int footClearance = 128;
+constexpr int topGap = 16;
 
 QLabel* wrapping(const QFont& font, const VKColor& color, QWidget* parent)
 {
@@ -87,7 +90,9 @@ DoneCard::DoneCard(QWidget* parent)
 
     swarm_ = new SwarmView(this);
     swarm_->setObjectName(QStringLiteral("swarm"));
-    swarm_->setFixedHeight(230);
+    swarm_->setMinimumHeight(120);
+    swarm_->setMaximumHeight(230);
+    swarm_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     column->addWidget(swarm_);
 
     scoreNote_ = wrapping(VKType::label(), VK::text2(), this);
@@ -150,21 +155,44 @@ bool DoneCard::eventFilter(QObject* watched, QEvent* event)
     return Card::eventFilter(watched, event);
 }
 
+void DoneCard::hideWhileShown(QWidget* covered)
+{
+    covered_ = covered;
+    if (covered_ && isVisible())
+        covered_->hide();
+}
+
 void DoneCard::showEvent(QShowEvent* event)
 {
     centre();
     raise();
+    if (covered_)
+        covered_->hide();
     Card::showEvent(event);
 }
 
-// Centred over the view it floats on, as tall as its content allows there.
+void DoneCard::hideEvent(QHideEvent* event)
+{
+    if (covered_)
+        covered_->show();
+    Card::hideEvent(event);
+}
+
+// Centred over the view it floats on, as tall as its content allows there,
+// clear of the strip at the view's foot where captions and notices appear.
 void DoneCard::centre()
 {
     const QWidget* view = parentWidget();
     if (!view)
         return;
-    const int height = std::min(layout()->heightForWidth(cardWidth) > 0 ? layout()->heightForWidth(cardWidth) : sizeHint().height(), view->height());
-    setGeometry((view->width() - cardWidth) / 2, (view->height() - height) / 2, cardWidth, height);
+    // The legend's rows are new widgets: their sizes count only once the layout has taken them in.
+    layout()->activate();
+    const int wanted = std::max(layout()->heightForWidth(cardWidth), layout()->minimumSize().height());
+    const int room = view->height() - footClearance - topGap;
+    // Short of room the swarm gives up height first; only then does the card reach into the foot.
+    const int height = wanted <= room ? wanted : std::min(std::max(room, layout()->minimumSize().height()), view->height());
+    const int top = height <= room ? topGap + (room - height) / 2 : std::max(view->height() - height, 0) / 2;
+    setGeometry((view->width() - cardWidth) / 2, top, cardWidth, height);
 }
 
 void DoneCard::resizeEvent(QResizeEvent* event)

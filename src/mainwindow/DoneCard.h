@@ -3,6 +3,7 @@
 #include "design/Card.h"
 #include "run/TidyRun.h"
 
+#include <QPointer>
 #include <vector>
 
 class QLabel;
@@ -20,6 +21,9 @@ public:
 
     // Floats the card, centred, over `view` (outside its layout).
     void floatOver(QWidget* view);
+    // A panel of the view that says what the card says (the map's score):
+    // hidden while the card shows, so the two never lie over each other.
+    void hideWhileShown(QWidget* covered);
 
     // Fills the card from a finished sort and shows it; `buckets` names and
     // colours the legend's folders.
@@ -38,6 +42,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -53,4 +58,5 @@ private:
     QLabel* score_ = nullptr;
     QLabel* scoreNote_ = nullptr;
     QWidget* legend_ = nullptr;
+    QPointer<QWidget> covered_;
 };

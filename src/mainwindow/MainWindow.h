@@ -192,6 +192,7 @@ private:
     QString sortLabel(const VizeVuzi::Counts& counts) const;
     QString statusText() const;
     DoneCard* buildDoneCard();
+    void closeDoneWhenDue(const QUuid& batch);
     void animate(const TidyRun::Motion& motion, std::function<void()> done);
     void mapMotion(const TidyRun::Motion& motion, std::function<qint64()> finished, std::function<void()> done);
     void sortFinished(const TidyRun::SortResult& result);

@@ -24,6 +24,8 @@
 #include "platform/FileManager.h"
 #include "sheets/DuplicatesSheet.h"
 #include "views/BucketRow.h"
+#include "views/FolderMap.h"
+#include "views/MapOverlay.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -75,6 +77,21 @@ DoneCard* MainWindow::buildDoneCard()
     connect(doneCard_, &DoneCard::closeRequested, this, &MainWindow::dismissDone);
     connect(doneCard_, &DoneCard::closed, this, &MainWindow::refreshChrome);
     return doneCard_;
+}
+
+// The card goes by itself after a while, but never from under the pointer:
+// a press meant for its buttons would land on the map behind it.
+void MainWindow::closeDoneWhenDue(const QUuid& batch)
+{
+    const QPointer<MainWindow> self(this);
+    Clock::shared().after(doneStaysMs, this, [self, batch] {
+        if (!self || !self->run_.lastBatch() || self->run_.lastBatch()->id != batch || self->run_.phase() != TidyRun::Phase::sorted)
+            return;
+        if (self->doneCard_->isShown() && self->doneCard_->underMouse())
+            self->closeDoneWhenDue(batch);
+        else
+            self->dismissDone();
+    });
 }
 
 void MainWindow::observeMoves()
@@ -299,13 +316,11 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
 
     flushFeed(); // the lines said before the finish come before its caption
     centreView(shownMode()).speak(result.spoken);
+    // The card carries the score; the map's own score panel would sit under it.
+    if (auto* graph = dynamic_cast<FolderMap*>(&map))
+        doneCard_->hideWhileShown(graph->hud());
     doneCard_->present(result, run_.plan().buckets);
-    const QPointer<MainWindow> self(this);
-    const QUuid batch = result.batch.id;
-    Clock::shared().after(doneStaysMs, this, [self, batch] {
-        if (self && self->run_.lastBatch() && self->run_.lastBatch()->id == batch && self->run_.phase() == TidyRun::Phase::sorted)
-            self->dismissDone();
-    });
+    closeDoneWhenDue(result.batch.id);
     if (!result.trouble.isEmpty())
         VKToast::show(result.trouble, VKTone::warn, this, warningSeconds);
     refreshChrome();

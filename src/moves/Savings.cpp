@@ -61,19 +61,38 @@ void freed(qint64 bytes)
     setBytesFreed(bytes >= 1 && total <= std::numeric_limits<qint64>::max() - bytes ? total + bytes : total);
 }
 
+namespace {
+
+QString arabicMinutes(qint64 n, L::Case grammaticalCase)
+{
+    const bool object = grammaticalCase != L::Case::nominative;
+    return L::count(n, {}, {}, QStringLiteral("دقيقة واحدة"),
+                    object ? QStringLiteral("دقيقتين") : QStringLiteral("دقيقتان"), QStringLiteral("دقائق"),
+                    QStringLiteral("دقيقة"));
+}
+
+QString arabicHours(qint64 n)
+{
+    return L::count(n, {}, {}, QStringLiteral("ساعة واحدة"), QStringLiteral("ساعتان"), QStringLiteral("ساعات"),
+                    QStringLiteral("ساعة"));
+}
+
+} // namespace
+
 QString time(double seconds)
 {
     const qint64 minutes = std::llround(seconds / 60.0);
     if (minutes < 1)
         return L::t(QStringLiteral("under a minute"), QStringLiteral("أقل من دقيقة"));
     if (minutes < 60)
-        return L::t(QStringLiteral("about %1 min").arg(minutes), QStringLiteral("نحو %1 دقيقة").arg(minutes));
+        return L::t(QStringLiteral("about %1 min").arg(minutes),
+                    QStringLiteral("نحو ") + arabicMinutes(minutes, L::Case::genitive));
     const qint64 hours = minutes / 60;
     const qint64 rest = minutes % 60;
     if (rest == 0)
-        return L::t(QStringLiteral("%1 h").arg(hours), QStringLiteral("%1 ساعة").arg(hours));
+        return L::t(QStringLiteral("%1 h").arg(hours), arabicHours(hours));
     return L::t(QStringLiteral("%1 h %2 min").arg(hours).arg(rest),
-                QStringLiteral("%1 ساعة %2 دقيقة").arg(hours).arg(rest));
+                arabicHours(hours) + QStringLiteral(" و") + arabicMinutes(rest, L::Case::nominative));
 }
 
 QString bytes(qint64 count)

@@ -163,8 +163,10 @@ FolderBrowser::FolderBrowser(Journal journal, QWidget* parent)
     tree_->setSortingEnabled(false);
     tree_->setContextMenuPolicy(Qt::NoContextMenu);
     tree_->setAccessibleName(L::t(QStringLiteral("Folder contents"), QStringLiteral("محتويات المجلد")));
+    // The pane's ground shows through. No style sheet here: one would fix the
+    // header's palette at polish time and leave its titles in the old look's
+    // ink after a change of look.
     tree_->viewport()->setAutoFillBackground(false);
-    tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
     QHeaderView* header = tree_->header();
     header->setMinimumSectionSize(60);
     header->setSectionsClickable(false);

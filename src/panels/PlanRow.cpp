@@ -87,7 +87,7 @@ PlanRow::PlanRow(const Bucket& bucket, const QString& label, int left, bool sort
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* reason = new VKText(bucket.reason, VKType::small(), VK::text2(), this);
+    auto* reason = new VKText(bucket.shownReason(), VKType::small(), VK::text2(), this);
     alignToReadingSide(reason);
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
@@ -131,7 +131,8 @@ PlanRow::PlanRow(const Bucket& bucket, const QString& label, int left, bool sort
     setOpacity(!enabled_ ? 0.5 : sortedShown_ ? 0.6 : 1);
     setToolTip(L::t(QStringLiteral("Click to check these files and choose where they go"),
         QStringLiteral("انقر لفحص هذه الملفات واختيار أين تذهب")));
-    setAccessibleName(label + QStringLiteral(", ") + QString::number(left) + QStringLiteral(" files. ") + bucket.reason);
+    setAccessibleName(label + L::t(QStringLiteral(", "), QStringLiteral("، ")) + L::files(left) + L::t(QStringLiteral(". "), QStringLiteral(". "))
+                      + bucket.shownReason());
     paintHover(false);
 }
 

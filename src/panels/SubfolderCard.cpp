@@ -19,6 +19,12 @@
 
 namespace {
 
+// Verdicts made before the shown reason existed carry only the English one.
+QString shownReason(const FolderVerdict& verdict)
+{
+    return verdict.shownReason.isEmpty() ? verdict.reason : verdict.shownReason;
+}
+
 bool takesTick(const FolderVerdict& verdict) { return !verdict.isLocked() && verdict.kind != FolderVerdict::Kind::empty; }
 
 // The kind's pill: its word on a faint wash of its colour.
@@ -108,7 +114,7 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* reason = new VKText(verdict.reason, VKType::small(), kindColour, this);
+    auto* reason = new VKText(shownReason(verdict), VKType::small(), kindColour, this);
     alignToReadingSide(reason);
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
@@ -145,9 +151,12 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
     row->addWidget(pill, 0, Qt::AlignVCenter);
     row->addWidget(tick_, 0, Qt::AlignVCenter);
 
-    setToolTip(verdict.reason + (verdict.isLocked() ? QStringLiteral(". Left alone so nothing in it is moved.")
-                                                    : QStringLiteral(". Tick to tidy inside it too.")));
-    setAccessibleName(verdict.name() + QStringLiteral(", ") + verdict.reason);
+    setToolTip(shownReason(verdict) + (verdict.isLocked()
+                                           ? L::t(QStringLiteral(". Left alone so nothing in it is moved."),
+                                                  QStringLiteral("، ويُترك كما هو فلا يُنقل شيء منه."))
+                                           : L::t(QStringLiteral(". Tick to tidy inside it too."),
+                                                  QStringLiteral("، حدّده ليُرتَّب ما بداخله أيضًا."))));
+    setAccessibleName(verdict.name() + L::t(QStringLiteral(", "), QStringLiteral("، ")) + shownReason(verdict));
     setFocusPolicy(Qt::TabFocus);
     connect(&VK::Hub::shared(), &VK::Hub::changed, this, [this] { paintCard(); });
     paintCard();

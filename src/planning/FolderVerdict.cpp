@@ -3,6 +3,7 @@
 #include "cloud/CloudDrives.h"
 #include "core/AppConfig.h"
 #include "core/DariVado.h"
+#include "core/L.h"
 #include "moves/Journal.h"
 #include "planning/Scanner.h"
 #include "platform/PosixFiles.h"
@@ -52,10 +53,10 @@ Contents contentsOf(const QString& folder)
     return contents;
 }
 
-FolderVerdict verdict(const QString& folder, FolderVerdict::Kind kind, const QString& reason, const QString& symbol,
-                      const Contents& contents)
+FolderVerdict verdict(const QString& folder, FolderVerdict::Kind kind, const QString& reason, const QString& shown,
+                      const QString& symbol, const Contents& contents)
 {
-    return FolderVerdict {folder, kind, reason, symbol, contents.looseFiles, contents.folders, contents.bytes, 1};
+    return FolderVerdict {folder, kind, reason, symbol, contents.looseFiles, contents.folders, contents.bytes, 1, shown};
 }
 
 bool anyEndsWith(const QStringList& names, std::initializer_list<const char*> endings)
@@ -142,43 +143,54 @@ FolderVerdict inspect(const QString& folderPath, const QSet<QString>& madeBySort
     const Contents contents = contentsOf(folder);
     const QString name = FileName::lastComponent(folder);
     const QString lowerName = name.toLower();
-    const auto make = [&](Kind kind, const QString& reason, const QString& symbol) {
-        return verdict(folder, kind, reason, symbol, contents);
+    // The English reason is what callers test against; the shown one is in the interface language.
+    const auto make = [&](Kind kind, const QString& reason, const QString& arabic, const QString& symbol) {
+        return verdict(folder, kind, reason, L::t(reason, arabic), symbol, contents);
     };
 
     if (contents.names.contains(QStringLiteral(".git")))
-        return make(Kind::leaveAlone, QStringLiteral("Code project (Git)"), codeSymbol);
+        return make(Kind::leaveAlone, QStringLiteral("Code project (Git)"), QStringLiteral("مشروع برمجي (Git)"), codeSymbol);
     for (const QString& marker : codeMarkers())
         if (contents.names.contains(marker))
-            return make(Kind::leaveAlone, QStringLiteral("Code project (") + marker + QLatin1Char(')'), codeSymbol);
+            return make(Kind::leaveAlone, QStringLiteral("Code project (") + marker + QLatin1Char(')'),
+                        QStringLiteral("مشروع برمجي (") + L::name(marker) + QLatin1Char(')'), codeSymbol);
     if (anyEndsWith(contents.names, {".xcodeproj", ".xcworkspace", ".sln"}))
-        return make(Kind::leaveAlone, QStringLiteral("App project"), QStringLiteral("hammer.fill"));
+        return make(Kind::leaveAlone, QStringLiteral("App project"), QStringLiteral("مشروع تطبيق"), QStringLiteral("hammer.fill"));
     if (appFolderNames().contains(name))
-        return make(Kind::leaveAlone, QStringLiteral("Made by an app"), QStringLiteral("gearshape.2.fill"));
+        return make(Kind::leaveAlone, QStringLiteral("Made by an app"), QStringLiteral("أنشأه تطبيق"),
+                    QStringLiteral("gearshape.2.fill"));
     if (appExtensions().contains(FileName::extension(name).toLower()))
-        return make(Kind::leaveAlone, QStringLiteral("App library"), librarySymbol);
+        return make(Kind::leaveAlone, QStringLiteral("App library"), QStringLiteral("مكتبة تطبيق"), librarySymbol);
     if (anyEndsWith(contents.names, {".lrcat"}))
-        return make(Kind::leaveAlone, QStringLiteral("App library"), librarySymbol);
+        return make(Kind::leaveAlone, QStringLiteral("App library"), QStringLiteral("مكتبة تطبيق"), librarySymbol);
     if (CloudDrives::sharedNames().contains(lowerName) && CloudDrives::isInDrive(folder))
-        return make(Kind::leaveAlone, QStringLiteral("Shared with other people"), QStringLiteral("person.2.fill"));
+        return make(Kind::leaveAlone, QStringLiteral("Shared with other people"), QStringLiteral("مشارَك مع آخرين"),
+                    QStringLiteral("person.2.fill"));
     if (syncedNames().contains(lowerName))
-        return make(Kind::leaveAlone, QStringLiteral("Synced by another app"),
+        return make(Kind::leaveAlone, QStringLiteral("Synced by another app"), QStringLiteral("يزامنه تطبيق آخر"),
                     QStringLiteral("arrow.triangle.2.circlepath"));
     if (Scanner::isProtected(folder))
-        return make(Kind::leaveAlone, QStringLiteral("System folder"), QStringLiteral("lock.fill"));
+        return make(Kind::leaveAlone, QStringLiteral("System folder"), QStringLiteral("مجلد نظام"), QStringLiteral("lock.fill"));
     if (madeBySort.contains(folder))
         return make(Kind::organised, QStringLiteral("Sorted by ") + AppConfig::appName() + QStringLiteral(" before"),
+                    QStringLiteral("رتّبه ") + AppConfig::appName() + QStringLiteral(" من قبل"),
                     QStringLiteral("checkmark.seal.fill"));
     if (contents.looseFiles == 0 && contents.folders == 0)
-        return make(Kind::empty, QStringLiteral("Empty"), QStringLiteral("folder"));
+        return make(Kind::empty, QStringLiteral("Empty"), QStringLiteral("فارغ"), QStringLiteral("folder"));
     if (contents.looseFiles > 3) {
         QString reason = QString::number(contents.looseFiles) + QStringLiteral(" loose files");
-        if (contents.extensions.size() >= 3)
+        QString arabic = L::count(contents.looseFiles, {}, {}, {}, {}, QStringLiteral("ملفات متفرقة"),
+                                  QStringLiteral("ملفًا متفرقًا"));
+        if (contents.extensions.size() >= 3) {
             reason += QStringLiteral(", mixed types");
-        return make(Kind::tidy, reason, QStringLiteral("sparkles"));
+            arabic += QStringLiteral("، من أنواع مختلفة");
+        }
+        return make(Kind::tidy, reason, arabic, QStringLiteral("sparkles"));
     }
-    return make(Kind::organised,
-                contents.folders > 0 ? QStringLiteral("Already organised in folders") : QStringLiteral("Only a few files"),
+    if (contents.folders > 0)
+        return make(Kind::organised, QStringLiteral("Already organised in folders"), QStringLiteral("منظّم في مجلدات بالفعل"),
+                    QStringLiteral("checkmark.circle.fill"));
+    return make(Kind::organised, QStringLiteral("Only a few files"), QStringLiteral("ملفات قليلة فقط"),
                 QStringLiteral("checkmark.circle.fill"));
 }
 

@@ -13,12 +13,13 @@ struct FolderVerdict {
 
     QString url; // the folder's absolute path
     Kind kind = Kind::empty;
-    QString reason; // English only
+    QString reason; // English: what the program itself reads
     QString symbol;
     int looseFiles = 0; // visible entries that are not sub-folders
     int folders = 0;    // visible sub-folders
     qint64 bytes = 0;   // total size of the loose files
     int depth = 1;      // level below the folder walked
+    QString shownReason; // the reason in the interface language
 
     QString id() const { return url; }
     QString name() const;

@@ -146,8 +146,9 @@ void BucketRow::update(const Bucket& bucket, int count)
     const QString tip = bucket.name + QStringLiteral(". Click to rename this folder");
     name_->setToolTip(tip);
     editor_->setToolTip(tip);
-    reason_->setText(bucket.base ? QStringLiteral("Inside ") + QFileInfo(*bucket.base).fileName() + L::dot() + bucket.reason
-                                 : bucket.reason);
+    reason_->setText(bucket.base ? L::t(QStringLiteral("Inside "), QStringLiteral("داخل "))
+                                       + L::name(QFileInfo(*bucket.base).fileName()) + L::dot() + bucket.shownReason()
+                                 : bucket.shownReason());
     tick_->setColor(VK::accent());
     tick_->setOn(bucket.isEnabled);
     setAlpha(bucket.isEnabled ? 1.0 : 0.5);

@@ -179,7 +179,7 @@ void PreviewCard::show(const Bucket& bucket, int count, const std::vector<DariVa
     destination_->setText(L::t(count == 1 ? QStringLiteral("1 file goes here") : L::n(count) + QStringLiteral(" files go here"),
         QStringLiteral("سينتقل إلى هنا ") + L::files(count)));
     destination_->setColor(VK::text());
-    details_->setText(bucket.reason + L::dot() + L::t(QStringLiteral("double-click to zoom in"), QStringLiteral("انقر مرتين للتكبير")));
+    details_->setText(bucket.shownReason() + L::dot() + L::t(QStringLiteral("double-click to zoom in"), QStringLiteral("انقر مرتين للتكبير")));
     while (QLayoutItem* old = stripRow_->takeAt(0)) {
         delete old->widget();
         delete old;

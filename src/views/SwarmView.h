@@ -57,6 +57,9 @@ public:
     QString tipText(int group) const;
     double nameHeight(int group) const;
 
+    // The height the clusters look best at; a card short of room may give it less.
+    QSize sizeHint() const override { return {480, 230}; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -20,13 +20,16 @@ TEST(Texts, CountedNounsFollowArabicAgreement)
 {
     Language arabic(true);
     const std::pair<int, QString> cases[] = {
-        {0, "٠ ملفًا"}, {1, "ملف واحد"}, {2, "ملفان"}, {3, "٣ ملفات"}, {10, "١٠ ملفات"}, {11, "١١ ملفًا"},
-        {1000, "١٠٠٠ ملفًا"}, {-3, "-3 ملفًا"}}; // a hyphen keeps Western digits
+        {0, "٠ ملف"}, {1, "ملف واحد"}, {2, "ملفان"}, {3, "٣ ملفات"}, {10, "١٠ ملفات"}, {11, "١١ ملفًا"},
+        {99, "٩٩ ملفًا"}, {100, "١٠٠ ملف"}, {102, "١٠٢ ملف"}, {103, "١٠٣ ملفات"}, {111, "١١١ ملفًا"},
+        {1000, "١٠٠٠ ملف"}, {-3, "-3 ملفات"}}; // a hyphen keeps Western digits
     for (const auto& [n, expected] : cases)
         EXPECT_EQ(L::files(n), expected) << n;
     EXPECT_EQ(L::photos(2), "صورتان");
     EXPECT_EQ(L::macs(5), "٥ أجهزة ماك أخرى");
     EXPECT_EQ(L::duplicates(12), "١٢ نسخة مكررة");
+    EXPECT_EQ(L::things(0), "٠ شيء") << "the tanween goes with the alif that carries it";
+    EXPECT_EQ(L::count(0, {}, {}, {}, {}, "ملفات متناثرة", "ملفًا متناثرًا"), "٠ ملف متناثر");
 }
 
 // The dual and the single thing change with the noun's place in the sentence:
@@ -87,7 +90,7 @@ TEST(Texts, CountsGroupInEnglishAndNeverInArabic)
     }
     Language arabic(true);
     EXPECT_EQ(L::n(50000), "٥٠٠٠٠");
-    EXPECT_EQ(L::files(50000), "٥٠٠٠٠ ملفًا");
+    EXPECT_EQ(L::files(50000), "٥٠٠٠٠ ملف");
 }
 
 TEST(Texts, DigitConversionKeepsNamesDatesAndSwitches)

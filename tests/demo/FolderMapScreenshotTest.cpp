@@ -52,8 +52,6 @@ TEST(FolderMapScreenshots, TheSampleFolderOnTheMap)
     options.homeCountryCode = QStringLiteral("GB");
     const VizeVuzi plan = Planner::plan(files, folder, options);
     ASSERT_FALSE(plan.buckets.empty());
-    const TidyScore::Assessment score = TidyScore::assess(QStringLiteral("Downloads"), files, plan, 2, 0, 1, {}, QDateTime::currentDateTimeUtc());
-
     FakeClock clock;
     Clock::replace(&clock);
     Defaults defaults;
@@ -63,6 +61,8 @@ TEST(FolderMapScreenshots, TheSampleFolderOnTheMap)
     for (const bool arabic : {false, true}) {
         L::fixLanguageForRun(arabic);
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        // The findings are worded in the language of the run, as the program words them.
+        const TidyScore::Assessment score = TidyScore::assess(QStringLiteral("Downloads"), files, plan, 2, 0, 1, {}, QDateTime::currentDateTimeUtc());
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
             FolderMap map;

@@ -149,18 +149,22 @@ TEST_F(DoneCardTest, DismissHidesOnceAndLeavesAHiddenCardAlone)
 } // namespace
 
 // The view may change size while the card is hidden; it is centred for the
-// size it shows at, and follows each resize while shown.
+// size it shows at, over the view above its foot (the last 128 points, where
+// the caption and notices appear, 16 points left free at the top), and
+// follows each resize while shown.
 TEST_F(DoneCardTest, CentresForTheViewItShowsOverAndFollowsItsResizes)
 {
+    const auto band = [this] { return (16 + view.height() - 128) / 2.0; };
     present(2);
     card.dismiss();
     QApplication::processEvents();
     view.resize(1200, 820);
     present(2);
     EXPECT_EQ(card.geometry().center().x(), view.rect().center().x());
-    EXPECT_NEAR(card.geometry().center().y(), view.rect().center().y(), 1);
+    EXPECT_NEAR(card.geometry().center().y(), band(), 1);
+    EXPECT_LE(card.geometry().bottom(), view.height() - 128);
     view.resize(1000, 700);
     QApplication::processEvents();
     EXPECT_EQ(card.geometry().center().x(), view.rect().center().x());
-    EXPECT_NEAR(card.geometry().center().y(), view.rect().center().y(), 1);
+    EXPECT_NEAR(card.geometry().center().y(), band(), 1);
 }

@@ -17,6 +17,7 @@
 #include "sheets/QuestionsSheet.h"
 #include "views/BucketRow.h"
 #include "views/FolderMap.h"
+#include "views/MapOverlay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -329,4 +330,31 @@ TEST_F(WindowMovesTest, TheDoneCardsUndoPressedWithTheMousePutsTheFilesBack)
     }
     ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
     EXPECT_EQ(contents(folder), before);
+}
+
+// The done card sits clear of the map's score panel (hidden while the card
+// carries the score) and of the notices at the foot, with its buttons whole.
+TEST_F(WindowMovesTest, TheDoneCardCoversNothingAndShowsItsButtonsWhole)
+{
+    window->resize(1200, 800);
+    openReady(messy());
+    auto* map = dynamic_cast<FolderMap*>(&window->centreView(ViewMode::graph));
+    ASSERT_TRUE(map && map->hud()->isVisible());
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted && window->isDoneShown(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(map->hud()->isVisible());
+    auto* card = find<QWidget>(QStringLiteral("doneCard"));
+    ASSERT_TRUE(card);
+    EXPECT_LE(card->geometry().bottom(), card->parentWidget()->height() - 128);
+    for (const char* name : {"doneUndo", "doneShow"}) {
+        auto* button = find<QWidget>(QString::fromLatin1(name));
+        ASSERT_TRUE(button);
+        const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(card->rect().contains(inCard)) << name;
+        EXPECT_GE(button->height(), button->sizeHint().height()) << name;
+    }
+    window->dismissDone();
+    ASSERT_TRUE(waitFor([this] { return !window->isDoneShown(); }));
+    EXPECT_TRUE(map->hud()->isVisible());
 }

@@ -126,7 +126,7 @@ TEST(ActivityHistoryTest, FileRowsShowWhereEachFileWentBelowTheRoot)
     Batch big = made("Tidied", 50000, 50000);
     EXPECT_TRUE(card(big).detail.endsWith("  ·  " + L::n(50000) + " files")) << card(big).detail.toStdString();
     L::fixLanguageForRun(true);
-    EXPECT_TRUE(card(big).detail.contains("٥٠٠٠٠ ملفًا")) << card(big).detail.toStdString();
+    EXPECT_TRUE(card(big).detail.contains("٥٠٠٠٠ ملف")) << card(big).detail.toStdString();
     EXPECT_EQ(toast(3, 2), "أُعيد ٣ ملفات. ملفان نُقلا منذ ذلك وبقيا في مكانهما الجديد.");
     EXPECT_EQ(toast(1, 1), "أُعيد ملف واحد. ملف واحد نُقل منذ ذلك وبقي في مكانه الجديد.");
     EXPECT_EQ(fileRow(batch, 3).destination, "عاد إلى مكانه");

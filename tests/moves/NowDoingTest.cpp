@@ -52,7 +52,7 @@ TEST(NowDoingTest, HeadingAndCounterCountAsEveryWindowDoes)
     EXPECT_EQ(NowDoing::counter(1500, 50000), L::n(1500) + " of " + L::n(50000));
     EXPECT_NE(L::n(50000), "50000");
     L::fixLanguageForRun(true);
-    EXPECT_EQ(NowDoing::heading("يرتّب", 50000), "يرتّب ٥٠٠٠٠ ملفًا");
+    EXPECT_EQ(NowDoing::heading("يرتّب", 50000), "يرتّب ٥٠٠٠٠ ملف");
     EXPECT_EQ(NowDoing::heading("يرتّب", 2), "يرتّب ملفان");
     EXPECT_EQ(NowDoing::counter(1500, 50000), "١٥٠٠ من ٥٠٠٠٠");
     L::fixLanguageForRun(false);

@@ -69,10 +69,14 @@ TEST_F(SavingsTest, TimeWords)
         EXPECT_EQ(Savings::time(seconds), words) << seconds;
 
     L::fixLanguageForRun(true);
-    EXPECT_EQ(Savings::time(5400), QStringLiteral("١ ساعة ٣٠ دقيقة"));
-    EXPECT_EQ(Savings::time(7200), QStringLiteral("٢ ساعة"));
-    EXPECT_EQ(Savings::time(600), QStringLiteral("نحو ١٠ دقيقة"));
-    EXPECT_EQ(Savings::time(10), QStringLiteral("أقل من دقيقة"));
+    // Minutes and hours take the Arabic forms of their count, not one spelling for all.
+    const std::vector<std::pair<double, QString>> arabic {
+        {10, "أقل من دقيقة"}, {60, "نحو دقيقة واحدة"}, {120, "نحو دقيقتين"}, {180, "نحو ٣ دقائق"},
+        {600, "نحو ١٠ دقائق"}, {900, "نحو ١٥ دقيقة"}, {3600, "ساعة واحدة"}, {7200, "ساعتان"},
+        {5400, "ساعة واحدة و٣٠ دقيقة"}, {10920, "٣ ساعات ودقيقتان"},
+    };
+    for (const auto& [seconds, words] : arabic)
+        EXPECT_EQ(Savings::time(seconds), words) << seconds;
 }
 
 TEST_F(SavingsTest, ByteWords)

@@ -1,5 +1,7 @@
 #include "ActivityFixture.h"
 
+#include "design/KitStyle.h"
+#include "design/VK.h"
 #include "design/VKLabel.h"
 #include "design/VKToast.h"
 #include "moves/Journal.h"
@@ -7,7 +9,9 @@
 #include "panels/FolderBrowser.h"
 #include "panels/FolderModel.h"
 
+#include <QApplication>
 #include <QDragMoveEvent>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -283,4 +287,19 @@ TEST_F(BrowserTest, ANarrowBarKeepsTheFolderNameAndTheTreeFits)
     EXPECT_TRUE(browser.compactPills());
     EXPECT_GE(browser.pathLabel()->width(), 150);
     EXPECT_FALSE(browser.tree()->horizontalScrollBar()->isVisible());
+}
+
+// The column titles follow a change of look made while the browser is open.
+TEST_F(BrowserTest, HeaderInkFollowsALiveLookChange)
+{
+    KitStyle::take();
+    showRoot();
+    for (const VK::Look look : {VK::Look::dark, VK::Look::light, VK::Look::dark}) {
+        VK::apply(look);
+        QApplication::processEvents();
+        const QPalette wanted = KitStyle::palette(look == VK::Look::dark);
+        EXPECT_EQ(browser.tree()->header()->palette().color(QPalette::ButtonText), wanted.color(QPalette::ButtonText));
+        EXPECT_EQ(browser.tree()->header()->palette().color(QPalette::Button), wanted.color(QPalette::Button));
+    }
+    VK::apply(VK::Look::system);
 }

@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "core/AppConfig.h"
+#include "core/L.h"
 #include "moves/Journal.h"
 #include "planning/FolderVerdict.h"
 
@@ -70,8 +71,29 @@ TEST(FolderInspector, VerdictsFollowTheRulesInOrder)
     EXPECT_GT(system.looseFiles + system.folders, 0);
 
     const FolderVerdict filed = FolderInspector::inspect(root + "/Filed");
-    EXPECT_EQ(filed, (FolderVerdict {root + "/Filed", Kind::organised, "Already organised in folders",
-                                     "checkmark.circle.fill", 3, 1, 12, 1}));
+    EXPECT_EQ(filed, (FolderVerdict {root + "/Filed", Kind::organised, "Already organised in folders", "checkmark.circle.fill",
+                                     3, 1, 12, 1, "Already organised in folders"}));
+}
+
+// In Arabic the reason a person reads is Arabic, with Arabic counts; the English one stays the key.
+TEST(FolderInspector, ShownReasonsFollowTheLanguage)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    L::fixLanguageForRun(true);
+    const std::tuple<QString, QStringList, QString> cases[] = {
+        {root + "/web", {"package.json"}, "مشروع برمجي (package.json)"},
+        {root + "/Mixed", {"a.pdf", "b.png", "c.docx", "d.pdf", "e.pdf"}, "٥ ملفات متفرقة، من أنواع مختلفة"},
+        {root + "/Empty", {}, "فارغ"},
+    };
+    for (const auto& [folder, entries, shown] : cases) {
+        makeFiles(folder, entries);
+        const FolderVerdict verdict = FolderInspector::inspect(folder);
+        EXPECT_EQ(TestSupport::seen(verdict.shownReason), shown) << folder.toStdString();
+        EXPECT_FALSE(verdict.reason.isEmpty());
+        EXPECT_NE(verdict.reason, verdict.shownReason);
+    }
+    L::fixLanguageForRun(std::nullopt);
 }
 
 TEST(FolderInspector, FoldersAnEarlierTidyMadeStaySortedUntilItIsUndone)

@@ -213,15 +213,17 @@ TEST_F(QuestionsSheetTest, Screenshots)
 }
 
 // Other kinds of question, each first in its sheet: files that mention a
-// project, a new code of a known shape, and clear names.
+// project, a family of existing folders, a new code of a known shape, files
+// torn between two projects, and clear names.
 TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
 {
     SheetShots::Motion motion(defaults, true);
-    knowProjects({{"Halden", {"HLD104"}}});
+    knowProjects({{"Halden", {"HLD104"}}, {"Norvik", {}}});
     struct Scene {
         const char* name;
         size_t kind; // the step's place in SmartQuestions::Step
         std::function<std::pair<VizeVuzi, std::vector<DariVado>>()> make;
+        QStringList folders = {};
     };
     const Scene scenes[] = {
         {"questions-join", 1, [] {
@@ -232,6 +234,20 @@ TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
              plan.buckets = {bucket("Projects / Acme", {QUuid::createUuid()}), bucket("Screenshots", {homepage.id, board.id}),
                  bucket("Documents", {quote.id})};
              return std::pair {plan, std::vector<DariVado> {homepage, quote, board}};
+         }},
+        {"questions-family", 3, [] {
+             const DariVado note = file("note.txt", Kind::text);
+             VizeVuzi plan;
+             plan.buckets = {bucket("Documents", {note.id})};
+             return std::pair {plan, std::vector<DariVado> {note}};
+         }, {"Halden invoices", "Halden designs", "Halden photos", "Receipts"}},
+        {"questions-shared", 5, [] {
+             std::vector<DariVado> files {file("kickoff.pdf", Kind::pdf, "Halden and Norvik kickoff: shared budget"),
+                 file("timeline.pdf", Kind::pdf, "Timeline for Halden and Norvik"),
+                 file("contacts.pdf", Kind::pdf, "Norvik and Halden contacts")};
+             VizeVuzi plan;
+             plan.buckets = {bucket("Documents", idsOf(files))};
+             return std::pair {plan, files};
          }},
         {"questions-code", 4, [] {
              const DariVado named = file("HLD117 invoice.pdf", Kind::pdf);
@@ -245,15 +261,15 @@ TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
              const DariVado other = file("DSC_0001.jpg", Kind::photo);
              VizeVuzi plan;
              plan.buckets = {bucket("Documents", {scan.id}), bucket("Photos", {other.id})};
-             plan.newNames.insert(scan.id, QStringLiteral("Electricity invoice – March 2025.pdf"));
-             plan.newNames.insert(other.id, QStringLiteral("Beach at dusk.jpg"));
+             plan.newNames.insert(scan.id, QStringLiteral("Electricity invoice – March 2025"));
+             plan.newNames.insert(other.id, QStringLiteral("Beach at dusk"));
              return std::pair {plan, std::vector<DariVado> {scan, other}};
          }},
     };
     for (const Scene& scene : scenes) {
         SheetShots::everyLook(QString::fromLatin1(scene.name), [&](bool) {
             auto [plan, files] = scene.make();
-            auto* sheet = new QuestionsSheet(plan, files, {}, true, remembered, [](const VizeVuzi&) {});
+            auto* sheet = new QuestionsSheet(plan, files, scene.folders, true, remembered, [](const VizeVuzi&) {});
             EXPECT_TRUE(sheet->step() && sheet->step()->index() == scene.kind) << scene.name;
             return sheet;
         });

@@ -32,10 +32,30 @@ TEST_F(RowTest, ReasonNameTooltipTickAndCount)
     bucket.base = QStringLiteral("/home/me/Downloads/Work");
     bucket.isEnabled = false;
     row.update(bucket, 7);
-    EXPECT_EQ(row.reasonText(), QStringLiteral("Inside Work · 12 bills from one sender"));
+    EXPECT_EQ(TestSupport::seen(row.reasonText()), QStringLiteral("Inside Work · 12 bills from one sender"));
     EXPECT_FALSE(row.isTicked());
     EXPECT_DOUBLE_EQ(row.alpha(), 0.5);
     EXPECT_EQ(row.countText(), QStringLiteral("7"));
+}
+
+// The planner's English reasons are keys; an Arabic row shows them in Arabic.
+TEST_F(RowTest, ReasonsReadInArabic)
+{
+    L::fixLanguageForRun(true);
+    const std::pair<QString, QString> cases[] = {
+        {"Names share \"Lighthouse\"", "أسماؤها تشترك في «Lighthouse»"},
+        {"Merged: Docs, Papers", "دُمجت: Docs و Papers"},
+        {"12 bills from one sender", "12 bills from one sender"},
+    };
+    for (const auto& [english, arabic] : cases) {
+        BucketRow row(folderOf(QStringLiteral("Lighthouse"), {}, english), 1);
+        EXPECT_EQ(TestSupport::seen(row.reasonText()), arabic) << english.toStdString();
+    }
+    Bucket inside = folderOf(QStringLiteral("Lighthouse"), {}, QStringLiteral("Names share \"Lighthouse\""));
+    inside.base = QStringLiteral("/home/me/Downloads/Work");
+    BucketRow row(inside, 1);
+    EXPECT_EQ(TestSupport::seen(row.reasonText()), QStringLiteral("داخل Work — أسماؤها تشترك في «Lighthouse»"));
+    L::fixLanguageForRun(std::nullopt);
 }
 
 TEST_F(RowTest, LandingsCountOnAndBounce)
