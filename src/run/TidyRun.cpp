@@ -431,7 +431,7 @@ void TidyRun::narratePresented(const QSet<QString>& ticked)
         Tone::cyan);
     if (!skipped_.empty())
         say(QStringLiteral("Leaving ") + n(qint64(skipped_.size())) + QStringLiteral(" alone: folders, apps, code projects and cloud files"),
-            QStringLiteral("أترك ") + n(qint64(skipped_.size())) + QStringLiteral(" دون لمس: مجلدات وتطبيقات ومشاريع برمجة وملفات سحابية"),
+            QStringLiteral("أترك ") + L::things(qint64(skipped_.size()), L::Case::accusative) + QStringLiteral(" دون لمس: مجلدات وتطبيقات ومشاريع برمجة وملفات سحابية"),
             QStringLiteral("lock.shield"), Tone::tertiary);
     if (!verdicts_.empty()) {
         int locked = 0, recommended = 0, depth = 0;
@@ -447,7 +447,7 @@ void TidyRun::narratePresented(const QSet<QString>& ticked)
         QString ar = QStringLiteral("رسمت ") + L::folders(qint64(verdicts_.size()), L::Case::accusative) + QStringLiteral(" في الداخل، بعمق ") + L::levels(depth, L::Case::genitive);
         if (locked > 0) {
             en += QStringLiteral(": ") + n(locked) + QStringLiteral(" locked to keep safe");
-            ar += QStringLiteral(": ") + n(locked) + QStringLiteral(" مقفلة للحفاظ عليها");
+            ar += QStringLiteral(": ") + L::count(locked, {}, {}, QStringLiteral("مجلد واحد مقفل للأمان"), QStringLiteral("مجلدان مقفلان للأمان"), QStringLiteral("مجلدات مقفلة للأمان"), QStringLiteral("مجلدًا مقفلًا للأمان"));
             if (code) {
                 en += QStringLiteral(", such as code projects");
                 ar += QStringLiteral("، مثل مشاريع البرمجة");
@@ -455,7 +455,7 @@ void TidyRun::narratePresented(const QSet<QString>& ticked)
         }
         if (recommended > 0) {
             en += (locked > 0 ? QStringLiteral(", ") : QStringLiteral(": ")) + n(recommended) + QStringLiteral(" worth a tidy");
-            ar += (locked > 0 ? QStringLiteral("، ") : QStringLiteral(": ")) + n(recommended) + QStringLiteral(" تستحق الترتيب");
+            ar += (locked > 0 ? QStringLiteral("، و") : QStringLiteral(": ")) + L::count(recommended, {}, {}, QStringLiteral("مجلد واحد يستحق الترتيب"), QStringLiteral("مجلدان يستحقان الترتيب"), QStringLiteral("مجلدات تستحق الترتيب"), QStringLiteral("مجلدًا يستحق الترتيب"));
         }
         say(en, ar, QStringLiteral("folder.badge.gearshape"), Tone::cyan);
         for (const QString& path : ticked) {
@@ -726,7 +726,7 @@ void TidyRun::findCopies(quint64 generation)
         return;
     }
     say(QStringLiteral("Checking ") + n(count) + QStringLiteral(" files of the same size for exact copies"),
-        QStringLiteral("أفحص ") + n(count) + QStringLiteral(" ملفات بالحجم نفسه بحثًا عن نسخ مطابقة"), QStringLiteral("square.on.square"),
+        QStringLiteral("أفحص ") + L::files(count, L::Case::accusative) + QStringLiteral(" بالحجم نفسه بحثًا عن نسخ مطابقة"), QStringLiteral("square.on.square"),
         Tone::cyan);
     Q_EMIT working(L::t(QStringLiteral("Checking copies"), QStringLiteral("أفحص النسخ")));
     shareFilesThen(generation, [this, generation, count](std::shared_ptr<const std::vector<DariVado>> files) {

@@ -168,8 +168,11 @@ void SwarmView::build()
         const int col = i % columns, row = i / columns;
         const int k = std::max(1, (groups_[size_t(i)].files + perDot_ / 2) / perDot_);
         const int inRow = row == rows - 1 ? n - columns * (rows - 1) : columns;
-        const QPointF centre((col + 0.5) * cw + (W - inRow * cw) / 2, (row + 0.5) * ch - 6 + (col % 2 == 0 ? -4 : 4));
         const double r = std::sqrt(double(k)) * 7.4 + 4;
+        // A big cluster in a short row keeps its name above and its count below inside the view.
+        const double top = row * ch + r + 6 + nameHeight(i), bottom = (row + 1) * ch - r - 4 - 14;
+        const double y = (row + 0.5) * ch - 6 + (col % 2 == 0 ? -4 : 4);
+        const QPointF centre((col + 0.5) * cw + (W - inRow * cw) / 2, top <= bottom ? std::clamp(y, top, bottom) : (top + bottom) / 2);
         centres_.push_back(centre);
         radii_.push_back(r);
         for (int j = 0; j < k; ++j) {
