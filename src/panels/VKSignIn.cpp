@@ -33,7 +33,7 @@ VKSignIn::VKSignIn(const QString& appName, const QString& why, const QIcon& icon
     , icon_(new QLabel)
     , name_(new VKText(appName, VKType::brandName(appName, 40), VK::text()))
     , why_(new VKText(why, VKType::lede(), VK::text2()))
-    , status_(new VKText(QString(), VKType::small(), VK::text3()))
+    , status_(new VKText(QString(), VKType::small(), VK::text2()))
     , button_(new VKButton(words_.signIn, VKButton::Kind::primary, VKButton::Size::large, QStringLiteral("person.crop.circle")))
     , another_(new VKButton(words_.useAnother, VKButton::Kind::secondary, VKButton::Size::large))
 {
@@ -41,6 +41,7 @@ VKSignIn::VKSignIn(const QString& appName, const QString& why, const QIcon& icon
     setAccessibleName(appName);
 
     auto* stage = new QWidget;
+    stage_ = stage;
     stage->setFixedSize(stageSide, stageSide);
     orb_->setParent(stage);
     orb_->setGeometry(0, 0, stageSide, stageSide);
@@ -180,6 +181,7 @@ void VKSignIn::play()
 
 void VKSignIn::waiting(bool on)
 {
+    setButtonsEnabled(true);
     isWaiting_ = on;
     status_->setVisible(on);
     status_->setText(words_.waiting);
@@ -207,7 +209,17 @@ void VKSignIn::signedIn(const std::optional<QString>& email)
     status_->setText(email && !email->isEmpty() ? filled(words_.signedInAs, L::name(*email)) : words_.signedIn);
     orb_->setMode(VKOrbLoader::Mode::assemble);
     orb_->pause();
-    VKMotion::success(this, 56);
+    // Nothing is left to press once signed in: the buttons keep their titles but rest.
+    setButtonsEnabled(false);
+    // The mark settles on the icon, clear of the name below it.
+    VKMotion::success(stage_, 56);
+}
+
+void VKSignIn::setButtonsEnabled(bool enabled)
+{
+    for (VKButton* each : {button_, another_, later_})
+        if (each)
+            each->setEnabled(enabled);
 }
 
 void VKSignIn::failed(const QString& message)

@@ -68,6 +68,7 @@ private:
     void anotherPressed();
     void laterPressed();
     void setMainTitle(const QString& title, const QString& tip);
+    void setButtonsEnabled(bool enabled);
 
     Words words_;
     bool isWaiting_ = false;
@@ -76,6 +77,7 @@ private:
     int settleGeneration_ = 0;
     QWidget* topLevel_ = nullptr;
     std::optional<VarnokPemberSSO::BarAccount> bar_;
+    QWidget* stage_ = nullptr;
     VKOrbLoader* orb_;
     QLabel* icon_;
     VKText* name_;

@@ -146,9 +146,11 @@ TEST_F(SignInPanel, EveryStateInBothLanguages)
         EXPECT_EQ(look(*panel).button, t.openAgain) << "the button keeps its title";
         panel->signedIn(QStringLiteral("sam@example.com"));
         EXPECT_EQ(look(*panel).status, t.signedInAs);
+        EXPECT_FALSE(panel->button()->isEnabled()) << "nothing is left to press";
 
         panel->waiting(false);
         now = look(*panel);
+        EXPECT_TRUE(panel->button()->isEnabled());
         EXPECT_EQ(now.button, t.continueAs);
         EXPECT_TRUE(now.anotherShown);
         EXPECT_EQ(panel->orb()->mode(), VKOrbLoader::Mode::assemble);
