@@ -338,7 +338,7 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
     const std::vector<Item> items {
         {QStringLiteral("about"), QStringLiteral("About Varnok Dossa"), QStringLiteral("حول Varnok Dossa"), {}, true},
         {QStringLiteral("settings"), QStringLiteral("Settings…"), QStringLiteral("الإعدادات…"), QKeySequence(QStringLiteral("Ctrl+,")), false},
-        {QStringLiteral("signOut"), QStringLiteral("Sign Out"), QStringLiteral("تسجيل الخروج"), {}, true},
+        {QStringLiteral("signOut"), QStringLiteral("Sign Out"), QStringLiteral("تسجيل الخروج"), {}, false}, // hidden, so off, while signed out
         {QStringLiteral("quit"), QStringLiteral("Quit Varnok Dossa"), QStringLiteral("أنهِ Varnok Dossa"), QKeySequence(QStringLiteral("Ctrl+Q")), true},
         {QStringLiteral("chooseFolder"), QStringLiteral("Choose Folder…"), QStringLiteral("اختر مجلدًا…"), QKeySequence(QStringLiteral("Ctrl+O")), true},
         {QStringLiteral("openDesktop"), QStringLiteral("Tidy Desktop"), QStringLiteral("رتّب سطح المكتب"), QKeySequence(QStringLiteral("Ctrl+D")), true},
