@@ -2,6 +2,7 @@
 #include "app/AppSettings.h"
 #include "app/LinkHooks.h"
 #include "app/OpenRequests.h"
+#include "app/AccountWiring.h"
 #include "app/Relaunch.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
@@ -9,6 +10,7 @@
 #include "run/TidyRun.h"
 #include "suite/ScanQueue.h"
 #include "suite/ScanReading.h"
+#include "suite/VarnokPemberLink.h"
 
 #include "cloud/RemoteAccounts.h"
 #include "moves/LinkedDrives.h"
@@ -18,6 +20,7 @@
 #include "demo/DemoScript.h"
 #include "design/AppAppearance.h"
 #include "design/VKMotion.h"
+#include "design/VKRoom.h"
 #include "core/AppConfig.h"
 #include "core/Defaults.h"
 #include "core/L.h"
@@ -95,8 +98,14 @@ void AppDelegate::launch()
     Journal(support_).recoverAll();
     showMainWindow();
     startLinkService();
+    AccountWiring::start(pools_, mode_.scripted);
     tellOfDamagedSettings();
     watcher_->start();
+    // A scripted run's window keeps the size its pictures are made at.
+    if (!mode_.scripted) {
+        AccountWiring::reportStatus(*run_, *watcher_);
+        VKRoom::keep(main_, VKRoom::ownID);
+    }
     // Holding copies of an emptied Trash whose keeping time ran out; what could
     // not be deleted waits for the next launch.
     pools_.pool(WorkPools::Pool::housekeeping).start([journal = Journal(support_)] { TrashReader::purgeExpired(journal); });
@@ -233,6 +242,7 @@ bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return watcher_->wat
 
 void AppDelegate::willTerminate()
 {
+    VarnokPemberLink::report(VarnokPemberLink::State::idle);
     // Background work may still be reading files or writing the cache: let it
     // finish before the last write, so nothing is written after it.
     pools_.shutdown();

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include "app/AccountWiring.h"
 #include "app/Relaunch.h"
 #include "mainwindow/LoginItem.h"
 #include "mainwindow/StatusItem.h"
@@ -12,6 +13,7 @@
 AppSettings::AppSettings(Parts parts)
     : parts_(std::move(parts))
 {
+    AccountWiring::fill(account_);
 }
 
 AppSettings::~AppSettings() = default;

@@ -17,8 +17,7 @@ class Store;
 
 // The settings window as the app keeps it: made on first use with the app's
 // own parts filled in (login item, watcher, tray, relaunch), then kept for the
-// rest of the run. The maker's account is not part of the program yet: the
-// account page shows no one signed in and offers no sign-in.
+// rest of the run; its account page follows the maker's account session.
 class AppSettings {
 public:
     struct Parts {

@@ -8,6 +8,8 @@
 #include "sheets/ScanConsent.h"
 #include "suite/DriveLink.h"
 #include "suite/ScanQueue.h"
+#include "suite/VarnokAccount.h"
+#include "suite/VarnokPemberLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -56,6 +58,9 @@ LinkRouter::Hooks make(MainWindow* window, const Services& services)
             main->onShowStorage();
     };
     hooks.cofra = [](const QUrl& link, const LinkRouter::Sender& sender) { return VaultLock::handle(link, sender); };
+    hooks.signIn = [](const QUrl& link) { return VarnokAccount::handle(link); };
+    hooks.email = [] { return VarnokAccount::email(); };
+    hooks.publishSignedIn = [](const QString& email) { VarnokPemberLink::signedIn(email); };
     hooks.toast = [main](const QString& text, const QString& symbol) { Toast::show(text, symbol, main); };
     if (services.scans) {
         const QPointer<ScanQueue> queue(services.scans);

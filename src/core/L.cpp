@@ -485,10 +485,10 @@ QString levels(qint64 n, Case c) { return levelNoun(n, c); }
 QString things(qint64 n, Case c) { return thingNoun(n, c); }
 QString macs(qint64 n, Case c) { return macNoun(n, c); }
 
-VKSignIn::Words signInWords()
+VKSignInWords signInWords()
 {
     const QString host = QUrl(AppConfig::website()).host();
-    return isArabic() ? VKSignIn::Words::arabic(host) : VKSignIn::Words::english(host);
+    return isArabic() ? VKSignInWords::arabic(host) : VKSignInWords::english(host);
 }
 
 QString choice() { return rawValue(chosen()); }

@@ -104,6 +104,6 @@ QString levels(qint64 n, Case grammaticalCase = Case::nominative);
 QString things(qint64 n, Case grammaticalCase = Case::nominative);
 QString macs(qint64 n, Case grammaticalCase = Case::nominative);
 
-VKSignIn::Words signInWords();
+VKSignInWords signInWords();
 
 } // namespace L

@@ -1,8 +1,6 @@
 #include "core/SignInWords.h"
 
-namespace VKSignIn {
-
-Words Words::english(const QString& host)
+VKSignInWords VKSignInWords::english(const QString& host)
 {
     return {QStringLiteral("Sign in with Varnok"),
         QStringLiteral("Opens ") + host + QStringLiteral(" in your browser to sign in"),
@@ -16,7 +14,7 @@ Words Words::english(const QString& host)
         QStringLiteral("Signed in")};
 }
 
-Words Words::arabic(const QString& host)
+VKSignInWords VKSignInWords::arabic(const QString& host)
 {
     return {QStringLiteral("سجّل الدخول عبر Varnok"),
         QStringLiteral("يفتح ") + host + QStringLiteral(" في المتصفح لتسجيل الدخول"),
@@ -30,4 +28,3 @@ Words Words::arabic(const QString& host)
         QStringLiteral("مسجّل الدخول")};
 }
 
-} // namespace VKSignIn

@@ -2,10 +2,8 @@
 
 #include <QString>
 
-namespace VKSignIn {
-
 // The ten texts of the sign-in panel; %@ takes a name or an e-mail address.
-struct Words {
+struct VKSignInWords {
     QString signIn;
     QString signInTip;
     QString useAnother;
@@ -18,8 +16,7 @@ struct Words {
     QString signedIn;
 
     // `host` is the maker's web site host, without scheme or path.
-    static Words english(const QString& host);
-    static Words arabic(const QString& host);
+    static VKSignInWords english(const QString& host);
+    static VKSignInWords arabic(const QString& host);
 };
 
-} // namespace VKSignIn

@@ -1,5 +1,7 @@
 #include "design/VKToast.h"
 
+#include "design/VKRoom.h"
+
 #include "design/VKCard.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
@@ -71,8 +73,9 @@ QWidget* floatingPanel(const QString& text, double seconds)
     panel->setAttribute(Qt::WA_DeleteOnClose);
     const QSize size(VKToast::panelWidth(text), 64);
     panel->resize(size);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
+    // Centred in the room the maker's other programs leave free.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = VKRoom::free(screen, VKRoom::ownID).toRect();
         panel->move(free.x() + (free.width() - size.width()) / 2, free.bottom() + 1 - 40 - size.height());
     }
     currentPanel() = panel;

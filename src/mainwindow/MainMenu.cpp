@@ -5,6 +5,7 @@
 #include "design/StockPalette.h"
 #include "mainwindow/MainWindow.h"
 #include "panels/VaultLock.h"
+#include "suite/VarnokAccount.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,8 +66,14 @@ void install(MainWindow& window)
             app + QLatin1Char(' ') + QApplication::applicationVersion());
     });
     appMenu->addSeparator();
-    hooked(appMenu, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), QStringLiteral("settings"), window,
-        &MainWindow::onOpenSettings);
+    hooked(appMenu, L::t(QStringLiteral("Settings…"), QStringLiteral("الإعدادات…")), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+        QStringLiteral("settings"), window, &MainWindow::onOpenSettings);
+    // Shown only while someone is signed in, wherever the sign-in came from.
+    QAction* signOut = item(appMenu, L::t(QStringLiteral("Sign Out"), QStringLiteral("تسجيل الخروج")), {}, QStringLiteral("signOut"),
+        [] { VarnokAccount::signOut(); });
+    const auto followAccount = [signOut] { signOut->setVisible(VarnokAccount::isSignedIn()); };
+    followAccount();
+    QObject::connect(&VarnokAccount::notifier(), &VarnokAccount::Notifier::changed, signOut, followAccount);
     // No contact link is configured for this program, so the item has nothing to open.
     item(appMenu, L::t(QStringLiteral("Contact Us…"), QStringLiteral("تواصل معنا…")), {}, QStringLiteral("contact"), [] {})->setEnabled(false);
     appMenu->addSeparator();

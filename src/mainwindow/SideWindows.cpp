@@ -11,6 +11,7 @@
 #include "moves/Savings.h"
 #include "moves/TrashReader.h"
 #include "panels/ActivityWindow.h"
+#include "design/VKRoom.h"
 #include "panels/HomeScreen.h"
 #include "panels/StorageWindow.h"
 #include "panels/Toast.h"
@@ -85,6 +86,7 @@ void showActivity(MainWindow& window)
             putBack(*self, batch);
     };
     activity.present();
+    VKRoom::keep(&activity, VKRoom::ownID);
 }
 
 void showStorage(MainWindow& window)

@@ -52,6 +52,8 @@ int sizeOf(WorkPools::Pool pool)
         return 1;
     case P::scanReaders:
         return scanReaderCount();
+    case P::account:
+        return 2;
     }
     return 1;
 }
@@ -60,7 +62,7 @@ const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
         "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
-        "keychain", "storage", "sync", "vault", "scan", "scanReaders"};
+        "keychain", "storage", "sync", "vault", "scan", "scanReaders", "account"};
     return names[size_t(pool)];
 }
 

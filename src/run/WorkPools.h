@@ -35,8 +35,10 @@ public:
         scan,         // folder scans for sibling programs, one at a time
         scanReaders,  // the reading of those scans, apart from the window's
                       // reading, so a scan never waits behind a tidy
+        account,      // the exchanges with the maker's menu-bar app, each
+                      // waiting on its thread for the app's answer
     };
-    static constexpr int poolCount = int(Pool::scanReaders) + 1;
+    static constexpr int poolCount = int(Pool::account) + 1;
 
     WorkPools();
     ~WorkPools();

@@ -7,9 +7,9 @@
 #include "design/VKLabel.h"
 #include "design/VKSheet.h"
 #include "design/VKType.h"
+#include "panels/VKSignIn.h"
 #include "settings/AccountLink.h"
 #include "settings/SettingsParts.h"
-#include "settings/SignInPanel.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -84,8 +84,8 @@ void AccountPage::showSignIn()
     if (sheet_ || !window() || !account_.canSignIn())
         return;
     const QString app = AppConfig::appName();
-    auto* panel = new SignInPanel(app,
-        L::t(QStringLiteral("One sign-in for every Varnok app."), QStringLiteral("تسجيل دخول واحد لكل تطبيقات Varnok.")),
+    auto* panel = new VKSignIn(app,
+        L::t(QStringLiteral("One sign-in for every Varnok app."), QStringLiteral("تسجيل دخول واحد لكل تطبيقات Varnok.")), QIcon(),
         L::t(QStringLiteral("Not now"), QStringLiteral("ليس الآن")), L::signInWords());
     auto* sheet = new QDialog(window());
     sheet->setObjectName(QStringLiteral("signInSheet"));

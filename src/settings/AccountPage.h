@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/VKSignIn.h"
 #include "settings/SettingsHooks.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class AccountLink;
-class SignInPanel;
 class VKButton;
 class VKText;
 
@@ -31,7 +31,7 @@ public:
     VKText* words() const { return words_; }
     VKButton* accountButton() const { return button_; }
     QDialog* signInSheet() const { return sheet_; }
-    SignInPanel* signInPanel() const { return panel_; }
+    VKSignIn* signInPanel() const { return panel_; }
 
 private:
     bool isDemonstration() const;
@@ -42,6 +42,6 @@ private:
     VKText* words_;
     VKButton* button_;
     QPointer<QDialog> sheet_;
-    QPointer<SignInPanel> panel_;
+    QPointer<VKSignIn> panel_;
     QMetaObject::Connection signInWatch_;
 };

@@ -1,5 +1,7 @@
 #include "sheets/VKConnectSheet.h"
 
+#include "design/VKRoom.h"
+
 #include "core/AppConfig.h"
 #include "core/L.h"
 #include "design/VK.h"
@@ -359,10 +361,11 @@ void VKConnectSheet::open()
     layout->addWidget(this);
     dialog_ = dialog;
     dialog->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), dialog->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        dialog->move(frame.topLeft());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRectF room = VKRoom::free(screen, VKRoom::ownID);
+        QRectF frame(QPointF(), QSizeF(dialog->size()));
+        frame.moveCenter(room.center());
+        dialog->move(VKRoom::fit(frame, room, dialog->minimumSize()).topLeft().toPoint());
     }
     dialog->open();
     dialog->raise();

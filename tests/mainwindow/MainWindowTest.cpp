@@ -337,7 +337,8 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
     };
     const std::vector<Item> items {
         {QStringLiteral("about"), QStringLiteral("About Varnok Dossa"), QStringLiteral("حول Varnok Dossa"), {}, true},
-        {QStringLiteral("settings"), QStringLiteral("Settings…"), QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), false},
+        {QStringLiteral("settings"), QStringLiteral("Settings…"), QStringLiteral("الإعدادات…"), QKeySequence(QStringLiteral("Ctrl+,")), false},
+        {QStringLiteral("signOut"), QStringLiteral("Sign Out"), QStringLiteral("تسجيل الخروج"), {}, false}, // hidden, so off, while signed out
         {QStringLiteral("quit"), QStringLiteral("Quit Varnok Dossa"), QStringLiteral("أنهِ Varnok Dossa"), QKeySequence(QStringLiteral("Ctrl+Q")), true},
         {QStringLiteral("chooseFolder"), QStringLiteral("Choose Folder…"), QStringLiteral("اختر مجلدًا…"), QKeySequence(QStringLiteral("Ctrl+O")), true},
         {QStringLiteral("openDesktop"), QStringLiteral("Tidy Desktop"), QStringLiteral("رتّب سطح المكتب"), QKeySequence(QStringLiteral("Ctrl+D")), true},
@@ -373,6 +374,8 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
             EXPECT_EQ(action->shortcut(), item.keys) << item.name.toStdString();
             EXPECT_EQ(action->isEnabled(), item.enabled) << item.name.toStdString();
         }
+        // Signing out is offered only while someone is signed in.
+        EXPECT_FALSE(window->menuBar()->findChild<QAction*>(QStringLiteral("signOut"))->isVisible());
         // A hook set later enables its items.
         window->onOpenSettings = [] {};
         window->hooksChanged();

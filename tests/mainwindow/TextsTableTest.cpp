@@ -10,6 +10,8 @@ namespace {
 // "{}" stands for what the code fills in: a count, a name, a size.
 const TextPairs::Table reviewed {
     {"About {}", "حول {}"},
+    {"Settings…", "الإعدادات…"},
+    {"Sign Out", "تسجيل الخروج"},
     {"Contact Us…", "تواصل معنا…"},
     {"Hide {}", "أخفِ {}"},
     {"Quit {}", "أنهِ {}"},

@@ -3,7 +3,7 @@
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "settings/AccountPage.h"
-#include "settings/SignInPanel.h"
+#include "panels/VKSignIn.h"
 
 #include <QDialog>
 
@@ -102,7 +102,7 @@ TEST_F(SettingsTest, SignInSheetOpensOnceAndClosesAfterTheAccountArrives)
     ASSERT_NE(page->signInSheet(), nullptr);
     EXPECT_EQ(settings.findChildren<QDialog*>(QStringLiteral("signInSheet")).size(), 1);
 
-    page->signInPanel()->signInButton()->click();
+    page->signInPanel()->button()->click();
     EXPECT_EQ(fake.signIns, 1);
     // A change that leaves no one signed in keeps it waiting.
     account.announce();
