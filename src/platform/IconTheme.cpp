@@ -119,6 +119,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("folder.fill.badge.person.crop"), QStringLiteral("folder-publicshare-symbolic")},
         {QStringLiteral("folder.fill.badge.plus"), QStringLiteral("folder-new-symbolic")},
         {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent-symbolic")},
+        {QStringLiteral("safari"), QStringLiteral("web-browser-symbolic")},
         {QStringLiteral("lock.shield"), QStringLiteral("channel-secure-symbolic")},
         {QStringLiteral("lock.shield.fill"), QStringLiteral("channel-secure-symbolic")},
         {QStringLiteral("key.fill"), QStringLiteral("dialog-password-symbolic")},
