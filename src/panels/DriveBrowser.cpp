@@ -241,6 +241,8 @@ void DriveBrowser::refreshSide()
     const auto files = std::count_if(chosen.begin(), chosen.end(), [](const DriveNode* node) { return !node->isFolder(); });
 
     lockButton_->setEnabled(files > 0);
+    // Disabled, it looks like its disabled neighbours rather than a faded call to action.
+    lockButton_->setKind(files > 0 ? VKButton::Kind::primary : VKButton::Kind::secondary);
     lockButton_->setTitle(files < 2 ? L::t(QStringLiteral("Lock in Cofra"), QStringLiteral("اقفل في Cofra"))
                                     : L::t(QStringLiteral("Lock ") + countText(files) + QStringLiteral(" in Cofra"),
                                            QStringLiteral("اقفل ") + countText(files) + QStringLiteral(" في Cofra")));

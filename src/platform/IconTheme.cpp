@@ -22,7 +22,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("doc"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.text"), QStringLiteral("text-x-generic-symbolic")},
-        {QStringLiteral("doc.richtext"), QStringLiteral("format-text-rich-symbolic")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("image-x-generic-symbolic")},
