@@ -13,7 +13,7 @@
 #include "suite/VarnokPemberLink.h"
 
 #include "cloud/RemoteAccounts.h"
-#include "moves/LinkedDrives.h"
+#include "cloud/RemoteMover.h"
 #include "platform/Keyring.h"
 
 #include "demo/DemoFolder.h"
@@ -90,7 +90,7 @@ void AppDelegate::launch()
     Keyring::usePool(&pools_.pool(WorkPools::Pool::keychain));
     VaultLock::usePool(&pools_.pool(WorkPools::Pool::vault));
     // Batches in a linked drive's mirror folder belong to the drive's mover.
-    LinkedDrives::setLookup([](const QString& root) { return RemoteAccounts::account(root).has_value(); });
+    RemoteMover::install();
     // Undoing a Desktop line-up puts the icons back where they were.
     DesktopIcons::installRestore();
     // A run a crash cut off is settled before any window reads the journal:

@@ -164,6 +164,19 @@ QUrl CloudProvider::webURL() const
     return {};
 }
 
+QUrl CloudProvider::drivePage() const
+{
+    QUrl page = webURL();
+    if (!page.isValid() || page.host().isEmpty())
+        return {};
+    switch (kind_) {
+    case google: page.setPath(QStringLiteral("/drive/my-drive")); break;
+    case microsoft: page.setPath(QStringLiteral("/")); break;
+    case dropbox: page.setPath(QStringLiteral("/home")); break;
+    }
+    return page;
+}
+
 QStringList CloudProvider::thumbnailHosts() const
 {
     if (kind_ != google)

@@ -47,6 +47,9 @@ public:
     QUrl apiURL() const;
     QUrl contentURL() const;
     QUrl webURL() const;
+    // The person's own drive on the provider's web site: invalid when the
+    // configured address does not make one.
+    QUrl drivePage() const;
     // Hosts besides those that may serve previews of the account's files with
     // its token (Google's thumbnail hosts); https only.
     QStringList thumbnailHosts() const;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QDesktopServices>
 #include <QMainWindow>
 #include <QDialog>
 #include <QPointer>
@@ -138,6 +139,8 @@ public:
     std::function<std::vector<Flight::Trip>(const TidyRun::Motion& motion, bool reverse)> makeTrips;
     // Called once copies really moved into the Duplicates folder and the views show it.
     std::function<void()> onDuplicatesMoved;
+    // Opens a web page (an open drive's own page) in the desktop's browser.
+    std::function<void(const QUrl& page)> openDrivePage = [](const QUrl& page) { QDesktopServices::openUrl(page); };
 
     // Windows and actions that live elsewhere; an empty hook leaves its
     // control present and disabled.

@@ -357,8 +357,12 @@ void MainWindow::showInFinder()
     if (!folder)
         return;
     dismissDone();
-    if (run_.remoteAccount())
-        return; // no drive can be linked yet, so there is no drive page to open
+    if (run_.remoteAccount()) {
+        const QUrl page = run_.remoteAccount()->provider.drivePage();
+        if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+            openDrivePage(page);
+        return;
+    }
     // The file manager selects the folder; without one on the bus, the folder opens.
     if (!FileManager::showItems({*folder}))
         QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));

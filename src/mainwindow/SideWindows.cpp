@@ -12,6 +12,7 @@
 #include "moves/TrashReader.h"
 #include "panels/ActivityWindow.h"
 #include "design/VKRoom.h"
+#include "panels/DriveBrowser.h"
 #include "panels/HomeScreen.h"
 #include "panels/StorageWindow.h"
 #include "panels/Toast.h"
@@ -114,6 +115,19 @@ void showStorage(MainWindow& window)
     storage.onSignedOut = [self] {
         if (self && !self->run().folder() && self->homeScreen())
             self->homeScreen()->rebuildHome();
+    };
+    QThreadPool& cloud = window.run().pools().pool(WorkPools::Pool::cloud);
+    storage.openBrowser = [&cloud](const RemoteAccount& account, QWidget* over) -> QWidget* {
+        auto* browser = new DriveBrowser(account, cloud, over);
+        // The sheet goes when it ends; the Storage window's pointer to it turns null.
+        browser->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<StorageWindow> host(qobject_cast<StorageWindow*>(over));
+        browser->onTidy = [host](const QString& folder) {
+            if (host && host->onTidy)
+                host->onTidy(folder);
+        };
+        browser->open();
+        return browser;
     };
     storage.present();
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 #include "panels/HomeScreen.h"
 #include "panels/TourOverlay.h"
+#include "platform/Path.h"
 #include "views/FolderMap.h"
 #include "views/MapOverlay.h"
 
@@ -67,8 +68,10 @@ void Tours::guideFirstVisit(bool force)
     }
     if (tour_ || !window_.centralWidget() || window_.shownMode() != ViewMode::graph || !window_.run().folder())
         return;
-    // Linked drives cannot be opened yet, so the folder is named by its own last part.
-    const QString name = QFileInfo(*window_.run().folder()).fileName();
+    // A drive's top folder is named by its provider, never by the account's id.
+    const auto& account = window_.run().remoteAccount();
+    const QString name = account && Path::clean(*window_.run().folder()) == Path::clean(account->root()) ? account->name()
+                                                                                                   : QFileInfo(*window_.run().folder()).fileName();
     auto* overlay = new TourOverlay(HomeTour::guideSteps(name, targets()));
     const QPointer<Tours> self(this);
     overlay->onFinish = [self, scripted] {

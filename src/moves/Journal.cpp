@@ -60,9 +60,34 @@ struct Log {
     std::vector<size_t> placed;
     QStringList folders;
     std::vector<std::pair<size_t, QString>> temporaries;
+    // A drive's run: its moves as it recorded them, the provider's facts of
+    // those it made, and the folders it made there.
+    std::vector<std::pair<size_t, Batch::Move>> moves;
+    std::vector<std::pair<size_t, RemoteSteps::Step>> steps;
+    std::vector<std::pair<QString, QString>> remoteFolders;
 };
 
 QString pathFromLog(const QByteArray& text) { return Path::decode(QByteArray::fromPercentEncoding(text)); }
+QByteArray textToLog(const QString& text) { return text.toUtf8().toPercentEncoding(); }
+QString textFromLog(const QByteArray& text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text)); }
+
+// "move <index> <from> <to>", "step <index> <id> <from parent> <to parent> <old name>", "made <path> <id>"
+void readRemoteLine(Log& log, const QByteArray& kind, const QByteArray& value)
+{
+    const QList<QByteArray> parts = value.split(' ');
+    bool ok = false;
+    if (kind == "made" && parts.size() == 2) {
+        log.remoteFolders.emplace_back(pathFromLog(parts[0]), textFromLog(parts[1]));
+        return;
+    }
+    const qulonglong index = parts.value(0).toULongLong(&ok);
+    if (!ok)
+        return;
+    if (kind == "move" && parts.size() == 3)
+        log.moves.emplace_back(size_t(index), Batch::Move {pathFromLog(parts[1]), pathFromLog(parts[2])});
+    else if (kind == "step" && parts.size() == 5)
+        log.steps.emplace_back(size_t(index), RemoteSteps::Step {textFromLog(parts[1]), textFromLog(parts[2]), textFromLog(parts[3]), textFromLog(parts[4])});
+}
 
 std::optional<Log> readLog(const QString& marker)
 {
@@ -90,6 +115,8 @@ std::optional<Log> readLog(const QString& marker)
                 (kind == "done" ? log.done : kind == "partial" ? log.partial : log.placed).push_back(size_t(index));
         } else if (kind == "folder") {
             log.folders.append(pathFromLog(value));
+        } else if (kind == "move" || kind == "step" || kind == "made") {
+            readRemoteLine(log, kind, value);
         } else if (kind == "temporary") {
             const qsizetype at = value.indexOf(' ');
             const qulonglong index = value.left(at).toULongLong(&ok);
@@ -106,6 +133,25 @@ std::optional<Log> readLog(const QString& marker)
 // not yet written).
 void reconcile(Batch& batch, const Log& log)
 {
+    // A drive's run records each move before the provider hears of it; the
+    // batch file holds those of its last checkpoint.
+    for (const auto& [index, move] : log.moves) {
+        if (index == batch.moves.size())
+            batch.moves.push_back(move);
+    }
+    if (batch.remote) {
+        batch.remote->steps.resize(batch.moves.size());
+        for (const auto& [index, step] : log.steps) {
+            if (index < batch.remote->steps.size())
+                batch.remote->steps[index] = step;
+        }
+        for (const auto& [path, id] : log.remoteFolders) {
+            if (!batch.remote->folderIDs.contains(id)) {
+                batch.createdFolders.append(path);
+                batch.remote->folderIDs.append(id);
+            }
+        }
+    }
     for (const size_t index : log.done) {
         if (index < batch.moves.size())
             batch.moves[index].done = true;
@@ -370,6 +416,23 @@ void Journal::Run::temporary(size_t index, const QString& path)
     append("temporary " + QByteArray::number(qulonglong(index)) + ' ' + Path::encode(path).toPercentEncoding("/") + '\n');
 }
 
+void Journal::Run::move(size_t index, const Batch::Move& move)
+{
+    append("move " + QByteArray::number(qulonglong(index)) + ' ' + Path::encode(move.from).toPercentEncoding("/") + ' '
+           + Path::encode(move.to).toPercentEncoding("/") + '\n');
+}
+
+void Journal::Run::step(size_t index, const RemoteSteps::Step& step)
+{
+    append("step " + QByteArray::number(qulonglong(index)) + ' ' + textToLog(step.id) + ' ' + textToLog(step.fromParent) + ' '
+           + textToLog(step.toParent) + ' ' + textToLog(step.oldName) + '\n');
+}
+
+void Journal::Run::remoteFolder(const QString& path, const QString& id)
+{
+    append("made " + Path::encode(path).toPercentEncoding("/") + ' ' + textToLog(id) + '\n');
+}
+
 void Journal::Run::placed(size_t index) { indexLine("placed", index); }
 
 void Journal::Run::done(size_t index) { indexLine("done", index); }
@@ -408,6 +471,14 @@ std::optional<Batch> Journal::recover(const QUuid& id) const
     // remembers how many were planned, so the person can be told.
     const int planned = int(batch->moves.size());
     if (log->pid != qint64(::getpid()) && batch->movedCount() < planned) {
+        if (batch->remote) {
+            // Each move keeps its provider's facts beside it.
+            auto& steps = batch->remote->steps;
+            steps.resize(batch->moves.size());
+            for (size_t i = batch->moves.size(); i-- > 0;)
+                if (!batch->moves[i].done)
+                    steps.erase(steps.begin() + qsizetype(i));
+        }
         std::erase_if(batch->moves, [](const Batch::Move& move) { return !move.done; });
         for (qsizetype i = batch->createdFolders.size() - 1; i >= 0; --i)
             if (FileSystem::removeFolder(batch->createdFolders[i])) // only an empty one goes

@@ -17,7 +17,8 @@
 // A batch whose run has begun but not reached its final save carries a
 // "<ID>.running" companion log beside its file: the running process's id,
 // then one line per folder about to be made, per temporary copy begun and per
-// move done. The JSON is rewritten only at the start, at a few checkpoints
+// move done (a drive's run also records each move before it is asked for,
+// and what the provider answered). The JSON is rewritten only at the start, at a few checkpoints
 // and at the end; reading a batch that has a log applies the log, and then
 // marks every other move whose source is gone and whose target is there as
 // done, so undo can put back whatever really moved even after a crash.
@@ -100,6 +101,11 @@ public:
     void placed(size_t index); // the complete copy took the real name; the source is next
     void done(size_t index);
     void partial(size_t index);
+    // A drive's run: a move about to be asked of the provider, the provider's
+    // facts once it made it, and a folder it made.
+    void move(size_t index, const Batch::Move& move);
+    void step(size_t index, const RemoteSteps::Step& step);
+    void remoteFolder(const QString& path, const QString& id);
     // The final save landed: the log is no longer needed.
     void end();
 

@@ -287,8 +287,10 @@ Batch perform(const Journal& journal, const std::vector<Pair>& pairs, const QStr
     batch.demo = journal.marksDemo();
     batch.moves.reserve(pairs.size());
     if (LinkedDrives::holds(root)) {
-        // No cloud mover can be signed in yet; a mirror folder is never moved
-        // as if it were local.
+        // A mirror folder is never moved as if it were local: without the
+        // drive's mover there is nothing to do but record that nothing moved.
+        if (auto remote = LinkedDrives::perform(journal, pairs, title, root, names, onMoved, problem))
+            return *remote;
         journal.save(batch);
         return batch;
     }
@@ -478,7 +480,7 @@ UndoResult undo(const Journal& journal, const Batch& given, const std::optional<
     if (batch.undone)
         return result;
     if (batch.remote)
-        return result; // belongs to the cloud mover, which cannot be signed in yet
+        return LinkedDrives::undo(journal, batch, only).value_or(result);
     if (batch.iconPositions) {
         DesktopIconRestore::restore(*batch.iconPositions);
         batch.undone = true;

@@ -20,6 +20,8 @@ const TextPairs::Table reviewed {
     {"Google account", "حساب Google"},
     {"Microsoft account", "حساب Microsoft"},
     {"Dropbox account", "حساب Dropbox"},
+    {"The journal could not be written, so nothing more was moved.", "تعذّرت الكتابة في السجلّ، فلم يُنقل شيء بعد ذلك."},
+    {"The files were put back, but the journal could not record it.", "أُعيدت الملفات، لكن تعذّر تسجيل ذلك في السجلّ."},
 };
 
 TEST(CloudTexts, EveryPairIsReviewed)

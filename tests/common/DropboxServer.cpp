@@ -99,7 +99,8 @@ ProviderServer::Response DropboxServer::answer(const Request& request)
         ServedItem* item = findPath(from);
         if (!item)
             return error(409, R"({"error_summary":"from_lookup/not_found/"})");
-        if (findPath(to))
+        // A change of case alone is no clash: Dropbox renames the item.
+        if (const ServedItem* there = findPath(to); there && there != item)
             return error(409, R"({"error_summary":"to/conflict/file/"})");
         const QString old = item->id;
         for (ServedItem& each : items) {

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/RemoteAccounts.h"
+#include "cloud/RemoteMover.h"
 #include "common/GoogleDriveServer.h"
 #include "common/LinkedDrive.h"
 #include "common/TestSupport.h"
@@ -9,6 +10,8 @@
 #include "design/VK.h"
 #include "design/VKLabel.h"
 #include "design/VKRow.h"
+#include "panels/ActivityBatchCard.h"
+#include "panels/ActivityWindow.h"
 #include "panels/HomeScreen.h"
 #include "panels/PlacesBar.h"
 #include "platform/Path.h"
@@ -46,6 +49,7 @@ protected:
         defaults.set(QStringLiteral("guidedSeen"), true);
         RemoteAccounts::useSupportFolder(SupportFolder::standard().path);
         account = LinkedDrive::link(server, defaults);
+        RemoteMover::install();
         const QColor colours[] {QColor(220, 40, 40), QColor(40, 160, 60), QColor(40, 80, 220)};
         for (int i = 0; i < 3; ++i) {
             ServedItem picture;
@@ -148,6 +152,87 @@ TEST_F(DriveWindow, TheHomeRadarSurveysTheDrive)
     EXPECT_EQ(survey.bytes, 1000 + 1001 + 1002);
     // Files only in the cloud are counted, never sampled: the radar fetches nothing.
     EXPECT_TRUE(survey.samples.empty());
+}
+
+// Where an item of the drive lies now: its folder's name and its own.
+QString placeOf(ProviderServer& server, const QString& id)
+{
+    const ServedItem* item = server.find(id);
+    if (!item)
+        return {};
+    const ServedItem* folder = server.find(item->parent);
+    return (folder ? folder->name + QLatin1Char('/') : QString()) + item->name;
+}
+
+TEST_F(DriveWindow, ZuroMovesOnTheDriveAndUndoPutsItBack)
+{
+    const std::pair<const char*, const char*> loose[] {
+        {"shopping list.txt", "text/plain"}, {"meeting notes.txt", "text/plain"}, {"backup.zip", "application/zip"}, {"photos.zip", "application/zip"}};
+    for (const auto& [name, mime] : loose) {
+        ServedItem item;
+        item.id = QStringLiteral("loose-%1").arg(server.items.size());
+        item.name = QString::fromUtf8(name);
+        item.parent = QStringLiteral("root");
+        item.size = 300;
+        item.mime = QString::fromUtf8(mime);
+        server.items.push_back(item);
+    }
+    window->open(account.root());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return run->folder() == account.root() && run->phase() == TidyRun::Phase::ready; }));
+    ASSERT_FALSE(run->movesInside().empty());
+    const size_t before = server.items.size();
+
+    window->sortPressed();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return run->phase() == TidyRun::Phase::sorted; }));
+    const std::optional<Batch> batch = run->lastBatch();
+    ASSERT_TRUE(batch && batch->remote);
+    ASSERT_GT(batch->movedCount(), 0);
+    EXPECT_EQ(batch->remote->account, account.id);
+    // Each file is on the drive where the plan put it.
+    for (size_t i = 0; i < batch->moves.size(); ++i) {
+        ASSERT_TRUE(batch->moves[i].done);
+        const QString planned = Path::lastComponent(Path::parentOf(batch->moves[i].to)) + QLatin1Char('/') + Path::lastComponent(batch->moves[i].to);
+        EXPECT_EQ(placeOf(server, batch->remote->steps[i]->id).toLower(), planned.toLower());
+    }
+    const qsizetype made = batch->remote->folderIDs.size();
+    EXPECT_EQ(server.items.size(), before + size_t(made));
+
+    // Undo Last Zuro: every file back at the top, the folders made gone.
+    window->undoPressed();
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        const auto now = run->journal().batch(batch->id);
+        return now && now->undone && run->phase() != TidyRun::Phase::sorting;
+    }));
+    for (const Batch::Move& move : batch->moves)
+        EXPECT_TRUE(std::any_of(server.items.begin(), server.items.end(), [&](const ServedItem& item) {
+            return !item.trashed && item.parent == QLatin1String("root") && item.name == Path::lastComponent(move.from);
+        })) << move.from.toStdString();
+    for (const QString& id : batch->remote->folderIDs)
+        EXPECT_TRUE(!server.find(id) || server.find(id)->trashed) << id.toStdString();
+
+    // Zuro again, then one file put back from the Activity window.
+    window->open(account.root());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return run->phase() == TidyRun::Phase::ready; }));
+    window->sortPressed();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return run->phase() == TidyRun::Phase::sorted; }));
+    const std::optional<Batch> again = run->lastBatch();
+    ASSERT_TRUE(again && again->movedCount() == int(again->moves.size()) && again->moves.size() >= 2);
+    ActivityWindow activity(pools.pool(WorkPools::Pool::moves), run->journal());
+    activity.present();
+    int finished = 0;
+    QObject::connect(&activity, &ActivityWindow::putBackFinished, &activity, [&] { ++finished; });
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !activity.cards().empty(); }));
+    activity.cards()[0]->toggleButton()->click();
+    ActivityBatchCard* card = activity.cards()[0];
+    ASSERT_GE(card->fileButtons().size(), 2u);
+    card->fileButtons()[0]->click();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return finished == 1; }));
+    const auto after = run->journal().batch(again->id);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->moves[0].done);
+    EXPECT_TRUE(after->moves[1].done);
+    EXPECT_EQ(placeOf(server, again->remote->steps[0]->id), Path::lastComponent(again->moves[0].from));
+    EXPECT_FALSE(after->undone);
 }
 
 } // namespace

@@ -238,6 +238,27 @@ const TextPairs::Table reviewed {
     {"Sign out of %1 (%2)?", "هل تريد تسجيل الخروج من %1 (%2)؟"},
     {"Cancel", "إلغاء"},
     {"Signed out of %1 on this Mac.", "سُجِّل الخروج من %1 على هذا الماك."},
+    // The drive browser.
+    {"Shared with you: it belongs to someone else.", "مشترك معك: إنه ملك لشخص آخر."},
+    {"Modified", "التعديل"},
+    {"Folders and files in ", "المجلدات والملفات في "},
+    {"Looking changes nothing. Tidy this folder sorts it, with Undo.", "التصفّح لا يغيّر شيئًا. «رتّب هذا المجلد» يفرزه مع إمكانية التراجع."},
+    {"Tidy the top folder", "رتّب المجلد الأعلى"},
+    {"Zuro the loose files in this folder, the way any folder is sorted. Every move can be undone.", "رتّب الملفات المتناثرة في هذا المجلد كما يُرتَّب أي مجلد. يمكن التراجع عن كل نقل."},
+    {"Open on the web", "افتح على الويب"},
+    {"Open the chosen file in ", "افتح الملف المختار في "},
+    {" in your browser", " في متصفحك"},
+    {"Copy the chosen files into your Varnok Cofra, locked on this Mac first. The originals stay on the drive.", "انسخ الملفات المختارة إلى Varnok Cofra لديك مقفلةً على هذا الماك أولًا. تبقى الأصول على القرص."},
+    {"Close (Esc)", "أغلق (Esc)"},
+    {"Lock {} in Cofra", "اقفل {} في Cofra"},
+    {"Changed ", "تغيّر في "},
+    {"Double-click to open it", "انقر مرتين لفتحه"},
+    {"A Google document, copied as a PDF", "مستند Google يُنسخ بصيغة PDF"},
+    {"Choose a file or folder", "اختر ملفًا أو مجلدًا"},
+    {"Click a file to see it here, or a folder to tidy it. Hold Ctrl to choose more than one.", "انقر ملفًا لتراه هنا أو مجلدًا لترتيبه. اضغط Ctrl مع النقر لاختيار أكثر من واحد."},
+    {"{} chosen", "المختارة: {}"},
+    {"Folders are left out of Lock in Cofra: open them and choose the files.", "تُستثنى المجلدات من «اقفل في Cofra»: افتحها واختر الملفات."},
+    {"Opening ", "جارٍ فتح "},
 };
 
 } // namespace
