@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/AppSettings.h"
+#include "app/AppUpdates.h"
 #include "app/LinkHooks.h"
 #include "app/OpenRequests.h"
 #include "app/Relaunch.h"
@@ -9,6 +10,7 @@
 #include "run/TidyRun.h"
 #include "suite/ScanQueue.h"
 #include "suite/ScanReading.h"
+#include "suite/Updater.h"
 
 #include "cloud/RemoteAccounts.h"
 #include "moves/LinkedDrives.h"
@@ -95,6 +97,8 @@ void AppDelegate::launch()
     Journal(support_).recoverAll();
     showMainWindow();
     startLinkService();
+    if (AppUpdates::startsByItself(mode_.scripted || mode_.onMadeUpData))
+        updater_->start();
     tellOfDamagedSettings();
     watcher_->start();
     // Holding copies of an emptied Trash whose keeping time ran out; what could
@@ -163,6 +167,8 @@ void AppDelegate::showMainWindow()
     settings_ = std::make_unique<AppSettings>(AppSettings::Parts {support_, remembered_->projects, pools_, *watcher_, *status_,
         mode_.arguments, DemoScript::isRunning(mode_.arguments)});
     main_->onOpenSettings = [this] { settings_->open(); };
+    updater_ = AppUpdates::make(pools_.pool(WorkPools::Pool::cloud), [this] { return static_cast<QWidget*>(main_.data()); }, mode_.arguments);
+    main_->onCheckForUpdates = [this] { updater_->check(true); };
     main_->hooksChanged();
     main_->showWindow();
 }

@@ -11,6 +11,7 @@ namespace {
 const TextPairs::Table reviewed {
     {"About {}", "حول {}"},
     {"Contact Us…", "تواصل معنا…"},
+    {"Check for Updates…", "ابحث عن تحديثات…"},
     {"Hide {}", "أخفِ {}"},
     {"Quit {}", "أنهِ {}"},
     {"File", "ملف"},
