@@ -34,9 +34,24 @@ void show(QMessageBox* alert, QWidget* window)
     alert->open();
 }
 
-QMessageBox* plain(const QString& message, const QString& detail, VKTone tone, QWidget* window)
+// Alerts about the program's own copy show the download symbol in the accent
+// colour rather than the tone's.
+void markAsUpdate(QMessageBox* alert)
+{
+    auto apply = [alert] {
+        auto* icon = alert->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        if (const auto symbol = VKSymbol::image(QStringLiteral("arrow.down.to.line"), 34, QFont::DemiBold); symbol && icon)
+            icon->setPixmap(symbol->pixmap(VK::accent().resolved(), alert->devicePixelRatioF()));
+    };
+    apply();
+    VK::follow(alert, apply);
+}
+
+QMessageBox* plain(const QString& message, const QString& detail, VKTone tone, QWidget* window, bool aboutUpdates = false)
 {
     QMessageBox* alert = VKAlert::make(message, detail, ok(), std::nullopt, false, tone);
+    if (aboutUpdates)
+        markAsUpdate(alert);
     show(alert, window);
     return alert;
 }
@@ -49,6 +64,7 @@ QMessageBox* offer(Updater& updater, const VarnokUpdate::Feed& feed, const About
         VarnokUpdate::offerText(feed, about.currentVersion, about.currentBuild),
         L::t(QStringLiteral("Update Now"), QStringLiteral("حدّث الآن")), L::t(QStringLiteral("Later"), QStringLiteral("لاحقًا")),
         false, VKTone::info);
+    markAsUpdate(alert);
     QPointer<Updater> owner(&updater);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, owner, feed] {
         const QList<QAbstractButton*> buttons = VKAlert::buttons(alert);
@@ -77,7 +93,7 @@ QMessageBox* notice(Updater::Notice notice, const About& about, QWidget* window)
         return plain(L::t(QStringLiteral("Updates come from your package manager"), QStringLiteral("التحديثات تأتي من مدير الحزم")),
             L::t(QStringLiteral("This copy of Varnok Dossa was installed by your system's package manager. Update it there."),
                 QStringLiteral("ثُبّتت هذه النسخة من Varnok Dossa بمدير الحزم في نظامك. حدّثها من هناك.")),
-            VKTone::info, window);
+            VKTone::info, window, true);
     case Updater::Notice::notSigned:
         break;
     }
@@ -102,7 +118,7 @@ QDialog* progress(const QString& appName, QWidget* window)
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(20, 16, 20, 16);
     row->setSpacing(12);
-    auto* spinner = new VKOrbLoader(28, VKOrbLoader::Mode::spin, panel);
+    auto* spinner = new VKOrbLoader(40, VKOrbLoader::Mode::spin, panel);
     row->addWidget(spinner, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

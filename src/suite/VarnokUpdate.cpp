@@ -148,8 +148,11 @@ bool isSigned(const Feed& feed, const QString& identifier, const QString& makerK
 
 QString offerTitle(const Feed& feed, const QString& appName, const QString& currentVersion)
 {
+    // The name is isolated so that an Arabic title is laid out right to left
+    // even though it begins with Latin letters.
+    const QString name = L::name(appName);
     const QString label = versionLabel(feed, currentVersion);
-    return L::t(appName + QLatin1Char(' ') + label + QStringLiteral(" is ready"), appName + QLatin1Char(' ') + label + QStringLiteral(" جاهز"));
+    return L::t(name + QLatin1Char(' ') + label + QStringLiteral(" is ready"), name + QLatin1Char(' ') + label + QStringLiteral(" جاهز"));
 }
 
 QString offerText(const Feed& feed, const QString& currentVersion, const QString& currentBuild)
@@ -163,8 +166,9 @@ QString offerText(const Feed& feed, const QString& currentVersion, const QString
 
 QString upToDateText(const QString& appName, const QString& currentVersion)
 {
-    return L::t(appName + QLatin1Char(' ') + currentVersion + QStringLiteral(" is the latest version."),
-        appName + QLatin1Char(' ') + currentVersion + QStringLiteral(" هي أحدث نسخة."));
+    const QString name = L::name(appName);
+    return L::t(name + QLatin1Char(' ') + currentVersion + QStringLiteral(" is the latest version."),
+        name + QLatin1Char(' ') + currentVersion + QStringLiteral(" هي أحدث نسخة."));
 }
 
 QString failureText(Failure failure, const QString& reason)
@@ -175,7 +179,7 @@ QString failureText(Failure failure, const QString& reason)
     case Failure::mismatch:
         return L::t(QStringLiteral("The download didn't match. Nothing was changed."), QStringLiteral("التنزيل غير مطابق. لم يتغيّر شيء."));
     case Failure::replace:
-        return L::t(QStringLiteral("Couldn't replace the app: ") + reason, QStringLiteral("تعذّر استبدال التطبيق: ") + reason);
+        return L::t(QStringLiteral("Couldn't replace the app: ") + L::name(reason), QStringLiteral("تعذّر استبدال التطبيق: ") + L::name(reason));
     case Failure::notSigned:
         break;
     }

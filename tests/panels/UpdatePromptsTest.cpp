@@ -65,7 +65,7 @@ TEST_F(UpdatePromptsTest, TheOfferHandsItsAnswerBack)
 {
     for (const bool updateNow : {false, true}) {
         QMessageBox* alert = UpdatePrompts::offer(*updater, feed22(), about, nullptr);
-        EXPECT_EQ(alert->text(), QStringLiteral("Varnok Dossa 2.2 is ready"));
+        EXPECT_EQ(TestSupport::seen(alert->text()), QStringLiteral("Varnok Dossa 2.2 is ready"));
         EXPECT_EQ(alert->informativeText(), QStringLiteral("A newer version is available. You have 2.1."));
         EXPECT_EQ(buttonTexts(alert), (QStringList {QStringLiteral("Update Now"), QStringLiteral("Later")}));
         EXPECT_EQ(alert->defaultButton(), VKAlert::buttons(alert).first());
@@ -85,7 +85,7 @@ TEST_F(UpdatePromptsTest, ThePackageManagerAlertAndTheFailureSayWhy)
     L::fixLanguageForRun(false);
     alert = UpdatePrompts::failure(UpdateInstall::Outcome {VarnokUpdate::Failure::replace, QStringLiteral("No space left on device"), {}}, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("The update didn't install"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Couldn't replace the app: No space left on device"));
+    EXPECT_EQ(TestSupport::seen(alert->informativeText()), QStringLiteral("Couldn't replace the app: No space left on device"));
     alert->close();
 }
 
@@ -112,7 +112,8 @@ TEST_F(UpdatePromptsTest, Screenshots)
             VK::apply(look);
             for (const Shot& shot : shots) {
                 QWidget* shown = shot.show();
-                QApplication::processEvents();
+                // The spinner assembles before it turns: the picture shows it turning.
+                TestSupport::waitFor([] { return false; }, 900);
                 const QString name = QStringLiteral("%1-%2-%3.png").arg(QString::fromLatin1(shot.name), look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
                 for (const char* area : {"update", "updates"})
                     EXPECT_TRUE(shown->grab().save(screenshotFolder(QString::fromLatin1(area)) + QLatin1Char('/') + name));

@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "common/TestSupport.h"
 #include "core/L.h"
 #include "suite/VarnokUpdate.h"
 
@@ -145,11 +146,11 @@ TEST_F(UpdateTexts, OfferInBothLanguages)
         L::fixLanguageForRun(c.arabic);
         // The Arabic interface writes its digits in Arabic.
         const auto digits = [&c](const char* text) { return c.arabic ? L::arabicDigits(QString::fromUtf8(text)) : QString::fromUtf8(text); };
-        EXPECT_EQ(VarnokUpdate::offerTitle(c.feed, app, QStringLiteral("2.1")), digits(c.title));
+        EXPECT_EQ(TestSupport::seen(VarnokUpdate::offerTitle(c.feed, app, QStringLiteral("2.1"))), digits(c.title));
         EXPECT_EQ(VarnokUpdate::offerText(c.feed, QStringLiteral("2.1"), QStringLiteral("300")), c.feed.notes ? QString::fromUtf8(c.text) : digits(c.text));
     }
     L::fixLanguageForRun(false);
-    EXPECT_EQ(VarnokUpdate::upToDateText(app, QStringLiteral("2.1")), QStringLiteral("Varnok Dossa 2.1 is the latest version."));
+    EXPECT_EQ(TestSupport::seen(VarnokUpdate::upToDateText(app, QStringLiteral("2.1"))), QStringLiteral("Varnok Dossa 2.1 is the latest version."));
     L::fixLanguageForRun(true);
-    EXPECT_EQ(VarnokUpdate::upToDateText(app, QStringLiteral("2.1")), L::arabicDigits(QStringLiteral("Varnok Dossa 2.1 هي أحدث نسخة.")));
+    EXPECT_EQ(TestSupport::seen(VarnokUpdate::upToDateText(app, QStringLiteral("2.1"))), L::arabicDigits(QStringLiteral("Varnok Dossa 2.1 هي أحدث نسخة.")));
 }
