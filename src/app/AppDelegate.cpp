@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/AppSettings.h"
+#include "app/AppUpdates.h"
 #include "app/LinkHooks.h"
 #include "app/OpenRequests.h"
 #include "app/AccountWiring.h"
@@ -11,6 +12,7 @@
 #include "suite/ScanQueue.h"
 #include "suite/ScanReading.h"
 #include "suite/VarnokPemberLink.h"
+#include "suite/Updater.h"
 
 #include "cloud/RemoteAccounts.h"
 #include "cloud/RemoteMover.h"
@@ -99,6 +101,8 @@ void AppDelegate::launch()
     showMainWindow();
     startLinkService();
     AccountWiring::start(pools_, mode_.scripted);
+    if (AppUpdates::startsByItself(mode_.scripted || mode_.onMadeUpData))
+        updater_->start();
     tellOfDamagedSettings();
     watcher_->start();
     // A scripted run's window keeps the size its pictures are made at.
@@ -172,6 +176,8 @@ void AppDelegate::showMainWindow()
     settings_ = std::make_unique<AppSettings>(AppSettings::Parts {support_, remembered_->projects, pools_, *watcher_, *status_,
         mode_.arguments, DemoScript::isRunning(mode_.arguments)});
     main_->onOpenSettings = [this] { settings_->open(); };
+    updater_ = AppUpdates::make(pools_.pool(WorkPools::Pool::cloud), [this] { return static_cast<QWidget*>(main_.data()); }, mode_.arguments);
+    main_->onCheckForUpdates = [this] { updater_->check(true); };
     main_->hooksChanged();
     main_->showWindow();
 }

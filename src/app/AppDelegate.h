@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+class Updater;
 class AppSettings;
 class LinkService;
 class ScanQueue;
@@ -72,6 +73,7 @@ private:
     // Made with the main window; its window only when first asked for.
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScanQueue> scans_;
+    std::unique_ptr<Updater> updater_;
     // Links that came before the main window existed, routed once it does.
     std::vector<std::pair<QString, LinkRouter::Sender>> waitingLinks_;
 };

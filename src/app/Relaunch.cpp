@@ -20,17 +20,22 @@ void setBusyCheck(std::function<bool()> busy) { busyCheck() = std::move(busy); }
 
 void now(const QStringList& commandLine)
 {
-    if (busyCheck() && busyCheck()()) {
-        QTimer::singleShot(500, [commandLine] { now(commandLine); });
-        return;
-    }
     QStringList arguments = commandLine;
     if (!arguments.isEmpty())
         arguments.removeFirst();
+    into(QCoreApplication::applicationFilePath(), arguments);
+}
+
+void into(const QString& program, const QStringList& arguments)
+{
+    if (busyCheck() && busyCheck()()) {
+        QTimer::singleShot(500, [program, arguments] { into(program, arguments); });
+        return;
+    }
     // Our own executable, never through a shell; the new process waits for this
     // one to end so that the two never hold the single-instance socket at once.
     QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setProgram(program);
     process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VARNOK_WAIT_FOR_PID"), QString::number(QCoreApplication::applicationPid()));

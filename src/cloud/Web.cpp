@@ -52,12 +52,31 @@ struct Hop {
     QUrl redirect;
 };
 
-Hop sendOnce(const QNetworkRequest& request, const Web::Sending& sending)
+Hop sendOnce(const QNetworkRequest& request, const Web::Sending& sending, const Web::Sink& sink)
 {
     QNetworkReply* reply = manager().sendCustomRequest(request, sending.method, sending.body);
     QEventLoop loop;
     bool tooBig = false;
+    bool sinkStopped = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (sink) {
+        // Only the body of the answer itself is handed on, never a redirect's or an error page's.
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            if (sinkStopped || !reply->isOpen() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                return;
+            char buffer[256 * 1024];
+            while (reply->bytesAvailable() > 0) {
+                const qint64 got = reply->read(buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                if (!sink(buffer, got)) {
+                    sinkStopped = true;
+                    reply->abort();
+                    return;
+                }
+            }
+        });
+    }
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
         if (received > sending.largest && !tooBig) {
             tooBig = true;
@@ -68,7 +87,15 @@ Hop sendOnce(const QNetworkRequest& request, const Web::Sending& sending)
         loop.exec();
     Hop hop;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (sink && status.toInt() == 200 && !sinkStopped && !tooBig && !body.isEmpty()) {
+        sinkStopped = !sink(body.constData(), body.size());
+        body.clear();
+    }
+    if (sinkStopped) {
+        reply->deleteLater();
+        return hop;
+    }
     const bool cut = reply->error() != QNetworkReply::NoError && !status.isValid();
     const bool broken = reply->error() == QNetworkReply::RemoteHostClosedError || reply->error() == QNetworkReply::OperationCanceledError
         || reply->error() == QNetworkReply::TimeoutError || reply->error() == QNetworkReply::ProxyConnectionClosedError;
@@ -97,6 +124,11 @@ namespace Web {
 
 std::optional<Answer> send(QNetworkRequest request, const Sending& sending)
 {
+    return receive(std::move(request), {}, sending);
+}
+
+std::optional<Answer> receive(QNetworkRequest request, const Sink& sink, const Sending& sending)
+{
     if (onMainThread()) {
         qCWarning(lcWeb) << "a request to" << request.url().host() << "was made on the window's thread and not sent";
         return std::nullopt;
@@ -105,7 +137,7 @@ std::optional<Answer> send(QNetworkRequest request, const Sending& sending)
     request.setTransferTimeout(sending.timeoutMs);
     Sending hopSending = sending;
     for (int hop = 0; hop <= redirectLimit; ++hop) {
-        Hop result = sendOnce(request, hopSending);
+        Hop result = sendOnce(request, hopSending, sink);
         if (!result.answer || result.redirect.isEmpty())
             return result.answer;
         const QUrl from = request.url();

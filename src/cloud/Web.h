@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QNetworkRequest>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,6 +32,13 @@ struct Sending {
 // followed, but an "Authorization" header goes only to the same scheme, host
 // and port as the request it was set on, and never from https to http.
 std::optional<Answer> send(QNetworkRequest request, const Sending& sending = {});
+
+// The same for a large download: the body of a 200 answer goes to `sink`
+// piece by piece as it arrives and is not kept (`body` stays empty); the
+// answer of any other status is kept whole as with send(). A sink that
+// returns false stops the transfer, which then ends as no answer.
+using Sink = std::function<bool(const char* bytes, qint64 count)>;
+std::optional<Answer> receive(QNetworkRequest request, const Sink& sink, const Sending& sending = {});
 
 // The body of an "application/x-www-form-urlencoded" request. Every value is
 // percent-encoded, "+" as "%2B" and a space as "%20", so no server reads a

@@ -65,6 +65,8 @@ void install(MainWindow& window)
         QMessageBox::about(&window, L::t(QStringLiteral("About ") + app, QStringLiteral("حول ") + app),
             app + QLatin1Char(' ') + QApplication::applicationVersion());
     });
+    hooked(appMenu, L::t(QStringLiteral("Check for Updates…"), QStringLiteral("ابحث عن تحديثات…")), {}, QStringLiteral("checkForUpdates"),
+        window, &MainWindow::onCheckForUpdates);
     appMenu->addSeparator();
     hooked(appMenu, L::t(QStringLiteral("Settings…"), QStringLiteral("الإعدادات…")), QKeySequence(Qt::CTRL | Qt::Key_Comma),
         QStringLiteral("settings"), window, &MainWindow::onOpenSettings);

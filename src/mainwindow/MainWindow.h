@@ -149,6 +149,7 @@ public:
     // What the Storage window shows; set by the app. Storage opens nothing without it.
     StorageOverview* storage = nullptr;
     std::function<void()> onOpenSettings;
+    std::function<void()> onCheckForUpdates;
     std::function<void()> onStartTour;
     std::function<void()> onShowGuide;
     std::function<void()> onUndo;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -287,6 +288,18 @@ bool exists(const QString& path)
     return lstatOf(Path::encode(path), st);
 }
 
+bool isPlainFile(const QString& path)
+{
+    struct stat st;
+    return lstatOf(Path::encode(path), st) && S_ISREG(st.st_mode);
+}
+
+bool isProgram(const QString& path)
+{
+    struct stat st;
+    return lstatOf(Path::encode(path), st) && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR) != 0;
+}
+
 bool isFolder(const QString& path)
 {
     struct stat st;
@@ -310,6 +323,13 @@ std::optional<QString> realPath(const QString& path)
     const QString result = Path::decode(QByteArray(resolved));
     std::free(resolved);
     return result;
+}
+
+Result exchange(const QString& a, const QString& b)
+{
+    const QByteArray from = Path::encode(a);
+    const QByteArray to = Path::encode(b);
+    return checked(::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0, "exchange", from);
 }
 
 Result makeFolder(const QString& path)

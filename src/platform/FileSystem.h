@@ -33,6 +33,8 @@ inline QString decodeName(const QByteArray& bytes) { return Path::decode(bytes);
 // Whether anything (file, folder, link, even a dangling one) sits at the path.
 bool exists(const QString& path);
 bool isFolder(const QString& path); // a real folder, links not followed
+bool isPlainFile(const QString& path); // a regular file, links not followed
+bool isProgram(const QString& path);   // a regular file its owner may run, links not followed
 
 // One version of a file: a file replaced by a rename has another inode, one
 // written in place another change time.
@@ -59,6 +61,9 @@ Result removeFolder(const QString& path);
 Result removeFile(const QString& path);
 // Removes a file, a link or a whole folder tree without following any link.
 Result removeTree(const QString& path);
+// Swaps the two names in one step (both must exist, on one file system): at
+// every moment each name holds one whole item, whatever stops the program.
+Result exchange(const QString& a, const QString& b);
 // The names in a folder (hidden ones included, no "." or ".."); none when it
 // cannot be listed.
 std::optional<QStringList> entries(const QString& folder);

@@ -1,9 +1,17 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/Path.h"
 #include "platform/RegularFile.h"
 
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -30,6 +38,8 @@ struct Archive {
             zip_discard(zip);
     }
 };
+
+bool writeMembers(const QString& path, const QList<ZipArchive::Member>& members, const std::optional<QDateTime>& memberTime, bool keepModes);
 
 } // namespace
 
@@ -76,6 +86,21 @@ QByteArray ZipArchive::read(const QString& path, const std::function<bool(const 
 
 bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArray>>& members, const std::optional<QDateTime>& memberTime)
 {
+    QList<Member> withModes;
+    for (const auto& [name, bytes] : members)
+        withModes.append(Member {name, bytes, name.endsWith(QLatin1Char('/')) ? 040755u : 0100644u});
+    return writeMembers(path, withModes, memberTime, false);
+}
+
+bool ZipArchive::writeWithModes(const QString& path, const QList<Member>& members)
+{
+    return writeMembers(path, members, std::nullopt, true);
+}
+
+namespace {
+
+bool writeMembers(const QString& path, const QList<ZipArchive::Member>& members, const std::optional<QDateTime>& memberTime, bool keepModes)
+{
     // Built in memory, then saved atomically, so a failure never leaves half an archive.
     zip_error_t error;
     zip_error_init(&error);
@@ -89,7 +114,7 @@ bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArra
         return false;
     }
     bool ok = true;
-    for (const auto& [name, bytes] : members) {
+    for (const auto& [name, bytes, mode] : members) {
         const QByteArray utf8 = name.toUtf8();
         zip_int64_t index = -1;
         if (name.endsWith(QLatin1Char('/'))) {
@@ -108,6 +133,8 @@ bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArra
         }
         if (memberTime)
             zip_file_set_mtime(zip, zip_uint64_t(index), time_t(memberTime->toSecsSinceEpoch()), 0);
+        if (keepModes)
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
     }
     if (!ok || zip_close(zip) < 0) {
         zip_discard(zip);
@@ -134,4 +161,170 @@ bool ZipArchive::write(const QString& path, const QList<QPair<QString, QByteArra
         return false;
     file.write(archiveBytes);
     return file.commit();
+}
+
+} // namespace
+
+
+namespace {
+
+using ZipArchive::Unpacked;
+
+Unpacked refusedFor(const QString& reason) { return Unpacked {Unpacked::Outcome::refused, reason}; }
+Unpacked unwritableFor(int error) { return Unpacked {Unpacked::Outcome::unwritable, QString::fromLocal8Bit(std::strerror(error))}; }
+
+struct Planned {
+    zip_uint64_t index = 0;
+    QString name; // relative, no trailing slash
+    bool isFolder = false;
+    bool executable = false;
+};
+
+// The name's parts must stay inside the folder: no absolute names, no "." or
+// ".." parts, no empty parts.
+bool isInside(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return std::none_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0));
+    });
+}
+
+std::optional<Planned> plannedMember(zip_t* zip, zip_uint64_t index, QString& reason)
+{
+    const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+    QString name = raw ? QString::fromUtf8(raw) : QString();
+    Planned planned {index, name, name.endsWith(QLatin1Char('/')), false};
+    if (planned.isFolder)
+        planned.name.chop(1);
+    if (!isInside(planned.name)) {
+        reason = QStringLiteral("a member's name leaves the folder: ") + name;
+        return std::nullopt;
+    }
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+        const mode_t mode = mode_t(attributes >> 16);
+        const mode_t type = mode & S_IFMT;
+        const bool folder = type == S_IFDIR;
+        if (type != 0 && type != S_IFREG && !folder) {
+            reason = QStringLiteral("a member is a link or a special file: ") + name;
+            return std::nullopt;
+        }
+        if (type != 0 && folder != planned.isFolder) {
+            reason = QStringLiteral("a member's kind does not match its name: ") + name;
+            return std::nullopt;
+        }
+        planned.executable = (mode & 0111) != 0;
+    }
+    return planned;
+}
+
+// Makes each missing folder on the way; the tree is ours alone, so a part
+// that exists is one of the folders made before.
+int makeFolders(const QString& folder, const QString& relative)
+{
+    QString path = folder;
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        path += QLatin1Char('/') + part;
+        const QByteArray bytes = Path::encode(path);
+        if (::mkdir(bytes.constData(), 0755) != 0) {
+            struct stat st;
+            if (errno != EEXIST || ::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return errno == EEXIST ? EEXIST : errno;
+        }
+    }
+    return 0;
+}
+
+bool writeAll(int fd, const char* bytes, qint64 count)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(fd, bytes, size_t(count));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= written;
+    }
+    return true;
+}
+
+Unpacked unpackFile(zip_t* zip, const Planned& member, const QString& folder, qint64& budget)
+{
+    const qsizetype slash = member.name.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        if (const int error = makeFolders(folder, member.name.left(slash)))
+            return error == EEXIST ? refusedFor(QStringLiteral("two members share a name: ") + member.name) : unwritableFor(error);
+    }
+    const QByteArray path = Path::encode(folder + QLatin1Char('/') + member.name);
+    const mode_t mode = member.executable ? 0755 : 0644;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno == EEXIST ? refusedFor(QStringLiteral("two members share a name: ") + member.name) : unwritableFor(errno);
+    zip_file_t* file = zip_fopen_index(zip, member.index, 0);
+    Unpacked result {Unpacked::Outcome::unpacked, {}};
+    if (!file)
+        result = refusedFor(QStringLiteral("a member cannot be read: ") + member.name);
+    static thread_local char buffer[256 * 1024];
+    while (file && result) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            result = refusedFor(QStringLiteral("a member is damaged: ") + member.name);
+        } else if ((budget -= got) < 0) {
+            result = refusedFor(QStringLiteral("the archive unpacks to more than its limit"));
+        } else if (!writeAll(fd, buffer, got)) {
+            result = unwritableFor(errno);
+        }
+    }
+    if (file)
+        zip_fclose(file);
+    // The mode set at creation is narrowed by the umask; the file's is exact.
+    if (result && ::fchmod(fd, mode) != 0)
+        result = unwritableFor(errno);
+    if (::close(fd) != 0 && result)
+        result = unwritableFor(errno);
+    return result;
+}
+
+} // namespace
+
+ZipArchive::Unpacked ZipArchive::unpack(const QString& archivePath, const QString& folder, qint64 largest)
+{
+    Archive archive(archivePath);
+    if (!archive.zip)
+        return refusedFor(QStringLiteral("not a zip archive"));
+    const zip_int64_t count = zip_get_num_entries(archive.zip, 0);
+    std::vector<Planned> members;
+    qint64 declared = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        QString reason;
+        const std::optional<Planned> member = plannedMember(archive.zip, zip_uint64_t(i), reason);
+        if (!member)
+            return refusedFor(reason);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.zip, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            declared += qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(largest) + 1));
+        if (declared > largest)
+            return refusedFor(QStringLiteral("the archive unpacks to more than its limit"));
+        members.push_back(*member);
+    }
+    // The declared sizes may lie: the bytes actually written count too.
+    qint64 budget = largest;
+    for (const Planned& member : members) {
+        if (member.isFolder) {
+            if (const int error = makeFolders(folder, member.name))
+                return error == EEXIST ? refusedFor(QStringLiteral("two members share a name: ") + member.name) : unwritableFor(error);
+            continue;
+        }
+        if (Unpacked result = unpackFile(archive.zip, member, folder, budget); !result)
+            return result;
+    }
+    return Unpacked {Unpacked::Outcome::unpacked, {}};
 }

@@ -337,6 +337,7 @@ TEST_F(WindowTest, TheMenuBarHasEveryItemWithItsShortcutInBothLanguages)
     };
     const std::vector<Item> items {
         {QStringLiteral("about"), QStringLiteral("About Varnok Dossa"), QStringLiteral("حول Varnok Dossa"), {}, true},
+        {QStringLiteral("checkForUpdates"), QStringLiteral("Check for Updates…"), QStringLiteral("ابحث عن تحديثات…"), {}, false},
         {QStringLiteral("settings"), QStringLiteral("Settings…"), QStringLiteral("الإعدادات…"), QKeySequence(QStringLiteral("Ctrl+,")), false},
         {QStringLiteral("signOut"), QStringLiteral("Sign Out"), QStringLiteral("تسجيل الخروج"), {}, false}, // hidden, so off, while signed out
         {QStringLiteral("quit"), QStringLiteral("Quit Varnok Dossa"), QStringLiteral("أنهِ Varnok Dossa"), QKeySequence(QStringLiteral("Ctrl+Q")), true},

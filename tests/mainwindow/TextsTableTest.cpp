@@ -13,6 +13,7 @@ const TextPairs::Table reviewed {
     {"Settings…", "الإعدادات…"},
     {"Sign Out", "تسجيل الخروج"},
     {"Contact Us…", "تواصل معنا…"},
+    {"Check for Updates…", "ابحث عن تحديثات…"},
     {"Hide {}", "أخفِ {}"},
     {"Quit {}", "أنهِ {}"},
     {"File", "ملف"},

@@ -9,6 +9,18 @@ namespace {
 // a careful translator would.
 // "{}" stands for what the code fills in: a count, a name, a size.
 const TextPairs::Table reviewed {
+    {"OK", "حسنًا"},
+    {"Update Now", "حدّث الآن"},
+    {"Later", "لاحقًا"},
+    {"You're up to date", "لديك أحدث نسخة"},
+    {"Couldn't check for updates", "تعذّر البحث عن تحديثات"},
+    {"Check your internet and try again.", "تحقّق من الإنترنت وحاول مرة أخرى."},
+    {"This copy has no key to verify updates with, so it doesn't look for them.", "لا تملك هذه النسخة مفتاحًا للتحقق من التحديثات، لذلك لا تبحث عنها."},
+    {"Updates come from your package manager", "التحديثات تأتي من مدير الحزم"},
+    {"This copy of Varnok Dossa was installed by your system's package manager. Update it there.", "ثُبّتت هذه النسخة من Varnok Dossa بمدير الحزم في نظامك. حدّثها من هناك."},
+    {"The update didn't install", "لم يُثبَّت التحديث"},
+    {"Updating…", "جارٍ التحديث…"},
+    {"This takes a moment. The app reopens by itself.", "يستغرق ذلك لحظة. سيُعاد فتح التطبيق تلقائيًا."},
     {"Show more of the files this action moved", "اعرض المزيد من الملفات التي نقلها هذا الإجراء"},
     {"Hide files", "أخفِ الملفات"},
     {"Show files", "اعرض الملفات"},
