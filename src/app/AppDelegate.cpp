@@ -157,6 +157,8 @@ void AppDelegate::showMainWindow()
     TourOverlay::scriptRuns = [arguments] { return DemoScript::isRunning(arguments); };
     QuestionsSheet::setAsks(!arguments.contains(QStringLiteral("--demo")) || arguments.contains(QStringLiteral("--questions")));
     main_ = new MainWindow(*run_, mode_.arguments);
+    // A demonstration shows a filled Trash of its own, never the person's.
+    main_->trashFolder = mode_.trashFolder(support_);
     scans_ = std::make_unique<ScanQueue>(pools_.pool(WorkPools::Pool::scan),
         [tools = ScanLink::Tools {pools_, run_->readings(), run_->places(), support_}](const ScanLink::Request& request) {
             return ScanLink::reply(request, tools);

@@ -41,8 +41,6 @@ void demo(ScriptedWindow& window, const QStringList& args)
     useLineBufferedOutput();
     print(QStringLiteral("window: ") + QString::number(window.windowNumber()));
     const Shots shots(&window.window(), Shots::folderFrom(args));
-    if (shots.on())
-        QDir().mkpath(*Shots::folderFrom(args));
     window.setViewMode(chosenView(args));
     window.sizeAndCentre(QSize(1320, 860));
     shots.shoot(QStringLiteral("0-start.png"), 0.6);

@@ -132,6 +132,15 @@ void runIfAsked(const RunMode& run, MainWindow* mainWindow)
     case Mode::demo:
         demo(*new ScriptedWindow(*mainWindow), run.arguments);
         return;
+    case Mode::radar:
+        radar(*new ScriptedWindow(*mainWindow), run.arguments);
+        return;
+    case Mode::questions:
+        questions(*new ScriptedWindow(*mainWindow), run.arguments);
+        return;
+    case Mode::audit:
+        audit(*new ScriptedWindow(*mainWindow), folderAfter("--audit"), has(run.arguments, QStringLiteral("--dark")));
+        return;
     default:
         return;
     }

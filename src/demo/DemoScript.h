@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SupportFolder.h"
+#include "planning/HomeFolders.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,21 @@ void runIfAsked(const RunMode& run, MainWindow* mainWindow);
 void demo(ScriptedWindow& window, const QStringList& args);
 void tryOut(ScriptedWindow& window, const QString& folder, const QStringList& args);
 void look(ScriptedWindow& window, const QString& folder, const QStringList& args);
+// The home radar with eight made-up folders: scanned, or toured with "--tour".
+void radar(ScriptedWindow& window, const QStringList& args);
+// The smart questions on a small made-up client folder, each answered Yes.
+void questions(ScriptedWindow& window, const QStringList& args);
+// Every screen, sheet and side window pictured into `folder`, in the dark or
+// the light look; ends with "AUDIT DONE: …".
+void audit(ScriptedWindow& window, const QString& folder, bool dark);
+
+// The name of the radar demo's folder in the user's private base folder.
+QString madeUpBase();
+// Makes the eight made-up home folders afresh (the last run's go first) and
+// returns them in their radar order. None when no private place exists.
+std::vector<MainFolder> madeUpFolders();
+// Writes the questions demo's client folder afresh; none when no private place exists.
+std::optional<QString> makeClientFolder();
 
 // Path inside the folder (beginning with "/") → SHA-256 of the file's bytes,
 // for every regular file below the folder, hidden ones included.

@@ -1,6 +1,13 @@
 #include "demo/ScriptedWindow.h"
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/SideWindows.h"
+#include "mainwindow/Tours.h"
+#include "panels/ActivityWindow.h"
+#include "panels/HomeScreen.h"
+#include "panels/Toast.h"
+#include "panels/TourOverlay.h"
+#include "run/WorkPools.h"
 #include "views/FolderMap.h"
 
 #include <QDialog>
@@ -106,3 +113,79 @@ void ScriptedWindow::duplicatesPressed() { window_->duplicatesPressed(); }
 
 // Presses Move in the open duplicates sheet; without one it does nothing.
 void ScriptedWindow::confirmDuplicates() { window_->confirmDuplicates(); }
+
+void ScriptedWindow::checkFirstFew() { window_->checkFirstFew(); }
+
+void ScriptedWindow::showPeople() { window_->showPeople(); }
+
+void ScriptedWindow::confirmUndo() { window_->confirmUndo(); }
+
+void ScriptedWindow::openDemo() { window_->openDemo(); }
+
+void ScriptedWindow::showMadeUpFolders(std::vector<MainFolder> folders)
+{
+    if (HomeScreen* home = window_->homeScreen())
+        home->showMadeUpFolders(std::move(folders));
+}
+
+void ScriptedWindow::setPreviewSetup(bool on) { MainFolder::setPreviewSetup(on); }
+
+void ScriptedWindow::rebuildHome()
+{
+    if (HomeScreen* home = window_->homeScreen())
+        home->rebuildHome();
+}
+
+void ScriptedWindow::scanFolders()
+{
+    if (HomeScreen* home = window_->homeScreen())
+        home->scanFolders();
+}
+
+void ScriptedWindow::startTour()
+{
+    if (Tours* tours = window_->tours())
+        tours->startTour();
+}
+
+void ScriptedWindow::closeTour()
+{
+    if (Tours* tours = window_->tours())
+        tours->closeTour();
+}
+
+void ScriptedWindow::showGuide()
+{
+    if (Tours* tours = window_->tours())
+        tours->showGuide();
+}
+
+TourOverlay* ScriptedWindow::tour() const
+{
+    const Tours* tours = window_->tours();
+    return tours ? tours->tour() : nullptr;
+}
+
+void ScriptedWindow::reviewTrash() { SideWindows::reviewTrash(*window_); }
+
+void ScriptedWindow::showActivity()
+{
+    SideWindows::showActivity(*window_);
+    activityShown_ = true;
+}
+
+void ScriptedWindow::hideActivity()
+{
+    if (QWidget* activity = activityWindow())
+        activity->hide();
+}
+
+QWidget* ScriptedWindow::activityWindow() const
+{
+    if (!activityShown_)
+        return nullptr;
+    TidyRun& run = window_->run();
+    return &ActivityWindow::shared(run.pools().pool(WorkPools::Pool::moves), run.journal());
+}
+
+void ScriptedWindow::showToast(const QString& text, const QString& symbol) { Toast::show(text, symbol, window_); }

@@ -2,6 +2,7 @@
 
 #include "run/TidyRun.h"
 #include "mainwindow/MainWindow.h"
+#include "planning/HomeFolders.h"
 #include "views/CentreView.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QDialog;
+class TourOverlay;
 
 // The main window as the scripted runs drive it: the few operations a person's
 // clicks would cause, and one report of the moments a run waits for (the plan
@@ -57,6 +59,32 @@ public:
     void undoPressed();
     void duplicatesPressed();
     void confirmDuplicates();
+    void checkFirstFew();
+    void showPeople();
+    // Asks before undoing, as a link to undo does.
+    void confirmUndo();
+    void openDemo();
+
+    // ---- Home screen ------------------------------------------------------
+    // Shows these folders instead of the person's, all ticked, nothing stored.
+    void showMadeUpFolders(std::vector<MainFolder> folders);
+    // The first-run folder choice as a preview over the folders shown.
+    void setPreviewSetup(bool on);
+    void rebuildHome();
+    void scanFolders();
+
+    // ---- Tours and side windows -------------------------------------------
+    void startTour();
+    void closeTour();
+    void showGuide();
+    // The tour over the window now, if one is running.
+    TourOverlay* tour() const;
+    void reviewTrash();
+    void showActivity();
+    void hideActivity();
+    // The program's one activity window, none before it was first shown.
+    QWidget* activityWindow() const;
+    void showToast(const QString& text, const QString& symbol);
 
 private:
     void report(Phase phase);
@@ -64,4 +92,5 @@ private:
     QPointer<MainWindow> window_;
     quint64 readyGeneration_ = 0;
     bool readyReported_ = false;
+    bool activityShown_ = false;
 };

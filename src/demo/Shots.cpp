@@ -19,8 +19,14 @@ Q_LOGGING_CATEGORY(lcShots, "com.varnok.tresk.demo")
 
 Shots::Shots(QWidget* window, std::optional<QString> folder)
     : window_(window)
-    , folder_(std::move(folder))
 {
+    if (!folder)
+        return;
+    folder_ = resolved(*folder);
+    QDir().mkpath(*folder_);
+    const QFileInfo made(*folder_);
+    if (!made.isDir() || !made.isWritable())
+        cannotWrite();
 }
 
 std::optional<QString> Shots::folderFrom(const QStringList& args)
@@ -29,6 +35,25 @@ std::optional<QString> Shots::folderFrom(const QStringList& args)
     if (!value)
         return std::nullopt;
     return Path::clean(QFileInfo(value->front()).absoluteFilePath());
+}
+
+QString Shots::resolved(const QString& folder)
+{
+    QString path = Path::clean(QFileInfo(folder).absoluteFilePath());
+    // A link, dangling or not, stands for where it points; a chain is followed
+    // a few steps, a loop is left as it is.
+    for (int step = 0; step < 8 && QFileInfo(path).isSymLink(); ++step)
+        path = Path::clean(QFileInfo(path).symLinkTarget());
+    return path;
+}
+
+QString Shots::path(const QString& name) const { return folder_.value_or(QString()) + QLatin1Char('/') + name; }
+
+void Shots::cannotWrite() const
+{
+    if (std::exchange(*told_, true))
+        return;
+    DemoScript::print(QStringLiteral("pictures could not be written to ") + folder_.value_or(QString()));
 }
 
 QImage Shots::picture(QWidget* window)
@@ -50,16 +75,27 @@ QImage Shots::picture(QWidget* window)
     return image;
 }
 
-void Shots::shoot(const QString& name) const
+void Shots::shoot(const QString& name) const { shootWindow(window_, name); }
+
+void Shots::shootWindow(QWidget* window, const QString& name) const
 {
     if (!folder_)
         return;
-    const QString path = *folder_ + QLatin1Char('/') + name;
     // A picture that cannot be written leaves the line standing: the cue is
     // still what an outside capture tool goes by.
-    if (!picture(window_).save(path, "PNG"))
-        qCWarning(lcShots) << "could not write the picture" << path;
-    DemoScript::print(QStringLiteral("SHOT ") + path);
+    write(window, name);
+    DemoScript::print(QStringLiteral("SHOT ") + path(name));
+}
+
+void Shots::write(QWidget* window, const QString& name) const
+{
+    if (!folder_)
+        return;
+    const QString file = path(name);
+    if (!picture(window).save(file, "PNG")) {
+        qCWarning(lcShots) << "could not write the picture" << file;
+        cannotWrite();
+    }
 }
 
 void Shots::shoot(const QString& name, double seconds) const

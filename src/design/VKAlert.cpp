@@ -108,9 +108,11 @@ QMessageBox* make(const QString& message, const std::optional<QString>& detail, 
     alert->setIcon(iconFor(destructive, tone));
     QPushButton* first = alert->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     first->setObjectName(QStringLiteral("vk.action"));
+    first->setToolTip(action);
     if (cancel) {
         QPushButton* second = alert->addButton(*cancel, QMessageBox::RejectRole);
         second->setObjectName(QStringLiteral("vk.cancel"));
+        second->setToolTip(L::t(QStringLiteral("Close without doing anything"), QStringLiteral("أغلق دون فعل أي شيء")));
         alert->setEscapeButton(second);
         if (destructive) {
             // Return must not destroy anything by accident.

@@ -1,5 +1,6 @@
 #pragma once
 #include "moves/FeedQueue.h"
+#include "moves/TrashReader.h"
 #include "panels/FlightOverlay.h"
 #include "run/TidyRun.h"
 #include "views/CentreView.h"
@@ -155,6 +156,9 @@ public:
     std::function<void()> onUndo;
     std::function<void()> onDuplicates;
     std::function<void()> onSort;
+    // The Trash's files folder the Trash sheet shows; set by the app (a
+    // demonstration's own Trash), else the user's.
+    QString trashFolder = TrashReader::folder();
     // Makes a fresh sample folder and gives its path (empty when none could be made).
     std::function<QString()> makeDemoFolder;
     // Tells the menus and pills that a hook was set or cleared.

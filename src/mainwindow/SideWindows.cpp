@@ -162,7 +162,7 @@ void reviewTrash(MainWindow& window)
         Toast::show(emptiedWords(bytes), QStringLiteral("sparkles"), self);
         if (HomeScreen* home = self->homeScreen())
             home->rebuildHome();
-    }, window.run().pools().pool(WorkPools::Pool::housekeeping), window.run().journal());
+    }, window.run().pools().pool(WorkPools::Pool::housekeeping), window.run().journal(), window.trashFolder);
 }
 
 namespace {

@@ -28,6 +28,10 @@ QString className(const QObject* object)
 
 QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
 
+// A control hidden on purpose (a menu bar's overflow button while nothing
+// overflows) cannot be hovered; one whose window is not shown yet can.
+bool hiddenOnPurpose(const QWidget* widget) { return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden(); }
+
 void walk(const QWidget* view, bool covered, QStringList& into)
 {
     const bool hasTip = !trimmed(view->toolTip()).isEmpty();
@@ -50,7 +54,7 @@ void walk(const QWidget* view, bool covered, QStringList& into)
     }
     const bool covers = hasTip && qobject_cast<const TabSwitch*>(view);
     for (const QObject* child : view->children())
-        if (child->isWidgetType())
+        if (child->isWidgetType() && !hiddenOnPurpose(static_cast<const QWidget*>(child)))
             walk(static_cast<const QWidget*>(child), covered || covers, into);
 }
 

@@ -5,6 +5,7 @@
 #include "core/L.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
+#include "design/ReturnKey.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 
@@ -102,6 +103,7 @@ TourOverlay::TourOverlay(std::vector<Step> steps)
     next_->setMinimumWidth(110);
     next_->setToolTip(L::t(QStringLiteral("The next step"), QStringLiteral("الخطوة التالية")));
     next_->setAccessibleName(next_->toolTip());
+    ReturnKey::mark(next_);
     buttons->addWidget(end_);
     buttons->addStretch(1);
     buttons->addWidget(back_);

@@ -7,6 +7,7 @@
 #include "design/VKSheet.h"
 #include "design/Glass.h"
 #include "design/VK.h"
+#include "design/ReturnKey.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
@@ -171,6 +172,7 @@ void QuestionsSheet::build()
     no_->setMinimumWidth(130);
     yes_ = new GlassButton(QString(), true, this);
     yes_->setMinimumWidth(150);
+    ReturnKey::mark(yes_);
     connect(skipAll_, &VKButton::clicked, this, &QuestionsSheet::skipAll);
     connect(no_, &VKButton::clicked, this, &QuestionsSheet::noPressed);
     connect(yes_, &VKButton::clicked, this, &QuestionsSheet::yesPressed);

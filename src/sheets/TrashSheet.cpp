@@ -121,9 +121,9 @@ TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, Journal journal, QS
     load();
 }
 
-TrashSheet* TrashSheet::open(QWidget* parent, Emptied onEmptied, QThreadPool& pool, const Journal& journal)
+TrashSheet* TrashSheet::open(QWidget* parent, Emptied onEmptied, QThreadPool& pool, const Journal& journal, const QString& trash)
 {
-    auto* sheet = new TrashSheet(std::move(onEmptied), pool, journal, TrashReader::folder(), parent ? parent->window() : nullptr);
+    auto* sheet = new TrashSheet(std::move(onEmptied), pool, journal, trash, parent ? parent->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->QDialog::open();
     return sheet;

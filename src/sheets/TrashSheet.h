@@ -30,7 +30,9 @@ public:
     // Reading and emptying run on `pool` (the program's housekeeping pool); a
     // safe emptying is recorded in `journal` and held in its support folder.
     TrashSheet(Emptied onEmptied, QThreadPool& pool, Journal journal, QString trash = TrashReader::folder(), QWidget* parent = nullptr);
-    static TrashSheet* open(QWidget* parent, Emptied onEmptied, QThreadPool& pool, const Journal& journal);
+    // `trash`: the Trash's files folder, the user's unless a demonstration has its own.
+    static TrashSheet* open(QWidget* parent, Emptied onEmptied, QThreadPool& pool, const Journal& journal,
+        const QString& trash = TrashReader::folder());
 
     const std::vector<TrashReader::Item>& items() const { return items_; }
     const QSet<QString>& chosen() const { return chosen_; }

@@ -286,6 +286,9 @@ void FolderMap::zoomOut() { zoomAbout(freeCentre(), 1 / 1.35); }
 
 void FolderMap::fit()
 {
+    // A card pinned to a file of the close-up would point at the wrong place
+    // once the whole map is shown.
+    preview_->hide();
     flyTo(1, freeCentre());
     // Labels find their places again once the flight has ended.
     Clock::shared().after(VKMotion::isStill() ? 0 : 800, this, [this] { placeLabels(); });

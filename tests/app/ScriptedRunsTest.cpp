@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -227,4 +228,138 @@ TEST(ScriptedRun, LookDescribesThePlanAndMovesNothing)
     QFile settings(box.dir.filePath("config/varnok/com.varnok.tresk.json"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(settings.readAll()).object().value("viewMode").toString(), "graph");
+}
+
+namespace {
+
+// A picture with more than a blank fill.
+void expectPicture(const QString& path)
+{
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString() << " is not a picture";
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u) << path.toStdString() << " looks blank";
+}
+
+} // namespace
+
+TEST(ScriptedRun, AuditPicturesEveryScreenAndFindsEveryTooltip)
+{
+    Sandbox box;
+    const Finished result = run(box, {"--audit", box.shots()}, 280000);
+    const QString all = result.lines.join('\n');
+    ASSERT_TRUE(result.ended) << "the audit quits by itself\n" << all.toStdString();
+    EXPECT_EQ(result.lines.filter(QRegularExpression("^NO TOOLTIP ")).join('\n').toStdString(), "");
+    // The sample folder's plan raises no question today, so its questions
+    // sheet may be missing; every other window must be there.
+    const QStringList missing = result.lines.filter(QRegularExpression("^MISSING "));
+    EXPECT_TRUE(missing.isEmpty() || missing == QStringList {"MISSING 10-questions-sheet"}) << missing.join('\n').toStdString();
+    EXPECT_EQ(result.exitCode, missing.isEmpty() ? 0 : 1) << "a missing picture fails the audit";
+
+    const QStringList labels = {"01-home-setup", "02-home-radar", "03-tour", "04-trash-sheet", "05-activity", "06-settings-general",
+        "06-settings-projects", "06-settings-rules", "06-settings-watched-folders", "06-settings-history", "08-toast",
+        "09-map-reading", "10-questions-sheet", "11-map-plan", "12-map-preview-card", "13-side-names", "13-side-inside",
+        "13-side-score", "14-list", "15-cloud", "16-tiles", "17-folder", "18-guide", "19-decide-sheet", "20a-people-sheet",
+        "20b-duplicates-sheet", "20c-sorting", "21-sorted-done-card", "21b-activity-after-sort", "22-alert-undo", "23-undone"};
+    QStringList expected;
+    for (const QString& label : labels)
+        if (!missing.contains("MISSING " + label))
+            expected << box.shots() + "/" + label + "-light.png";
+    EXPECT_EQ(result.shots.join('\n').toStdString(), expected.join('\n').toStdString());
+    ASSERT_FALSE(result.lines.isEmpty());
+    EXPECT_EQ(result.lines.last(),
+        QString("AUDIT DONE: %1 pictures, %2 missing, 0 controls without a tooltip").arg(expected.size()).arg(missing.size()));
+    // Every stop names its window first; the main window's pictures are of its size.
+    EXPECT_EQ(result.lines.filter(QRegularExpression("^window: [1-9][0-9]*$")).size(), expected.size());
+    const QStringList ofMainWindow = {"01-home-setup", "02-home-radar", "11-map-plan", "14-list", "23-undone"};
+    for (const QString& shot : result.shots) {
+        expectPicture(shot);
+        if (ofMainWindow.contains(QFileInfo(shot).baseName().chopped(6)))
+            expectPictureOfWindow(shot, QSize(1440, 900));
+    }
+}
+
+TEST(ScriptedRun, RadarScansTheMadeUpFoldersAndQuits)
+{
+    Sandbox box;
+    QElapsedTimer started;
+    started.start();
+    const Finished result = run(box, {"--radar", "--quit", "--shots", box.shots()}, 60000);
+    ASSERT_TRUE(result.ended);
+    EXPECT_GE(started.elapsed(), 7000) << "it quits after its last picture";
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(noise(result.err).toStdString(), "");
+    ASSERT_EQ(result.lines.size(), 2) << result.lines.join('\n').toStdString();
+    EXPECT_TRUE(result.lines[0].startsWith("window: "));
+    EXPECT_EQ(result.lines[1], "RADAR DONE: 4 pictures");
+    EXPECT_EQ(names(result.shots).join(' ').toStdString(), "radar-0-idle.png radar-1-scanning.png radar-2-found.png radar-3-ping.png");
+    for (const QString& shot : result.shots)
+        expectPictureOfWindow(shot, QSize(1320, 860));
+    EXPECT_NE(QImage(result.shots[0]), QImage(result.shots[2])) << "the scan changed the radar";
+}
+
+TEST(ScriptedRun, RadarTourPicturesEveryStepUntilTheTourEnds)
+{
+    Sandbox box;
+    const Finished result = run(box, {"--radar", "--tour", "--quit", "--shots", box.shots()}, 200000);
+    ASSERT_TRUE(result.ended) << result.lines.join('\n').toStdString();
+    EXPECT_EQ(result.exitCode, 0);
+    const QStringList shots = names(result.shots);
+    ASSERT_GE(shots.size(), 3) << shots.join(' ').toStdString();
+    for (int i = 0; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i], QString("tour-%1.png").arg(i + 1));
+    ASSERT_FALSE(result.lines.isEmpty());
+    EXPECT_EQ(result.lines.last(), QString("RADAR DONE: %1 pictures").arg(shots.size()));
+    for (const QString& shot : result.shots)
+        expectPictureOfWindow(shot, QSize(1320, 860));
+}
+
+TEST(ScriptedRun, RadarPicturesGoWhereTheFolderLeadsOrAreToldOfOnce)
+{
+    Sandbox box;
+    // A dangling link: the pictures go to where it points.
+    const QString target = box.dir.filePath("elsewhere/pictures");
+    ASSERT_TRUE(QFile::link(target, box.dir.filePath("link")));
+    Finished result = run(box, {"--radar", "--quit", "--shots", "link"}, 60000);
+    ASSERT_TRUE(result.ended);
+    ASSERT_EQ(result.shots.size(), 4);
+    EXPECT_EQ(result.shots[0], target + "/radar-0-idle.png");
+    EXPECT_FALSE(QImage(result.shots[3]).isNull());
+
+    // A file in the folder's place: the cues still print, the file is kept.
+    const QString file = box.dir.filePath("not a folder");
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("keep");
+    plain.close();
+    result = run(box, {"--radar", "--quit", "--shots", file}, 60000);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.shots.size(), 4);
+    EXPECT_EQ(result.lines.filter("pictures could not be written to " + file).size(), 1) << result.lines.join('\n').toStdString();
+    EXPECT_EQ(result.lines.last(), "RADAR DONE: 4 pictures");
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plain.readAll(), "keep");
+}
+
+TEST(ScriptedRun, QuestionsAnswersEveryQuestionThenPicturesThePlan)
+{
+    Sandbox box;
+    const Finished result = run(box, {"--questions", "--shots", box.shots(), "--quit"}, 150000);
+    ASSERT_TRUE(result.ended) << result.lines.join('\n').toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.lines.join('\n').toStdString();
+    const QStringList shots = names(result.shots);
+    ASSERT_GE(shots.size(), 4) << shots.join(' ').toStdString();
+    const int asked = int(shots.size()) - 3;
+    for (int i = 0; i < asked; ++i)
+        EXPECT_EQ(shots[i], QString("question-%1.png").arg(i + 1));
+    EXPECT_EQ(shots.mid(asked).join(' ').toStdString(), "questions-plan.png score.png check.png");
+    ASSERT_EQ(result.lines.size(), 2) << result.lines.join('\n').toStdString();
+    EXPECT_TRUE(result.lines[0].startsWith("window: "));
+    EXPECT_EQ(result.lines[1], QString("QUESTIONS DONE: %1 questions answered").arg(asked));
+    for (const QString& shot : result.shots)
+        expectPictureOfWindow(shot, QSize(1320, 860));
 }

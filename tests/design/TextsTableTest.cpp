@@ -47,6 +47,7 @@ const TextPairs::Table reviewed {
     {"Connect Varnok Cofra to keep this on your other Macs.", "اربط Varnok Cofra لتحتفظ بهذا على أجهزتك الأخرى."},
     {"Up to date", "محدّث"},
     {"Cancel", "إلغاء"},
+    {"Close without doing anything", "أغلق دون فعل أي شيء"},
     {"Try again", "حاول مجددًا"},
     {"You're offline. This carries on when you're back.", "أنت غير متصل. سيُستأنف هذا عند عودتك."},
     {"Signed in as %1", "مسجّل الدخول باسم %1"},

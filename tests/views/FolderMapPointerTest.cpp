@@ -255,3 +255,16 @@ TEST(FolderMapPointer, CameraFlightsTakeTwelveTicksAndContinueFromMidFlight)
     EXPECT_NEAR(p.map.pan().x(), 0, 1e-9);
     EXPECT_NEAR(p.map.pan().y(), 0, 1e-9);
 }
+
+// The close-up shows one file's card; the whole map takes it away, as it would
+// point at where the file stood in the close-up.
+TEST(FolderMapPointer, FittingTheMapTakesTheCloseUpsCardAway)
+{
+    MapClock time(true);
+    Pointed p;
+    p.map.showcase();
+    time.clock.advance(800);
+    ASSERT_TRUE(p.map.preview()->isVisible());
+    p.map.fit();
+    EXPECT_FALSE(p.map.preview()->isVisible());
+}
