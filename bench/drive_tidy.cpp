@@ -2,7 +2,9 @@
 // Google Drive that answers at once, moved into 20 folders the batch makes.
 // Prints the run's total time, the time per move over the first and the last
 // hundred moves, the time the journal's writes of such a run take (the same
-// writes replayed alone), their share of the run, and the peak memory growth.
+// writes replayed alone), their share of the run, and the peak memory growth;
+// with VARNOK_BENCH_REWRITE set, also the time a full rewrite of the batch
+// before every move would take.
 // Usage: bench_drive_tidy [FILES]
 #include "ProcessMemory.h"
 #include "cloud/RemoteAccounts.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,9 +34,46 @@ double averageGap(const std::vector<qint64>& times, size_t from, size_t to)
     return double(times[to - 1] - times[from]) / double(to - from - 1) / 1e6;
 }
 
-// The journal's writes of a run of `moves` moves: one before each move, one
-// after every 25th, one at the end, each of the batch as it then stood.
+// The journal's writes of such a run, replayed alone: the batch file with the
+// first move, a log line before each move and two after it, the batch file
+// again after every 25th move and at the end.
 double journalMilliseconds(const Journal& journal, const Batch& done)
+{
+    Batch batch = done;
+    batch.id = QUuid::createUuid();
+    batch.moves.clear();
+    batch.remote->steps.clear();
+    std::optional<Journal::Run> run;
+    QElapsedTimer timer;
+    timer.start();
+    for (size_t i = 0; i < done.moves.size(); ++i) {
+        batch.moves.push_back(done.moves[i]);
+        batch.moves.back().done = false;
+        batch.remote->steps.emplace_back();
+        if (!run) {
+            (void)journal.save(batch);
+            if (auto begun = Journal::Run::begin(journal, batch.id))
+                run.emplace(std::move(*begun));
+        } else {
+            run->move(i, batch.moves.back());
+        }
+        batch.moves.back().done = true;
+        batch.remote->steps.back() = done.remote->steps[i];
+        if (run) {
+            run->step(i, *batch.remote->steps.back());
+            run->done(i);
+        }
+        if (batch.moves.size() % 25 == 0)
+            (void)journal.checkpoint(batch);
+    }
+    (void)journal.save(batch);
+    if (run)
+        run->end();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The same run had it rewritten the whole batch file before every move.
+double rewriteMilliseconds(const Journal& journal, const Batch& done)
 {
     Batch batch = done;
     batch.id = QUuid::createUuid();
@@ -43,15 +83,9 @@ double journalMilliseconds(const Journal& journal, const Batch& done)
     timer.start();
     for (size_t i = 0; i < done.moves.size(); ++i) {
         batch.moves.push_back(done.moves[i]);
-        batch.moves.back().done = false;
-        batch.remote->steps.emplace_back();
+        batch.remote->steps.push_back(done.remote->steps[i]);
         (void)journal.checkpoint(batch);
-        batch.moves.back().done = true;
-        batch.remote->steps.back() = done.remote->steps[i];
-        if (batch.moves.size() % 25 == 0)
-            (void)journal.checkpoint(batch);
     }
-    (void)journal.save(batch);
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -102,11 +136,12 @@ int main(int argc, char** argv)
     const qint64 peak = ProcessMemory::statusKilobytes("VmHWM:");
     const double total = totalNs / 1e6;
     const double journalMs = batch.remote ? journalMilliseconds(journal, batch) : 0;
+    const double rewriteMs = batch.remote && qEnvironmentVariableIsSet("VARNOK_BENCH_REWRITE") ? rewriteMilliseconds(journal, batch) : 0;
     std::printf("moves %d\nfolders_made %lld\ntotal_ms %.1f\nper_move_start_ms %.3f\nper_move_end_ms %.3f\njournal_ms %.1f\n"
-                "journal_share %.2f\nmemory_growth_kb %lld\n",
+                "journal_share %.2f\nrewrite_each_move_ms %.1f\nmemory_growth_kb %lld\n",
                 batch.movedCount(), static_cast<long long>(batch.createdFolders.size()), total, averageGap(landed, 0, window),
                 averageGap(landed, landed.size() > window ? landed.size() - window : 0, landed.size()), journalMs,
-                total > 0 ? journalMs / total : 0, static_cast<long long>(peak - before));
+                total > 0 ? journalMs / total : 0, rewriteMs, static_cast<long long>(peak - before));
     RemoteAccounts::remove(account);
     Defaults::replaceStandard(nullptr);
     return 0;
