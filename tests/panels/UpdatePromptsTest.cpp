@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThreadPool>
 
 namespace {
