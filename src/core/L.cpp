@@ -381,11 +381,35 @@ QString arabicDigits(const QString& text)
     return out;
 }
 
+// Qt 6.4 still lays out the neutral characters at the start of an isolate
+// ("~/", "3.", "[") in the direction of the sentence around it, so
+// "~/Downloads" in an Arabic line showed as "Downloads/~". Such a name starts
+// with the mark of its own first letter's direction, which holds them in place.
+namespace {
+
+QString leadingMark(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text.at(i).direction()) {
+        case QChar::DirL:
+            return i == 0 ? QString() : QString(QChar(0x200E));
+        case QChar::DirR:
+        case QChar::DirAL:
+            return i == 0 ? QString() : QString(QChar(0x200F));
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString name(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return QChar(firstStrongIsolate) + text + QChar(popDirectionalIsolate);
+    return QChar(firstStrongIsolate) + leadingMark(text) + text + QChar(popDirectionalIsolate);
 }
 
 QString quoted(const QString& text)

@@ -1,4 +1,5 @@
 #include "design/KitStyle.h"
+#include "core/L.h"
 
 #include "design/TickView.h"
 #include "design/VK.h"
@@ -148,7 +149,7 @@ public:
             if (item && !item->text.isEmpty() && (item->text.isRightToLeft() != (item->direction == Qt::RightToLeft))
                 && item->text.front() != QChar(0x2068)) {
                 QStyleOptionViewItem isolated(*item);
-                isolated.text = QChar(0x2068) + item->text + QChar(0x2069);
+                isolated.text = L::name(item->text);
                 QProxyStyle::drawControl(element, &isolated, painter, widget);
                 return;
             }

@@ -33,7 +33,7 @@ QString fixture(const QString& name)
 QString seen(const QString& text)
 {
     QString out = text;
-    out.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    out.removeIf([](QChar c) { return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069) || c.unicode() == 0x200E || c.unicode() == 0x200F; });
     return out;
 }
 

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "common/TextPairs.h"
 #include "core/DariVado.h"
 #include "core/Digits.h"
@@ -136,7 +137,8 @@ TEST(Texts, InsertedNamesKeepTheirOwnDigits)
     };
     for (const Case& c : cases) {
         const QString wrapped = L::name(c.name);
-        EXPECT_EQ(wrapped, fsi + c.name + pdi);
+        EXPECT_EQ(TestSupport::seen(wrapped), c.name);
+        EXPECT_TRUE(wrapped.startsWith(fsi) && wrapped.endsWith(pdi));
         QString given = c.arabicSentence;
         QString expected = c.shown;
         given.replace("%N", wrapped);
@@ -147,6 +149,22 @@ TEST(Texts, InsertedNamesKeepTheirOwnDigits)
     EXPECT_EQ(L::digits("3 " + L::name("a " + L::name("4") + " 5") + " 6"), "٣ " + L::name("a " + L::name("4") + " 5") + " ٦");
     EXPECT_EQ(L::digits("3 " + fsi + "4"), "٣ " + fsi + "4");
     EXPECT_EQ(L::name(""), "");
+}
+
+TEST(Texts, ANameThatBeginsWithoutALetterCarriesTheMarkOfItsFirstLetter)
+{
+    // Qt lays out the leading "~/" of an isolate by the sentence around it.
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), lrm(QChar(0x200E)), rlm(QChar(0x200F));
+    const std::pair<QString, QString> cases[] = {
+        {"~/Downloads", fsi + lrm + "~/Downloads" + pdi},
+        {"3.pdf", fsi + lrm + "3.pdf" + pdi},
+        {"Downloads", fsi + "Downloads" + pdi},
+        {"٧ تقرير", fsi + rlm + "٧ تقرير" + pdi},
+        {"تقرير", fsi + "تقرير" + pdi},
+        {"2024", fsi + "2024" + pdi},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(L::name(given), expected) << given.toStdString();
 }
 
 TEST(Texts, QuotesAndListsFollowTheInterfaceLanguage)
