@@ -1,5 +1,6 @@
 #include "suite/VarnokPemberSSO.h"
 
+#include "cloud/DriveRequests.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "platform/NoticeListener.h"
@@ -78,15 +79,7 @@ void listen()
     scheduleTimer(context);
 }
 
-std::optional<QString> text(const nlohmann::json& object, const char* key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
+using DriveRequests::text;
 
 bool isTrue(const nlohmann::json& object, const char* key)
 {
