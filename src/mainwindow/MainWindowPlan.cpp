@@ -56,6 +56,9 @@ void MainWindow::askQuestions()
     questions_ = QuestionsSheet::open(this, run_.plan(), *present, folders, foldersCanMerge, run_.remembered(), [self, folder](const VizeVuzi& answered) {
         if (!self || self->run_.folder() != folder || self->run_.phase() != TidyRun::Phase::ready)
             return;
+        // Skipped, or every answer a no: the plan is as it was and nothing was updated.
+        if (answered == self->run_.plan())
+            return;
         self->run_.show(answered);
         self->run_.say(QStringLiteral("Plan updated with your answers"), QStringLiteral("حُدّثت الخطة بإجاباتك"), QStringLiteral("checkmark.bubble.fill"),
             TidyRun::Tone::ok);
