@@ -6,6 +6,7 @@
 #include "core/L.h"
 #include "planning/Remembered.h"
 #include "design/TabSwitch.h"
+#include "panels/NamesList.h"
 #include "panels/VaultLock.h"
 #include "sheets/DecideSheet.h"
 #include "sheets/PeopleSheet.h"
@@ -75,6 +76,10 @@ void MainWindow::answerQuestions()
 void MainWindow::showSideTab(int index)
 {
     sideTabs_->setSelectedSegment(index);
+    // Choosing the tab here sends no click, and the Names list is made only
+    // when its tab is chosen.
+    if (index == 1)
+        names_->show(run_.plan(), run_.presentFiles());
     refreshChrome();
 }
 
