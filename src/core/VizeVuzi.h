@@ -41,6 +41,7 @@ struct VizeVuzi {
     QSet<QUuid> keepNames;
     std::vector<FolderMerge> folderMerges;
     std::vector<FolderMove> folderMoves;
+    bool operator==(const VizeVuzi&) const = default;
 
     QString finalName(const DariVado& file) const;
     const Bucket* bucket(const QUuid& fileID) const;

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <memory>
 
@@ -76,7 +77,17 @@ public:
             settings_->hide();
     }
     void showToast(const QString& text, const QString& symbol) override { window_->showToast(text, symbol); }
-    void openDemo() override { window_->openDemo(); }
+    // The sample folder as the menu makes it, plus the one folder that makes
+    // its plan ask a question.
+    void openDemo() override
+    {
+        MainWindow& main = window_->window();
+        const QString folder = main.makeDemoFolder ? main.makeDemoFolder() : QString();
+        if (folder.isEmpty())
+            return;
+        DemoScript::addAuditQuestion(folder);
+        window_->open(folder);
+    }
     void showcaseGraph() override { window_->showcaseGraph(); }
     void fitGraph() override { window_->fitGraph(); }
     void showSideTab(int index) override { window_->showSideTab(index); }
@@ -116,6 +127,11 @@ private:
 } // namespace
 
 namespace DemoScript {
+
+bool addAuditQuestion(const QString& sampleFolder)
+{
+    return QDir(sampleFolder).mkpath(QStringLiteral("Lighthouse project"));
+}
 
 void audit(ScriptedWindow& window, const QString& folder, bool dark)
 {

@@ -56,6 +56,11 @@ void questions(ScriptedWindow& window, const QStringList& args);
 // Every screen, sheet and side window pictured into `folder`, in the dark or
 // the light look; ends with "AUDIT DONE: …".
 void audit(ScriptedWindow& window, const QString& folder, bool dark);
+// Gives a sample folder what the audit needs to picture the questions sheet:
+// a folder already there under a name like the planned Lighthouse project
+// ("Lighthouse project"). The sample alone asks only about clear names, and
+// that question alone opens no sheet. Says whether the folder is there.
+bool addAuditQuestion(const QString& sampleFolder);
 
 // The name of the radar demo's folder in the user's private base folder.
 QString madeUpBase();

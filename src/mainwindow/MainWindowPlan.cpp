@@ -6,6 +6,7 @@
 #include "core/L.h"
 #include "planning/Remembered.h"
 #include "design/TabSwitch.h"
+#include "panels/NamesList.h"
 #include "panels/VaultLock.h"
 #include "sheets/DecideSheet.h"
 #include "sheets/PeopleSheet.h"
@@ -56,6 +57,9 @@ void MainWindow::askQuestions()
     questions_ = QuestionsSheet::open(this, run_.plan(), *present, folders, foldersCanMerge, run_.remembered(), [self, folder](const VizeVuzi& answered) {
         if (!self || self->run_.folder() != folder || self->run_.phase() != TidyRun::Phase::ready)
             return;
+        // Skipped, or every answer a no: the plan is as it was and nothing was updated.
+        if (answered == self->run_.plan())
+            return;
         self->run_.show(answered);
         self->run_.say(QStringLiteral("Plan updated with your answers"), QStringLiteral("حُدّثت الخطة بإجاباتك"), QStringLiteral("checkmark.bubble.fill"),
             TidyRun::Tone::ok);
@@ -72,6 +76,10 @@ void MainWindow::answerQuestions()
 void MainWindow::showSideTab(int index)
 {
     sideTabs_->setSelectedSegment(index);
+    // Choosing the tab here sends no click, and the Names list is made only
+    // when its tab is chosen.
+    if (index == 1)
+        names_->show(run_.plan(), run_.presentFiles());
     refreshChrome();
 }
 

@@ -249,9 +249,12 @@ QWidget* TrashSheet::row(const TrashReader::Item& item)
     VKText* name = VKLabel(item.name(), VKType::bodyStrong(), VK::text(), 0);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(name);
-    row->addStretch(1);
+    // The name takes the room the date and size leave, and as many lines as
+    // that width needs: the row grows with them.
+    QSizePolicy wraps(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    name->setSizePolicy(wraps);
+    row->addWidget(name, 1);
     row->addWidget(VKLabel(when(item.deleted), VKType::small(), VK::text3(), 1));
     row->addWidget(VKLabel(Savings::bytes(item.bytes), VKType::number(12, QFont::Medium),
                            item.bytes >= TrashReader::bigAbove ? VK::warn() : VK::text2(), 1));

@@ -1,10 +1,15 @@
 // The whole road on the generated sample folder: list, read, plan.
 #include "demo/DemoFolder.h"
+#include "demo/DemoScript.h"
+#include "planning/Remembered.h"
+#include "sheets/QuestionsSheet.h"
+#include "sheets/SmartQuestions.h"
 #include "planning/Planner.h"
 #include "planning/Scanner.h"
 #include "reading/Analyzer.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,7 +24,50 @@ QString bucketOf(const VizeVuzi& plan, const std::vector<DariVado>& files, const
     return QString();
 }
 
+QStringList foldersThere(const QString& folder)
+{
+    QStringList names;
+    for (const Scanner::Skipped& entry : Scanner::scan(folder).skipped)
+        if (entry.reason == Scanner::Skip::folder)
+            names << QFileInfo(entry.url).fileName();
+    return names;
+}
+
 } // namespace
+
+// The screen audit pictures the questions sheet of the sample folder. The
+// sample by itself asks only about clear names, which opens no sheet; the
+// audit's one added folder makes a merge question of the Lighthouse project.
+TEST(SampleFolderPlan, OnlyTheAuditsSampleOpensTheQuestionsSheet)
+{
+    SmartQuestions::setKeptApartMemory(QSet<QString> {});
+    SmartQuestions::setFamiliesSkippedMemory(QSet<QString> {});
+    SmartQuestions::setAskedCodesMemory(QSet<QString> {});
+    const Remembered remembered;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Sample");
+    DemoFolder::make(folder);
+    std::vector<DariVado> files;
+    for (const DariVado& item : Scanner::scan(folder).items)
+        files.push_back(Analyzer::analyse(item));
+
+    QStringList folders = foldersThere(folder);
+    VizeVuzi plan = SmartQuestions::adoptingExisting(Planner::plan(files, folder, {}), folders);
+    EXPECT_FALSE(QuestionsSheet::hasQuestions(plan, files, folders, true, remembered)) << folders.join(", ").toStdString();
+
+    ASSERT_TRUE(DemoScript::addAuditQuestion(folder));
+    folders = foldersThere(folder);
+    plan = SmartQuestions::adoptingExisting(Planner::plan(files, folder, {}), folders);
+    EXPECT_TRUE(QuestionsSheet::hasQuestions(plan, files, folders, true, remembered));
+    const std::vector<SmartQuestions::Merge> merges = SmartQuestions::merges(plan, folders, true);
+    ASSERT_EQ(merges.size(), 1u);
+    EXPECT_EQ(merges[0].names, (QStringList {"Lighthouse", "Lighthouse project"}));
+    EXPECT_EQ(merges[0].fileCount, 4);
+
+    SmartQuestions::setKeptApartMemory(std::nullopt);
+    SmartQuestions::setFamiliesSkippedMemory(std::nullopt);
+    SmartQuestions::setAskedCodesMemory(std::nullopt);
+}
 
 TEST(SampleFolderPlan, FilesLandInTheFoldersAPersonWouldExpect)
 {

@@ -253,11 +253,8 @@ TEST(ScriptedRun, AuditPicturesEveryScreenAndFindsEveryTooltip)
     const QString all = result.lines.join('\n');
     ASSERT_TRUE(result.ended) << "the audit quits by itself\n" << all.toStdString();
     EXPECT_EQ(result.lines.filter(QRegularExpression("^NO TOOLTIP ")).join('\n').toStdString(), "");
-    // The sample folder's plan raises no question today, so its questions
-    // sheet may be missing; every other window must be there.
-    const QStringList missing = result.lines.filter(QRegularExpression("^MISSING "));
-    EXPECT_TRUE(missing.isEmpty() || missing == QStringList {"MISSING 10-questions-sheet"}) << missing.join('\n').toStdString();
-    EXPECT_EQ(result.exitCode, missing.isEmpty() ? 0 : 1) << "a missing picture fails the audit";
+    EXPECT_EQ(result.lines.filter(QRegularExpression("^MISSING ")).join('\n').toStdString(), "");
+    EXPECT_EQ(result.exitCode, 0);
 
     const QStringList labels = {"01-home-setup", "02-home-radar", "03-tour", "04-trash-sheet", "05-activity", "06-settings-general",
         "06-settings-projects", "06-settings-rules", "06-settings-watched-folders", "06-settings-history", "08-toast",
@@ -266,12 +263,10 @@ TEST(ScriptedRun, AuditPicturesEveryScreenAndFindsEveryTooltip)
         "20b-duplicates-sheet", "20c-sorting", "21-sorted-done-card", "21b-activity-after-sort", "22-alert-undo", "23-undone"};
     QStringList expected;
     for (const QString& label : labels)
-        if (!missing.contains("MISSING " + label))
-            expected << box.shots() + "/" + label + "-light.png";
+        expected << box.shots() + "/" + label + "-light.png";
     EXPECT_EQ(result.shots.join('\n').toStdString(), expected.join('\n').toStdString());
     ASSERT_FALSE(result.lines.isEmpty());
-    EXPECT_EQ(result.lines.last(),
-        QString("AUDIT DONE: %1 pictures, %2 missing, 0 controls without a tooltip").arg(expected.size()).arg(missing.size()));
+    EXPECT_EQ(result.lines.last(), "AUDIT DONE: 31 pictures, 0 missing, 0 controls without a tooltip");
     // Every stop names its window first; the main window's pictures are of its size.
     EXPECT_EQ(result.lines.filter(QRegularExpression("^window: [1-9][0-9]*$")).size(), expected.size());
     const QStringList ofMainWindow = {"01-home-setup", "02-home-radar", "11-map-plan", "14-list", "23-undone"};

@@ -296,3 +296,38 @@ TEST_F(HonestOutcomesTest, ChooseFolderStartsAtHome)
     EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir::homePath());
     dialog->reject();
 }
+
+// Questions closed without an answer leave the plan as it was, and the window
+// does not claim it was updated; a yes does update it and says so.
+TEST_F(HonestOutcomesTest, OnlyAnsweredQuestionsAreToldAsAPlanUpdate)
+{
+    QuestionsSheet::setAsks(true);
+    const auto updated = [this] {
+        for (const TidyRun::Line& line : run->lines())
+            if (line.text == QStringLiteral("Plan updated with your answers"))
+                return true;
+        return false;
+    };
+    const auto clientFolder = [this](const QString& name) {
+        const QString folder = folderWith(name, {{"Zentro plan.txt", "plan"}, {"Zentro notes.txt", "notes"}, {"Zentro budget.txt", "budget"}});
+        EXPECT_TRUE(QDir(folder).mkpath(QStringLiteral("Zentro work")));
+        return folder;
+    };
+    struct Case {
+        const char* name;
+        bool answer;
+    };
+    for (const Case c : {Case {"skipped", false}, Case {"answered", true}}) {
+        SCOPED_TRACE(c.name);
+        openReady(clientFolder(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(waitFor([this] { return window->attachedSheet() != nullptr; }));
+        const VizeVuzi before = run->plan();
+        if (c.answer)
+            window->answerQuestions();
+        else
+            window->attachedSheet()->reject();
+        ASSERT_TRUE(waitFor([this] { return window->attachedSheet() == nullptr; }));
+        EXPECT_EQ(updated(), c.answer);
+        EXPECT_EQ(run->plan() == before, !c.answer);
+    }
+}

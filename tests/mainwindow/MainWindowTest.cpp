@@ -479,7 +479,12 @@ TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
     ASSERT_NE(places, nullptr);
     EXPECT_TRUE(places->isVisible());
     EXPECT_TRUE(places->headings().contains(QStringLiteral("Suggested folders")));
-    ASSERT_NE(window->findChild<NamesList*>(), nullptr);
+    auto* names = window->findChild<NamesList*>();
+    ASSERT_NE(names, nullptr);
+    // A tab chosen by a script fills as one chosen by a click.
+    window->showSideTab(1);
+    EXPECT_TRUE(!names->rows().isEmpty() || names->emptyLine()) << "the Names tab shows nothing at all";
+    window->showSideTab(0);
     auto* inside = window->findChild<InsideList*>();
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(inside->summary()->text(), QStringLiteral("There are no folders inside this one."));

@@ -176,6 +176,25 @@ TEST_F(TrashSheetTest, ABigEntryIsListedInArabic)
     EXPECT_EQ(headers.size(), 1);
 }
 
+// A name too long for one line wraps, and its row is as tall as the lines.
+TEST_F(TrashSheetTest, ALongNameWrapsAndItsRowMakesRoom)
+{
+    const QString name = "Screen Recording 2026-09-02 at 10.41.22 of the whole quarterly planning meeting.mov";
+    put(name, QDateTime::currentDateTime());
+    TrashSheet sheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
+    sheet.show();
+    ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+    QCoreApplication::processEvents();
+    QLabel* shown = nullptr;
+    for (QLabel* label : sheet.list()->findChildren<QLabel*>())
+        if (label->text() == name)
+            shown = label;
+    ASSERT_TRUE(shown);
+    const int needed = shown->heightForWidth(shown->width());
+    EXPECT_GT(needed, shown->fontMetrics().height()) << "the name takes more than one line";
+    EXPECT_GE(shown->height(), needed) << "the name's last lines are cut off";
+}
+
 TEST_F(TrashSheetTest, Screenshots)
 {
     SheetShots::everyLook("trash", [&](bool) {
