@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompactText.h"
 #include "core/HeapOptional.h"
 
 #include <QByteArray>
@@ -80,7 +81,7 @@ struct DariVado {
     HeapOptional<Place> place;
     HeapOptional<QString> cameraMake;
     QStringList labels;
-    QString text;
+    CompactText text;
     HeapOptional<QString> sha256;
     std::optional<quint64> dHash;
     HeapOptional<QString> source;

@@ -107,7 +107,7 @@ QStringList readReport(const QString& path, const Remembered& remembered)
             + QStringLiteral("from: ") + file.source.value_or(dash) + dot + QStringLiteral("taken: ")
             + (file.photoDate ? plainDate(*file.photoDate) : dash) + dot + QStringLiteral("name: ")
             + FileNamer::suggestion(file).value_or(dash),
-        QStringLiteral("text: ") + Unicode::leftGraphemes(file.text, 1500),
+        QStringLiteral("text: ") + Unicode::leftGraphemes(file.text.toString(), 1500),
     };
 }
 

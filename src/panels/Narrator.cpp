@@ -69,7 +69,7 @@ Line byKind(const DariVado& file)
     case K::text:
     case K::spreadsheet:
     case K::presentation:
-        if (const auto title = FileNamer::titleLine(file.text)) {
+        if (const auto title = FileNamer::titleLine(file.text.toString())) {
             const QString cleaned = FileNamer::clean(*title);
             return {QStringLiteral("doc.richtext"), L::t(QStringLiteral("Read ") + english(cleaned), QStringLiteral("قُرئ ") + arabic(cleaned)), true};
         }

@@ -297,7 +297,8 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
     // Known people the picture shows join the text, so a person named like a project counts.
     const QStringList people = file.faces.empty() ? QStringList() : People::names(file, clues.people);
     const std::optional<QString> lookOwner = Looks::whose(file, clues.looks);
-    QString text = file.text.left(4000);
+    const QString whole = file.text.toString();
+    QString text = whole.left(4000);
     if (!people.isEmpty())
         text += QLatin1Char('\n') + people.join(QLatin1Char('\n'));
     QString source;
@@ -306,7 +307,7 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
 
     QStringList headings;
     if (file.kind == DariVado::Kind::screenshot)
-        headings = file.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 12);
+        headings = whole.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 12);
     std::optional<QString> headingProject;
     qsizetype headingIndex = headings.size();
     if (!headings.isEmpty()) {

@@ -77,7 +77,7 @@ bool titleShares(const DariVado& item, const QString& word)
 {
     if (!isDocumentKind(item.kind))
         return false;
-    const auto title = FileNamer::titleLine(item.text);
+    const auto title = FileNamer::titleLine(item.text.toString());
     return title && holdsWord(Planner::words(*title), word);
 }
 
@@ -178,7 +178,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         destination.replace(projectsPrefix, QString()).replace(QStringLiteral(" / "), QStringLiteral(" › "));
         destination = L::name(destination);
     }
-    const QString body = item.text.left(bodyLimit);
+    const QString body = item.text.toString().left(bodyLimit);
     const QString lowerBody = body.toLower();
     auto say = [&](const QString& english, const QString& arabic) { result.evidence << L::t(english, arabic); };
     auto atLeast = [&](Confidence level) { result.confidence = std::max(result.confidence, level); };

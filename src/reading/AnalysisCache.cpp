@@ -174,8 +174,8 @@ void cutWrittenTexts(State& s)
 {
     std::lock_guard guard(s.lock);
     for (auto& [key, entry] : s.stored)
-        if (entry.text.size() > AnalysisCache::textLimit && entry.text.isDetached())
-            entry.text = Unicode::leftGraphemes(entry.text, AnalysisCache::textLimit);
+        if (entry.text.isDetached() && entry.text.longerThan(AnalysisCache::textLimit))
+            entry.text = Unicode::leftGraphemes(entry.text.toString(), AnalysisCache::textLimit);
 }
 
 Outcome write(State& s)
@@ -274,7 +274,9 @@ nlohmann::json AnalysisCache::Entry::toJson() const
     for (const QString& label : labels)
         labelArray.push_back(utf8(label));
     json["labels"] = labelArray;
-    json["text"] = utf8(text.size() > AnalysisCache::textLimit ? Unicode::leftGraphemes(text, AnalysisCache::textLimit) : text);
+    json["text"] = text.longerThan(AnalysisCache::textLimit)
+        ? utf8(Unicode::leftGraphemes(text.toString(), AnalysisCache::textLimit))
+        : text.toUtf8().toStdString();
     if (screenshotGroup)
         json["screenshotGroup"] = utf8(DariVado::rawValue(*screenshotGroup));
     if (sha256)
@@ -388,9 +390,9 @@ std::optional<DariVado> AnalysisCache::recall(const DariVado& file) const
         const auto it = s.stored.find(key(file));
         if (it != s.stored.end()) {
             // What was remembered this run still shares its record's whole text.
-            QString& text = it->second.text;
-            if (text.size() > textLimit)
-                text = Unicode::leftGraphemes(text, textLimit);
+            CompactText& text = it->second.text;
+            if (text.longerThan(textLimit))
+                text = Unicode::leftGraphemes(text.toString(), textLimit);
             found = it->second;
         }
     }

@@ -32,7 +32,7 @@ public:
         std::optional<DariVado::Place> place;
         std::optional<QString> cameraMake;
         QStringList labels;
-        QString text;
+        CompactText text;
         std::optional<DariVado::ScreenshotGroup> screenshotGroup;
         std::optional<QString> sha256;
         std::optional<quint64> dHash;

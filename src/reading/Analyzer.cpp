@@ -99,7 +99,8 @@ void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews, con
     if (!preview)
         return;
     const QStringList lines = recogniseText(*preview, true);
-    file.text = limitText(lines.join(QLatin1Char('\n')));
+    const QString words = limitText(lines.join(QLatin1Char('\n')));
+    file.text = words;
     if (!picture)
         return;
     file.dHash = differenceHash(*preview);
@@ -109,7 +110,7 @@ void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews, con
     const int needed = file.photoDate ? 3 : 6;
     if (spotlight || nameSaysScreenshot(file.name()) || (isPNG && lines.size() >= needed)) {
         file.kind = DariVado::Kind::screenshot;
-        file.screenshotGroup = screenshotGroup(file.text);
+        file.screenshotGroup = screenshotGroup(words);
         if (const std::optional<QDateTime> taken = nameDate(file.name()))
             file.photoDate = taken;
         return;

@@ -104,11 +104,11 @@ std::optional<QString> rawName(const DariVado& file)
     case Kind::text:
     case Kind::spreadsheet:
     case Kind::presentation:
-        return FileNamer::titleLine(file.text);
+        return FileNamer::titleLine(file.text.toString());
     case Kind::video: {
         if (file.place)
             return FileNamer::photoName(file);
-        if (const auto title = FileNamer::titleLine(file.text); title && FileNamer::reads(*title))
+        if (const auto title = FileNamer::titleLine(file.text.toString()); title && FileNamer::reads(*title))
             return title;
         if (const auto photo = FileNamer::photoName(file))
             return *photo + QStringLiteral(" video");
@@ -117,7 +117,7 @@ std::optional<QString> rawName(const DariVado& file)
         return std::nullopt;
     }
     case Kind::audio:
-        if (const auto title = FileNamer::spokenTitle(file.text))
+        if (const auto title = FileNamer::spokenTitle(file.text.toString()))
             return title;
         if (const auto date = FileNamer::dateName(file.bestDate()))
             return QStringLiteral("Recording") + enDash + *date;

@@ -156,7 +156,8 @@ const QStringList& chatApps()
 
 std::optional<QString> screenshotName(const DariVado& file)
 {
-    const QStringList lines = screenshotLines(file.text);
+    const QString text = file.text.toString();
+    const QStringList lines = screenshotLines(text);
     using Group = DariVado::ScreenshotGroup;
     switch (file.screenshotGroup.value_or(Group::other)) {
     case Group::aiChat:
@@ -166,7 +167,7 @@ std::optional<QString> screenshotName(const DariVado& file)
     case Group::code:
         return codeSubject(lines);
     case Group::document:
-        return titleLine(file.text);
+        return titleLine(text);
     case Group::other:
         break;
     }
@@ -196,7 +197,7 @@ std::optional<QString> domain(const QString& text)
 
 std::optional<QString> invoiceName(const DariVado& file)
 {
-    const QString& text = file.text;
+    const QString text = file.text.toString();
     const FirstCapture first = [&](const QString& pattern) { return firstCapture(pattern, text); };
 
     QString kind = QStringLiteral("Invoice");
@@ -235,7 +236,7 @@ std::optional<QString> invoiceName(const DariVado& file)
 
 std::optional<QString> arabicInvoiceName(const DariVado& file, const FirstCapture& first)
 {
-    const QString& text = file.text;
+    const QString text = file.text.toString();
     std::optional<QString> number;
     if (text.contains(QStringLiteral("رقم")))
         number = first(QStringLiteral(
@@ -255,7 +256,7 @@ std::optional<QString> arabicInvoiceName(const DariVado& file, const FirstCaptur
         return std::nullopt;
 
     const QString stem = file.stem();
-    const auto says = [&](const QString& word) { return file.text.contains(word) || stem.contains(word); };
+    const auto says = [&](const QString& word) { return text.contains(word) || stem.contains(word); };
     QString name = says(QStringLiteral("إيصال")) || says(QStringLiteral("ايصال")) ? QStringLiteral("إيصال")
                                                                                    : QStringLiteral("فاتورة");
     if (number)

@@ -159,13 +159,14 @@ void Analyzer::analysePicture(DariVado& file)
     const bool careful = (!file.cameraMake && !file.photoDate) || nameSays;
     const QString path = file.url;
     const QStringList lines = readWords(*thumb, careful, [path] { return thumbnail(path, kTextPixels); });
-    file.text = limitText(lines.join(QLatin1Char('\n')));
+    const QString text = limitText(lines.join(QLatin1Char('\n')));
+    file.text = text;
 
     const bool metadataSays = metadataSaysScreenshot || spotlightSaysScreenshot(file.url);
     const bool isPNG = file.extension().toLower() == QLatin1String("png");
     if (isScreenshot(file.name(), metadataSays, file.cameraMake, file.photoDate.has_value(), isPNG, int(lines.size()))) {
         file.kind = DariVado::Kind::screenshot;
-        file.screenshotGroup = screenshotGroup(file.text);
+        file.screenshotGroup = screenshotGroup(text);
         // A copied or downloaded screenshot carries the copy's file times; the
         // tool's own name keeps when it was taken.
         if (const std::optional<QDateTime> taken = nameDate(file.name()))

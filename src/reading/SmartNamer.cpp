@@ -83,7 +83,7 @@ QString describe(const DariVado& file)
     if (file.screenshotGroup)
         lines << QStringLiteral("screenshot of: ") + DariVado::folder(*file.screenshotGroup);
     if (!file.text.isEmpty())
-        lines << QStringLiteral("words in it: ") + Unicode::leftGraphemes(file.text, fileTextLimit);
+        lines << QStringLiteral("words in it: ") + Unicode::leftGraphemes(file.text.toString(), fileTextLimit);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -122,12 +122,12 @@ void splitDocuments(VizeVuzi& plan, const Files& files, const Ask& ask)
     std::map<QString, std::vector<QUuid>> groups; // ordered by topic name
     for (const QUuid& id : ids) {
         const DariVado* file = files.value(id);
-        if (!file || Unicode::graphemeCount(file->text) <= documentTextMinimum)
+        if (!file || Unicode::graphemeCount(file->text.toString()) <= documentTextMinimum)
             continue;
         const auto answer = ask(QStringLiteral("Which one of these best describes this document: ")
                                 + topics.join(QStringLiteral(", ")) + QStringLiteral(", or None? Document \"")
                                 + file->name() + QStringLiteral("\": ")
-                                + Unicode::leftGraphemes(file->text, documentTextLimit));
+                                + Unicode::leftGraphemes(file->text.toString(), documentTextLimit));
         if (!answer)
             continue;
         const auto topic = std::find_if(topics.begin(), topics.end(),

@@ -155,7 +155,7 @@ ScanResult build(const std::vector<DariVado>& files, const VizeVuzi& plan, const
         one.place = placeText(file);
         if (file.source)
             one.source = *file.source;
-        std::tie(one.text, one.textCut) = cutText(file.text);
+        std::tie(one.text, one.textCut) = cutText(file.text.toString());
         one.suggestedName = suggestedName(plan, file);
         if (folderOf.contains(file.id))
             one.suggestedFolder = folderOf.value(file.id);

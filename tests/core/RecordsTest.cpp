@@ -81,6 +81,37 @@ TEST(Records, ACopyOwnsItsReadingResults)
     EXPECT_EQ(a.sha256, std::nullopt);
 }
 
+// A record's text comes back exactly as read, whatever script or stray
+// code unit it holds, and copies share it until one is given a new text.
+TEST(Records, TextComesBackExactly)
+{
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"empty", QString()},
+        {"Latin", QStringLiteral("Invoice 2041\nTotal: \u00a312.50 \u2013 paid")},
+        {"Arabic", QStringLiteral("\u0641\u0627\u062a\u0648\u0631\u0629 \u0631\u0642\u0645 \u0664\u0665")},
+        {"outside the basic plane", QStringLiteral("\U0001F600 smile")},
+        {"lone high surrogate", QString(QChar(0xD800)) + QStringLiteral("tail")},
+        {"lone low surrogate at the end", QStringLiteral("head") + QChar(0xDC00)},
+        {"NUL inside", QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+    };
+    for (const auto& c : cases) {
+        DariVado f = file("a.pdf", Kind::pdf);
+        f.text = c.text;
+        EXPECT_EQ(f.text.toString(), c.text) << c.what;
+        EXPECT_EQ(f.text.isEmpty(), c.text.isEmpty()) << c.what;
+        EXPECT_FALSE(f.text.longerThan(c.text.size())) << c.what;
+        EXPECT_EQ(f.text.longerThan(c.text.size() - 1), !c.text.isEmpty()) << c.what;
+        const DariVado copy = f;
+        EXPECT_EQ(copy.text, f.text) << c.what;
+        EXPECT_EQ(f.text.isDetached(), c.text.isEmpty()) << c.what;
+        f.text = QStringLiteral("other");
+        EXPECT_EQ(copy.text.toString(), c.text) << c.what;
+    }
+}
+
 TEST(Records, IdsAreRandomVersionFourAndNeverRepeatAcrossThreads)
 {
     std::vector<QUuid> ids;

@@ -212,9 +212,9 @@ TEST_F(DemoFolderTest, ReadingTheSampleFolder)
         const DariVado read = Analyzer::analyse(record(at(QLatin1String(e.name))));
         EXPECT_TRUE(read.analysed);
         EXPECT_EQ(read.kind, e.kind);
-        EXPECT_EQ(read.screenshotGroup, e.group) << qPrintable(read.text);
+        EXPECT_EQ(read.screenshotGroup, e.group) << qPrintable(read.text.toString());
         for (const QString& word : e.words)
-            EXPECT_TRUE(read.text.contains(word, Qt::CaseInsensitive)) << qPrintable(word) << " in " << qPrintable(read.text);
+            EXPECT_TRUE(read.text.toString().contains(word, Qt::CaseInsensitive)) << qPrintable(word) << " in " << qPrintable(read.text.toString());
         EXPECT_TRUE(read.dHash.has_value());
     }
 

@@ -99,7 +99,7 @@ TEST(Narrator, ScreenshotsByGroup)
 TEST(Narrator, DocumentsAndEverythingElse)
 {
     const DariVado titled = item("doc.docx", K::document, "Quarterly Plan\n\nThe plan for the next three months.");
-    const auto title = FileNamer::titleLine(titled.text);
+    const auto title = FileNamer::titleLine(titled.text.toString());
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(seen(Narrator::line(titled)), (Line {"doc.richtext", "Read “" + FileNamer::clean(*title) + "”", true}));
     EXPECT_EQ(seen(Narrator::line(item("sheet.xlsx", K::spreadsheet))), (Line {"doc.richtext", "Read sheet.xlsx", false}));

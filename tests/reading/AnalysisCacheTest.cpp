@@ -177,7 +177,7 @@ TEST_F(AnalysisCacheTest, TextIsKeptOnceAndCutToWholeCharacters)
     EXPECT_FALSE(file.text.isDetached()) << "the cache made a copy of its own";
     ASSERT_TRUE(cache->save());
     EXPECT_EQ(QString::fromStdString(stored()[AnalysisCache::key(file).toStdString()]["text"].get<std::string>()), cut);
-    EXPECT_EQ(file.text.size(), 6000);
+    EXPECT_EQ(file.text.toString().size(), 6000);
     EXPECT_EQ(cache->recall(file)->text, cut);
     EXPECT_EQ(AnalysisCache(SupportFolder {support.path(), false}).recall(file)->text, cut);
 }

@@ -118,7 +118,7 @@ TEST_F(CloudReading, APngIsAScreenshotFromSixLinesWithoutADate)
 {
     preview(lines(5));
     const DariVado five = read(cloud(QStringLiteral("notes.png"), Kind::image));
-    EXPECT_EQ(five.text.split(QLatin1Char('\n')).size(), 5) << qPrintable(five.text);
+    EXPECT_EQ(five.text.toString().split(QLatin1Char('\n')).size(), 5) << qPrintable(five.text.toString());
     EXPECT_EQ(five.kind, Kind::image);
     EXPECT_TRUE(five.dHash.has_value());
     EXPECT_FALSE(five.screenshotGroup.has_value());
@@ -127,7 +127,7 @@ TEST_F(CloudReading, APngIsAScreenshotFromSixLinesWithoutADate)
     const DariVado six = read(cloud(QStringLiteral("notes.png"), Kind::image));
     EXPECT_EQ(six.kind, Kind::screenshot);
     EXPECT_EQ(six.screenshotGroup, DariVado::ScreenshotGroup::other);
-    EXPECT_TRUE(six.text.contains(QStringLiteral("Library opening hours"))) << qPrintable(six.text);
+    EXPECT_TRUE(six.text.toString().contains(QStringLiteral("Library opening hours"))) << qPrintable(six.text.toString());
 
     // A document gets its recognised text only.
     const DariVado doc = read(cloud(QStringLiteral("scan.pdf"), Kind::pdf));

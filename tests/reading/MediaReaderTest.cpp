@@ -193,7 +193,7 @@ TEST(VideoFrames, LinesSeenTwiceAreStoredOnceAndTiesGoByText)
     DariVado file(QStringLiteral("/x/a.mov"), DariVado::Kind::video, 1, std::nullopt, std::nullopt);
     Analyzer::readFrames({page(QStringLiteral("HELLO WORLD")), QImage(), page(QStringLiteral("HELLO WORLD"))}, file);
     ImageClassifier::replace(nullptr);
-    EXPECT_EQ(file.text.count(QStringLiteral("HELLO")), 1) << file.text.toStdString();
+    EXPECT_EQ(file.text.toString().count(QStringLiteral("HELLO")), 1) << file.text.toString().toStdString();
     EXPECT_TRUE(file.labels.isEmpty());
     EXPECT_TRUE(file.faces.empty());
 }
@@ -221,8 +221,8 @@ TEST(AudioReading, SpeechOfAGeneratedClipGivesWords)
     // The US model on a synthetic voice is rough; some of the words come through.
     const QStringList spoken {QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("weather"), QStringLiteral("nice"),
                               QStringLiteral("today")};
-    EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(), [&](const QString& word) { return file.text.contains(word); }))
-        << file.text.toStdString();
+    EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(), [&](const QString& word) { return file.text.toString().contains(word); }))
+        << file.text.toString().toStdString();
 }
 
 } // namespace

@@ -71,8 +71,8 @@ TEST(DriveRun, AScreenshotOnADriveIsReadFromItsPreview)
         EXPECT_TRUE(read.isCloudOnly);
         EXPECT_EQ(read.kind, DariVado::Kind::screenshot);
         EXPECT_TRUE(read.screenshotGroup);
-        EXPECT_TRUE(read.text.contains(QStringLiteral("Quarterly"), Qt::CaseInsensitive)) << read.text.toStdString();
-        EXPECT_TRUE(read.text.contains(QStringLiteral("October"), Qt::CaseInsensitive)) << read.text.toStdString();
+        EXPECT_TRUE(read.text.toString().contains(QStringLiteral("Quarterly"), Qt::CaseInsensitive)) << read.text.toString().toStdString();
+        EXPECT_TRUE(read.text.toString().contains(QStringLiteral("October"), Qt::CaseInsensitive)) << read.text.toString().toStdString();
         EXPECT_EQ(run.remoteAccount(), account);
     }
     pools.shutdown();
