@@ -63,8 +63,11 @@ Hop sendOnce(const QNetworkRequest& request, const Web::Sending& sending, const 
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (sink) {
         // The network thread waits while this much is unread, so a body
-        // arriving faster than the sink takes it is never held whole.
+        // arriving faster than the sink takes it is never held whole. The
+        // network thread only takes the limit for a request it has already
+        // started, so it is given again once that start is on its way.
         reply->setReadBufferSize(readBuffer);
+        QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(readBuffer); }, Qt::QueuedConnection);
         // Only the body of the answer itself is handed on, never a redirect's or an error page's.
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
             if (sinkStopped || !reply->isOpen())
