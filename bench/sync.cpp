@@ -1,7 +1,8 @@
 // Times the sync engine through the real records client against a loopback
 // records service: a first cycle that sends 100 list documents of 500
 // entries each (goal: under 2 s and under 100 MB of memory growth), and a
-// cycle with nothing changed (goal: one listing request, no send, under 50 ms).
+// cycle with nothing changed (goal: one listing request, no send, under 50 ms),
+// with an owner that numbers its documents' changes (/1) and one that does not (/0).
 #include "ProcessMemory.h"
 #include "common/LoopbackRecords.h"
 #include "run/WorkPools.h"
@@ -118,6 +119,8 @@ void BM_FirstCycle(benchmark::State& state)
 void BM_NothingChanged(benchmark::State& state)
 {
     Bench bench;
+    if (state.range(0) == 1)
+        bench.engine->generation = [](const QString&) { return std::optional<quint64>(0); }; // the documents never change
     if (!bench.cycle() || !bench.cycle()) // the second takes its own rows back once
         state.SkipWithError("the first cycles failed");
     const int pulls = bench.service.memory.pulls;
@@ -134,7 +137,7 @@ void BM_NothingChanged(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FirstCycle)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NothingChanged)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_NothingChanged)->Unit(benchmark::kMillisecond)->Iterations(100)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {

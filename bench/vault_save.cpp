@@ -1,10 +1,13 @@
 // Saves a large file (1 GiB; VARNOK_BENCH_BYTES) into Cofra through
 // VaultSpace::saveFile: locked into the scratch folder, announced, streamed
 // up to the tests' stand-in of the maker's service on this machine and
-// committed. Reports how far resident memory grew over a save.
+// committed. The service runs in a child process of this program, so the
+// processor and memory counted are the saving side's alone. Reports how far
+// resident memory grew over a save.
 // bench/save_vs_openssl_curl.sh runs it beside `openssl enc` and `curl -T` of
 // the same file and prints the ratio.
 #include "ProcessMemory.h"
+#include "ServerProcess.h"
 #include "common/FakeMakerService.h"
 #include "securerecords/VaultCrypto.h"
 #include "securerecords/VaultSpace.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <thread>
 
 namespace {
 
@@ -39,22 +43,25 @@ struct SaveFiles {
 void BM_SaveFile(benchmark::State& state)
 {
     static SaveFiles files;
-    FakeMakerService service;
-    service.streamUploads();
+    ServerProcess service({QStringLiteral("--serve")});
+    if (!service.ready()) {
+        state.SkipWithError("the service did not start");
+        return;
+    }
     const VaultSpace space(QStringLiteral("tresk"), VaultCrypto::makeKey(),
-                           std::make_shared<VaultAPI>(QUrl(service.address()), QStringLiteral("tresk"), QStringLiteral("test-token")));
+                           std::make_shared<VaultAPI>(QUrl(service.value(QStringLiteral("address"))), QStringLiteral("tresk"), QStringLiteral("test-token")));
     qint64 growth = 0;
     for (auto _ : state) {
         ProcessMemory::resetPeak();
         const qint64 before = ProcessMemory::statusKilobytes("VmRSS:");
         std::optional<VaultResult<VaultEntry>> saved;
-        LoopbackHttpServer::whileServing([&] { saved.emplace(space.saveFile(files.plain, std::nullopt, {})); });
+        // Requests are never sent from the application's own thread.
+        std::thread saving([&] { saved.emplace(space.saveFile(files.plain, std::nullopt, {})); });
+        saving.join();
         state.PauseTiming();
         if (!saved->ok())
             state.SkipWithError(saved->error().description().toUtf8().constData());
         growth = std::max(growth, ProcessMemory::statusKilobytes("VmHWM:") - before);
-        service.items.clear();
-        service.blobSizes.clear();
         state.ResumeTiming();
     }
     state.counters["rss_growth_MB"] = double(growth) / 1024.0;
@@ -67,6 +74,12 @@ BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--serve")) {
+        FakeMakerService service;
+        service.streamUploads();
+        ServerProcess::serveUntilInputCloses({{QStringLiteral("address"), service.address()}});
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,6 +15,7 @@ Q_LOGGING_CATEGORY(lcWeb, "com.varnok.tresk.web")
 namespace {
 
 constexpr int redirectLimit = 5;
+constexpr qint64 readBuffer = 1 << 20;
 
 QNetworkAccessManager& manager()
 {
@@ -58,12 +59,23 @@ Hop sendOnce(const QNetworkRequest& request, const Web::Sending& sending, const 
     QEventLoop loop;
     bool tooBig = false;
     bool sinkStopped = false;
+    QByteArray otherBody;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (sink) {
+        // The network thread waits while this much is unread, so a body
+        // arriving faster than the sink takes it is never held whole. The
+        // network thread only takes the limit for a request it has already
+        // started, so it is given again once that start is on its way.
+        reply->setReadBufferSize(readBuffer);
+        QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(readBuffer); }, Qt::QueuedConnection);
         // Only the body of the answer itself is handed on, never a redirect's or an error page's.
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-            if (sinkStopped || !reply->isOpen() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            if (sinkStopped || !reply->isOpen())
                 return;
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+                otherBody += reply->readAll(); // the size cap aborts a long one
+                return;
+            }
             char buffer[256 * 1024];
             while (reply->bytesAvailable() > 0) {
                 const qint64 got = reply->read(buffer, sizeof buffer);
@@ -87,7 +99,7 @@ Hop sendOnce(const QNetworkRequest& request, const Web::Sending& sending, const 
         loop.exec();
     Hop hop;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    QByteArray body = otherBody + (reply->isOpen() ? reply->readAll() : QByteArray());
     if (sink && status.toInt() == 200 && !sinkStopped && !tooBig && !body.isEmpty()) {
         sinkStopped = !sink(body.constData(), body.size());
         body.clear();

@@ -17,10 +17,11 @@
 namespace {
 
 struct Archive {
+    RegularFile file;
     zip_t* zip = nullptr;
     explicit Archive(const QString& path)
+        : file(path)
     {
-        const RegularFile file(path);
         if (!file.isOpen())
             return;
         // libzip owns the descriptor it is given once the open succeeds.
@@ -222,6 +223,71 @@ std::optional<Planned> plannedMember(zip_t* zip, zip_uint64_t index, QString& re
     return planned;
 }
 
+quint32 little(const uchar* bytes, int count)
+{
+    quint32 value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+quint64 little64(const uchar* bytes) { return quint64(little(bytes + 4, 4)) << 32 | little(bytes, 4); }
+
+struct Directory {
+    quint64 offset = 0;
+    quint64 entries = 0;
+};
+
+// Where the central directory starts and how many entries it holds, from the
+// end record (and its 64-bit form when there is one).
+std::optional<Directory> directoryOf(const RegularFile& file)
+{
+    constexpr qint64 endRecord = 22;
+    const qint64 tail = qMin<qint64>(file.size(), endRecord + 0xFFFF + 20);
+    QByteArray bytes(tail, Qt::Uninitialized);
+    if (tail < endRecord || file.readAt(bytes.data(), tail, file.size() - tail) != tail)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    for (qint64 at = tail - endRecord; at >= 0; --at) {
+        if (little(data + at, 4) != 0x06054b50)
+            continue;
+        Directory directory {little(data + at + 16, 4), little(data + at + 10, 2)};
+        if (at >= 20 && little(data + at - 20, 4) == 0x07064b50) {
+            uchar zip64[56];
+            if (file.readAt(reinterpret_cast<char*>(zip64), sizeof zip64, qint64(little64(data + at - 12))) != qint64(sizeof zip64)
+                || little(zip64, 4) != 0x06064b50)
+                return std::nullopt;
+            directory = Directory {little64(zip64 + 48), little64(zip64 + 32)};
+        }
+        return directory;
+    }
+    return std::nullopt;
+}
+
+// libzip shows a NUL inside a stored name as a space, while other tools cut
+// the name there: such an archive names one member two ways, so its names are
+// read here as stored.
+bool namesAreWhole(const RegularFile& file)
+{
+    const std::optional<Directory> directory = directoryOf(file);
+    if (!directory)
+        return false;
+    constexpr qint64 header = 46;
+    qint64 at = qint64(directory->offset);
+    QByteArray name;
+    for (quint64 entry = 0; entry < directory->entries; ++entry) {
+        uchar fixed[header];
+        if (at < 0 || file.readAt(reinterpret_cast<char*>(fixed), header, at) != header || little(fixed, 4) != 0x02014b50)
+            return false;
+        const qint64 nameLength = little(fixed + 28, 2);
+        name.resize(nameLength);
+        if (file.readAt(name.data(), nameLength, at + header) != nameLength || name.contains('\0'))
+            return false;
+        at += header + nameLength + little(fixed + 30, 2) + little(fixed + 32, 2);
+    }
+    return true;
+}
+
 // Makes each missing folder on the way; the tree is ours alone, so a part
 // that exists is one of the folders made before.
 int makeFolders(const QString& folder, const QString& relative)
@@ -299,6 +365,8 @@ ZipArchive::Unpacked ZipArchive::unpack(const QString& archivePath, const QStrin
     Archive archive(archivePath);
     if (!archive.zip)
         return refusedFor(QStringLiteral("not a zip archive"));
+    if (!namesAreWhole(archive.file))
+        return refusedFor(QStringLiteral("a member's name holds a NUL byte"));
     const zip_int64_t count = zip_get_num_entries(archive.zip, 0);
     std::vector<Planned> members;
     qint64 declared = 0;

@@ -254,24 +254,35 @@ void SyncEngine::push(SyncOutcome& outcome)
         names << rule.first;
     std::sort(names.begin(), names.end(), codePointLess);
     for (const QString& doc : names) {
-        std::optional<SyncBody> body = read(doc);
-        if (!body)
+        // Asked before reading: a change made meanwhile gives a new number,
+        // so the document is read again next time.
+        const std::optional<quint64> mark = generation ? generation(doc) : std::nullopt;
+        if (const auto settled = settled_.find(doc); mark && settled != settled_.end() && settled->second == *mark)
             continue;
+        std::optional<SyncBody> body = read(doc);
+        if (!body) {
+            settle(doc, mark); // nothing to send until the document is made
+            continue;
+        }
         const SyncBody capped = body->kind == SyncBody::Kind::appendOnly ? body->capped() : std::move(*body);
         // What the service is known to hold, compared as it is: no writing
         // and no scanning for the documents that did not change.
         const auto known = known_.find(doc);
-        if (known != known_.end() && known->second == capped)
+        if (known != known_.end() && known->second == capped) {
+            settle(doc, mark);
             continue;
+        }
         whitelist_.check(doc, capped);
         const Written written = writeOut(capped);
         const auto sent = pushed_.find(doc);
         if (sent != pushed_.end() && sent->second == written.fingerprint) {
             known_.insert_or_assign(doc, capped);
+            settle(doc, mark);
             continue;
         }
         try {
             put(doc, capped, written);
+            settle(doc, mark);
             ++outcome.pushed;
             continue;
         } catch (const SyncError& error) {
@@ -337,6 +348,7 @@ void SyncEngine::send(const QString& doc, bool deleted, const QByteArray& packed
     if (deleted) {
         pushed_.erase(doc);
         known_.erase(doc);
+        settled_.erase(doc);
         state_->set(std::nullopt, pushedKey(doc));
     }
 }
@@ -382,7 +394,14 @@ void SyncEngine::rememberSent(const QString& doc, const SyncBody& body, const QS
 {
     pushed_[doc] = fingerprint;
     known_.insert_or_assign(doc, body);
+    settled_.erase(doc);
     state_->set(fingerprint, pushedKey(doc));
+}
+
+void SyncEngine::settle(const QString& doc, const std::optional<quint64>& generation)
+{
+    if (generation)
+        settled_[doc] = *generation;
 }
 
 SyncStamp SyncEngine::present() const { return clock ? clock() : SyncCoding::now(); }

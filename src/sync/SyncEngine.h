@@ -53,6 +53,11 @@ public:
     std::function<void(const QString& status)> onStatus;
     std::function<QString(int count)> syncedWords;
     std::function<void(const SyncFailure& failure)> onError;
+    // Optional: a number that changes whenever a document is made or changes, whoever
+    // changes it (apply included). While a document's number stays what it
+    // was when a cycle last found the document as the service holds it, the
+    // cycles that follow neither read nor compare it.
+    std::function<std::optional<quint64>(const QString& doc)> generation;
 
     // The quiet time changed() waits: not a number counts as 0, and it never
     // waits more than a day.
@@ -112,6 +117,7 @@ private:
     void setStatus(const QString& words);
     void remember(const QString& doc, qint64 version);
     void rememberSent(const QString& doc, const SyncBody& body, const QString& fingerprint);
+    void settle(const QString& doc, const std::optional<quint64>& generation);
     SyncStamp present() const;
 
     const std::shared_ptr<const VaultSpace> space_;
@@ -135,6 +141,7 @@ private:
     std::map<QString, qint64> versions_;
     std::map<QString, QString> pushed_;
     std::map<QString, SyncBody> known_; // the bodies whose fingerprints `pushed_` holds, once seen in this process
+    std::map<QString, quint64> settled_; // the owner's generation of each document last found absent or equal to `known_`
     std::optional<QString> cursor_;
 
     // The debounced cycle: the timer's context, and the number of the last request.

@@ -144,7 +144,10 @@ TEST_F(UpdateInstallTest, EveryRefusalLeavesTheInstallAsItWas)
         QList<Member> members;
         Failure failure;
         std::function<void(Feed&, UpdateInstall::Setup&, bool& cut)> change = {};
+        std::function<void(QByteArray&)> edit = {};
     };
+    // Other tools cut a name at a NUL byte: "a\0b" would be "a" to them.
+    const auto hideNul = [](QByteArray& bytes) { bytes.replace(QByteArray("aXb"), QByteArray("a\0b", 3)); };
     const QList<Member> good = programFolder(folderName, "new");
     const Maker stranger;
     QList<Member> notRunnable = good;
@@ -178,6 +181,7 @@ TEST_F(UpdateInstallTest, EveryRefusalLeavesTheInstallAsItWas)
         {"an absolute name", good + QList<Member> {{QStringLiteral("/etc/x"), "x", 0100644}}, Failure::notSigned},
         {"a link", good + QList<Member> {{folderName + QStringLiteral("/lib"), "/etc", 0120777}}, Failure::notSigned},
         {"a device", good + QList<Member> {{folderName + QStringLiteral("/null"), "", 020666}}, Failure::notSigned},
+        {"a NUL inside a name", good + QList<Member> {{folderName + QStringLiteral("/aXb"), "x", 0100644}}, Failure::notSigned, {}, hideNul},
         {"no program folder", {{QStringLiteral("Docs/readme.txt"), "hello", 0100644}}, Failure::notSigned},
         {"a program that cannot run", notRunnable, Failure::notSigned},
         {"not an archive", {}, Failure::notSigned},
@@ -185,6 +189,8 @@ TEST_F(UpdateInstallTest, EveryRefusalLeavesTheInstallAsItWas)
     const std::map<QString, QByteArray> before = tree();
     for (const Case& c : cases) {
         archive = c.members.isEmpty() ? QByteArray("not a zip archive") : archiveOf(c.members);
+        if (c.edit)
+            c.edit(archive);
         cut = false;
         setup = UpdateInstall::Setup {install, identifier, maker.publicKey()};
         Feed feed = feedFor(archive);

@@ -173,6 +173,8 @@ TEST_F(SingleSignOn, WhoTheSocketReachesDecides)
     VarnokPemberSSO::socketPath = bar->path();
     VarnokPemberSSO::isBar = [](const LocalSocketAsk::Peer& peer) { return peer.pid == 1; };
     EXPECT_EQ(token().reason, "notBar");
+    // The listener's thread counts the connection once accept returns, which may be after the refusal.
+    EXPECT_TRUE(TestSupport::waitFor([this] { return bar->connections == 1; }, 5000));
     EXPECT_EQ(bar->connections, 1);
     EXPECT_TRUE(bar->requests().empty());
     EXPECT_FALSE(VarnokAccount::isSignedIn());

@@ -99,6 +99,39 @@ TEST_F(SyncEngineTest, SendsOnlyWhatChanged)
     EXPECT_EQ(statuses, (QStringList {"Synced 1 document", "Up to date"}));
 }
 
+// With the owner's generation numbers a cycle reads only the documents that
+// changed since the last one, whoever changed them.
+TEST_F(SyncEngineTest, UnchangedGenerationsAreNotReadAgain)
+{
+    SyncDocuments docs, other;
+    docs.bodies[QStringLiteral("rules")] = rules(3, QStringLiteral("a"));
+    auto engine = make(docs, QStringLiteral("a"));
+    engine->generation = [&docs](const QString&) { return std::optional<quint64>(docs.generation); };
+    EXPECT_EQ(outcomeOf(cycle(*engine)), (SyncOutcome {0, 1, 0}));
+    outcomeOf(cycle(*engine)); // its own row comes back
+    docs.reads = 0;
+    EXPECT_EQ(outcomeOf(cycle(*engine)), (SyncOutcome {0, 0, 0}));
+    EXPECT_EQ(docs.reads, 0);
+
+    // Typed here: the owner's number moves and the change leaves.
+    docs.apply(QStringLiteral("rules"), rules(4, QStringLiteral("a")));
+    EXPECT_EQ(outcomeOf(cycle(*engine)), (SyncOutcome {0, 1, 0}));
+    EXPECT_EQ(service.memory.puts, 2);
+
+    // Merged in from another computer: nothing goes back, and once settled nothing is read.
+    other.bodies[QStringLiteral("rules")] = rules(1, QStringLiteral("b"), 786931300, 10);
+    auto elsewhere = make(other, QStringLiteral("b"));
+    outcomeOf(cycle(*elsewhere));
+    const int puts = service.memory.puts;
+    EXPECT_EQ(outcomeOf(cycle(*engine)).applied, 1);
+    EXPECT_EQ(docs.get(QStringLiteral("rules"))->list.size(), 5u);
+    outcomeOf(cycle(*engine));
+    EXPECT_EQ(service.memory.puts, puts);
+    docs.reads = 0;
+    EXPECT_EQ(outcomeOf(cycle(*engine)), (SyncOutcome {0, 0, 0}));
+    EXPECT_EQ(docs.reads, 0);
+}
+
 // Two computers with different rules end with the same rules, both ways, on
 // the in-memory server and through the real client over HTTP.
 TEST_F(SyncEngineTest, TwoComputersConverge)

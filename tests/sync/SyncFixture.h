@@ -24,12 +24,16 @@ struct SyncDocuments {
     std::map<QString, SyncBody> bodies;
     mutable std::mutex mutex;
     std::atomic<int> applied = 0;
+    std::atomic<int> reads = 0;
+    // Changes with every change of any body, for an engine that asks.
+    std::atomic<quint64> generation = 0;
     // Called inside every read, the lock held; may hand out another body.
     std::function<std::optional<SyncBody>(const QString& doc, std::optional<SyncBody> body)> onRead;
 
     std::optional<SyncBody> read(const QString& doc)
     {
         std::lock_guard lock(mutex);
+        ++reads;
         const auto it = bodies.find(doc);
         std::optional<SyncBody> body = it == bodies.end() ? std::nullopt : std::optional(it->second);
         return onRead ? onRead(doc, body) : body;
@@ -39,6 +43,7 @@ struct SyncDocuments {
         std::lock_guard lock(mutex);
         bodies.insert_or_assign(doc, body);
         ++applied;
+        ++generation;
     }
     std::optional<SyncBody> get(const QString& doc) const
     {
