@@ -1,12 +1,10 @@
 // The program's first start beside the maker's menu-bar app: a small program
 // of the test's own, signed with the test's own key, which the started
 // program's settings name as the maker's.
+#include "common/MakerKey.h"
 #include "common/PrivateBus.h"
 #include "common/TestSupport.h"
-#include "platform/Crypto.h"
-#include "suite/SignedManifest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,24 +16,6 @@ namespace {
 
 QString buildDir() { return qEnvironmentVariable("VARNOK_BUILD_DIR"); }
 
-const QFileDevice::Permissions runnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-
-// Copies the fake menu-bar app beside its manifest and the signature of it.
-QString signedFakePember(const QString& folder, const QByteArray& privateKey)
-{
-    const QString exe = folder + "/varnok-pember";
-    if (!QFile::copy(buildDir() + "/tests/fake-pember", exe))
-        return {};
-    QFile::setPermissions(exe, runnable);
-    const QByteArray digest = QCryptographicHash::hash(TestSupport::readFile(exe), QCryptographicHash::Sha256).toHex();
-    const QByteArray manifest = QByteArray::fromStdString(
-        nlohmann::json {{"identifier", "com.varnok.pember"}, {"team", "K4WQ7ZN2VB"}, {"sha256", digest.toStdString()}}.dump());
-    TestSupport::writeFile(SignedManifest::manifestPath(exe), manifest);
-    TestSupport::writeFile(SignedManifest::signaturePath(exe), Crypto::ed25519Sign(privateKey, manifest).toBase64());
-    return exe;
-}
-
 } // namespace
 
 TEST(AccountProcess, FirstStartSignsInThroughTheMenuBarApp)
@@ -45,11 +25,10 @@ TEST(AccountProcess, FirstStartSignsInThroughTheMenuBarApp)
     for (const char* sub : {"config/varnok", "data/Varnok Pember", "cache", "run"})
         QDir().mkpath(home.filePath(sub));
     QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray privateKey = Crypto::randomBytes(32);
-    const QByteArray publicKey = Crypto::ed25519PublicKey(privateKey);
+    const TestSupport::MakerKey maker;
     ASSERT_TRUE(TestSupport::writeFile(home.filePath("config/varnok/com.varnok.tresk.json"),
-        QByteArray::fromStdString(nlohmann::json {{"config.makerPublicKey", publicKey.toBase64().toStdString()}}.dump())));
-    const QString pemberExe = signedFakePember(apps.path(), privateKey);
+        QByteArray::fromStdString(nlohmann::json {{"config.makerPublicKey", maker.publicKey().toStdString()}}.dump())));
+    const QString pemberExe = maker.sign(buildDir() + "/tests/fake-pember", apps.path(), "varnok-pember", "com.varnok.pember");
     ASSERT_FALSE(pemberExe.isEmpty());
 
     TestSupport::PrivateBus bus;
