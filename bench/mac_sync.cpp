@@ -15,6 +15,8 @@
 #include "securerecords/VaultCrypto.h"
 #include "securerecords/VaultDestination.h"
 #include "securerecords/VaultSpace.h"
+#include "storage/StorageCache.h"
+#include "storage/StorageOverview.h"
 #include "sync/MacSync.h"
 #include "sync/SyncCoding.h"
 #include "sync/SyncStates.h"
@@ -47,6 +49,7 @@ struct Bench {
     FakeClock clock;
     WorkPools pools;
     LoopbackRecords records;
+    std::unique_ptr<StorageOverview> overview;
     std::unique_ptr<MacSync> sync;
 
     Bench()
@@ -73,9 +76,23 @@ struct Bench {
         store.setRules(rules);
         store.setWatchedFolders({QStringLiteral("/home/u/Downloads"), QStringLiteral("/home/u/Desktop")});
 
+        // A fresh saved count, so the summary's sizes do not follow the disk's every byte.
+        StorageOverview::Sources storage = StorageOverview::Sources::live(support);
+        storage.cache = support.file(QStringLiteral("storage.json"));
+        storage.accounts = [] { return std::vector<RemoteAccount>(); };
+        StoragePlace mac;
+        mac.id = QStringLiteral("mac");
+        mac.name = QStringLiteral("This Mac");
+        mac.total = 500'000'000'000;
+        mac.used = 300'000'000'000;
+        mac.segments = {{QStringLiteral("documents"), QStringLiteral("Documents"), 120'000'000'000, std::nullopt, 0, false, std::nullopt}};
+        StorageCache {clock.now(), mac, {}, true}.save(storage.cache);
+        overview = std::make_unique<StorageOverview>(pools, storage, clock);
+        overview->start();
+
         auto destination = std::make_shared<VaultDestination>(QStringLiteral("tresk"), QStringLiteral("varnok-tresk"),
                                                                std::make_shared<MemoryGrantStore>());
-        sync = std::make_unique<MacSync>(MacSync::Sources::live(support, nullptr, destination, defaults),
+        sync = std::make_unique<MacSync>(MacSync::Sources::live(support, overview.get(), destination, defaults),
                                          pools.pool(WorkPools::Pool::sync), clock);
         sync->start(std::make_shared<VaultSpace>(QStringLiteral("bench-space"), VaultCrypto::makeKey(),
                         std::make_shared<VaultAPI>(QUrl(records.address()), QStringLiteral("tresk"), records.token)),
@@ -86,6 +103,7 @@ struct Bench {
     ~Bench()
     {
         sync.reset();
+        overview.reset();
         pools.shutdown();
     }
 
