@@ -5,6 +5,7 @@
 #include "app/OpenRequests.h"
 #include "app/AccountWiring.h"
 #include "app/Relaunch.h"
+#include "app/SyncWiring.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StatusItem.h"
@@ -28,6 +29,7 @@
 #include "core/L.h"
 #include "design/VKToast.h"
 #include "panels/HomeScreen.h"
+#include "sync/MacSync.h"
 #include "panels/TourOverlay.h"
 #include "sheets/QuestionsSheet.h"
 #include "moves/Journal.h"
@@ -105,6 +107,8 @@ void AppDelegate::launch()
         updater_->start();
     tellOfDamagedSettings();
     watcher_->start();
+    // Right after the watcher: the summary it publishes names the watched folders.
+    sync_->startIfConnected();
     // A scripted run's window keeps the size its pictures are made at.
     if (!mode_.scripted) {
         AccountWiring::reportStatus(*run_, *watcher_);
@@ -170,6 +174,12 @@ void AppDelegate::showMainWindow()
     // What takes room is counted for the Storage window, once it is asked for;
     // like that window, the overview lasts as long as the program.
     main_->storage = new StorageOverview(pools_, StorageOverview::Sources::live(support_), Clock::shared(), qApp);
+    // The other computers are known from the last sync before it runs again;
+    // a demonstration's never reach the person's other computers.
+    sync_ = SyncWiring::make(support_, main_->storage, pools_, !mode_.onMadeUpData && !mode_.scripted, this);
+    main_->sync = sync_;
+    if (!sync_->others().empty() && main_->homeScreen())
+        main_->homeScreen()->rebuildHome();
     MainMenu::install(*main_);
     status_ = new StatusItem(run_->journal(), this);
     status_->watching = [this] { return watcher_->watching(); };
@@ -233,6 +243,7 @@ void AppDelegate::route(const QString& link, const LinkRouter::Sender& sender)
     }
     LinkHooks::Services services;
     services.scans = scans_.get();
+    services.sync = sync_;
     services.files.emplace(FileLink::Tools {pools_, run_->readings(), support_, run_->journal()});
     LinkRouter::route(link, sender, LinkHooks::make(main_, services));
 }

@@ -13,6 +13,7 @@
 class Updater;
 class AppSettings;
 class LinkService;
+class MacSync;
 class ScanQueue;
 class WorkPools;
 
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScanQueue> scans_;
     std::unique_ptr<Updater> updater_;
+    MacSync* sync_ = nullptr; // a child of the delegate
     // Links that came before the main window existed, routed once it does.
     std::vector<std::pair<QString, LinkRouter::Sender>> waitingLinks_;
 };

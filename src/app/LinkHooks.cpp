@@ -1,5 +1,7 @@
 #include "app/LinkHooks.h"
 
+#include "sync/MacSync.h"
+
 #include "mainwindow/MainWindow.h"
 #include "panels/Toast.h"
 #include "panels/VaultLock.h"
@@ -57,7 +59,12 @@ LinkRouter::Hooks make(MainWindow* window, const Services& services)
         if (main && main->onShowStorage)
             main->onShowStorage();
     };
-    hooks.cofra = [](const QUrl& link, const LinkRouter::Sender& sender) { return VaultLock::handle(link, sender); };
+    hooks.cofra = [sync = QPointer<MacSync>(services.sync)](const QUrl& link, const LinkRouter::Sender& sender) {
+        const bool handled = VaultLock::handle(link, sender);
+        if (sync)
+            sync->startIfConnected();
+        return handled;
+    };
     hooks.signIn = [](const QUrl& link) { return VarnokAccount::handle(link); };
     hooks.email = [] { return VarnokAccount::email(); };
     hooks.publishSignedIn = [](const QString& email) { VarnokPemberLink::signedIn(email); };

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class MacSync;
 class MainWindow;
 class ScanQueue;
 
@@ -16,6 +17,7 @@ namespace LinkHooks {
 struct Services {
     ScanQueue* scans = nullptr;             // folder scans
     std::optional<FileLink::Tools> files;   // drive copies and filing one file
+    MacSync* sync = nullptr;                // starts once a pairing reply stored a grant
 };
 
 LinkRouter::Hooks make(MainWindow* window, const Services& services);

@@ -32,6 +32,7 @@ class InsideList;
 class NamesList;
 class PlacesBar;
 class StepStrip;
+class MacSync;
 class StorageOverview;
 class Pill;
 class ProgressLine;
@@ -149,6 +150,8 @@ public:
     std::function<void()> onShowStorage;
     // What the Storage window shows; set by the app. Storage opens nothing without it.
     StorageOverview* storage = nullptr;
+    // The sync across the person's computers, made by the app; none in runs without it.
+    MacSync* sync = nullptr;
     std::function<void()> onOpenSettings;
     std::function<void()> onCheckForUpdates;
     std::function<void()> onStartTour;

@@ -16,9 +16,11 @@
 #include "panels/HomeScreen.h"
 #include "panels/StorageWindow.h"
 #include "panels/Toast.h"
+#include "panels/SyncedMacs.h"
 #include "planning/HomeFolders.h"
 #include "run/WorkPools.h"
 #include "sheets/TrashSheet.h"
+#include "sync/MacSync.h"
 
 #include <QPointer>
 #include <cmath>
@@ -67,6 +69,13 @@ void install(MainWindow& window)
         if (self)
             showStorage(*self);
     };
+    hooks.otherMacs = [self] {
+        QStringList names;
+        if (self && self->sync)
+            for (const MacSummary& mac : self->sync->others())
+                names << mac.name;
+        return names;
+    };
     hooks.startTour = [tours] { tours->startTour(); };
     hooks.mayStartTour = [self, tours] { return self && !self->run().folder() && !tours->hasSheet() && self->isVisible(); };
     window.homeScreen()->setHooks(std::move(hooks));
@@ -96,6 +105,11 @@ void showStorage(MainWindow& window)
         return;
     StorageWindow& storage = StorageWindow::shared(*window.storage);
     const QPointer<MainWindow> self(&window);
+    if (window.sync && !storage.property("syncJoined").toBool()) {
+        storage.setProperty("syncJoined", true);
+        storage.setOtherMacs(SyncedMacs::of(window.sync));
+        QObject::connect(window.sync, QOverload<>::of(&MacSync::changed), &storage, &StorageWindow::macsChanged);
+    }
     storage.onTidy = [self](const QString& folder) {
         if (!self)
             return;

@@ -122,6 +122,19 @@ std::optional<RemoteAccount> accountAt(const QString& folder)
 
 std::function<bool()> HomeScreen::scriptedRun = [] { return false; };
 
+HomeScreen::StorageCardWords HomeScreen::storageCardWords(const QStringList& otherMacs)
+{
+    if (otherMacs.isEmpty())
+        return {L::t(QStringLiteral("See your storage"), QStringLiteral("اطّلع على مساحة التخزين")),
+            L::t(QStringLiteral("What takes room on this Mac and on your drives"), QStringLiteral("ما يشغل المساحة على هذا الماك وعلى أقراصك")),
+            QStringLiteral("internaldrive")};
+    const QString others = otherMacs.size() == 1 ? L::name(otherMacs.first()) : L::macs(otherMacs.size());
+    return {L::t(QStringLiteral("See your storage and Macs"), QStringLiteral("اطّلع على مساحة التخزين وأجهزة الماك")),
+        L::t(QStringLiteral("This Mac, ") + others + QStringLiteral(" and your drives"),
+            QStringLiteral("هذا الماك، ") + others + QStringLiteral(" وأقراصك")),
+        QStringLiteral("laptopcomputer")};
+}
+
 HomeScreen::HomeScreen(QThreadPool& surveys, Journal journal, QThreadPool* thumbnails, QWidget* parent)
     : QWidget(parent)
     , surveyPool_(surveys)
@@ -263,10 +276,8 @@ void HomeScreen::buildEmptyState()
         L::t(QStringLiteral("Google Drive, OneDrive or Dropbox, without downloading a thing"),
             QStringLiteral("من Google Drive أو OneDrive أو Dropbox، دون تنزيل أي شيء")),
         QStringLiteral("link"), QStringLiteral("driveCard"), [this](QWidget* card) { connectAccount(card); });
-    // No other computer is known to this one yet, so the card names this one only.
-    addCard(L::t(QStringLiteral("See your storage"), QStringLiteral("اطّلع على مساحة التخزين")),
-        L::t(QStringLiteral("What takes room on this Mac and on your drives"), QStringLiteral("ما يشغل المساحة على هذا الماك وعلى أقراصك")),
-        QStringLiteral("internaldrive"), QStringLiteral("storageCard"),
+    const StorageCardWords storage = storageCardWords(hooks.otherMacs ? hooks.otherMacs() : QStringList());
+    addCard(storage.title, storage.detail, storage.symbol, QStringLiteral("storageCard"),
         hooks.showStorage ? std::function<void(QWidget*)>([this](QWidget*) { hooks.showStorage(); }) : std::function<void(QWidget*)>());
     tourTrash_ = addCard(L::t(QStringLiteral("Review the Trash"), QStringLiteral("راجع سلة المهملات")),
         L::t(QStringLiteral("See what's in it, and choose what to empty"), QStringLiteral("اطّلع على ما فيها، واختر ما تفرغه")),

@@ -39,6 +39,8 @@ public:
         std::function<void()> openDemo;
         std::function<void()> reviewTrash;
         std::function<void()> showStorage;
+        // The names of the person's other computers; read once per build.
+        std::function<QStringList()> otherMacs;
         // Starts the browser sign-in to a drive; without it the drive menu
         // offers nothing.
         std::function<void(const CloudProvider& provider)> signIn;
@@ -53,6 +55,13 @@ public:
     ~HomeScreen() override;
 
     Hooks hooks;
+    // The storage card's title, line and symbol, for the other computers' names.
+    struct StorageCardWords {
+        QString title;
+        QString detail;
+        QString symbol;
+    };
+    static StorageCardWords storageCardWords(const QStringList& otherMacs);
     // Takes the window's hooks and builds the screen again with them.
     void setHooks(Hooks given);
     // A scripted run: nothing starts by itself. Read when the screen is made.

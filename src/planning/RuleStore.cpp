@@ -76,19 +76,27 @@ QString RuleStore::rulesPath() const { return support_.file(QStringLiteral("rule
 
 QString RuleStore::watchedPath() const { return support_.file(QStringLiteral("watched.json")); }
 
-std::vector<Rule> RuleStore::rules() const
+std::vector<Rule> RuleStore::rules() const { return read().rules; }
+
+RuleStore::Read RuleStore::read() const
 {
     if (memory_)
-        return memory_->rules;
-    std::vector<Rule> result;
-    const std::optional<nlohmann::json> list = readArray(rulesPath());
-    if (!list)
+        return {memory_->rules, true};
+    Read result;
+    const QString path = rulesPath();
+    const std::optional<nlohmann::json> list = readArray(path);
+    if (!list) {
+        // No file is no rules; a file that is there but does not read is damage.
+        result.whole = !QFile::exists(path);
         return result;
+    }
     for (const nlohmann::json& element : *list) {
-        if (std::optional<Rule> rule = Rule::fromJson(element))
-            result.push_back(*rule);
-        else
+        if (std::optional<Rule> rule = Rule::fromJson(element)) {
+            result.rules.push_back(*rule);
+        } else {
             qCWarning(logRules) << "left out a damaged rule";
+            result.whole = false;
+        }
     }
     return result;
 }

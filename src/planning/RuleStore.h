@@ -21,6 +21,14 @@ public:
     // The rules in their saved order; a missing or unreadable file gives none,
     // a damaged entry is left out and the others kept.
     std::vector<Rule> rules() const;
+    // What rules() gives, and whether that is every rule the file holds: a
+    // file that cannot be read, is not a list or has an entry that does not
+    // decode is not whole, so a caller never takes the rules it lost as removed.
+    struct Read {
+        std::vector<Rule> rules;
+        bool whole = true;
+    };
+    Read read() const;
     void setRules(const std::vector<Rule>& rules);
 
     // Full paths of the watched folders, in the user's order.

@@ -97,6 +97,8 @@ const TextPairs::Table reviewed {
     {"Connect a drive", "اربط قرصًا"},
     {"Google Drive, OneDrive or Dropbox, without downloading a thing", "من Google Drive أو OneDrive أو Dropbox، دون تنزيل أي شيء"},
     {"See your storage", "اطّلع على مساحة التخزين"},
+    {"See your storage and Macs", "اطّلع على مساحة التخزين وأجهزة الماك"},
+    {"This Mac, {} and your drives", "هذا الماك، {} وأقراصك"},
     {"What takes room on this Mac and on your drives", "ما يشغل المساحة على هذا الماك وعلى أقراصك"},
     {"Review the Trash", "راجع سلة المهملات"},
     {"See what's in it, and choose what to empty", "اطّلع على ما فيها، واختر ما تفرغه"},

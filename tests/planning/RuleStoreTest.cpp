@@ -100,6 +100,10 @@ TEST(RuleStore, RulesRoundTripInTheStoredForm)
 TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
 {
     OwnSupport support;
+    // No file is a whole read of no rules; an empty list too.
+    EXPECT_TRUE(support.store.read().whole);
+    writeFile(support.store.rulesPath(), "[]");
+    EXPECT_TRUE(support.store.read().whole);
     // Lower-case ids are accepted; a rule with a missing key or a wrong type is
     // left out without losing the others; unknown keys are ignored.
     writeFile(support.store.rulesPath(),
@@ -108,6 +112,7 @@ TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
               R"({"id":"2f8fad5b-d9cb-469f-a165-70867728950e","pattern":"c","folder":"C","isEnabled":"yes"},)"
               R"({"id":"not-a-uuid","pattern":"d","folder":"D","isEnabled":true}])");
     const QByteArray partlyDamaged = readFile(support.store.rulesPath());
+    EXPECT_FALSE(support.store.read().whole);
     const std::vector<Rule> kept = support.store.rules();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].pattern, "a");
@@ -120,11 +125,13 @@ TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
     writeFile(support.store.rulesPath(), garbage);
     writeFile(support.store.watchedPath(), "{\"not\":\"a list\"}");
     EXPECT_TRUE(support.store.rules().empty());
+    EXPECT_FALSE(support.store.read().whole);
     EXPECT_TRUE(support.store.watchedFolders().isEmpty());
     EXPECT_EQ(readFile(support.store.rulesPath()), garbage); // reading never rewrites
 
     support.store.setRules({rule("new")});
     EXPECT_EQ(support.store.rules().size(), 1u);
+    EXPECT_TRUE(support.store.read().whole);
     EXPECT_EQ(readFile(support.store.rulesPath() + ".damaged"), garbage);
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "planning/RuleStore.h"
+#include "sync/MacSummary.h"
+#include "sync/SyncBody.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The copies the sync engine works on: this computer's latest summary and
+// the last "macs" and "rules" documents, kept in the Sync folder as
+// macs.json and rules.json. The engine reads and applies on its own thread,
+// the window's thread sets the summary and reads the list: one lock guards
+// the copies and every file write.
+class MacSyncBox {
+public:
+    using ReadRules = std::function<RuleStore::Read()>;
+    // Any thread: the live one hands the write to the window's thread, and
+    // calls `written` there once the store holds the list.
+    using WriteRules = std::function<void(const std::vector<Rule>& rules, std::function<void()> written)>;
+
+    // Reads both files once; a file that does not decode counts as no
+    // document and is kept as "<name>.damaged" before a fresh one is written.
+    MacSyncBox(QString folder, ReadRules readRules, WriteRules writeRules);
+
+    void setHere(const MacSummary& here);
+    std::optional<MacSummary> here() const;
+    std::optional<SyncBody> macs() const;
+    std::optional<SyncBody> rules() const;
+
+    // The local document the engine asks for, rebuilt over the last copy and
+    // written when it changed; none for another name.
+    std::optional<SyncBody> read(const QString& name, const QString& device, SyncStamp now);
+    // A merged document: kept, written, and for "rules" turned back into the
+    // rule list, which is written only when it differs.
+    void apply(const QString& name, const SyncBody& body);
+    // Puts a tombstone under another computer's id; false when there is no
+    // "macs" document yet.
+    bool removeMac(const QString& id, const QString& device, SyncStamp now);
+
+    QString path(const QString& name) const;
+
+private:
+    struct Stored {
+        std::optional<SyncBody> body;
+        bool damaged = false; // the file is there but does not decode
+    };
+    Stored load(const QString& name) const;
+    void write(const QString& name, const SyncBody& body); // the lock held
+    void bringBack(const SyncBody& body, const RuleStore::Read& read);
+
+    const QString folder_;
+    const ReadRules readRules_;
+    const WriteRules writeRules_;
+    mutable std::mutex lock_;
+    std::optional<MacSummary> here_;
+    Stored macs_;
+    Stored rules_;
+    // A list handed to the store and not written there yet: it stands for
+    // the store meanwhile, so a read right after a merge sees the merge.
+    struct Handed {
+        std::mutex mutex;
+        std::optional<std::vector<Rule>> rules;
+        quint64 generation = 0;
+    };
+    const std::shared_ptr<Handed> handed_ = std::make_shared<Handed>();
+};

@@ -1,0 +1,453 @@
+#include "common/LoopbackRecords.h"
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/EventHub.h"
+#include "core/L.h"
+#include "moves/Journal.h"
+#include "planning/RuleStore.h"
+#include "run/WorkPools.h"
+#include "securerecords/VaultAPI.h"
+#include "securerecords/VaultCrypto.h"
+#include "securerecords/VaultSpace.h"
+#include "sync/MacSync.h"
+#include "sync/MacSyncDocs.h"
+#include "sync/SyncCoding.h"
+#include "sync/SyncStates.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+const QByteArray spaceKey = VaultCrypto::makeKey();
+
+// One computer: its own support folder, home, rule store, sync state and
+// service, on the shared records server.
+struct Computer {
+    Computer(const QString& device, const QString& root, LoopbackRecords& records, QThreadPool& pool, Clock& clock)
+        : support {root + QStringLiteral("/Support"), false}
+        , home(root + QStringLiteral("/home"))
+        , store(support)
+        , records(records)
+    {
+        MacSync::Sources sources;
+        sources.device = device;
+        sources.folder = support.file(QStringLiteral("Sync"));
+        sources.summary = [this](const QString& id) {
+            MacSummary::Local local;
+            local.savedMac = StoragePlace {};
+            local.batches = Journal(support).all();
+            local.watched = store.watchedFolders();
+            local.computerName = QStringLiteral("Computer ") + id.left(1);
+            local.home = home;
+            return MacSummary::here(id, SyncCoding::now(), local);
+        };
+        sources.useRuleStore(support);
+        sources.account = [this] { return account; };
+        sources.connectedSpace = [this] { return grant; };
+        sources.vaultEmail = [this] { return vaultEmail; };
+        sources.forget = [this](const std::shared_ptr<const VaultSpace>& refused) {
+            if (grant == refused)
+                grant.reset();
+            ++forgotten;
+        };
+        service = std::make_unique<MacSync>(sources, pool, clock);
+        QObject::connect(service.get(), QOverload<>::of(&MacSync::changed), service.get(), [this] { ++announced; });
+    }
+
+    std::shared_ptr<const VaultSpace> newGrant()
+    {
+        grant = std::make_shared<VaultSpace>(QStringLiteral("space-1"), spaceKey,
+            std::make_shared<VaultAPI>(QUrl(records.address()), QStringLiteral("tresk"), records.token));
+        return grant;
+    }
+    void start() { service->start(grant, vaultEmail, nullptr, state); }
+    Rule addRule(const QString& pattern, const QString& folder)
+    {
+        Rule rule;
+        rule.pattern = pattern;
+        rule.folder = folder;
+        std::vector<Rule> rules = store.rules();
+        rules.push_back(rule);
+        store.setRules(rules);
+        return rule;
+    }
+    QStringList patterns() const
+    {
+        QStringList list;
+        for (const Rule& rule : store.rules())
+            list << rule.pattern;
+        list.sort();
+        return list;
+    }
+    std::optional<SyncBody> file(const QString& name) const
+    {
+        const std::optional<nlohmann::json> json = SyncCoding::decode(readFile(support.file("Sync/" + name + ".json")));
+        return json ? SyncBody::fromJson(*json) : std::nullopt;
+    }
+
+    SupportFolder support;
+    QString home;
+    RuleStore store;
+    LoopbackRecords& records;
+    std::shared_ptr<SyncStateStore> state = std::make_shared<SyncMemoryState>();
+    std::shared_ptr<const VaultSpace> grant;
+    std::optional<QString> account;
+    std::optional<QString> vaultEmail;
+    int forgotten = 0;
+    int announced = 0;
+    std::unique_ptr<MacSync> service;
+};
+
+class MacSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The service's time runs with this computer's (its stamps are the real clock's),
+        // a second at every look, so a row is always stamped after the listing before it.
+        records.memory.now = [tick = std::make_shared<std::atomic<double>>(SyncCoding::now())] { return tick->fetch_add(1.0); };
+        QDir().mkpath(dir.path() + "/a/home/Downloads");
+    }
+    void TearDown() override
+    {
+        settle();
+        computers.clear();
+        pools.shutdown();
+        L::fixLanguageForRun(false);
+    }
+
+    Computer& computer(const QString& device)
+    {
+        computers.push_back(std::make_unique<Computer>(device, dir.path() + "/" + device.left(1), records,
+                                                       pools.pool(WorkPools::Pool::sync), clock));
+        return *computers.back();
+    }
+    // Runs what is due now, then lets every cycle started end and its results
+    // reach this thread (the loopback server answers on it meanwhile).
+    void settle(qint64 ms = 0)
+    {
+        clock.advance(ms);
+        QThreadPool& pool = pools.pool(WorkPools::Pool::sync);
+        EXPECT_TRUE(TestSupport::waitFor([&] { return pool.activeThreadCount() == 0; }, 60000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // One sync of `c` now.
+    void syncNow(Computer& c)
+    {
+        c.service->changed(true);
+        settle();
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    WorkPools pools;
+    LoopbackRecords records;
+    std::vector<std::unique_ptr<Computer>> computers;
+};
+
+const QString idA = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
+const QString idB = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000000b");
+
+} // namespace
+
+TEST_F(MacSyncTest, StartsOncePerGrantAndRestartsOnANewSpace)
+{
+    Computer& a = computer(idA);
+    a.service->startIfConnected(); // no grant
+    EXPECT_FALSE(a.service->isOn());
+    EXPECT_EQ(a.service->status(), QStringLiteral("Not connected"));
+    a.service->changed(true);
+    EXPECT_EQ(clock.pending(), 0);
+
+    a.newGrant();
+    a.service->startIfConnected();
+    const SyncEngine* first = a.service->engine();
+    a.service->startIfConnected();
+    EXPECT_EQ(a.service->engine(), first);
+    EXPECT_EQ(a.service->observers(), 4);
+    EXPECT_TRUE(a.service->ticking());
+    EXPECT_EQ(a.service->status(), QStringLiteral("Connected"));
+    settle();
+    EXPECT_EQ(a.service->syncsStarted(), 1);
+    EXPECT_EQ(clock.pending(), 1); // the one 600 s timer
+
+    a.newGrant();
+    a.service->startIfConnected();
+    EXPECT_NE(a.service->engine(), first);
+    EXPECT_EQ(a.service->observers(), 4);
+    settle();
+    EXPECT_EQ(a.service->syncsStarted(), 2);
+    EXPECT_EQ(clock.pending(), 1);
+    // Each tick syncs at once, and arms the next.
+    settle(MacSync::tickMs);
+    EXPECT_EQ(a.service->syncsStarted(), 3);
+    EXPECT_EQ(clock.pending(), 1);
+}
+
+// Five rule changes a second apart give one sync three seconds after the
+// last; a request for now during the quiet time cancels it and syncs at once.
+TEST_F(MacSyncTest, ChangesFoldIntoOneSync)
+{
+    Computer& a = computer(idA);
+    a.newGrant();
+    a.start();
+    settle();
+    ASSERT_EQ(a.service->syncsStarted(), 1);
+    for (int i = 0; i < 5; ++i) {
+        a.addRule(QStringLiteral("rule %1").arg(i), QStringLiteral("Folder"));
+        settle(i == 0 ? 0 : 1000);
+    }
+    settle(2999);
+    EXPECT_EQ(a.service->syncsStarted(), 1);
+    settle(1);
+    EXPECT_EQ(a.service->syncsStarted(), 2);
+    EXPECT_EQ(a.file("rules")->count(), 5);
+
+    Q_EMIT EventHub::shared().journalSaved();
+    settle(1000);
+    a.service->changed(true);
+    settle();
+    EXPECT_EQ(a.service->syncsStarted(), 3);
+    settle(5000);
+    EXPECT_EQ(a.service->syncsStarted(), 3);
+}
+
+// A, then B, then A again: both hold both rules, both lists name both
+// computers, and B sees the folder A looks after.
+TEST_F(MacSyncTest, TwoComputersConverge)
+{
+    Computer& a = computer(idA);
+    Computer& b = computer(idB);
+    a.addRule(QStringLiteral("invoice"), QStringLiteral("Invoices"));
+    a.store.setWatchedFolders({a.home + QStringLiteral("/Downloads")});
+    b.addRule(QStringLiteral("*.dmg"), QStringLiteral("Installers"));
+    a.newGrant();
+    b.newGrant();
+    a.start();
+    settle();
+    b.start();
+    settle();
+    syncNow(a);
+
+    for (Computer* c : {&a, &b}) {
+        EXPECT_EQ(c->patterns(), (QStringList {"*.dmg", "invoice"}));
+        EXPECT_EQ(c->file("rules")->count(), 2);
+        const std::optional<SyncBody> macs = c->file("macs");
+        ASSERT_TRUE(macs);
+        EXPECT_TRUE(macs->list.count(idA) && macs->list.count(idB));
+    }
+    ASSERT_EQ(b.service->others().size(), 1u);
+    EXPECT_EQ(b.service->others()[0].id, idA);
+    EXPECT_EQ(b.service->others()[0].folders, QStringList {"~/Downloads"});
+    EXPECT_EQ(b.service->others()[0].name, QStringLiteral("Computer a"));
+    ASSERT_EQ(a.service->others().size(), 1u);
+    EXPECT_EQ(a.service->others()[0].id, idB);
+
+    // A rule removed on B goes from A too.
+    std::vector<Rule> rules = b.store.rules();
+    rules.erase(std::remove_if(rules.begin(), rules.end(), [](const Rule& r) { return r.pattern == "invoice"; }), rules.end());
+    b.store.setRules(rules);
+    syncNow(b);
+    syncNow(a);
+    EXPECT_EQ(a.patterns(), QStringList {"*.dmg"});
+}
+
+// A rule file that reads damaged, or partly, deletes nothing elsewhere: the
+// rules it lost come back from the last document, and the file is kept.
+TEST_F(MacSyncTest, DamagedRuleFileDeletesNothingElsewhere)
+{
+    Computer& a = computer(idA);
+    Computer& b = computer(idB);
+    a.addRule(QStringLiteral("invoice"), QStringLiteral("Invoices"));
+    a.addRule(QStringLiteral("receipt"), QStringLiteral("Receipts"));
+    b.addRule(QStringLiteral("*.dmg"), QStringLiteral("Installers"));
+    a.newGrant();
+    b.newGrant();
+    a.start();
+    settle();
+    b.start();
+    settle();
+    syncNow(a);
+    ASSERT_EQ(a.patterns(), (QStringList {"*.dmg", "invoice", "receipt"}));
+
+    const QByteArray damaged = "[{\"id\": tru";
+    writeFile(a.store.rulesPath(), damaged);
+    syncNow(a);
+    syncNow(b);
+    EXPECT_EQ(b.patterns(), (QStringList {"*.dmg", "invoice", "receipt"}));
+    EXPECT_EQ(a.patterns(), (QStringList {"*.dmg", "invoice", "receipt"}));
+    EXPECT_EQ(readFile(a.store.rulesPath() + ".damaged"), damaged);
+    const std::optional<SyncBody> kept = a.file("rules");
+    ASSERT_TRUE(kept);
+    for (const auto& [key, item] : kept->list)
+        EXPECT_FALSE(item.deleted) << key.toStdString();
+
+    // One entry that no longer decodes: the others stay, it comes back.
+    nlohmann::json list = nlohmann::json::parse(readFile(a.store.rulesPath()).toStdString());
+    list[0]["isEnabled"] = "yes";
+    writeFile(a.store.rulesPath(), QByteArray::fromStdString(list.dump()));
+    syncNow(a);
+    syncNow(b);
+    EXPECT_EQ(b.patterns(), (QStringList {"*.dmg", "invoice", "receipt"}));
+    EXPECT_EQ(a.patterns(), (QStringList {"*.dmg", "invoice", "receipt"}));
+}
+
+TEST_F(MacSyncTest, RemoveWritesATombstoneForAnotherComputerOnly)
+{
+    Computer& a = computer(idA);
+    // Before any document: no file, but the window hears of it.
+    a.service->remove(idB);
+    EXPECT_FALSE(QFile::exists(a.support.file("Sync/macs.json")));
+    EXPECT_EQ(a.announced, 1);
+
+    Computer& b = computer(idB);
+    a.newGrant();
+    b.newGrant();
+    b.start();
+    settle();
+    a.start();
+    settle();
+    ASSERT_EQ(a.service->others().size(), 1u);
+    const QByteArray before = readFile(a.support.file("Sync/macs.json"));
+    const int announced = a.announced;
+    a.service->remove(idA);
+    EXPECT_EQ(readFile(a.support.file("Sync/macs.json")), before);
+    EXPECT_EQ(a.announced, announced);
+
+    const SyncStamp removedAt = SyncCoding::now();
+    const int syncs = a.service->syncsStarted();
+    a.service->remove(idB);
+    EXPECT_TRUE(a.service->others().empty());
+    EXPECT_EQ(a.announced, announced + 1);
+    const SyncItem tombstone = a.file("macs")->list.at(idB);
+    EXPECT_TRUE(tombstone.deleted);
+    EXPECT_EQ(tombstone.device, idA);
+    EXPECT_NEAR(tombstone.stamp, removedAt, 5);
+    settle(2999);
+    EXPECT_EQ(a.service->syncsStarted(), syncs);
+    settle(1);
+    EXPECT_EQ(a.service->syncsStarted(), syncs + 1);
+    // The removed computer comes back as soon as it writes its summary again.
+    syncNow(b);
+    EXPECT_FALSE(b.file("macs")->list.at(idB).deleted);
+}
+
+// A refused grant drops it and stops everything, keeping the list; an
+// unavailable service only leaves its words.
+TEST_F(MacSyncTest, RefusedGrantStopsAndOutageDoesNot)
+{
+    Computer& a = computer(idA);
+    Computer& b = computer(idB);
+    b.newGrant();
+    b.start();
+    settle();
+    a.newGrant();
+    a.start();
+    settle();
+    ASSERT_EQ(a.service->others().size(), 1u);
+
+    records.refuse = LoopbackHttpServer::Response {503, R"({"error":"Down for a moment."})"};
+    syncNow(a);
+    EXPECT_TRUE(a.service->isOn());
+    EXPECT_NE(a.service->status(), MacSync::connected());
+    EXPECT_EQ(a.forgotten, 0);
+
+    records.refuse = LoopbackHttpServer::Response {401, R"({"error":"Sign in again."})"};
+    syncNow(a);
+    EXPECT_FALSE(a.service->isOn());
+    EXPECT_EQ(a.forgotten, 1);
+    EXPECT_FALSE(a.grant);
+    EXPECT_EQ(a.service->observers(), 0);
+    EXPECT_FALSE(a.service->ticking());
+    EXPECT_EQ(a.service->status(), QStringLiteral("Varnok Cofra disconnected Varnok Dossa. Connect again to see your other Macs."));
+    EXPECT_EQ(a.service->others().size(), 1u);
+    const int syncs = a.service->syncsStarted();
+    settle(MacSync::tickMs);
+    EXPECT_EQ(a.service->syncsStarted(), syncs) << "no timer left";
+    a.service->startIfConnected(); // the grant is gone
+    EXPECT_FALSE(a.service->isOn());
+
+    L::fixLanguageForRun(true);
+    EXPECT_EQ(MacSync::disconnected(), QStringLiteral("فصل Varnok Cofra Varnok Dossa. اربطه مجددًا لترى أجهزة الماك الأخرى."));
+    EXPECT_EQ(MacSync::notConnected(), QStringLiteral("غير مربوط"));
+    EXPECT_EQ(MacSync::connected(), QStringLiteral("مربوط"));
+}
+
+// Differing addresses pause sync; it is decided again whenever the account
+// changes, and a cleared pause syncs at once.
+TEST_F(MacSyncTest, AccountMismatchPausesUntilTheAccountsAgree)
+{
+    Computer& a = computer(idA);
+    a.newGrant();
+    a.account = QStringLiteral("me@example.com");
+    a.vaultEmail = QStringLiteral(" ME@Example.com\t");
+    a.start();
+    EXPECT_FALSE(a.service->pausedBecause());
+    settle();
+
+    a.newGrant();
+    a.vaultEmail = QStringLiteral("other@example.com");
+    a.start();
+    ASSERT_TRUE(a.service->pausedBecause());
+    EXPECT_EQ(a.service->status(), *a.service->pausedBecause());
+    EXPECT_TRUE(a.service->pausedBecause()->contains(QStringLiteral("other@example.com")));
+    settle();
+    const size_t rowsWhilePaused = records.memory.rows.size();
+
+    a.account = QStringLiteral("Other@example.com");
+    a.service->accountChanged();
+    EXPECT_FALSE(a.service->pausedBecause());
+    EXPECT_EQ(a.service->status(), QStringLiteral("Connected"));
+    const int syncs = a.service->syncsStarted();
+    settle();
+    EXPECT_EQ(a.service->syncsStarted(), syncs + 1);
+    EXPECT_GE(records.memory.rows.size(), rowsWhilePaused);
+
+    a.account = QStringLiteral("third@example.com");
+    a.service->accountChanged();
+    EXPECT_TRUE(a.service->pausedBecause());
+    a.account.reset(); // signed out: nothing to compare
+    a.service->accountChanged();
+    EXPECT_FALSE(a.service->pausedBecause());
+}
+
+// The box: a first read before any summary writes nothing; a Sync file that
+// does not decode counts as none and is kept beside the fresh one; a merged
+// document that gives the same rules writes nothing to the rule store.
+TEST_F(MacSyncTest, BoxKeepsItsFilesCarefully)
+{
+    const SupportFolder support {dir.path() + "/box", false};
+    const QString folder = support.file(QStringLiteral("Sync"));
+    writeFile(folder + "/macs.json", "{\"kind\":\"list\",\"list\":");
+    int writes = 0;
+    RuleStore store(support);
+    MacSyncBox box(folder, [&] { return store.read(); }, [&](const std::vector<Rule>&, std::function<void()>) { ++writes; });
+    EXPECT_FALSE(box.macs());
+    EXPECT_FALSE(box.read(QStringLiteral("macs"), idA, 100));
+    EXPECT_EQ(readFile(folder + "/macs.json"), "{\"kind\":\"list\",\"list\":");
+    EXPECT_FALSE(box.read(QStringLiteral("photos"), idA, 100));
+
+    MacSummary here;
+    here.id = idA;
+    here.name = QStringLiteral("Desk");
+    box.setHere(here);
+    ASSERT_TRUE(box.read(QStringLiteral("macs"), idA, 100));
+    EXPECT_EQ(readFile(folder + "/macs.json.damaged"), "{\"kind\":\"list\",\"list\":");
+    EXPECT_EQ(readFile(folder + "/macs.json"), *SyncCoding::encode(box.macs()->toJson()));
+
+    Rule rule;
+    rule.pattern = QStringLiteral("invoice");
+    rule.folder = QStringLiteral("Invoices");
+    store.setRules({rule});
+    const SyncBody rules = *box.read(QStringLiteral("rules"), idA, 100);
+    box.apply(QStringLiteral("rules"), rules);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(readFile(folder + "/rules.json"), *SyncCoding::encode(rules.toJson()));
+}
