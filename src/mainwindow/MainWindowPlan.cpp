@@ -72,6 +72,9 @@ void MainWindow::answerQuestions()
 void MainWindow::showSideTab(int index)
 {
     sideTabs_->setSelectedSegment(index);
+    // The names are listed when their tab is chosen, however it is chosen.
+    if (index == 1)
+        names_->show(run_.plan(), run_.presentFiles());
     refreshChrome();
 }
 

@@ -479,7 +479,17 @@ TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
     ASSERT_NE(places, nullptr);
     EXPECT_TRUE(places->isVisible());
     EXPECT_TRUE(places->headings().contains(QStringLiteral("Suggested folders")));
-    ASSERT_NE(window->findChild<NamesList*>(), nullptr);
+    // The Names tab chosen by the window itself (a score card's action) is filled, never a blank panel.
+    auto* names = window->findChild<NamesList*>();
+    ASSERT_NE(names, nullptr);
+    window->showSideTab(1);
+    EXPECT_TRUE(names->isVisible());
+    EXPECT_EQ(names->rows().size(), run->plan().newNames.size());
+    if (run->plan().newNames.isEmpty()) {
+        ASSERT_NE(names->emptyLine(), nullptr);
+        EXPECT_TRUE(names->emptyLine()->isVisible());
+    }
+    window->showSideTab(0);
     auto* inside = window->findChild<InsideList*>();
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(inside->summary()->text(), QStringLiteral("There are no folders inside this one."));
