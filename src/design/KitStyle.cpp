@@ -111,6 +111,12 @@ public:
                 return;
             }
         }
+        if (control == CC_ComboBox) {
+            if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+                drawComboBox(box, painter, widget);
+                return;
+            }
+        }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 
@@ -205,6 +211,37 @@ private:
         painter->setPen(Qt::NoPen);
         painter->setBrush(colour);
         painter->drawRoundedRect(handle, radius, radius);
+        painter->restore();
+    }
+
+    // A combo box is one of the kit's rounded fields with a chevron at its end,
+    // not a bevelled button with an arrow box.
+    void drawComboBox(const QStyleOptionComboBox* box, QPainter* painter, const QWidget* widget) const
+    {
+        VK::Drawing drawing(darkFor(widget));
+        const QColor fill = box->palette.color(box->editable ? QPalette::Base : QPalette::Button);
+        const bool focused = (box->state & State_HasFocus) && (box->state & State_Enabled);
+        const QColor edge = focused ? VK::accent().resolved() : over(VK::line2().resolved(), fill);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(box->state & State_Enabled))
+            painter->setOpacity(0.5);
+        const QRectF frame = QRectF(box->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->setPen(QPen(edge, focused ? 1.5 : 1));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(frame, 8, 8);
+        if (box->subControls & SC_ComboBoxArrow) {
+            const QRectF arrow = subControlRect(CC_ComboBox, box, SC_ComboBoxArrow, widget);
+            const QPointF c = arrow.center();
+            const qreal r = 3.5;
+            QPainterPath chevron;
+            chevron.moveTo(c.x() - r, c.y() - r / 2);
+            chevron.lineTo(c.x(), c.y() + r / 2);
+            chevron.lineTo(c.x() + r, c.y() - r / 2);
+            painter->setPen(QPen(VK::text2().resolved(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(chevron);
+        }
         painter->restore();
     }
 

@@ -42,6 +42,22 @@ void VKText::repaintColor()
     setPalette(p);
 }
 
+void VKText::setElideMode(Qt::TextElideMode mode)
+{
+    elide_ = mode;
+    if (mode != Qt::ElideNone)
+        setWordWrap(false);
+    update();
+}
+
+QString VKText::shownText() const
+{
+    if (elide_ == Qt::ElideNone || wordWrap())
+        return text();
+    const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
+    return QFontMetricsF(font()).elidedText(text(), elide_, area.width());
+}
+
 void VKText::setMaximumLines(int lines)
 {
     lines_ = lines;
@@ -129,6 +145,8 @@ bool VKText::paintsItself() const
     if (text().isEmpty() || textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))
         || indent() > 0 || !pixmap().isNull() || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
         return false;
+    if (elide_ != Qt::ElideNone && !wordWrap())
+        return true;
     const Qt::LayoutDirection own = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const bool sided = !(alignment() & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify));
     return (own != layoutDirection() && sided) || (own == Qt::RightToLeft && wordWrap());
@@ -145,7 +163,7 @@ void VKText::paintEvent(QPaintEvent* event)
     QTextOption option(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
     option.setTextDirection(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    QString shown = text();
+    QString shown = shownText();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font());
     layout.setTextOption(option);

@@ -19,6 +19,12 @@ public:
     // At most `lines` lines (0: unlimited); the rest is clipped without an ellipsis.
     void setMaximumLines(int lines);
     int maximumLines() const { return lines_; }
+    // One line with "…" where the width runs out, at its end or (for a file
+    // name, whose extension matters) its middle; ElideNone: off. Turns word wrap off.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return elide_; }
+    // The text as painted now: elided to the width when the label is elided.
+    QString shownText() const;
     // The width the text wraps at when nothing narrower is given (none: no preference).
     std::optional<qreal> preferredWidth() const { return preferredWidth_; }
     void setPreferredWidth(std::optional<qreal> width);
@@ -59,6 +65,7 @@ private:
     void repaintColor();
     VKColor color_;
     int lines_ = 0;
+    Qt::TextElideMode elide_ = Qt::ElideNone;
     std::optional<qreal> preferredWidth_;
     mutable std::optional<Measured> measured_;
 };

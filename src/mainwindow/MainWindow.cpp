@@ -284,10 +284,12 @@ QWidget* MainWindow::buildFolderBar()
     folderLabel_ = plainLabel(VKType::bodyStrong(), VK::text(), folderBar_);
     folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     folderLabel_->setWordWrap(true);
-    statusLabel_ = plainLabel(VKType::label(), VK::text2(), folderBar_);
+    auto* status = new VKText(QString(), VKType::label(), VK::text2(), folderBar_);
+    // One line however long the count of what stays: the whole of it in the tooltip.
+    status->setElideMode(Qt::ElideRight);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel_ = status;
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel_->setWordWrap(true);
-    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progress_ = new ProgressLine(folderBar_);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setFixedSize(64, 6);
@@ -455,11 +457,11 @@ QWidget* MainWindow::buildSideCard()
                          QStringLiteral("يعيد كل ملف من آخر ترتيب إلى مكانه باسمه القديم (Ctrl+Z)")),
         L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")));
     connect(undoButton_, &QAbstractButton::clicked, this, [this] { if (onUndo) onUndo(); });
-    duplicatesButton_ = new GlassButton(L::t(QStringLiteral("Duplicates"), QStringLiteral("التكرارات")), false, sideCard_);
+    duplicatesButton_ = new GlassButton(L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة")), false, sideCard_);
     duplicatesButton_->setObjectName(QStringLiteral("duplicatesButton"));
     tip(duplicatesButton_, L::t(QStringLiteral("Exact copies and look-alike photos. You pick which to keep; the rest go to a Duplicates folder."),
-                               QStringLiteral("نسخ مطابقة وصور متشابهة. تختار ما تحتفظ به، ويذهب الباقي إلى مجلد التكرارات.")),
-        L::t(QStringLiteral("Duplicates"), QStringLiteral("التكرارات")));
+                               QStringLiteral("نسخ مطابقة وصور متشابهة. تختار ما تحتفظ به، ويذهب الباقي إلى مجلد النسخ المكررة.")),
+        L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة")));
     connect(duplicatesButton_, &QAbstractButton::clicked, this, [this] { if (onDuplicates) onDuplicates(); });
 
     // The language model's note: hidden until a model is asked.
@@ -835,6 +837,7 @@ void MainWindow::refreshChrome()
     // 4, 6, 7. The folder bar.
     folderLabel_->setText(hasFolder ? (run_.remoteAccount() ? run_.remoteAccount()->label : QFileInfo(*run_.folder()).fileName()) : QString());
     statusLabel_->setText(hasFolder ? statusText() : QString());
+    statusLabel_->setToolTip(statusLabel_->text());
     progress_->setVisible(phase == TidyRun::Phase::reading);
     const qint64 total = qint64(run_.items().size());
     progress_->setValue(total == 0 ? 1.0 : double(run_.readCount()) / double(total));
@@ -892,9 +895,9 @@ void MainWindow::refreshChrome()
     // 17. Duplicates among the read files still here.
     // Counted by the run as files are read and moved: walking every file here would hold the window.
     const qint64 extras = run_.duplicateExtras();
-    duplicatesButton_->setLabel(extras == 0 ? L::t(QStringLiteral("No duplicates"), QStringLiteral("لا تكرارات"))
+    duplicatesButton_->setLabel(extras == 0 ? L::t(QStringLiteral("No duplicates"), QStringLiteral("لا نسخ مكررة"))
                                                : L::t(QStringLiteral("Duplicates (") + n(extras) + QStringLiteral(")"),
-                                                     QStringLiteral("التكرارات (") + n(extras) + QStringLiteral(")")));
+                                                     QStringLiteral("النسخ المكررة (") + n(extras) + QStringLiteral(")")));
     const bool duplicable = extras > 0 && (phase == TidyRun::Phase::ready || phase == TidyRun::Phase::sorted);
     duplicatesButton_->setEnabled(duplicable && onDuplicates != nullptr);
     duplicatesButton_->setProperty("alpha", duplicable ? 1.0 : 0.45);

@@ -76,8 +76,7 @@ void MainWindow::answerQuestions()
 void MainWindow::showSideTab(int index)
 {
     sideTabs_->setSelectedSegment(index);
-    // Choosing the tab here sends no click, and the Names list is made only
-    // when its tab is chosen.
+    // The names are listed when their tab is chosen, however it is chosen.
     if (index == 1)
         names_->show(run_.plan(), run_.presentFiles());
     refreshChrome();

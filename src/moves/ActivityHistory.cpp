@@ -106,7 +106,8 @@ Card card(const Batch& batch)
         card.notMoved = int(batch.moves.size()) - card.moved;
     }
     // A batch of copies is titled in the language its run had.
-    const bool copies = batch.title.startsWith(QStringLiteral("Duplicates")) || batch.title.startsWith(QStringLiteral("التكرارات"));
+    const bool copies = batch.title.startsWith(QStringLiteral("Duplicates")) || batch.title.startsWith(QStringLiteral("النسخ المكررة"))
+        || batch.title.startsWith(QStringLiteral("التكرارات"));
     const QString titleSymbol = copies ? QStringLiteral("square.on.square") : QStringLiteral("folder.badge.gearshape");
     const bool purged = batch.purged.value_or(false);
     if (purged) {

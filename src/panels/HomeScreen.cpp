@@ -211,7 +211,7 @@ void HomeScreen::buildEmptyState()
 
     title_ = Brand::displayLabel(choosing ? L::t(QStringLiteral("Choose your folders"), QStringLiteral("اختر مجلداتك"))
                                           : L::t(QStringLiteral("Your files, kept tidy"), QStringLiteral("ملفاتك، مرتّبة دائمًا")),
-        34);
+        44);
     title_->setObjectName(QStringLiteral("homeTitle"));
     column->addWidget(title_);
 
@@ -223,7 +223,7 @@ void HomeScreen::buildEmptyState()
     auto* words = VKLabel(explanation, VKType::body(), VK::text2(), 0, 440);
     words->setObjectName(QStringLiteral("homeExplanation"));
     column->addWidget(words);
-    column->addSpacing(12 - 5);
+    column->addSpacing(4 - 5);
 
     tourSavings_ = nullptr;
     if (!choosing) {
@@ -295,7 +295,7 @@ void HomeScreen::buildEmptyState()
     list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     column->addWidget(list, 0);
     tourList_ = list;
-    column->addSpacing(8 - 5);
+    column->addSpacing(4 - 5);
 
     auto* demo = new LinkButton(L::t(QStringLiteral("New here? Try it on a demo folder first  →"), QStringLiteral("جديد هنا؟ جرّبه على مجلد تجريبي أولًا  ←")), content_);
     demo->setObjectName(QStringLiteral("demoLink"));

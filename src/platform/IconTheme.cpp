@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QStandardPaths>
+#include <cmath>
 
 namespace {
 
@@ -99,8 +100,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("checkmark.bubble.fill"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("checkmark.seal.fill"), QStringLiteral("emblem-default-symbolic")},
-        {QStringLiteral("circle.hexagongrid"), QStringLiteral("view-app-grid-symbolic")},
-        {QStringLiteral("square.grid.3x3"), QStringLiteral("view-app-grid-symbolic")},
+        {QStringLiteral("square.grid.3x3"), QStringLiteral("view-grid-symbolic")},
         {QStringLiteral("circle.grid.3x3.fill"), QStringLiteral("view-app-grid-symbolic")},
         {QStringLiteral("cloud.fill"), QStringLiteral("folder-remote-symbolic")},
         {QStringLiteral("icloud.fill"), QStringLiteral("folder-remote-symbolic")},
@@ -178,7 +178,7 @@ const QHash<QString, QString>& table()
 }
 
 // Shapes the theme has no faithful match for; drawn in the unit square.
-enum class Drawn { none, circle, checkmarkCircleFill, checkmark, circleFill };
+enum class Drawn { none, circle, checkmarkCircleFill, checkmark, circleFill, hexagonGrid };
 
 Drawn drawn(const QString& symbol)
 {
@@ -190,6 +190,9 @@ Drawn drawn(const QString& symbol)
         return Drawn::checkmarkCircleFill;
     if (symbol == QLatin1String("checkmark"))
         return Drawn::checkmark;
+    // The theme's grids are squares of dots: the cloud of folders needs its own.
+    if (symbol == QLatin1String("circle.hexagongrid"))
+        return Drawn::hexagonGrid;
     return Drawn::none;
 }
 
@@ -224,6 +227,21 @@ void draw(QPainter& p, Drawn shape, qreal s, const QColor& color)
         p.setPen(QPen(color, s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(tick);
         break;
+    case Drawn::hexagonGrid: {
+        // A ring of six rings round a filled one.
+        const qreal r = s * 0.115;
+        const QPointF centre(s / 2, s / 2);
+        p.setPen(QPen(color, std::max<qreal>(1.0, s * 0.07)));
+        p.setBrush(Qt::NoBrush);
+        for (int k = 0; k < 6; ++k) {
+            const qreal a = k * M_PI / 3;
+            p.drawEllipse(centre + 2.9 * r * QPointF(std::cos(a), std::sin(a)), r, r);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(centre, r * 1.15, r * 1.15);
+        break;
+    }
     case Drawn::none:
         break;
     }
@@ -269,7 +287,7 @@ QStringList symbols()
 {
     QStringList names = table().keys();
     names << QStringLiteral("circle") << QStringLiteral("circle.fill") << QStringLiteral("checkmark.circle.fill")
-          << QStringLiteral("checkmark");
+          << QStringLiteral("checkmark") << QStringLiteral("circle.hexagongrid");
     names.sort();
     return names;
 }

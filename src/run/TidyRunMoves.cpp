@@ -376,7 +376,7 @@ bool TidyRun::moveDuplicates(const std::vector<DuplicateGroup>& groups)
     motion.counter = std::make_shared<MoveCounter>();
     const Phase was = phase_;
     setPhase(Phase::sorting);
-    const QString title = L::t(QStringLiteral("Duplicates in ") + folderName(root), QStringLiteral("التكرارات في ") + folderName(root));
+    const QString title = L::t(QStringLiteral("Duplicates in ") + folderName(root), QStringLiteral("النسخ المكررة في ") + folderName(root));
     auto landing = startLanding(pairs, motion.ids);
     auto join = std::make_shared<Join>();
     const QPointer<TidyRun> self(this);
@@ -445,11 +445,11 @@ void TidyRun::finishDuplicates(const Batch& batch, const std::vector<QUuid>& ext
     const qint64 count = moved.size();
     if (count > 0)
         Q_EMIT notice(L::t(QStringLiteral("Moved ") + L::copies(count) + QStringLiteral(" to the Duplicates folder. Nothing was deleted."),
-                          QStringLiteral("نُقلت ") + L::copies(count) + QStringLiteral(" إلى مجلد التكرارات. لم يُحذف شيء.")),
+                          QStringLiteral("نُقلت ") + L::copies(count) + QStringLiteral(" إلى مجلد النسخ المكررة. لم يُحذف شيء.")),
             QStringLiteral("checkmark.circle.fill"));
     else
         Q_EMIT refused(L::t(QStringLiteral("No copy could be moved to the Duplicates folder. Every file stayed where it was."),
-            QStringLiteral("تعذّر نقل أي نسخة إلى مجلد التكرارات. بقي كل ملف في مكانه.")));
+            QStringLiteral("تعذّر نقل أي نسخة إلى مجلد النسخ المكررة. بقي كل ملف في مكانه.")));
     Q_EMIT duplicatesMoved(int(count), failed);
 }
 

@@ -13,6 +13,7 @@
 #include "moves/Savings.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -200,6 +201,12 @@ void TrashSheet::display(const std::optional<std::vector<TrashReader::Item>>& fo
                 members.push_back(item);
         if (members.empty())
             continue;
+        // Newest first, then by name: the Trash folder lists its entries in no order a person knows.
+        std::stable_sort(members.begin(), members.end(), [](const TrashReader::Item& a, const TrashReader::Item& b) {
+            if (a.deleted != b.deleted)
+                return a.deleted > b.deleted;
+            return QString::localeAwareCompare(a.name(), b.name()) < 0;
+        });
         column_->addWidget(VKLabel(group.toUpper() + L::wideDot() + Savings::bytes(total(members)),
                                    VKType::overline(), VK::text3(), 1));
         column_->addSpacing(6 - 8);
@@ -246,18 +253,18 @@ QWidget* TrashSheet::row(const TrashReader::Item& item)
     }
     icon->setFixedSize(22, 22);
     row->addWidget(icon);
-    VKText* name = VKLabel(item.name(), VKType::bodyStrong(), VK::text(), 0);
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    // The name takes the room the date and size leave, and as many lines as
-    // that width needs: the row grows with them.
-    QSizePolicy wraps(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    wraps.setHeightForWidth(true);
-    name->setSizePolicy(wraps);
+    // A long name gives up its middle, never its extension, the date or the size.
+    auto* name = new VKText(item.name(), VKType::bodyStrong(), VK::text(), widget);
+    name->setObjectName(QStringLiteral("trashName"));
+    name->setElideMode(Qt::ElideMiddle);
+    name->setToolTip(item.name());
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(name, 1);
-    row->addWidget(VKLabel(when(item.deleted), VKType::small(), VK::text3(), 1));
-    row->addWidget(VKLabel(Savings::bytes(item.bytes), VKType::number(12, QFont::Medium),
-                           item.bytes >= TrashReader::bigAbove ? VK::warn() : VK::text2(), 1));
+    for (auto* fixed : {new VKText(when(item.deleted), VKType::small(), VK::text3(), widget),
+             new VKText(Savings::bytes(item.bytes), VKType::number(12, QFont::Medium), item.bytes >= TrashReader::bigAbove ? VK::warn() : VK::text2(), widget)}) {
+        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->addWidget(fixed);
+    }
     return widget;
 }
 

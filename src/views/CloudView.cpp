@@ -169,7 +169,7 @@ void CloudView::show(const QString& folderName, const std::vector<DariVado>& ite
     addStat(L::t(QStringLiteral("SCREENSHOTS"), QStringLiteral("لقطات الشاشة")), screenshots);
     addStat(L::t(QStringLiteral("DOCUMENTS"), QStringLiteral("المستندات")), documents);
     addStat(L::t(QStringLiteral("FOLDERS"), QStringLiteral("المجلدات")), folders);
-    addStat(L::t(QStringLiteral("DUPLICATES"), QStringLiteral("المكرَّرات")), duplicates);
+    addStat(L::t(QStringLiteral("DUPLICATES"), QStringLiteral("النسخ المكررة")), duplicates);
 
     inBall_.clear();
     for (const DariVado& item : items)

@@ -185,6 +185,8 @@ public:
     QRect orbGeometry() const;
     // One frame as the loop runs it: two motion steps, then the drawing. Returns the movement.
     double frame();
+    // What the motion needs to know of the view as it stands.
+    MapField field() const;
     QGraphicsScene* mapScene() const { return scene_; }
 
 Q_SIGNALS:
@@ -247,9 +249,7 @@ private:
         QImage sprite;
         QImage halfSprite;
         QImage caption;
-        QImage captionBox; // the caption's rounded box without its text, for the name now shown
         QSizeF captionSize;
-        bool captionFits = true; // the whole name fits: no part of it needs eliding
         int captionKey = std::numeric_limits<int>::min();
     };
     void paintTrip(QPainter* painter, Trip& trip, qint64 now, bool dark);

@@ -149,7 +149,7 @@ QString familyWords(const QString& family)
     if (family.startsWith(inside))
         return L::t(family, QStringLiteral("داخل ") + L::name(family.mid(inside.size())));
     static const std::pair<const char*, const char*> titles[] = {{"Your rules", "قواعدك"}, {"Screenshots", "لقطات الشاشة"},
-        {"Projects", "المشاريع"}, {"Photos and trips", "الصور والرحلات"}, {"Duplicates", "التكرارات"},
+        {"Projects", "المشاريع"}, {"Photos and trips", "الصور والرحلات"}, {"Duplicates", "النسخ المكررة"},
         {"By kind of file", "حسب نوع الملف"}};
     for (const auto& [english, arabic] : titles)
         if (family == QLatin1String(english))
@@ -226,15 +226,17 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
 
     const QPointF inward(-std::cos(angle), -std::sin(angle));
     const QPointF along(std::sin(angle), -std::cos(angle));
-    // How much nearer another hub is to a spot than this one: a label there
-    // would be read as that hub's name, however free the spot is.
+    // A label about as near another hub as its own is read as that hub's
+    // name, however free the spot is: a spot must be clearly this hub's,
+    // its distance to it at most `ownShare` of the distance to any other.
+    constexpr double ownShare = 0.7;
     auto strayed = [&](QPointF centre) {
         const double own = QLineF(centre, hub).length();
         double nearest = std::numeric_limits<double>::infinity();
         for (const QPointF& other : hubs)
             if (QLineF(other, hub).length() > 1e-6)
                 nearest = std::min(nearest, QLineF(centre, other).length());
-        return own - nearest;
+        return own / std::max(nearest, 1e-6) - ownShare;
     };
     double best = std::numeric_limits<double>::infinity();
     QPointF chosen;
@@ -248,7 +250,7 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         const double w = std::max(40.0, size.width) * k;
         QRectF box(centre.x() - w / 2, centre.y() - size.height * k / 2, w, (size.height + 16) * k);
         box.adjust(-3 * k, -2 * k, 3 * k, 2 * k);
-        if (const double stray = strayed(centre); stray >= 0) {
+        if (const double stray = strayed(centre); stray > 0) {
             if (stray < leastStray) {
                 leastStray = stray;
                 fallback = centre;

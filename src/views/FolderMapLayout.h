@@ -83,8 +83,8 @@ QFont labelFont();
 LabelSize labelSize(const QString& text);
 
 // Picks the spot for a hub's label (and its count below it) that covers the
-// least of `obstacles` among the spots nearer this hub than any other of
-// `hubs` (the centres of every hub, this one's among them), and adds the
+// least of `obstacles` among the spots clearly nearer this hub than any other
+// of `hubs` (the centres of every hub, this one's among them), and adds the
 // chosen box to them. `k` is 1 / zoom.
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
     const std::vector<QPointF>& hubs = {});

@@ -302,6 +302,39 @@ void drawSprite(QPainter* painter, const QImage& sprite, QSizeF madeFor, const Q
     painter->drawImage(QRectF(box.topLeft() - QPointF(k, k), logical * k), sprite, QRectF(sprite.rect()));
 }
 
+
+// A name tag under a flying file: a rounded box just wide enough for `text`,
+// at most 220 points, the rest elided.
+QImage tripCaption(const QString& text, bool typed, bool dark, QPainter* over)
+{
+    const QFont font = VKType::small();
+    QPaintDevice* device = over->device();
+    const QFontMetricsF metrics(font, device);
+    const double dpr = device ? device->devicePixelRatioF() : 1.0;
+    const double most = 220;
+    const QString shown = metrics.horizontalAdvance(text) + 12 <= most ? text : metrics.elidedText(text, Qt::ElideRight, most - 12);
+    const QSizeF size(std::min(most, metrics.horizontalAdvance(shown) + 12) + 2, metrics.height() + 8);
+    QImage picture(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    if (device) {
+        // Fonts are sized by the device's resolution: the picture takes the view's.
+        picture.setDotsPerMeterX(int(std::lround(device->logicalDpiX() / 0.0254)));
+        picture.setDotsPerMeterY(int(std::lround(device->logicalDpiY() / 0.0254)));
+    }
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setLayoutDirection(over->layoutDirection());
+    const QRectF inside(QPointF(1, 1), size - QSizeF(2, 2));
+    p.setPen(QPen(VK::line2().resolved(dark), 1));
+    p.setBrush(VK::raised().resolved(dark));
+    p.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
+    p.setFont(font);
+    p.setPen(typed ? VK::accentText().resolved(dark) : VK::text2().resolved(dark));
+    p.drawText(inside, Qt::AlignCenter, shown);
+    return picture;
+}
 } // namespace
 
 void FolderMap::paintTrip(QPainter* painter, Trip& trip, qint64 now, bool dark)
@@ -339,50 +372,22 @@ void FolderMap::paintTrip(QPainter* painter, Trip& trip, qint64 now, bool dark)
     // The caption changes only as a letter is typed: it is drawn again then, and copied in between.
     const int key = ((typed > 0 ? shown : -1) << 1) | (dark ? 1 : 0);
     if (trip.captionKey != key || trip.caption.isNull()) {
-        const bool boxChanged = trip.captionBox.isNull() || (trip.captionKey & 1) != (key & 1) || (trip.captionKey < 0) != (key < 0);
         trip.captionKey = key;
-        const QFont font = VKType::small();
-        const QFontMetricsF metrics(font, painter->device());
-        const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        // The box is sized for the whole name, old or new: it is made once for
-        // each, and only the letters are drawn again as they are typed.
-        if (boxChanged) {
-            const double advance = metrics.horizontalAdvance(typed > 0 ? fresh : old);
-            trip.captionSize = QSizeF(std::min(220.0, advance + 12), metrics.height() + 6);
-            trip.captionFits = advance <= trip.captionSize.width() - 12;
-            QImage picture(int(std::ceil((trip.captionSize.width() + 2) * dpr)), int(std::ceil((trip.captionSize.height() + 2) * dpr)),
-                QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(dpr);
-            if (painter->device()) {
-                // Fonts are sized by the device's resolution: the picture takes the view's.
-                picture.setDotsPerMeterX(int(std::lround(painter->device()->logicalDpiX() / 0.0254)));
-                picture.setDotsPerMeterY(int(std::lround(painter->device()->logicalDpiY() / 0.0254)));
-            }
-            picture.fill(Qt::transparent);
-            QPainter p(&picture);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(VK::line2().resolved(dark), 1));
-            p.setBrush(VK::raised().resolved(dark));
-            p.drawRoundedRect(QRectF(QPointF(1, 1), trip.captionSize), 6, 6);
-            p.end();
-            trip.captionBox = picture;
+        const QString whole = typed > 0 ? fresh.left(shown) : old;
+        if (whole.isEmpty()) {
+            trip.caption = QImage();
+            trip.captionSize = {};
+        } else {
+            trip.caption = tripCaption(whole, typed > 0, dark, painter);
+            trip.captionSize = trip.caption.deviceIndependentSize();
         }
-        const QString text = typed > 0 ? fresh.left(shown) : old;
-        QImage picture = trip.captionBox.copy();
-        QPainter p(&picture);
-        p.setLayoutDirection(painter->layoutDirection());
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font);
-        p.setPen(typed > 0 ? VK::accentText().resolved(dark) : VK::text2().resolved(dark));
-        const QRectF inside(QPointF(1, 1), trip.captionSize);
-        // Part of a name that fits whole fits too.
-        p.drawText(inside.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeading,
-            trip.captionFits ? text : metrics.elidedText(text, Qt::ElideRight, trip.captionSize.width() - 12));
-        p.end();
-        trip.caption = picture;
     }
+    if (trip.caption.isNull())
+        return;
+    // The tag is as wide as what it says and stays centred under its file, so
+    // the name grows from the middle as it is typed instead of filling an empty box.
     const QPointF corner(at.x() - trip.captionSize.width() / 2, box.bottom() + 4);
-    painter->drawImage(corner - QPointF(1, 1), trip.caption);
+    painter->drawImage(corner, trip.caption);
 }
 
 void FolderMap::paintEffect(QPainter* painter, const Effect& effect, qint64 now) const

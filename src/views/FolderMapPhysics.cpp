@@ -1,5 +1,6 @@
 #include "views/FolderMapPhysics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -7,6 +8,35 @@ namespace {
 double squared(QPointF p) { return p.x() * p.x() + p.y() * p.y(); }
 
 } // namespace
+
+QPointF FolderMapPhysics::slotOf(const MapHubSpot& hub, int i, int count, double side)
+{
+    const int k = std::min(count, fanLimit);
+    const double angle = hub.angle + (i - (k - 1) / 2.0) * std::min(1.6 / k, 0.34);
+    const double distance = hub.radius + 0.95 * side + (i % 2 ? 0.35 * side : 0);
+    return hub.position + distance * QPointF(std::cos(angle), std::sin(angle));
+}
+
+void FolderMapPhysics::settle(const MapField& field)
+{
+    group();
+    grouped_ = false;
+    const double margin = 4 + field.dotSide / 2;
+    for (Group& each : groups_) {
+        if (!each.hub)
+            continue;
+        const int count = int(each.dots.size());
+        for (int i = 0; i < std::min(count, fanLimit); ++i)
+            if (MapDot* dot = each.dots[size_t(i)]) {
+                const QPointF slot = slotOf(*each.hub, i, count, field.dotSide);
+                dot->position = QPointF(std::clamp(slot.x(), margin, std::max(margin, field.width - field.rightInset - margin)),
+                    std::clamp(slot.y(), margin, std::max(margin, field.height - margin)));
+                dot->velocity = {};
+            }
+    }
+    // One step parks the dots beyond each fan and lets close neighbours part.
+    step(field);
+}
 
 bool FolderMapPhysics::group()
 {
@@ -86,11 +116,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             const QPointF p = dot->position;
             QPointF a;
             if (hub) {
-                const int k = std::min(count, fanLimit);
-                const double angle = hub->angle + (i - (k - 1) / 2.0) * std::min(1.6 / k, 0.34);
-                const double distance = hub->radius + 0.95 * s + (i % 2 ? 0.35 * s : 0);
-                const QPointF slot = hub->position + distance * QPointF(std::cos(angle), std::sin(angle));
-                a = 0.012 * (slot - p);
+                a = 0.012 * (slotOf(*hub, i, count, s) - p);
             } else {
                 const double lane = laneBase + (i % 5) * 0.9 * s;
                 const QPointF d = p - field.middle;

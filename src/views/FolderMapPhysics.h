@@ -53,7 +53,12 @@ public:
     // used as it is (a frame takes two steps back to back).
     double step(const MapField& field, bool again = false);
 
+    // Puts every dot that has a hub straight on its slot, with no flight: the
+    // map as it looks once the motion has come to rest.
+    void settle(const MapField& field);
+
 private:
+    static QPointF slotOf(const MapHubSpot& hub, int i, int count, double side);
     struct Group {
         const MapHubSpot* hub = nullptr;
         std::vector<MapDot*> dots; // null where an id has no dot; keeps its place

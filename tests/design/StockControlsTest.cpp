@@ -144,6 +144,31 @@ TEST(StockControls, PaletteFollowsTheTokens)
     EXPECT_GT(light.color(QPalette::Highlight).lightnessF(), 0.8);
 }
 
+// A combo box is a rounded field like the kit's own, with no bevelled arrow
+// box: its corners show the window behind it, and in the dark look nothing
+// of it is light.
+TEST(StockControls, ComboBoxesAreRoundedFields)
+{
+    for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        LookAndLanguage scope(look, false);
+        auto window = stockGallery();
+        window->show();
+        ASSERT_TRUE(DesignTest::exposed(window.get()));
+        const QImage picture = window->grab().toImage();
+        const QColor behind = window->palette().color(QPalette::Window);
+        for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+            const QRect box(combo->mapTo(window.get(), QPoint(0, 0)), combo->size());
+            const QColor corner = picture.pixelColor(box.topLeft());
+            EXPECT_LT(std::abs(corner.lightness() - behind.lightness()), 12) << "square corner, editable " << combo->isEditable();
+            // The stock arrow box stood at the trailing end, light in both looks.
+            if (look == VK::Look::dark) {
+                for (int y = box.top() + 3; y <= box.bottom() - 3; ++y)
+                    EXPECT_LT(picture.pixelColor(box.right() - 3, y).lightnessF(), 0.5) << "light at y " << y - box.top();
+            }
+        }
+    }
+}
+
 TEST(StockControls, Screenshots)
 {
     for (const bool arabic : {false, true})

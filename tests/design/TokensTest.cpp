@@ -324,6 +324,18 @@ TEST(Symbols, EverySymbolTheProgramNamesDrawsSomething)
     }
 }
 
+// The view switch shows three of its views by symbol alone: each must be told
+// apart from the others at a glance.
+TEST(Symbols, TheViewSwitchSymbolsAreAllDifferent)
+{
+    const QStringList views {QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("list.bullet"),
+        QStringLiteral("circle.hexagongrid"), QStringLiteral("square.grid.3x3"), QStringLiteral("folder")};
+    for (int i = 0; i < views.size(); ++i)
+        for (int j = i + 1; j < views.size(); ++j)
+            EXPECT_NE(IconTheme::pixmap(views[i], 16, Qt::black).toImage(), IconTheme::pixmap(views[j], 16, Qt::black).toImage())
+                << views[i].toStdString() << " looks like " << views[j].toStdString();
+}
+
 // Symbols are kept once drawn; asking again in another colour, size or pixel
 // ratio (a theme switch, a moved window) must still give the new drawing.
 TEST(Symbols, AKeptDrawingFollowsColourSizeAndPixelRatio)

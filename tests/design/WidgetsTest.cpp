@@ -298,3 +298,28 @@ TEST(TextDirection, LabelsLineUpByTheLayoutNotTheText)
         }
     }
 }
+
+// A status line that runs out of room stays one line and ends in "…" on its
+// reading side: an Arabic sentence is cut at its left end, never wrapped.
+TEST(TextDirection, AnElidedLabelKeepsOneLineAndItsReadingSide)
+{
+    DesignTest::LookScope look(VK::Look::light);
+    const QString arabic = QStringLiteral("٢٥ ملفًا — تُرك ٧ ملفات دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)");
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        VKText label(arabic, VKType::label(), VK::text2());
+        label.setElideMode(Qt::ElideRight);
+        label.setLayoutDirection(direction);
+        label.resize(200, 30);
+        EXPECT_FALSE(label.wordWrap());
+        EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…")));
+        EXPECT_LT(label.shownText().size(), arabic.size());
+        EXPECT_EQ(label.text(), arabic);
+        const auto [first, last] = inkColumns(&label);
+        ASSERT_GE(last, 0);
+        if (direction == Qt::RightToLeft) {
+            EXPECT_GT(last, 190);
+        }
+        label.resize(900, 30);
+        EXPECT_EQ(label.shownText(), arabic);
+    }
+}

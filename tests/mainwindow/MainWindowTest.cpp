@@ -479,11 +479,16 @@ TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
     ASSERT_NE(places, nullptr);
     EXPECT_TRUE(places->isVisible());
     EXPECT_TRUE(places->headings().contains(QStringLiteral("Suggested folders")));
+    // The Names tab chosen by the window itself (a score card's action) is filled, never a blank panel.
     auto* names = window->findChild<NamesList*>();
     ASSERT_NE(names, nullptr);
-    // A tab chosen by a script fills as one chosen by a click.
     window->showSideTab(1);
-    EXPECT_TRUE(!names->rows().isEmpty() || names->emptyLine()) << "the Names tab shows nothing at all";
+    EXPECT_TRUE(names->isVisible());
+    EXPECT_EQ(names->rows().size(), run->plan().newNames.size());
+    if (run->plan().newNames.isEmpty()) {
+        ASSERT_NE(names->emptyLine(), nullptr);
+        EXPECT_TRUE(names->emptyLine()->isVisible());
+    }
     window->showSideTab(0);
     auto* inside = window->findChild<InsideList*>();
     ASSERT_NE(inside, nullptr);

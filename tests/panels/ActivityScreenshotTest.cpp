@@ -42,7 +42,7 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         // Each batch keeps the title the program gave it in the language it ran in.
         const std::pair<QString, QString> titles[] = {{QStringLiteral("Sorted Downloads"), QStringLiteral("رُتّب Downloads")},
-            {QStringLiteral("Duplicates in Downloads"), QStringLiteral("التكرارات في Downloads")},
+            {QStringLiteral("Duplicates in Downloads"), QStringLiteral("النسخ المكررة في Downloads")},
             {QStringLiteral("New folder in Downloads"), QStringLiteral("مجلد جديد في Downloads")}};
         for (Batch batch : journal.all())
             for (const auto& [english, arabicTitle] : titles)

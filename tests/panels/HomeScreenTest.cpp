@@ -3,6 +3,7 @@
 #include "cloud/RemoteAccounts.h"
 #include "core/EventHub.h"
 #include "design/Glass.h"
+#include "design/VKType.h"
 #include "moves/Mover.h"
 #include "moves/Savings.h"
 #include "panels/AddFolderCard.h"
@@ -225,6 +226,10 @@ TEST_F(HomeTest, TheListFitsTheDefaultWindow)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "arabic " << arabic << ": "
             << list->widget()->height() - list->viewport()->height() << " points hidden";
+        // The room is not bought with the page's headline: it keeps the hero size.
+        auto* title = home.findChild<QLabel*>(QStringLiteral("homeTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_NEAR(VKType::sizeOf(title->font()), 28, 0.01);
     }
     qApp->setLayoutDirection(Qt::LeftToRight);
 }

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 #include "design/VKButton.h"
+#include "design/VKLabel.h"
 #include "design/VKToast.h"
 #include "run/WorkPools.h"
 #include "moves/Journal.h"
@@ -176,27 +177,48 @@ TEST_F(TrashSheetTest, ABigEntryIsListedInArabic)
     EXPECT_EQ(headers.size(), 1);
 }
 
-// A name too long for one line wraps, and its row is as tall as the lines.
-TEST_F(TrashSheetTest, ALongNameWrapsAndItsRowMakesRoom)
+// Rows come newest first, then by name; a name too long for its row gives up
+// its middle, never its extension, its date or its size.
+TEST_F(TrashSheetTest, RowsAreOrderedAndALongNameKeepsItsEndsAndItsFigures)
 {
-    const QString name = "Screen Recording 2026-09-02 at 10.41.22 of the whole quarterly planning meeting.mov";
-    put(name, QDateTime::currentDateTime());
+    const QString longName = "Screen Recording 2026-09-02 at 10.14.55 of the quarterly planning meeting.mov";
+    put(longName, QDateTime::currentDateTime().addSecs(60));
     TrashSheet sheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
+    sheet.resize(520, 560);
     sheet.show();
     ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    QLabel* shown = nullptr;
-    for (QLabel* label : sheet.list()->findChildren<QLabel*>())
-        if (label->text() == name)
+    const QStringList names = rowNames(sheet);
+    QStringList old;
+    for (const QString& name : names)
+        if (name.startsWith("old "))
+            old << name;
+    QStringList sorted = old;
+    sorted.sort();
+    EXPECT_EQ(old, sorted);
+    EXPECT_LT(names.indexOf(longName), names.indexOf("today 2.txt")); // the newest first
+    EXPECT_LT(names.indexOf("today 2.txt"), names.indexOf("today.txt"));
+
+    VKText* shown = nullptr;
+    for (VKText* label : sheet.list()->findChildren<VKText*>("trashName"))
+        if (label->text() == longName)
             shown = label;
-    ASSERT_TRUE(shown);
-    const int needed = shown->heightForWidth(shown->width());
-    EXPECT_GT(needed, shown->fontMetrics().height()) << "the name takes more than one line";
-    EXPECT_GE(shown->height(), needed) << "the name's last lines are cut off";
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->shownText().contains(QStringLiteral("…"))) << shown->shownText().toStdString();
+    EXPECT_TRUE(shown->shownText().startsWith("Screen")) << shown->shownText().toStdString();
+    EXPECT_TRUE(shown->shownText().endsWith(".mov")) << shown->shownText().toStdString();
+    EXPECT_EQ(shown->toolTip(), longName);
+    for (VKText* figure : shown->parentWidget()->findChildren<VKText*>()) {
+        if (figure == shown)
+            continue;
+        EXPECT_GE(figure->width(), figure->sizeHint().width()) << figure->text().toStdString();
+    }
 }
 
 TEST_F(TrashSheetTest, Screenshots)
 {
+    put("Screen Recording 2026-09-02 at 10.14.55 of the quarterly planning meeting.mov", QDateTime::currentDateTime());
     SheetShots::everyLook("trash", [&](bool) {
         auto* sheet = new TrashSheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
         waitFor([&] { return !sheet->isReading(); });

@@ -54,7 +54,7 @@ TEST_F(BoxViewTest, HeadingAndTheSixCountsInBothLanguages)
     L::fixLanguageForRun(false);
     EXPECT_EQ(view.headingText(), QStringLiteral("يرتّب مجلد Downloads"));
     EXPECT_EQ(view.stats().front(), std::pair(QStringLiteral("الملفات"), QStringLiteral("٦")));
-    EXPECT_EQ(view.stats().back().first, QStringLiteral("المكرَّرات"));
+    EXPECT_EQ(view.stats().back().first, QStringLiteral("النسخ المكررة"));
 
     view.show(QStringLiteral("Empty"), {}, VizeVuzi(), {}, {});
     for (const auto& [title, count] : view.stats())

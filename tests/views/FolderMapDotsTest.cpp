@@ -206,8 +206,10 @@ TEST(FolderMapDots, AnUndoOfABigSortBringsEveryDotBackOutOfItsHub)
         const auto dot = map.dotLook(id);
         ASSERT_TRUE(dot);
         ASSERT_TRUE(dot->hub);
-        // No frame has run on the stopped clock: each dot still stands on its hub.
-        EXPECT_EQ(dot->position, map.hubLook(*dot->hub)->position);
+        // Motion is reduced: no frame runs, each dot is at once where it rests,
+        // on its hub (beyond the fan) or in the fan beside it.
+        const auto hub = map.hubLook(*dot->hub);
+        EXPECT_LE(QLineF(dot->position, hub->position).length(), hub->radius + 2 * dot->side);
         EXPECT_FALSE(dot->dimmed);
     }
 

@@ -157,6 +157,30 @@ TEST(FolderMapLayout, RingOrderKeepsFamiliesTogetherInPlanOrder)
     EXPECT_EQ(order[3], plan.buckets[3].id);
 }
 
+// Three hubs close round a wide orb, as a narrow window shows a small plan: the
+// free spots past the orb lie about as near a neighbour as their own hub, and
+// a label there reads as the neighbour's name.
+TEST(FolderMapLayout, ALabelStaysClearlyNearerItsOwnHubThanANeighbour)
+{
+    const LabelSize size {70, 17, false};
+    const QPointF middle(557, 440);
+    const std::vector<QPointF> hubs {{662, 374}, {452, 374}, {557, 556}};
+    std::vector<QRectF> obstacles;
+    for (const QPointF& hub : hubs)
+        obstacles.emplace_back(hub - QPointF(24, 24), QSizeF(48, 48));
+    obstacles.emplace_back(middle - QPointF(85, 85), QSizeF(170, 170));
+    for (const QPointF& hub : hubs) {
+        const QPointF d = hub - middle;
+        const QPointF label = placeLabel(hub, 24, std::atan2(d.y(), d.x()), size, 1, obstacles, hubs);
+        const double own = QLineF(label, hub).length();
+        for (const QPointF& other : hubs) {
+            if (other == hub)
+                continue;
+            EXPECT_LT(own, 0.75 * QLineF(label, other).length()) << hub.x() << "," << hub.y();
+        }
+    }
+}
+
 TEST(FolderMapLayout, LabelsTakeTheFirstFreeSpotOrTheLeastCovered)
 {
     const LabelSize size {60, 17, false};

@@ -111,6 +111,17 @@ TEST(FolderMapMotion, ReducedMotionShowsThePlanAtOnce)
     map.show(s.items, s.plan, {});
     EXPECT_EQ(map.shownCounts().value(photos(s)), 9);
     EXPECT_DOUBLE_EQ(map.hubScale(photos(s)), 1);
+    // No frame has run: every dot of a folder already stands by its own hub, nearer it than the other.
+    for (int i : {0, 3, 8, 10, 11}) {
+        const auto dot = map.dotLook(s.items[size_t(i)].id);
+        ASSERT_TRUE(dot && dot->hub) << i;
+        const QUuid other = *dot->hub == photos(s) ? rome(s) : photos(s);
+        const auto own = map.hubLook(*dot->hub), far = map.hubLook(other);
+        ASSERT_TRUE(own && far);
+        const double toOwn = QLineF(dot->position, own->position).length();
+        EXPECT_LT(toOwn, own->radius + 3 * dot->side) << i;
+        EXPECT_LT(toOwn, QLineF(dot->position, far->position).length()) << i;
+    }
     VizeVuzi merged = s.plan;
     merged.buckets.pop_back();
     merged.buckets[0].itemIDs.push_back(s.items[10].id);

@@ -39,7 +39,7 @@ const TextPairs::Table reviewed {
     {"SCREENSHOTS", "لقطات الشاشة"},
     {"DOCUMENTS", "المستندات"},
     {"FOLDERS", "المجلدات"},
-    {"DUPLICATES", "المكرَّرات"},
+    {"DUPLICATES", "النسخ المكررة"},
 };
 
 } // namespace

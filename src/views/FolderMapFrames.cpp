@@ -1,0 +1,157 @@
+// The map's frame loop: while something moves, every 1/30 s the dots take two
+// steps of their motion and are drawn where they stand, with a line to their
+// hub; the loop stops once the map is calm, and never runs off screen.
+#include "views/FolderMap.h"
+
+#include "core/Clock.h"
+#include "design/VK.h"
+#include "design/VKMotion.h"
+#include "views/FolderMapItems.h"
+
+#include <algorithm>
+#include <memory>
+
+using namespace FolderMapItems;
+
+namespace {
+
+constexpr qint64 stepMs = 33; // the loop's 1/30 s
+
+} // namespace
+
+void FolderMap::wake()
+{
+    calmFrames_ = 0;
+    wokeAtMs_ = Clock::shared().elapsedMs();
+    if (!isOnScreen() || (nodeItems_.isEmpty() && hubs_.empty()))
+        return;
+    // Without motion a dot does not fly to its hub: it is there at once.
+    if (VKMotion::isStill()) {
+        physics_.settle(field());
+        render();
+    }
+    if (frameRun_)
+        return;
+    const int run = frameRun_ = ++runs_;
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, run, next] {
+        if (run != frameRun_)
+            return;
+        step();
+        if (run == frameRun_)
+            Clock::shared().after(stepMs, this, *next);
+    };
+    Clock::shared().after(stepMs, this, *next);
+}
+
+MapField FolderMap::field() const
+{
+    MapField field;
+    field.dotSide = dotSide();
+    field.width = viewport()->width();
+    field.height = viewport()->height();
+    field.rightInset = rightInset_;
+    field.middle = middle();
+    field.swirl = swirlSpeed_;
+    return field;
+}
+
+double FolderMap::frame()
+{
+    const MapField field = this->field();
+    const double movement = std::max({physics_.step(field), physics_.step(field, true), 0.0});
+    render();
+    return movement;
+}
+
+void FolderMap::step()
+{
+    if ((nodeItems_.isEmpty() && hubs_.empty()) || !isOnScreen()) {
+        frameRun_ = 0;
+        return;
+    }
+    const double movement = frame();
+    bool swirls = false;
+    if (swirlSpeed_ > 0)
+        for (const MapDot& dot : std::as_const(physics_.dots))
+            if (!dot.hub) {
+                swirls = true;
+                break;
+            }
+    if (movement < 0.05 && !swirls) {
+        if (++calmFrames_ > 14) {
+            frameRun_ = 0;
+            return;
+        }
+    } else {
+        calmFrames_ = 0;
+    }
+    if (energy_ > 0.5)
+        return;
+    if (Clock::shared().elapsedMs() - wokeAtMs_ > 8000)
+        frameRun_ = 0;
+}
+
+void FolderMap::render()
+{
+    static const MapDot none;
+    for (auto it = nodeItems_.constBegin(); it != nodeItems_.constEnd(); ++it) {
+        DotItem* item = it.value()->item;
+        // One look-up a dot: with ten thousand, the frame is mostly hash look-ups.
+        const auto found = physics_.dots.constFind(it.key());
+        const MapDot& dot = found == physics_.dots.cend() ? none : *found;
+        const bool parked = dot.parked;
+        // Most dots of a big folder wait hidden in their hubs: nothing of them changes.
+        if (parked && !item->isVisible())
+            continue;
+        item->setPos(dot.position);
+        const bool hovered = hovered_ == it.key();
+        item->setScale(hovered ? 1.5 : 1.0);
+        item->setZValue(hovered ? 900 : 0);
+        double opacity = 1;
+        // A parked dot is not drawn at all, not even at no opacity.
+        item->setVisible(!parked);
+        if (parked)
+            opacity = 0;
+        else if (dot.dimmed)
+            opacity = 0.35;
+        else if (lit_ && dot.hub != lit_)
+            opacity = 0.15;
+        item->setOpacity(opacity);
+    }
+    drawLinks();
+}
+
+int FolderMap::linkCount() const
+{
+    int count = 0;
+    for (const LinksItem::Group& group : links_->groups())
+        count += int(group.lines.size());
+    return count;
+}
+
+void FolderMap::drawLinks()
+{
+    const QColor colour = VK::accent().resolved(VK::isDark(this));
+    // The groups and their line lists are reused from frame to frame.
+    std::vector<LinksItem::Group>& groups = links_->edit();
+    groups.resize(hubs_.size());
+    size_t index = 0;
+    for (const auto& [id, hub] : hubs_) {
+        hub->linkGroup = index;
+        const double a = !lit_ ? 0.28 : (*lit_ == id ? 0.75 : 0.05);
+        groups[index].color = alpha(colour, a);
+        groups[index].lines.clear();
+        ++index;
+    }
+    for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
+        // A parked dot sits on its hub: its line would have no length.
+        if (!it->hub || it->dimmed || it->parked)
+            continue;
+        auto hub = hubs_.find(*it->hub);
+        if (hub == hubs_.end())
+            continue;
+        groups[hub->second->linkGroup].lines.emplace_back(hub->second->position, it->position);
+    }
+    links_->update();
+}
