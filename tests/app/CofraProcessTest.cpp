@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -111,9 +112,14 @@ TEST(CofraProcess, TheWaitingFileArrivesLockedOnceCofraAnswers)
     EXPECT_EQ(program.exitCode(), 0) << log.toStdString();
 
     // One file record, committed, whose uploaded file is locked: never the file's bytes.
-    ASSERT_EQ(service.items.size(), 1u) << log.toStdString();
-    const nlohmann::json item = service.items.begin()->second;
-    EXPECT_EQ(item.value("type", std::string()), "file") << item.dump();
+    // Once connected the program also syncs its own documents into the space:
+    // only file records are the locked file's.
+    std::vector<nlohmann::json> files;
+    for (const auto& entry : service.items)
+        if (entry.second.value("type", std::string()) == "file")
+            files.push_back(entry.second);
+    ASSERT_EQ(files.size(), 1u) << log.toStdString();
+    const nlohmann::json item = files.front();
     EXPECT_FALSE(item.contains("pending")) << item.dump();
     ASSERT_EQ(service.blobs.size(), 1u);
     const QByteArray blob = service.blobs.begin()->second;
