@@ -92,6 +92,8 @@ QWidget* tile(QWidget* content)
     const int m = int(VKSpace::m);
     inset->setContentsMargins(m, m, m, m);
     inset->addWidget(content);
+    // A card stretched to its row's height keeps its content at the top.
+    inset->addStretch(1);
     return card;
 }
 
@@ -103,11 +105,12 @@ QList<QWidget*> paired(const QList<QWidget*>& views)
         auto* across = new QHBoxLayout(row);
         across->setContentsMargins(0, 0, 0, 0);
         across->setSpacing(int(VKSpace::m));
-        // Ignoring their own widths, the two halves split the row evenly.
+        // Ignoring their own widths, the two halves split the row evenly; the
+        // shorter card grows to the taller one's height, so a row reads as one.
         QWidget* second = i + 1 < views.size() ? views[i + 1] : new QWidget;
         for (QWidget* half : {views[i], second}) {
             half->setSizePolicy(QSizePolicy::Ignored, half->sizePolicy().verticalPolicy());
-            across->addWidget(half, 1, Qt::AlignTop);
+            across->addWidget(half, 1);
         }
         rows.push_back(row);
     }

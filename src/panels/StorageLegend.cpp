@@ -82,8 +82,8 @@ ClickRow* legendRow(StorageSwatch* swatch, const QString& name, const QString& s
     layout->setSpacing(7);
     swatch->setToolTip(words);
     layout->addWidget(swatch, 0, Qt::AlignVCenter);
-    // One line each, cut with "…" in a narrow column; the row's tip names the part whole.
-    auto* title = StorageUI::label(name, VKType::label(), unread ? VK::text3() : VK::text());
+    // Up to two lines in a narrow column, the rest cut with "…"; the row's tip names the part whole.
+    auto* title = StorageUI::label(name, VKType::label(), unread ? VK::text3() : VK::text(), 2);
     layout->addWidget(title, 1, Qt::AlignVCenter);
     auto* figure = StorageUI::label(size, VKType::number(12, QFont::Normal), unread ? VK::text3() : VK::text2());
     figure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

@@ -10,9 +10,14 @@
 #include "design/VKLabel.h"
 #include "panels/DriveBrowser.h"
 #include "panels/DriveOutline.h"
+#include "panels/VaultLock.h"
+#include "panels/VaultLockTexts.h"
+#include "securerecords/GrantStore.h"
+#include "design/VKToast.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -388,6 +393,60 @@ TEST_F(DriveBrowserTest, TenThousandEntriesInOneFolder)
     ASSERT_EQ(browser->outline()->rowCount(work), 10'001);
     EXPECT_EQ(browser->outline()->index(0, 0, work).data(Qt::AccessibleTextRole).toString(), QStringLiteral("File 0.txt"));
     EXPECT_EQ(browser->outline()->index(9'999, 0, work).data(Qt::AccessibleTextRole).toString(), QStringLiteral("File 9999.txt"));
+}
+
+// Lock hands the chosen files, never the folders, to Cofra in row order and
+// reports over the browser. Cofra is not connected yet, so the files wait and
+// the first lock asks to connect; pictures of that, light and dark, both languages.
+TEST_F(DriveBrowserTest, LockSendsTheChosenFilesAndSaysSoOverTheBrowser)
+{
+    const auto savedInstalled = VaultLock::isInstalled;
+    const auto savedOpen = VaultLock::openLink;
+    QList<QUrl> links;
+    VaultLock::isInstalled = [] { return true; };
+    VaultLock::openLink = [&links](const QUrl& link) { links << link; };
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            VaultLock::reset();
+            VaultLock::destinationOverride =
+                std::make_shared<VaultDestination>(QStringLiteral("tresk"), QStringLiteral("varnok-tresk"), std::make_shared<MemoryGrantStore>());
+            links.clear();
+            listed();
+            choose({"Work", "Report 2.pdf", "apple.txt"});
+            QStringList inRowOrder = {"Report 2.pdf", "apple.txt"};
+            std::sort(inRowOrder.begin(), inRowOrder.end(), [&](const QString& a, const QString& b) { return row(a).row() < row(b).row(); });
+            click(browser->lockButton());
+
+            QStringList sent;
+            for (const VaultLock::Source& source : VaultLock::waiting()) {
+                EXPECT_EQ(source.kind, VaultLock::Source::Kind::drive);
+                EXPECT_EQ(source.account.id, account.id);
+                sent << source.name();
+            }
+            EXPECT_EQ(sent, inRowOrder) << "the folder is left out";
+            EXPECT_EQ(links.size(), 1) << "the first lock asks Cofra to connect";
+            const QWidget* toast = browser->findChild<QWidget*>(VKToast::cardID);
+            ASSERT_TRUE(toast) << "the toast stands over the browser";
+            EXPECT_EQ(toast->accessibleName(), VaultLockTexts::connectAskLong());
+            EXPECT_TRUE(browser->isVisible()) << "the browser stays open";
+
+            QElapsedTimer shown; // the toast fades in
+            shown.start();
+            TestSupport::waitFor([&] { return shown.elapsed() > 700; });
+            const QString suffix = QStringLiteral("-%1-%2.png").arg(look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
+            EXPECT_TRUE(browser->grab().save(TestSupport::screenshotFolder(QStringLiteral("drives")) + QStringLiteral("/browser-lock") + suffix));
+            drain();
+            browser.reset();
+        }
+    }
+    VaultLock::reset();
+    VaultLock::destinationOverride.reset();
+    VaultLock::isInstalled = savedInstalled;
+    VaultLock::openLink = savedOpen;
+    qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(DriveBrowserTest, BrowserScreenshots)

@@ -151,6 +151,10 @@ TEST_F(StorageWindowTest, VolumesTwoToARow)
         std::vector<StoragePlace> others;
         for (int i = 0; i < count; ++i)
             others.push_back(volume(QStringLiteral("/media/disk%1").arg(i), QStringLiteral("Disk %1").arg(i), i == 1));
+        // The second card's legend takes two rows, the first's one.
+        if (count >= 2)
+            for (const char* part : {"Films", "Photos"})
+                others[1].segments.push_back({QString::fromUtf8(part), QString::fromUtf8(part), 100'000'000'000, std::nullopt, 1, false, std::nullopt});
         saveCount(60, true, std::nullopt, others);
         StorageWindow& w = open();
         EXPECT_TRUE(overlines().contains(QStringLiteral("OTHER DRIVES")));
@@ -162,6 +166,9 @@ TEST_F(StorageWindowTest, VolumesTwoToARow)
             ++rows;
             ASSERT_EQ(view->layout()->count(), 2) << "a volume alone has an empty partner";
             EXPECT_NEAR(view->layout()->itemAt(0)->geometry().width(), view->layout()->itemAt(1)->geometry().width(), 1) << "each takes half";
+            if (count == 2) { // one legend row against two
+                EXPECT_EQ(view->layout()->itemAt(0)->widget()->height(), view->layout()->itemAt(1)->widget()->height()) << "the two cards are one height";
+            }
         }
         EXPECT_EQ(rows, (count + 1) / 2) << count;
         // A volume's parts show their folder.
