@@ -2,6 +2,7 @@
 
 #include "core/CompactText.h"
 #include "core/HeapOptional.h"
+#include "core/InlineOptional.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -71,11 +72,13 @@ struct DariVado {
     QUuid id = newId();
     QString url; // absolute path of the file (for a linked drive, the path its catalog gives)
     qint64 size = 0;
-    std::optional<QDateTime> created;
-    std::optional<QDateTime> modified;
-    std::optional<QDateTime> photoDate;
-    std::optional<double> latitude;
-    std::optional<double> longitude;
+    // Dates and coordinates keep no flag of their own: a big folder holds
+    // a hundred thousand records.
+    InlineOptional<QDateTime> created;
+    InlineOptional<QDateTime> modified;
+    InlineOptional<QDateTime> photoDate;
+    InlineOptional<double> latitude;
+    InlineOptional<double> longitude;
     // What reading finds for only some files is held apart, so a listed
     // record stays small.
     HeapOptional<Place> place;
@@ -83,7 +86,7 @@ struct DariVado {
     QStringList labels;
     CompactText text;
     HeapOptional<QString> sha256;
-    std::optional<quint64> dHash;
+    HeapOptional<quint64> dHash;
     HeapOptional<QString> source;
     std::vector<Face> faces;
     HeapOptional<QByteArray> look;

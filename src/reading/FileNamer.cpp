@@ -282,7 +282,7 @@ std::optional<QString> photoName(const DariVado& file)
         const QString first = file.labels.first();
         labelWord = first.left(1).toUpper() + first.mid(1);
     }
-    const auto date = dateName(file.photoDate ? file.photoDate : file.bestDate());
+    const auto date = dateName(file.bestDate());
     if (placeWord)
         return date ? *placeWord + enDash + *date : *placeWord;
     if (labelWord)

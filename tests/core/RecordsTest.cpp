@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -151,6 +152,20 @@ TEST(Records, NamesDatesAndGPS)
     EXPECT_FALSE(f.hasGPS());
     f.longitude = 0;
     EXPECT_TRUE(f.hasGPS());
+    // The first second of 1970 is a date like any other, and a camera's own
+    // offset from UTC stays with its date.
+    f.created = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    EXPECT_TRUE(f.created.has_value());
+    const QDateTime taken(QDate(2023, 7, 1), QTime(18, 30), Qt::OffsetFromUTC, 3 * 3600);
+    f.photoDate = taken;
+    EXPECT_EQ(f.photoDate->offsetFromUtc(), 3 * 3600);
+    EXPECT_EQ(f.photoDate, std::optional<QDateTime>(taken));
+    // Nothing known reads as nothing, however it is given.
+    f.photoDate = QDateTime();
+    f.latitude = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(f.photoDate.has_value());
+    EXPECT_FALSE(f.hasGPS());
+    EXPECT_EQ(f.bestDate(), f.created);
 }
 
 TEST(Records, Captions)
