@@ -89,6 +89,14 @@ Exchange finish(QNetworkReply* reply, qint64 largest, const std::function<bool(c
         else
             reply->abort();
     });
+    if (onBytes) {
+        // A download is handed on as it arrives; the network thread waits
+        // while 1 MiB is unread instead of holding the whole file. It takes
+        // the limit only for a request it has started, hence the second call.
+        constexpr qint64 readBuffer = 1 << 20;
+        reply->setReadBufferSize(readBuffer);
+        QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(readBuffer); }, Qt::QueuedConnection);
+    }
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         const QByteArray bytes = reply->readAll();
         received += bytes.size();

@@ -6,6 +6,7 @@
 #include "suite/UpdateInstall.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,6 +42,28 @@ QByteArray archiveOf(const QList<Member>& members)
     const QString path = dir.filePath(QStringLiteral("a.zip"));
     EXPECT_TRUE(ZipArchive::writeWithModes(path, members));
     return TestSupport::readFile(path);
+}
+
+// The same archive ended by the 64-bit end record that archives of many
+// members or bytes carry, its classic end record pointing there.
+QByteArray withZip64End(const QByteArray& zip)
+{
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    QDataStream classic(zip.mid(end));
+    classic.setByteOrder(QDataStream::LittleEndian);
+    quint32 signature = 0, cdSize = 0, cdOffset = 0;
+    quint16 disk = 0, cdDisk = 0, onDisk = 0, entries = 0;
+    classic >> signature >> disk >> cdDisk >> onDisk >> entries >> cdSize >> cdOffset;
+    QByteArray out = zip.left(end);
+    const quint64 recordAt = quint64(out.size());
+    QDataStream tail(&out, QIODevice::Append);
+    tail.setByteOrder(QDataStream::LittleEndian);
+    tail << quint32(0x06064b50) << quint64(44) << quint16(45) << quint16(45) << quint32(0) << quint32(0) << quint64(entries)
+         << quint64(entries) << quint64(cdSize) << quint64(cdOffset);
+    tail << quint32(0x07064b50) << quint32(0) << recordAt << quint32(1);
+    tail << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(0xFFFF) << quint16(0xFFFF) << quint32(0xFFFFFFFF)
+         << quint32(0xFFFFFFFF) << quint16(0);
+    return out;
 }
 
 struct Maker {
@@ -121,6 +144,14 @@ TEST_F(UpdateInstallTest, SwapsInTheNewCopyWholeAndRemovesTheOld)
     EXPECT_EQ(besideInstall(), QStringList {folderName});
     EXPECT_TRUE(FileSystem::isProgram(outcome.program));
     EXPECT_EQ(QFile(install + QStringLiteral("/share/fonts/Brand.ttf")).permissions() & QFile::ExeOwner, 0);
+}
+
+TEST_F(UpdateInstallTest, AnArchiveWithThe64BitEndRecordInstalls)
+{
+    archive = withZip64End(archiveOf(programFolder(folderName, "new")));
+    const UpdateInstall::Outcome outcome = run(feedFor(archive));
+    ASSERT_TRUE(outcome) << outcome.reason.toStdString();
+    EXPECT_EQ(TestSupport::readFile(install + QStringLiteral("/varnok-dossa")), "new");
 }
 
 TEST_F(UpdateInstallTest, TheFirstWholeProgramFolderOfTheArchiveIsTaken)
