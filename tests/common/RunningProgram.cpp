@@ -4,7 +4,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <csignal>
 
 namespace TestSupport {
 
@@ -33,23 +32,10 @@ bool RunningProgram::start(const QStringList& arguments)
         && process_.state() == QProcess::Running;
 }
 
-void RunningProgram::quit()
-{
-    ::kill(pid_t(process_.processId()), SIGTERM);
-    if (!process_.waitForFinished(30000))
-        process_.kill();
-    log_ += process_.readAll();
-}
-
-bool RunningProgram::logged(const QByteArray& text)
+QByteArray RunningProgram::log()
 {
     log_ += process_.readAll();
-    return log_.contains(text);
-}
-
-bool RunningProgram::waitLogged(const QByteArray& text, int ms)
-{
-    return waitFor([&] { return logged(text); }, ms);
+    return log_;
 }
 
 bool RunningProgram::servesLinks(const ProgramHome& home)

@@ -20,13 +20,8 @@ public:
 
     // Starts it and waits until it serves links on its bus.
     bool start(const QStringList& arguments = {});
-    // Ends it the way the desktop does at log-out, so it finishes its writes.
-    void quit();
-    // Whether the log holds `text` by now.
-    bool logged(const QByteArray& text);
-    // Waits (long: a loaded machine starts a program slowly) for `text` in the log.
-    bool waitLogged(const QByteArray& text, int ms = 60000);
-    QByteArray log() const { return log_; }
+    // What it logged so far.
+    QByteArray log();
 
     // <build>/varnok-dossa
     static QString executable();
