@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -200,8 +201,16 @@ MacSummary MacSummary::here(const QString& id, SyncStamp now, const Local& local
         summary.used = root->used();
     }
     const SyncStamp weekAgo = now - 604800;
+    // Years of batches share a handful of roots: each is asked about once.
+    std::map<QString, bool> remote;
+    const auto isRemote = [&](const QString& root) {
+        const auto known = remote.find(root);
+        if (known != remote.end())
+            return known->second;
+        return remote[root] = local.isRemote && local.isRemote(root);
+    };
     for (const Batch& batch : local.batches) {
-        if (batch.undone || (local.isRemote && local.isRemote(batch.root)))
+        if (batch.undone || isRemote(batch.root))
             continue;
         const qint64 moved = batch.movedCount();
         const SyncStamp date = batch.date.toMSecsSinceEpoch() / 1000.0 - SyncCoding::referenceOffset;
