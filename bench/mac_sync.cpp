@@ -151,6 +151,11 @@ void BM_TickNothingChanged(benchmark::State& state)
         mainThread += bench.settle(MacSync::tickMs);
     state.counters["main_thread_ms"] = mainThread * 1000.0 / double(state.iterations());
     state.counters["sends"] = double(bench.records.memory.puts - puts);
+    // What a copy of the journal's cached batches costs: the summary reads them again only when the journal changed.
+    const double start = threadSeconds();
+    for (int i = 0; i < 20; ++i)
+        benchmark::DoNotOptimize(Journal(bench.support).all());
+    state.counters["journal_copy_ms"] = (threadSeconds() - start) * 1000.0 / 20;
 }
 
 void BM_EngineIdleCycle(benchmark::State& state)

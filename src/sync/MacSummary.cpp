@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -183,6 +184,25 @@ QString MacSummary::line() const
     return parts.join(QLatin1Char(' '));
 }
 
+std::vector<MacSummary::Tidy> MacSummary::tidiesOf(const std::vector<Batch>& batches,
+                                                   const std::function<bool(const QString& root)>& isRemote)
+{
+    // Years of batches share a handful of roots: each is asked about once.
+    std::map<QString, bool> remote;
+    const auto onDrive = [&](const QString& root) {
+        const auto known = remote.find(root);
+        if (known != remote.end())
+            return known->second;
+        return remote[root] = isRemote && isRemote(root);
+    };
+    std::vector<Tidy> tidies;
+    tidies.reserve(batches.size());
+    for (const Batch& batch : batches)
+        if (!batch.undone && !onDrive(batch.root))
+            tidies.push_back({batch.date.toMSecsSinceEpoch() / 1000.0 - SyncCoding::referenceOffset, batch.movedCount()});
+    return tidies;
+}
+
 MacSummary MacSummary::here(const QString& id, SyncStamp now, const Local& local)
 {
     MacSummary summary;
@@ -200,16 +220,12 @@ MacSummary MacSummary::here(const QString& id, SyncStamp now, const Local& local
         summary.used = root->used();
     }
     const SyncStamp weekAgo = now - 604800;
-    for (const Batch& batch : local.batches) {
-        if (batch.undone || (local.isRemote && local.isRemote(batch.root)))
-            continue;
-        const qint64 moved = batch.movedCount();
-        const SyncStamp date = batch.date.toMSecsSinceEpoch() / 1000.0 - SyncCoding::referenceOffset;
+    for (const Tidy& tidy : local.tidies) {
         if (!summary.lastSort)
-            summary.lastSort = date;
-        summary.sortedAll += moved;
-        if (date > weekAgo)
-            summary.sortedWeek += moved;
+            summary.lastSort = tidy.date;
+        summary.sortedAll += tidy.moved;
+        if (tidy.date > weekAgo)
+            summary.sortedWeek += tidy.moved;
     }
     for (const QString& folder : local.watched)
         summary.folders << SyncPaths::relative(SyncPaths::expand(folder, local.home), local.home);

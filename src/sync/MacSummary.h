@@ -42,15 +42,22 @@ struct MacSummary {
     // One status sentence in the interface language.
     QString line() const;
 
+    // One of this computer's own tidies: what the counts are made of.
+    struct Tidy {
+        SyncStamp date = 0;
+        qint64 moved = 0;
+    };
+    // The journal's batches (newest first) that are this computer's own
+    // tidies: neither undone nor on a linked drive's folder.
+    static std::vector<Tidy> tidiesOf(const std::vector<Batch>& batches, const std::function<bool(const QString& root)>& isRemote);
+
     // What this computer's summary is made of, gathered by the caller.
     struct Local {
         std::optional<StoragePlace> savedMac; // this computer in the last saved storage count
-        std::vector<Batch> batches;           // the journal, newest first
+        std::vector<Tidy> tidies;             // newest first
         QStringList watched;                  // the watched folders, full paths or "~…"
         QString computerName;                 // empty: none known
         QString home;
-        // Whether a batch's root is a linked drive's folder.
-        std::function<bool(const QString& root)> isRemote;
     };
     // This computer's summary at `now`. Without a saved count the sizes come
     // from the volume of "/".

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <algorithm>
@@ -83,15 +84,28 @@ MacSync::Sources MacSync::Sources::live(const SupportFolder& support, const Stor
     Sources sources;
     sources.device = deviceID(defaults);
     sources.folder = support.file(QStringLiteral("Sync"));
-    sources.summary = [support, overview = QPointer<const StorageOverview>(overview)](const QString& device) {
+    // The tidies are read again only when the journal's folder changed: a
+    // copy of years of batches would hold the window up at every tick.
+    struct Tidies {
+        std::optional<QDateTime> modified;
+        std::vector<MacSummary::Tidy> list;
+    };
+    auto tidies = std::make_shared<Tidies>();
+    sources.summary = [support, overview = QPointer<const StorageOverview>(overview), tidies](const QString& device) {
         MacSummary::Local local;
         if (overview && overview->saved())
             local.savedMac = overview->saved()->mac;
-        local.batches = Journal(support).all();
+        const Journal journal(support);
+        const QFileInfo folder(journal.folder());
+        const std::optional<QDateTime> modified = folder.exists() ? std::optional(folder.lastModified().toUTC()) : std::nullopt;
+        if (!tidies->modified || tidies->modified != modified) {
+            tidies->list = MacSummary::tidiesOf(journal.all(), [](const QString& root) { return RemoteAccounts::isRemote(root); });
+            tidies->modified = modified;
+        }
+        local.tidies = tidies->list;
         local.watched = RuleStore(support).watchedFolders();
         local.computerName = ComputerName::current();
         local.home = QDir::homePath();
-        local.isRemote = [](const QString& root) { return RemoteAccounts::isRemote(root); };
         return MacSummary::here(device, SyncCoding::now(), local);
     };
     sources.useRuleStore(support);

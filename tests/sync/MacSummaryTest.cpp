@@ -165,11 +165,11 @@ TEST(MacSummary, HereCountsOwnTidiesAndSavedSizes)
     MacSummary::Local local;
     local.home = QStringLiteral("/home/u");
     local.watched = {QStringLiteral("/home/u/Downloads"), QStringLiteral("~/Desktop"), QStringLiteral("/srv/share")};
-    local.isRemote = [](const QString& root) { return root.startsWith(QStringLiteral("/home/u/Drives")); };
     Batch undone = batch(dateOf(now - 10), 5);
     undone.undone = true;
-    local.batches = {undone, batch(dateOf(now - 20), 7, QStringLiteral("/home/u/Drives/Google/x")), batch(dateOf(now - 30), 2),
-        batch(dateOf(now - 604800), 4), batch(dateOf(now - 700000), 1)};
+    local.tidies = MacSummary::tidiesOf({undone, batch(dateOf(now - 20), 7, QStringLiteral("/home/u/Drives/Google/x")),
+                                            batch(dateOf(now - 30), 2), batch(dateOf(now - 604800), 4), batch(dateOf(now - 700000), 1)},
+        [](const QString& root) { return root.startsWith(QStringLiteral("/home/u/Drives")); });
     StoragePlace mac;
     mac.total = 1000;
     mac.used = 600;

@@ -42,7 +42,7 @@ struct Computer {
         sources.summary = [this](const QString& id) {
             MacSummary::Local local;
             local.savedMac = StoragePlace {};
-            local.batches = Journal(support).all();
+            local.tidies = MacSummary::tidiesOf(Journal(support).all(), {});
             local.watched = store.watchedFolders();
             local.computerName = QStringLiteral("Computer ") + id.left(1);
             local.home = home;
