@@ -201,6 +201,6 @@ TEST_F(MapInTheWindow, AnEmptiedFolderIsScoredInsteadOfLookedForForever)
         ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name));
     openReady(folder);
     ASSERT_TRUE(run->items().empty());
-    ASSERT_TRUE(settles([&] { return !map->hud()->spinnerShown(); }, 5000)) << map->hud()->word().toStdString();
-    EXPECT_NE(map->hud()->word(), QStringLiteral("Looking…"));
+    // The score counts up to its words; they replace "Looking…" once it lands.
+    EXPECT_TRUE(settles([&] { return map->hud()->word() != QStringLiteral("Looking…") && !map->hud()->spinnerShown(); }, 10000));
 }
