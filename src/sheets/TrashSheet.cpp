@@ -6,6 +6,7 @@
 #include "design/Glass.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
+#include "design/VKDivider.h"
 #include "design/VKLabel.h"
 #include "design/VKOrbLoader.h"
 #include "design/VKToast.h"
@@ -96,6 +97,8 @@ TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, Journal journal, QS
     column_->setAlignment(Qt::AlignTop);
     scroll->setWidget(listWidget_);
     stack->addWidget(scroll, 1);
+    // A row cut by the end of the list reads as scrolled, not as clipped.
+    stack->addWidget(new VKDivider(false, this));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

@@ -290,7 +290,7 @@ private:
     void removeDots(const QSet<QUuid>& fileIDs);
     // The dot's item and motion go; its place in the order stays for removeDots.
     void dropNode(const QUuid& fileID);
-    static const QImage& blank();
+    static const QImage& blank(bool dark);
     // Reading moments and the caption.
     void nextDiscovery();
     void layoutCaption();

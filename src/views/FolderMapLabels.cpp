@@ -1,11 +1,12 @@
-// Where the hubs' name labels go: beside their own hub, clear of the hubs, the
-// orb, the family titles and each other, placed again when the zoom changed enough.
+// Where the hubs' name labels go: beside their own hub, clear of the hubs, their
+// files, the orb, the family titles and each other, placed again when the zoom changed enough.
 #include "views/FolderMap.h"
 
 #include "views/FolderMapItems.h"
 #include "views/FolderMapLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 void FolderMap::placeLabels()
 {
@@ -20,6 +21,17 @@ void FolderMap::placeLabels()
     for (const Hub* hub : shown) {
         obstacles.emplace_back(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius));
         centres.push_back(hub->position);
+    }
+    // The fan of file dots on the outer side of each hub: a name laid over its
+    // own files reads as one of them.
+    const double dot = dotSide();
+    for (const Hub* hub : shown) {
+        if (hub->bucket.itemIDs.empty())
+            continue;
+        const double reach = hub->radius + 1.1 * dot;
+        const QPointF fan = hub->position + reach * QPointF(std::cos(hub->angle), std::sin(hub->angle));
+        const double half = 0.7 * reach + dot / 2;
+        obstacles.emplace_back(fan - QPointF(half, half), QSizeF(2 * half, 2 * half));
     }
     const double side = orbSide();
     obstacles.emplace_back(middle() - QPointF(side / 2, side / 2), QSizeF(side, side));

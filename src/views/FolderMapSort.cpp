@@ -16,15 +16,17 @@
 
 using namespace FolderMapItems;
 
-const QImage& FolderMap::blank()
+const QImage& FolderMap::blank(bool dark)
 {
-    // The picture of a file whose dot has none: a plain raised square.
-    static QImage picture = [] {
+    // The picture of a file whose dot has none: a plain raised square, one for each look.
+    auto made = [](bool d) {
         QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-        image.fill(VK::raised().resolved(VK::isDark()));
+        image.fill(VK::raised().resolved(d));
         return image;
-    }();
-    return picture;
+    };
+    static const QImage light = made(false);
+    static const QImage darkOne = made(true);
+    return dark ? darkOne : light;
 }
 
 std::optional<QUuid> FolderMap::folderOf(const QUuid& fileID) const
@@ -157,7 +159,7 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
                 continue;
             ++pictures;
             QPointF from = self->middle();
-            QImage image = blank();
+            QImage image = blank(VK::isDark(self));
             if (Node* node = self->nodeItems_.value(leg.id)) {
                 if (!self->physics_.overflow.contains(leg.id) && node->item->opacity() > 0.01)
                     from = self->physics_.dots.value(leg.id).position;

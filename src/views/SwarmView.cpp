@@ -168,8 +168,12 @@ void SwarmView::build()
         const int col = i % columns, row = i / columns;
         const int k = std::max(1, (groups_[size_t(i)].files + perDot_ / 2) / perDot_);
         const int inRow = row == rows - 1 ? n - columns * (rows - 1) : columns;
-        const double r = std::sqrt(double(k)) * 7.4 + 4;
-        // A big cluster in a short row keeps its name above and its count below inside the view.
+        // A cluster too big for its row draws its dots closer, so its name
+        // above and its count below stay inside the view.
+        const double room = (ch - 6 - nameHeight(i) - 4 - 14) / 2;
+        const double spread = std::sqrt(double(k)) * 7.4;
+        const double squeeze = spread + 4 > room ? std::max(0.45, (room - 4) / spread) : 1.0;
+        const double r = spread * squeeze + 4;
         const double top = row * ch + r + 6 + nameHeight(i), bottom = (row + 1) * ch - r - 4 - 14;
         const double y = (row + 0.5) * ch - 6 + (col % 2 == 0 ? -4 : 4);
         const QPointF centre((col + 0.5) * cw + (W - inRow * cw) / 2, top <= bottom ? std::clamp(y, top, bottom) : (top + bottom) / 2);
@@ -181,7 +185,7 @@ void SwarmView::build()
             const double x = (W - 16) * draws.next() + 8;
             const double y = (H - 16) * draws.next() + 8;
             dot.start = {x, y};
-            const double rho = std::sqrt(double(j)) * 5.328, theta = j * 2.399963;
+            const double rho = std::sqrt(double(j)) * 5.328 * squeeze, theta = j * 2.399963;
             dot.target = centre + QPointF(rho * std::cos(theta), rho * std::sin(theta));
             dots_.push_back(dot);
         }

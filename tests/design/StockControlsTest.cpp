@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -166,6 +167,30 @@ TEST(StockControls, ComboBoxesAreRoundedFields)
                     EXPECT_LT(picture.pixelColor(box.right() - 3, y).lightnessF(), 0.5) << "light at y " << y - box.top();
             }
         }
+    }
+}
+
+// A tooltip shown in the dark look is dark, also after the look changed while the program ran.
+TEST(StockControls, TooltipsFollowTheLook)
+{
+    for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        LookAndLanguage scope(look, false);
+        auto window = stockGallery();
+        window->show();
+        ASSERT_TRUE(DesignTest::exposed(window.get()));
+        QToolTip::showText(window->mapToGlobal(QPoint(40, 40)), QStringLiteral("Where the files will go"), window.get());
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                tip = top;
+        ASSERT_NE(tip, nullptr);
+        const QImage picture = tip->grab().toImage();
+        const QColor fill = picture.pixelColor(picture.width() / 2, 2);
+        if (look == VK::Look::dark)
+            EXPECT_LT(fill.lightnessF(), 0.35) << fill.name().toStdString();
+        else
+            EXPECT_GT(fill.lightnessF(), 0.8) << fill.name().toStdString();
+        QToolTip::hideText();
     }
 }
 

@@ -189,3 +189,18 @@ TEST_F(MapInTheWindow, ABigFolderDrawnOnLaterTurnsEndsWithEveryDotAndHub)
     for (const DariVado& file : run->items())
         ASSERT_TRUE(map->dotLook(file.id)) << file.name().toStdString();
 }
+
+// A folder with no files left, opened or emptied while open, is scored like
+// any other: the map never keeps looking for files that are not there.
+TEST_F(MapInTheWindow, AnEmptiedFolderIsScoredInsteadOfLookedForForever)
+{
+    makeMapWindow();
+    const QString folder = fixture(QStringLiteral("Emptied"));
+    openMapReady(folder);
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name));
+    openReady(folder);
+    ASSERT_TRUE(run->items().empty());
+    // The score counts up to its words; they replace "Looking…" once it lands.
+    EXPECT_TRUE(settles([&] { return map->hud()->word() != QStringLiteral("Looking…") && !map->hud()->spinnerShown(); }, 10000));
+}

@@ -7,6 +7,8 @@
 #include "sheets/PeopleSheet.h"
 
 #include <QComboBox>
+#include <QPainter>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -89,8 +91,43 @@ TEST_F(PeopleSheetTest, NamingAGroupAndGivingAFolder)
     EXPECT_EQ(done, 1);
 }
 
+namespace {
+
+// A photo with a plain drawn face where the face box says (and where a box
+// counted from the bottom would put it), in a skin tone of its own.
+void writeFacePhoto(const QString& path, int tone)
+{
+    QImage photo(400, 400, QImage::Format_RGB32);
+    photo.fill(QColor::fromHsv(200 + 25 * tone, 60, 150));
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const int top : {40, 280}) {
+        const QRectF face(40, top, 80, 80);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromHsv(25, 90 + 40 * tone, 235 - 50 * tone));
+        painter.drawEllipse(face);
+        painter.setBrush(QColor(60, 40, 30));
+        painter.drawEllipse(QPointF(face.left() + 27, face.top() + 34), 5, 5);
+        painter.drawEllipse(QPointF(face.right() - 27, face.top() + 34), 5, 5);
+        painter.setPen(QPen(QColor(150, 60, 60), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(face.left() + 24, face.top() + 40, 32, 22), 200 * 16, 140 * 16);
+    }
+    painter.end();
+    ASSERT_TRUE(photo.save(path, "JPEG"));
+}
+
+} // namespace
+
 TEST_F(PeopleSheetTest, Screenshots)
 {
+    for (size_t i = 0; i < items.size(); ++i)
+        writeFacePhoto(items[i].url, int(i) / 3);
     remembered.people.setAll({{"Joram", {items[0].faces[0].print}, std::nullopt}});
-    SheetShots::everyLook("people", [&](bool) { return new PeopleSheet(items, remembered.people, {}, {}); });
+    QThreadPool pool;
+    SheetShots::everyLook(
+        "people", [&](bool) { return new PeopleSheet(items, remembered.people, {}, {}, &pool); },
+        [&](QWidget*) {
+            pool.waitForDone();
+            QApplication::processEvents();
+        });
 }

@@ -218,7 +218,8 @@ TEST_F(TrashSheetTest, RowsAreOrderedAndALongNameKeepsItsEndsAndItsFigures)
 
 TEST_F(TrashSheetTest, Screenshots)
 {
-    put("Screen Recording 2026-09-02 at 10.14.55 of the quarterly planning meeting.mov", QDateTime::currentDateTime());
+    // Newer than the other old entries: the first row of the picture.
+    put("Screen Recording 2026-09-02 at 10.14.55 of the quarterly planning meeting.mov", QDateTime::currentDateTime().addDays(-39));
     SheetShots::everyLook("trash", [&](bool) {
         auto* sheet = new TrashSheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
         waitFor([&] { return !sheet->isReading(); });

@@ -365,6 +365,14 @@ TEST(FolderMap, EveryHubNameStandsNearerItsOwnHubThanAnyOther)
                 EXPECT_LT(mine, QLineF(own->label, map.hubLook(other.id)->position).length())
                     << bucket.name.toStdString() << "'s name is nearer " << other.name.toStdString() << " at " << size.width() << "x" << size.height();
             }
+            // Nor is it laid over its own files, where the map has room for twelve fans.
+            for (const QUuid& id : size.width() >= 820 ? bucket.itemIDs : std::vector<QUuid>()) {
+                const auto dot = map.dotLook(id);
+                if (!dot || dot->opacity <= 0)
+                    continue;
+                EXPECT_GT(QLineF(own->label, dot->position).length(), dot->side)
+                    << bucket.name.toStdString() << "'s name covers its files at " << size.width() << "x" << size.height();
+            }
         }
     }
 }

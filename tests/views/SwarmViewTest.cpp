@@ -94,3 +94,23 @@ TEST(SwarmView, ReducedMotionShowsTheFinalPictureAtOnce)
     EXPECT_DOUBLE_EQ(swarm.labelOpacity(), 1);
     EXPECT_EQ(swarm.tipText(0), QStringLiteral("Photos · 1 file"));
 }
+
+// A big folder beside small ones in a short card: every cluster keeps its
+// name above it and its count below it inside the view, in two rows or one.
+TEST(SwarmView, ABigClusterKeepsItsNameAndCountInside)
+{
+    MapClock time(true);
+    for (const int height : {180, 230, 300}) {
+        SwarmView swarm;
+        swarm.resize(520, height);
+        swarm.show({{QStringLiteral("Changelog"), 203}, {QStringLiteral("Code"), 21}, {QStringLiteral("Archives"), 17},
+            {QStringLiteral("NEWS"), 13}, {QStringLiteral("README"), 11}, {QStringLiteral("Other"), 16}});
+        ASSERT_EQ(swarm.centres().size(), 6u);
+        for (size_t i = 0; i < swarm.centres().size(); ++i) {
+            const double top = swarm.centres()[i].y() - swarm.radii()[i] - 6 - 15;
+            const double bottom = swarm.centres()[i].y() + swarm.radii()[i] + 4 + 14;
+            EXPECT_GE(top, 0) << "cluster " << i << " at height " << height;
+            EXPECT_LE(bottom, height) << "cluster " << i << " at height " << height;
+        }
+    }
+}
