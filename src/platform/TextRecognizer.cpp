@@ -10,6 +10,7 @@
 #include <vector>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <leptonica/allheaders.h>
 
 // tesseract parallelises inside one recognition with OpenMP. Reading already runs
 // several files at once, and OpenMP's spinning worker threads then make every
@@ -51,6 +52,11 @@ struct Engine {
 
 std::unique_ptr<Engine> startEngine(const QString& languages)
 {
+    // The image library under the engine writes its complaints about odd
+    // pictures ("pixScanForForeground: invalid box") straight to standard
+    // error; a picture it cannot use simply yields no text here.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
     auto engine = std::make_unique<Engine>();
     const QByteArray folder = QDir(dataFolder()).absolutePath().toLocal8Bit();
     const QByteArray langs = languages.toLatin1();
