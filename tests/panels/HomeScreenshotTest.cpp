@@ -131,3 +131,35 @@ TEST_F(HomeTest, AlreadyTidyAndNotAllowedYetScreenshots)
     VK::apply(VK::Look::system);
     qApp->setLayoutDirection(Qt::LeftToRight);
 }
+
+// The storage card once the person's other computers are known, with its
+// window hooks in place; light and dark, English and Arabic.
+TEST_F(HomeTest, StorageCardNamesOtherComputersScreenshots)
+{
+    FolderLibrary::setSetupDone(true);
+    defaults.set(QStringLiteral("tourSeen"), true);
+    defaults.set(QStringLiteral("reduceMotion"), true);
+    fill(QStringLiteral("Documents"), 12, QStringLiteral("docx"), QStringLiteral("letter"));
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            HomeScreen home(pool, journal);
+            HomeScreen::Hooks hooks;
+            hooks.showStorage = [] {};
+            hooks.reviewTrash = [] {};
+            hooks.otherMacs = [] { return QStringList {QStringLiteral("Studio")}; };
+            home.setHooks(hooks);
+            VKWindow::style(&home);
+            home.resize(1280, 774);
+            home.show();
+            waitUntil([] { return false; }, 20);
+            const QString path = QStringLiteral("%1/home-storage-card-%2-%3.png")
+                                     .arg(screenshotFolder(QStringLiteral("sync")), look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
+            EXPECT_TRUE(home.grab().save(path)) << path.toStdString();
+        }
+    }
+    VK::apply(VK::Look::system);
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}
