@@ -133,6 +133,17 @@ QSize VKText::minimumSizeHint() const
     return hint;
 }
 
+// In the Arabic interface a sentence that begins with a Latin name
+// ("Varnok Dossa 2.2 جاهز", an English reason before its Arabic advice) is
+// still an Arabic sentence, read from the right; only a text without an
+// Arabic letter (a file name) keeps the direction of its first letter.
+Qt::LayoutDirection VKText::paragraphDirection() const
+{
+    if (text().isRightToLeft() || (layoutDirection() == Qt::RightToLeft && VKType::isRightToLeft(text())))
+        return Qt::RightToLeft;
+    return Qt::LeftToRight;
+}
+
 // A plain-text QLabel lines its text up by the text's own direction, so an
 // English name in an Arabic window sits on the left, away from its icon.
 // Such a label is drawn here: each paragraph keeps its own direction (so
@@ -147,9 +158,11 @@ bool VKText::paintsItself() const
         return false;
     if (elide_ != Qt::ElideNone && !wordWrap())
         return true;
-    const Qt::LayoutDirection own = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection own = paragraphDirection();
     const bool sided = !(alignment() & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify));
-    return (own != layoutDirection() && sided) || (own == Qt::RightToLeft && wordWrap());
+    // QLabel itself would lay the text out by its first letter.
+    const bool ownIsNotFirstLetters = (own == Qt::RightToLeft) != text().isRightToLeft();
+    return (own != layoutDirection() && sided) || (own == Qt::RightToLeft && wordWrap()) || ownIsNotFirstLetters;
 }
 
 void VKText::paintEvent(QPaintEvent* event)
@@ -162,7 +175,7 @@ void VKText::paintEvent(QPaintEvent* event)
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     QTextOption option(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
-    option.setTextDirection(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(paragraphDirection());
     QString shown = shownText();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font());

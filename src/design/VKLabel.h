@@ -62,6 +62,7 @@ private:
     };
     Measured& measured() const;
     bool paintsItself() const;
+    Qt::LayoutDirection paragraphDirection() const;
     void repaintColor();
     VKColor color_;
     int lines_ = 0;
