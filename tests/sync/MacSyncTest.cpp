@@ -134,9 +134,14 @@ protected:
     {
         clock.advance(ms);
         QThreadPool& pool = pools.pool(WorkPools::Pool::sync);
-        EXPECT_TRUE(TestSupport::waitFor([&] { return pool.activeThreadCount() == 0; }, 60000));
-        for (int i = 0; i < 3; ++i)
+        // A cycle's answer reaches the window's thread, which may hand the
+        // pool more work (the rule store's write, the copies after it): quiet
+        // means the pool stays idle across a few turns of the event loop.
+        for (int quiet = 0; quiet < 3;) {
+            EXPECT_TRUE(TestSupport::waitFor([&] { return pool.activeThreadCount() == 0; }, 60000));
             QCoreApplication::processEvents();
+            quiet = pool.activeThreadCount() == 0 ? quiet + 1 : 0;
+        }
     }
     // One sync of `c` now.
     void syncNow(Computer& c)
