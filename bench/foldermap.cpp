@@ -4,6 +4,7 @@
 // time per frame (the map draws on one thread), so other work on a shared
 // machine does not count; the wall time is reported beside it.
 #include "views/FolderMap.h"
+#include "ThreadClock.h"
 
 #include "MotionScope.h"
 
@@ -15,13 +16,6 @@
 #include <ctime>
 
 namespace {
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 struct Folder {
     explicit Folder(int dots)

@@ -4,6 +4,7 @@
 // (this computer's summary, the scheduling; goal under 30 ms) and the
 // engine's idle cycle on the sync thread (goal: no send).
 #include "common/LoopbackRecords.h"
+#include "ThreadClock.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "moves/Batch.h"
@@ -32,13 +33,6 @@ namespace {
 
 constexpr int batchCount = 10000;
 constexpr int ruleCount = 500;
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // A support folder as a person who sorted for years has it, the service
 // over it, started and past its first syncs.

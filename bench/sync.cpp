@@ -4,6 +4,7 @@
 // cycle with nothing changed (goal: one listing request, no send, under 50 ms),
 // with an owner that numbers its documents' changes (/1) and one that does not (/0).
 #include "ProcessMemory.h"
+#include "ThreadClock.h"
 #include "common/LoopbackRecords.h"
 #include "run/WorkPools.h"
 #include "securerecords/VaultAPI.h"
@@ -23,15 +24,6 @@ namespace {
 
 constexpr int documentCount = 100;
 constexpr int entriesPerDocument = 500;
-
-// The processor time of the calling thread: the machine may be shared, so
-// wall time alone would time the neighbours too.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 QString docName(int i) { return QStringLiteral("doc-%1").arg(i, 3, 10, QLatin1Char('0')); }
 
