@@ -123,6 +123,12 @@ WorkPools::WorkPools()
     // Before the threads: what they free must go back to the system, or a big
     // folder's pictures stay in the process long after they were read.
     MemoryUse::returnFreedBlocks();
+    // The painter splits every big fill and long line across Qt's own pool and
+    // waits until all the pieces are drawn. On a busy machine each piece waits
+    // for a core of its own, so the window's thread waited more than it drew
+    // (a map frame took five times the processor): one helper keeps the split
+    // to a single hand-over.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     for (int i = 0; i < poolCount; ++i) {
         QThreadPool& each = pools_[size_t(i)];
         each.setMaxThreadCount(sizeOf(Pool(i)));
