@@ -22,11 +22,13 @@ const char* const landmarkModelPaths[] = {
     "/usr/share/dlib/shape_predictor_68_face_landmarks.dat",
 };
 
-// The detector keeps scratch space while it scans, so each thread has its own;
-// it is built from data compiled into the library, never read from disk.
+// The detector keeps scratch space while it scans, so each thread has its own
+// copy. It is built from compressed data compiled into the library, never read
+// from disk; unpacking that takes about half a second, so it is done once.
 dlib::frontal_face_detector& detector()
 {
-    thread_local dlib::frontal_face_detector own = dlib::get_frontal_face_detector();
+    static const dlib::frontal_face_detector unpacked = dlib::get_frontal_face_detector();
+    thread_local dlib::frontal_face_detector own = unpacked;
     return own;
 }
 

@@ -122,7 +122,9 @@ QList<QUuid> People::Group::photoIDs() const
 std::vector<DariVado::Face> People::faces(const QImage& picture)
 {
     std::vector<DariVado::Face> found;
-    if (picture.isNull())
+    // A face is kept only when it is at least that many pixels wide, so a
+    // narrower picture (an icon) holds none: the detector is not asked.
+    if (picture.isNull() || picture.width() < smallestFacePixels)
         return found;
     const auto request = std::dynamic_pointer_cast<FaceRectanglesRequest>(
         Analyzer::runVision(std::make_shared<FaceRectanglesRequest>(), picture));
