@@ -70,6 +70,7 @@ namespace {
 const QString tileSizeKey = QStringLiteral("tileSize");
 constexpr qint64 chromeDelayMs = 100;
 constexpr int feedLimit = 200; // the narration keeps its latest lines only
+constexpr qint64 feedGapMs = 100;
 constexpr size_t bigPlanFiles = 2000; // a listing or plan for more files than this is drawn on a turn of its own
 
 QString n(qint64 number) { return L::n(number); }
@@ -590,12 +591,20 @@ void MainWindow::say(const TidyRun::Line& line)
     // Lines come a file at a time while a big folder is read: they join the
     // feed together once the run hands the main thread back, and a burst is
     // cut back to what the queue keeps (the plain lines go first).
-    if (pendingLines_.say(line))
+    // Each joining lays the feed's rows out anew, so they join at most every
+    // feedGapMs: a big folder's readings otherwise relaid them on every turn.
+    if (!pendingLines_.say(line))
+        return;
+    const qint64 wait = lastFeedFlushMs_ + feedGapMs - Clock::shared().elapsedMs();
+    if (wait <= 0)
         QMetaObject::invokeMethod(this, &MainWindow::flushFeed, Qt::QueuedConnection);
+    else
+        Clock::shared().after(wait, this, [this] { flushFeed(); });
 }
 
 void MainWindow::flushFeed()
 {
+    lastFeedFlushMs_ = Clock::shared().elapsedMs();
     std::vector<TidyRun::Line> lines;
     while (auto line = pendingLines_.next())
         lines.push_back(std::move(*line));

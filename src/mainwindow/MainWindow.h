@@ -280,5 +280,6 @@ private:
     QPointer<DuplicatesSheet> duplicates_;
     QString peopleTitle_;
     FeedQueue<TidyRun::Line> pendingLines_; // narration waiting to join the feed
+    qint64 lastFeedFlushMs_ = -1000000;      // when waiting lines last joined the feed
     QHash<QString, QIcon> feedIcons_;        // by symbol, colour and pixel ratio
 };
