@@ -95,12 +95,7 @@ std::optional<SyncBody> MacSyncBox::read(const QString& name, const QString& dev
     }
     if (name != QLatin1String("rules"))
         return std::nullopt;
-    RuleStore::Read local = readRules_();
-    {
-        std::lock_guard lock(handed_->mutex);
-        if (handed_->rules)
-            local = {*handed_->rules, true};
-    }
+    const RuleStore::Read local = localRules();
     SyncBody built;
     {
         std::lock_guard lock(lock_);
@@ -126,7 +121,22 @@ void MacSyncBox::apply(const QString& name, const SyncBody& body)
         write(name, body);
     }
     if (name == QLatin1String("rules"))
-        bringBack(body, readRules_());
+        bringBack(body, localRules());
+}
+
+RuleStore::Read MacSyncBox::localRules() const
+{
+    // The hand-over first, the file after: the window's thread clears the
+    // hand-over only once the file holds the list, so a file read after an
+    // empty hand-over is never older than the last list handed. The other
+    // way round, a write landing between the two reads gave the old file as
+    // whole, and the rules merged in since it became tombstones.
+    {
+        std::lock_guard lock(handed_->mutex);
+        if (handed_->rules)
+            return {*handed_->rules, true};
+    }
+    return readRules_();
 }
 
 void MacSyncBox::bringBack(const SyncBody& body, const RuleStore::Read& read)

@@ -52,6 +52,9 @@ private:
     Stored load(const QString& name) const;
     void write(const QString& name, const SyncBody& body); // the lock held
     void bringBack(const SyncBody& body, const RuleStore::Read& read);
+    // The rule store as it stands: the list handed to it and not written
+    // yet, else what its file holds.
+    RuleStore::Read localRules() const;
 
     const QString folder_;
     const ReadRules readRules_;

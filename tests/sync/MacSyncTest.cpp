@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -455,4 +457,78 @@ TEST_F(MacSyncTest, BoxKeepsItsFilesCarefully)
     box.apply(QStringLiteral("rules"), rules);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(readFile(folder + "/rules.json"), *SyncCoding::encode(rules.toJson()));
+}
+
+// A list handed to the rule store stands for it until the window's thread
+// wrote it, whenever that write lands: during a read of the rule file (the
+// rules merged in are not taken as removed), or after a later merge that
+// removes one of them (the removal is not undone by the older list).
+TEST_F(MacSyncTest, BoxTakesAHandedListForTheStore)
+{
+    const SupportFolder support {dir.path() + "/box", false};
+    RuleStore store(support);
+    const auto makeRule = [](const char* pattern) {
+        Rule rule;
+        rule.pattern = QString::fromLatin1(pattern);
+        rule.folder = QStringLiteral("Folder");
+        return rule;
+    };
+    const Rule invoice = makeRule("invoice");
+    const Rule dmg = makeRule("*.dmg");
+    const Rule receipt = makeRule("receipt");
+    store.setRules({invoice});
+
+    // The window thread's queue, run by hand; `writeDuringRead` runs it right
+    // after the next read of the rule file, before that read is used.
+    std::vector<std::function<void()>> queued;
+    const auto runQueued = [&] {
+        for (const std::function<void()>& write : std::exchange(queued, {}))
+            write();
+    };
+    bool writeDuringRead = false;
+    MacSyncBox box(support.file(QStringLiteral("Sync")),
+        [&] {
+            const RuleStore::Read read = store.read();
+            if (std::exchange(writeDuringRead, false))
+                runQueued();
+            return read;
+        },
+        [&](const std::vector<Rule>& rules, std::function<void()> written) {
+            queued.push_back([&store, rules, written] {
+                store.setRules(rules);
+                written();
+            });
+        });
+    const auto patterns = [&] {
+        QStringList list;
+        for (const Rule& rule : store.rules())
+            list << rule.pattern;
+        return list;
+    };
+    const auto with = [](SyncBody body, const Rule& rule, SyncStamp stamp) {
+        body.list.insert_or_assign(MacSyncDocs::ruleKey(rule.id), SyncItem {MacSyncDocs::ruleJSON(rule), stamp, idB, false});
+        return body;
+    };
+
+    const SyncBody first = *box.read(QStringLiteral("rules"), idA, 100);
+    box.apply(QStringLiteral("rules"), with(first, dmg, 101));
+    ASSERT_EQ(queued.size(), 1u);
+    writeDuringRead = true;
+    const SyncBody built = *box.read(QStringLiteral("rules"), idA, 102);
+    writeDuringRead = false;
+    runQueued();
+    EXPECT_EQ(built.count(), 2);
+    for (const auto& [key, item] : built.list)
+        EXPECT_FALSE(item.deleted) << key.toStdString();
+    EXPECT_EQ(patterns(), (QStringList {"invoice", "*.dmg"}));
+
+    const SyncBody added = with(*box.rules(), receipt, 103);
+    box.apply(QStringLiteral("rules"), added);
+    SyncBody removed = added;
+    removed.list.insert_or_assign(MacSyncDocs::ruleKey(receipt.id), SyncItem::tombstone(104, idB));
+    box.apply(QStringLiteral("rules"), removed);
+    runQueued();
+    EXPECT_EQ(patterns(), (QStringList {"invoice", "*.dmg"}));
+    const SyncBody after = *box.read(QStringLiteral("rules"), idA, 105);
+    EXPECT_TRUE(after.list.at(MacSyncDocs::ruleKey(receipt.id)).deleted);
 }
