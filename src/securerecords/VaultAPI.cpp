@@ -2,11 +2,13 @@
 
 #include "core/AppConfig.h"
 #include "platform/NewFile.h"
+#include "securerecords/UploadSender.h"
 #include "securerecords/VaultFiles.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -183,12 +185,13 @@ std::optional<QString> ticketText(const json& object, const char* key)
 }
 
 // Header names are HTTP tokens and values carry no line breaks, so nothing
-// from the service can add a header line of its own.
-bool setTicketHeaders(QNetworkRequest& request, const json& ticket)
+// from the service can add a header line of its own. None when one breaks this.
+std::optional<QList<UploadSender::Header>> ticketHeaders(const json& ticket)
 {
+    QList<UploadSender::Header> checked;
     const auto headers = ticket.find("headers");
     if (headers == ticket.end() || !headers->is_object())
-        return true;
+        return checked;
     static const QRegularExpression token(QStringLiteral("^[!#$%&'*+.^_`|~0-9A-Za-z-]+$"));
     for (const auto& [name, value] : headers->items()) {
         if (!value.is_string())
@@ -197,10 +200,10 @@ bool setTicketHeaders(QNetworkRequest& request, const json& ticket)
         const QByteArray headerValue = QByteArray::fromStdString(value.get<std::string>());
         if (!token.match(headerName).hasMatch() || headerValue.contains('\r') || headerValue.contains('\n')
             || headerValue.contains('\0'))
-            return false;
-        request.setRawHeader(headerName.toLatin1(), headerValue);
+            return std::nullopt;
+        checked.append({headerName.toLatin1(), headerValue});
     }
-    return true;
+    return checked;
 }
 
 } // namespace
@@ -279,8 +282,8 @@ VaultDone VaultAPI::upload(const QString& file, const json& ticket) const
         qCWarning(lcVault) << "an upload ticket was refused; nothing was sent";
         return VaultError::server(0, badAnswer());
     }
-    QNetworkRequest request = forgetfulRequest(address, requestTimeoutMs);
-    if (!setTicketHeaders(request, ticket)) {
+    const auto headers = ticketHeaders(ticket);
+    if (!headers) {
         qCWarning(lcVault) << "an upload ticket named a header that cannot be sent; nothing was sent";
         return VaultError::server(0, badAnswer());
     }
@@ -289,14 +292,18 @@ VaultDone VaultAPI::upload(const QString& file, const json& ticket) const
     QFile body(file);
     if (!body.open(QIODevice::ReadOnly))
         return VaultError::system(body.errorString());
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    const Exchange exchange = finish(manager().sendCustomRequest(request, method.toLatin1(), &body), largestAnswer);
-    if (!exchange.answered) {
-        qCInfo(lcVault) << "the upload got no answer" << exchange.failure;
-        return VaultError::unreachable(exchange.failure);
+    const UploadSender::Outcome outcome = UploadSender(address, method.toLatin1(), *headers).send(body);
+    switch (outcome.ending) {
+    case UploadSender::Outcome::Ending::fileFailed:
+        return VaultError::system(QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), outcome.reason));
+    case UploadSender::Outcome::Ending::noAnswer:
+        qCInfo(lcVault) << "the upload got no answer" << describe(outcome.error, outcome.reason);
+        return VaultError::unreachable(describe(outcome.error, outcome.reason));
+    case UploadSender::Outcome::Ending::answered:
+        break;
     }
-    if (exchange.status != 200) {
-        qCInfo(lcVault) << "the upload ended with status" << exchange.status;
+    if (outcome.status != 200) {
+        qCInfo(lcVault) << "the upload ended with status" << outcome.status;
         return VaultError::server(0, uploadUnfinished());
     }
     return vaultDone();
