@@ -54,7 +54,7 @@ TEST(Narrator, InvoicesComeFirst)
     DariVado photo = item("receipt.jpg", K::photo); // an invoice by its name, even as a photo
     photo.editFindings().photoDate = taken;
     const Line bare = seen(Narrator::line(photo));
-    EXPECT_EQ(bare.symbol, "doc.findings().text.fill");
+    EXPECT_EQ(bare.symbol, "doc.text.fill");
     EXPECT_TRUE(bare.notable);
     if (const auto name = FileNamer::invoiceName(photo))
         EXPECT_EQ(bare.text, "Found an invoice: “" + *name + "”");
