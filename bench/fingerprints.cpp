@@ -32,8 +32,8 @@ void writeGroups(const std::vector<DariVado>& files, const QString& path)
 {
     std::map<QString, QStringList> byDigest;
     for (const DariVado& file : files)
-        if (file.sha256)
-            byDigest[*file.sha256].append(file.url);
+        if (file.findings().sha256)
+            byDigest[*file.findings().sha256].append(file.url);
     QStringList lines;
     for (auto& [digest, paths] : byDigest) {
         if (paths.size() < 2)

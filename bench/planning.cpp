@@ -32,14 +32,14 @@ std::vector<DariVado> records(int count)
         DariVado file(QStringLiteral("/home/user/Downloads/") + stem + QLatin1Char('.') + DariVado::rawValue(kind), kind,
                       1000 + random.bounded(100000), start.addSecs(random.bounded(3 * 365 * 86400)), std::nullopt);
         if (kind == Kind::photo) {
-            file.photoDate = file.created;
+            file.editFindings().photoDate = file.created;
             if (random.bounded(3) > 0)
-                file.place = places[random.bounded(3)];
+                file.editFindings().place = places[random.bounded(3)];
         }
         if (kind == Kind::screenshot)
-            file.screenshotGroup = DariVado::ScreenshotGroup(random.bounded(5));
+            file.editFindings().screenshotGroup = DariVado::ScreenshotGroup(random.bounded(5));
         if (kind == Kind::pdf || kind == Kind::document)
-            file.text = QStringLiteral("Quarterly summary for ") + words[random.bounded(12)] + QStringLiteral("\nTotal 12.00");
+            file.editFindings().text = QStringLiteral("Quarterly summary for ") + words[random.bounded(12)] + QStringLiteral("\nTotal 12.00");
         files.push_back(std::move(file));
     }
     return files;

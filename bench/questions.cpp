@@ -45,7 +45,7 @@ Folder fixture()
         DariVado item(QStringLiteral("/home/user/Downloads/") + stem + QStringLiteral(".pdf"), kind, 1000, std::nullopt,
                       std::nullopt);
         if (kind == Kind::pdf || kind == Kind::document || kind == Kind::screenshot)
-            item.text = QStringLiteral("Prepared for ") + clients[random.bounded(int(clients.size()))] +
+            item.editFindings().text = QStringLiteral("Prepared for ") + clients[random.bounded(int(clients.size()))] +
                         QStringLiteral(" under ") + clients[random.bounded(int(clients.size()))].left(3).toUpper() +
                         QString::number(100 + random.bounded(60)) + QStringLiteral(". Total 120.00, quote attached.");
         made.items.push_back(std::move(item));

@@ -141,10 +141,10 @@ Listing scan(const RemoteAccount& account, const std::optional<QString>& folder)
             record(child, account.id, entry);
             DariVado item(child, kind(entry, child), entry.size, entry.created, entry.modified);
             item.isCloudOnly = true;
-            item.sha256 = entry.hash;
-            item.photoDate = entry.photoDate;
-            item.latitude = entry.latitude;
-            item.longitude = entry.longitude;
+            item.editFindings().sha256 = entry.hash;
+            item.editFindings().photoDate = entry.photoDate;
+            item.editFindings().latitude = entry.latitude;
+            item.editFindings().longitude = entry.longitude;
             listing.items.push_back(std::move(item));
         }
     }

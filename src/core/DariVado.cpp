@@ -111,7 +111,7 @@ std::optional<DariVado::Face> DariVado::Face::fromJson(const nlohmann::json& jso
     return face;
 }
 
-DariVado::DariVado(QString url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified)
+DariVado::DariVado(FilePath url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified)
     : url(std::move(url))
     , size(size)
     , created(std::move(created))
@@ -135,14 +135,31 @@ QUuid DariVado::newId()
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-QString DariVado::name() const { return FileName::lastComponent(url); }
+const DariVado::Findings& DariVado::findings() const
+{
+    static const Findings none;
+    return findings_ ? *findings_ : none;
+}
+
+DariVado::Findings& DariVado::editFindings()
+{
+    if (!findings_)
+        findings_.emplace();
+    return *findings_;
+}
+
+QString DariVado::name() const
+{
+    // A path that ends with a slash has its name before it.
+    return url.lastPart().isEmpty() ? FileName::lastComponent(url) : url.lastPart();
+}
 QString DariVado::stem() const { return FileName::stem(name()); }
 QString DariVado::extension() const { return FileName::extension(name()); }
 
 std::optional<QDateTime> DariVado::bestDate() const
 {
-    if (photoDate)
-        return photoDate;
+    if (findings().photoDate)
+        return findings().photoDate;
     if (created)
         return created;
     return modified;
@@ -151,12 +168,13 @@ std::optional<QDateTime> DariVado::bestDate() const
 QString DariVado::caption() const
 {
     static const QString dot = QStringLiteral(" · ");
-    if (screenshotGroup)
-        return QStringLiteral("Screenshot") + dot + folder(*screenshotGroup);
-    if (place)
-        return label(kind) + dot + place->city.value_or(place->country);
-    if (!labels.isEmpty())
-        return label(kind) + dot + labels.first();
+    const Findings& found = findings();
+    if (found.screenshotGroup)
+        return QStringLiteral("Screenshot") + dot + folder(*found.screenshotGroup);
+    if (found.place)
+        return label(kind) + dot + found.place->city.value_or(found.place->country);
+    if (!found.labels.isEmpty())
+        return label(kind) + dot + found.labels.first();
     if (isCloudOnly)
         return label(kind) + QStringLiteral(" · In the cloud");
     return label(kind);
@@ -167,12 +185,13 @@ QString DariVado::shownCaption() const
     if (!L::isArabic())
         return caption();
     const QString dot = L::dot();
-    if (screenshotGroup)
-        return shownLabel(Kind::screenshot) + dot + L::name(folder(*screenshotGroup));
-    if (place)
-        return shownLabel(kind) + dot + L::name(place->city.value_or(place->country));
-    if (!labels.isEmpty())
-        return shownLabel(kind) + dot + L::name(labels.first());
+    const Findings& found = findings();
+    if (found.screenshotGroup)
+        return shownLabel(Kind::screenshot) + dot + L::name(folder(*found.screenshotGroup));
+    if (found.place)
+        return shownLabel(kind) + dot + L::name(found.place->city.value_or(found.place->country));
+    if (!found.labels.isEmpty())
+        return shownLabel(kind) + dot + L::name(found.labels.first());
     if (isCloudOnly)
         return shownLabel(kind) + dot + QStringLiteral("في السحابة");
     return shownLabel(kind);

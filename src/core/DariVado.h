@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CompactText.h"
+#include "core/FilePath.h"
 #include "core/HeapOptional.h"
 #include "core/InlineOptional.h"
 
@@ -62,7 +63,25 @@ struct DariVado {
         static std::optional<Face> fromJson(const nlohmann::json& json);
     };
 
-    DariVado(QString url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified);
+    // What reading learns about a file. Most listed files are never read, so
+    // a record keeps none of this until something is found.
+    struct Findings {
+        InlineOptional<QDateTime> photoDate;
+        InlineOptional<double> latitude;
+        InlineOptional<double> longitude;
+        HeapOptional<Place> place;
+        HeapOptional<QString> cameraMake;
+        QStringList labels;
+        CompactText text;
+        HeapOptional<QString> sha256;
+        HeapOptional<quint64> dHash;
+        HeapOptional<QString> source;
+        std::vector<Face> faces;
+        HeapOptional<QByteArray> look;
+        std::optional<ScreenshotGroup> screenshotGroup;
+    };
+
+    DariVado(FilePath url, Kind kind, qint64 size, std::optional<QDateTime> created, std::optional<QDateTime> modified);
 
     // A random (version 4) id from a generator each thread seeds once from the
     // system's random source, so listing a big folder makes no call into the
@@ -70,36 +89,25 @@ struct DariVado {
     static QUuid newId();
 
     QUuid id = newId();
-    QString url; // absolute path of the file (for a linked drive, the path its catalog gives)
+    FilePath url; // absolute path of the file (for a linked drive, the path its catalog gives)
     qint64 size = 0;
-    // Dates and coordinates keep no flag of their own: a big folder holds
-    // a hundred thousand records.
+    // Dates keep no flag of their own: a big folder holds a hundred thousand records.
     InlineOptional<QDateTime> created;
     InlineOptional<QDateTime> modified;
-    InlineOptional<QDateTime> photoDate;
-    InlineOptional<double> latitude;
-    InlineOptional<double> longitude;
-    // What reading finds for only some files is held apart, so a listed
-    // record stays small.
-    HeapOptional<Place> place;
-    HeapOptional<QString> cameraMake;
-    QStringList labels;
-    CompactText text;
-    HeapOptional<QString> sha256;
-    HeapOptional<quint64> dHash;
-    HeapOptional<QString> source;
-    std::vector<Face> faces;
-    HeapOptional<QByteArray> look;
     Kind kind = Kind::other;
-    std::optional<ScreenshotGroup> screenshotGroup;
     bool analysed = false;
     bool readPartly = false;
     bool isCloudOnly = false;
 
+    // What reading found; empty findings for a file it found nothing in.
+    const Findings& findings() const;
+    // The findings to fill in, made the first time something is found.
+    Findings& editFindings();
+
     QString name() const;
     QString stem() const;
     QString extension() const;
-    bool hasGPS() const { return latitude.has_value() && longitude.has_value(); }
+    bool hasGPS() const { return findings().latitude.has_value() && findings().longitude.has_value(); }
     std::optional<QDateTime> bestDate() const;
     QString caption() const; // English only, as the kind labels
     // The caption as tiles and the preview card show it, in the interface
@@ -107,6 +115,9 @@ struct DariVado {
     QString shownCaption() const;
 
     bool operator==(const DariVado& other) const { return id == other.id; }
+
+private:
+    HeapOptional<Findings> findings_;
 };
 
 inline size_t qHash(const DariVado& file, size_t seed = 0) { return qHash(file.id, seed); }

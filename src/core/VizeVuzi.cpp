@@ -23,7 +23,8 @@ bool VizeVuzi::staysPut(const DariVado& item, const QString& folder) const
 {
     // Asked for every file on each refresh of the window: an absolute path's
     // folder is the text before its last slash, without asking the file system.
-    const QString parent = Path::clean(item.url.startsWith(QLatin1Char('/')) ? Path::parentOf(item.url) : QFileInfo(item.url).absolutePath());
+    const QString path = item.url;
+    const QString parent = Path::clean(path.startsWith(QLatin1Char('/')) ? Path::parentOf(path) : QFileInfo(path).absolutePath());
     return parent == folder && finalName(item) == item.name();
 }
 

@@ -49,9 +49,9 @@ std::optional<DariVado> listed(const QString& path)
 
 QString groupText(const DariVado& file)
 {
-    if (!file.screenshotGroup)
+    if (!file.findings().screenshotGroup)
         return QStringLiteral("nil");
-    return QStringLiteral("Optional(DariVado.ScreenshotGroup.") + DariVado::rawValue(*file.screenshotGroup) + QLatin1Char(')');
+    return QStringLiteral("Optional(DariVado.ScreenshotGroup.") + DariVado::rawValue(*file.findings().screenshotGroup) + QLatin1Char(')');
 }
 
 // One naming argument "n=name": the group number and the name, when both are there.
@@ -100,14 +100,14 @@ QStringList readReport(const QString& path, const Remembered& remembered)
     const QString dot = QStringLiteral(" · ");
     return {
         QStringLiteral("kind: ") + DariVado::rawValue(file.kind) + QStringLiteral(" group: ") + groupText(file)
-            + QStringLiteral(" labels: ") + list(file.labels),
+            + QStringLiteral(" labels: ") + list(file.findings().labels),
         QStringLiteral("projects: ") + list(projects),
-        QStringLiteral("faces: ") + QString::number(file.faces.size()) + QLatin1Char(' ') + list(People::names(file, known.people)) + dot
+        QStringLiteral("faces: ") + QString::number(file.findings().faces.size()) + QLatin1Char(' ') + list(People::names(file, known.people)) + dot
             + QStringLiteral("looks like: ") + Looks::whose(file, known.looks).value_or(QStringLiteral("nobody's")) + dot
-            + QStringLiteral("from: ") + file.source.value_or(dash) + dot + QStringLiteral("taken: ")
-            + (file.photoDate ? plainDate(*file.photoDate) : dash) + dot + QStringLiteral("name: ")
+            + QStringLiteral("from: ") + file.findings().source.value_or(dash) + dot + QStringLiteral("taken: ")
+            + (file.findings().photoDate ? plainDate(*file.findings().photoDate) : dash) + dot + QStringLiteral("name: ")
             + FileNamer::suggestion(file).value_or(dash),
-        QStringLiteral("text: ") + Unicode::leftGraphemes(file.text.toString(), 1500),
+        QStringLiteral("text: ") + Unicode::leftGraphemes(file.findings().text.toString(), 1500),
     };
 }
 

@@ -183,7 +183,7 @@ void MainWindow::showPeople()
         return;
     std::vector<DariVado> photos;
     for (const DariVado& file : run_.presentFiles())
-        if (!file.faces.empty())
+        if (!file.findings().faces.empty())
             photos.push_back(file);
     const QPointer<MainWindow> self(this);
     PeopleSheet::open(

@@ -32,9 +32,9 @@ Line byKind(const DariVado& file)
     const QString name = L::name(file.name());
     switch (file.kind) {
     case K::photo: {
-        const std::optional<QString> date = FileNamer::dateName(file.photoDate);
-        if (file.place && date) {
-            const QString where = L::name(file.place->city.value_or(file.place->country));
+        const std::optional<QString> date = FileNamer::dateName(file.findings().photoDate);
+        if (file.findings().place && date) {
+            const QString where = L::name(file.findings().place->city.value_or(file.findings().place->country));
             return {QStringLiteral("photo.fill"),
                     L::t(QStringLiteral("Photo taken in ") + where + QStringLiteral(" on ") + L::name(*date),
                          QStringLiteral("صورة التُقطت في ") + where + QStringLiteral(" يوم ") + L::name(*date)),
@@ -42,19 +42,19 @@ Line byKind(const DariVado& file)
         }
         if (date)
             return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo taken on ") + L::name(*date), QStringLiteral("صورة التُقطت يوم ") + L::name(*date)), false};
-        if (!file.labels.isEmpty())
+        if (!file.findings().labels.isEmpty())
             return {QStringLiteral("photo.fill"),
-                    L::t(QStringLiteral("Photo of ") + L::name(file.labels.first()), QStringLiteral("صورة فيها ") + L::name(file.labels.first())), false};
+                    L::t(QStringLiteral("Photo of ") + L::name(file.findings().labels.first()), QStringLiteral("صورة فيها ") + L::name(file.findings().labels.first())), false};
         return {QStringLiteral("photo.fill"), L::t(QStringLiteral("Photo ") + name, QStringLiteral("صورة ") + name), false};
     }
     case K::image:
-        if (!file.labels.isEmpty())
+        if (!file.findings().labels.isEmpty())
             return {QStringLiteral("photo"),
-                    L::t(QStringLiteral("Picture of ") + L::name(file.labels.first()), QStringLiteral("صورة تُظهر ") + L::name(file.labels.first())), false};
+                    L::t(QStringLiteral("Picture of ") + L::name(file.findings().labels.first()), QStringLiteral("صورة تُظهر ") + L::name(file.findings().labels.first())), false};
         return {QStringLiteral("photo"), L::t(QStringLiteral("Picture ") + name, QStringLiteral("صورة ") + name), false};
     case K::screenshot: {
-        const QString what = L::name(subject(file.screenshotGroup));
-        const bool named = file.screenshotGroup != DariVado::ScreenshotGroup::other;
+        const QString what = L::name(subject(file.findings().screenshotGroup));
+        const bool named = file.findings().screenshotGroup != DariVado::ScreenshotGroup::other;
         if (const auto title = named ? FileNamer::screenshotName(file) : std::nullopt) {
             const QString cleaned = FileNamer::clean(*title);
             return {QStringLiteral("camera.viewfinder"),
@@ -69,7 +69,7 @@ Line byKind(const DariVado& file)
     case K::text:
     case K::spreadsheet:
     case K::presentation:
-        if (const auto title = FileNamer::titleLine(file.text.toString())) {
+        if (const auto title = FileNamer::titleLine(file.findings().text.toString())) {
             const QString cleaned = FileNamer::clean(*title);
             return {QStringLiteral("doc.richtext"), L::t(QStringLiteral("Read ") + english(cleaned), QStringLiteral("قُرئ ") + arabic(cleaned)), true};
         }

@@ -68,11 +68,11 @@ QString monthKey(const DariVado& file)
 
 QString labelKey(const DariVado& file)
 {
-    if (file.labels.isEmpty())
+    if (file.findings().labels.isEmpty())
         return other;
-    if (!Analyzer::foodWords().contains(file.labels.front()))
-        return capitalised(file.labels.front());
-    for (const QString& label : file.labels)
+    if (!Analyzer::foodWords().contains(file.findings().labels.front()))
+        return capitalised(file.findings().labels.front());
+    for (const QString& label : file.findings().labels)
         if (label != QStringLiteral("food") && Analyzer::foodWords().contains(label))
             return QStringLiteral("Food / ") + capitalised(label);
     return QStringLiteral("Food");

@@ -69,9 +69,9 @@ std::vector<DuplicateGroup> find(const std::vector<DariVado>& files)
     std::vector<std::vector<const DariVado*>> byContent;
     QHash<QString, size_t> contentIndex;
     for (const DariVado& file : files) {
-        if (!file.sha256 || file.sha256->isEmpty() || file.size <= 0)
+        if (!file.findings().sha256 || file.findings().sha256->isEmpty() || file.size <= 0)
             continue;
-        const QString key = QString::number(file.size) + QLatin1Char('-') + *file.sha256;
+        const QString key = QString::number(file.size) + QLatin1Char('-') + *file.findings().sha256;
         auto found = contentIndex.constFind(key);
         if (found == contentIndex.constEnd()) {
             found = contentIndex.insert(key, byContent.size());
@@ -91,7 +91,7 @@ std::vector<DuplicateGroup> find(const std::vector<DariVado>& files)
     // Look-alike pictures, each group built around its first member.
     std::vector<const DariVado*> pictures;
     for (const DariVado& file : files)
-        if (DariVado::isPicture(file.kind) && file.kind != DariVado::Kind::screenshot && file.dHash &&
+        if (DariVado::isPicture(file.kind) && file.kind != DariVado::Kind::screenshot && file.findings().dHash &&
             !taken.contains(file.id))
             pictures.push_back(&file);
     std::vector<bool> claimed(pictures.size(), false);
@@ -100,7 +100,7 @@ std::vector<DuplicateGroup> find(const std::vector<DariVado>& files)
             continue;
         std::vector<const DariVado*> members {pictures[a]};
         for (size_t b = a + 1; b < pictures.size(); ++b)
-            if (!claimed[b] && Analyzer::distance(*pictures[a]->dHash, *pictures[b]->dHash) <= lookAlikeDistance) {
+            if (!claimed[b] && Analyzer::distance(*pictures[a]->findings().dHash, *pictures[b]->findings().dHash) <= lookAlikeDistance) {
                 claimed[b] = true;
                 members.push_back(pictures[b]);
             }

@@ -295,15 +295,15 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
     const Prepared& ready = prepared(among);
     const QString stem = spaced(file.stem());
     // Known people the picture shows join the text, so a person named like a project counts.
-    const QStringList people = file.faces.empty() ? QStringList() : People::names(file, clues.people);
+    const QStringList people = file.findings().faces.empty() ? QStringList() : People::names(file, clues.people);
     const std::optional<QString> lookOwner = Looks::whose(file, clues.looks);
-    const QString whole = file.text.toString();
+    const QString whole = file.findings().text.toString();
     QString text = whole.left(4000);
     if (!people.isEmpty())
         text += QLatin1Char('\n') + people.join(QLatin1Char('\n'));
     QString source;
-    if (file.source)
-        source = QString(*file.source).replace(QLatin1Char('.'), QLatin1Char(' ')).replace(QLatin1Char('/'), QLatin1Char(' '));
+    if (file.findings().source)
+        source = QString(*file.findings().source).replace(QLatin1Char('.'), QLatin1Char(' ')).replace(QLatin1Char('/'), QLatin1Char(' '));
 
     QStringList headings;
     if (file.kind == DariVado::Kind::screenshot)
@@ -347,7 +347,7 @@ std::vector<Match> matches(const DariVado& file, const std::vector<Project>& amo
                 score += 10;
             if (!text.isEmpty() && inText.mentions(name, folded))
                 score += 3;
-            if (file.source && inSource.mentions(name, folded))
+            if (file.findings().source && inSource.mentions(name, folded))
                 score += 5;
         }
         if (score >= 1 && headingProject && project.name == *headingProject)

@@ -199,7 +199,7 @@ private:
         for (const auto group : DariVado::allGroups()) {
             const auto files = unclaimed([&](const DariVado& file) {
                 return file.kind == Kind::screenshot &&
-                       file.screenshotGroup.value_or(DariVado::ScreenshotGroup::other) == group;
+                       file.findings().screenshotGroup.value_or(DariVado::ScreenshotGroup::other) == group;
             });
             const QString folder = DariVado::folder(group);
             const QString reason = group == DariVado::ScreenshotGroup::aiChat
@@ -333,7 +333,8 @@ VizeVuzi plan(const std::vector<DariVado>& files, const QString& root, const Opt
     std::vector<QString> parents;
     parents.reserve(files.size());
     for (const DariVado& file : files) {
-        const QString parent = Path::clean(file.url.section(QLatin1Char('/'), 0, -2, QString::SectionIncludeLeadingSep));
+        const QString& prefix = file.url.prefix();
+        const QString parent = Path::clean(prefix.isEmpty() ? prefix : prefix.chopped(1));
         parents.push_back(parent.isEmpty() ? QStringLiteral("/") : parent);
     }
     // Most runs list one folder: its files are planned as given, not copied.

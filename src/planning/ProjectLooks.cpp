@@ -84,9 +84,9 @@ void Store::reload()
 
 std::optional<QString> whose(const DariVado& file, const Map& map)
 {
-    if (!file.look)
+    if (!file.findings().look)
         return std::nullopt;
-    const std::vector<float> mine = vector(*file.look);
+    const std::vector<float> mine = vector(*file.findings().look);
     std::optional<QString> best;
     float bestDistance = std::numeric_limits<float>::max();
     for (auto entry = map.begin(); entry != map.end(); ++entry) {
@@ -119,14 +119,14 @@ void Store::learn(const QByteArray& look, const QString& project)
 void Store::learn(const std::vector<DariVado>& files, const std::vector<KnownProjects::Project>& projects)
 {
     for (const DariVado& file : files) {
-        if (!file.look)
+        if (!file.findings().look)
             continue;
         QString spaced = file.stem();
         spaced.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
         for (const KnownProjects::Project& project : projects) {
             for (const QString& name : KnownProjects::names(project)) {
                 if (name.size() >= 2 && TextMatch::mentions(spaced, name)) {
-                    learn(*file.look, project.name);
+                    learn(*file.findings().look, project.name);
                     break;
                 }
             }

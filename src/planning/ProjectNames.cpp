@@ -335,7 +335,7 @@ std::vector<Project> projects(const std::vector<const DariVado*>& files)
         const DariVado& file = *files[size_t(i)];
         QStringList candidates = words(file.stem());
         if (titleKinds.contains(file.kind))
-            if (const auto title = FileNamer::titleLine(file.text.toString()))
+            if (const auto title = FileNamer::titleLine(file.findings().text.toString()))
                 candidates += words(*title);
         QSet<QString> seen;
         for (const QString& word : candidates) {

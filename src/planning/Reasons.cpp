@@ -77,7 +77,7 @@ bool titleShares(const DariVado& item, const QString& word)
 {
     if (!isDocumentKind(item.kind))
         return false;
-    const auto title = FileNamer::titleLine(item.text.toString());
+    const auto title = FileNamer::titleLine(item.findings().text.toString());
     return title && holdsWord(Planner::words(*title), word);
 }
 
@@ -125,7 +125,7 @@ QStringList peopleNames(const DariVado& item, const Sources& sources)
 {
     if (sources.people)
         return sources.people(item);
-    return item.faces.empty() ? QStringList() : People::names(item, sources.known.people);
+    return item.findings().faces.empty() ? QStringList() : People::names(item, sources.known.people);
 }
 
 const std::map<QString, QStringList>& roleWords()
@@ -178,7 +178,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         destination.replace(projectsPrefix, QString()).replace(QStringLiteral(" / "), QStringLiteral(" › "));
         destination = L::name(destination);
     }
-    const QString body = item.text.toString().left(bodyLimit);
+    const QString body = item.findings().text.toString().left(bodyLimit);
     const QString lowerBody = body.toLower();
     auto say = [&](const QString& english, const QString& arabic) { result.evidence << L::t(english, arabic); };
     auto atLeast = [&](Confidence level) { result.confidence = std::max(result.confidence, level); };
@@ -259,15 +259,15 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         if (const auto host = firstHost(body)) {
             say(QStringLiteral("A screenshot of ") + L::name(*host), QStringLiteral("لقطة شاشة من ") + L::name(*host));
         } else {
-            const QString group = item.screenshotGroup ? DariVado::folder(*item.screenshotGroup).toLower() : QString();
+            const QString group = item.findings().screenshotGroup ? DariVado::folder(*item.findings().screenshotGroup).toLower() : QString();
             say(QStringLiteral("A screenshot") + (group.isEmpty() ? QString() : QStringLiteral(" of ") + L::name(group)),
                 QStringLiteral("لقطة شاشة") + (group.isEmpty() ? QString() : QStringLiteral(" من ") + L::name(group)));
         }
         atLeast(Confidence::medium);
     }
 
-    if (item.kind == K::photo && item.place) {
-        const QString where = L::name(item.place->city.value_or(item.place->country));
+    if (item.kind == K::photo && item.findings().place) {
+        const QString where = L::name(item.findings().place->city.value_or(item.findings().place->country));
         const auto date = item.bestDate();
         const QString month = date ? L::name(monthName(*date)) : QString();
         say(QStringLiteral("Taken in ") + where + (date ? QStringLiteral(", ") + month : QString()),
@@ -275,7 +275,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
         atLeast(Confidence::medium);
     }
 
-    if (const auto host = Analyzer::host(item.source)) {
+    if (const auto host = Analyzer::host(item.findings().source)) {
         say(QStringLiteral("Downloaded from ") + L::name(*host), QStringLiteral("نُزّل من ") + L::name(*host));
         QString spaced = *host;
         spaced.replace(QLatin1Char('.'), QLatin1Char(' '));
@@ -297,9 +297,9 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     if (!people.isEmpty())
         say(QStringLiteral("Shows ") + L::list(people), QStringLiteral("يظهر فيه ") + L::list(people));
 
-    if ((item.kind == K::photo || item.kind == K::image) && !item.labels.isEmpty()) {
+    if ((item.kind == K::photo || item.kind == K::image) && !item.findings().labels.isEmpty()) {
         QStringList first;
-        for (const QString& label : item.labels.mid(0, 3))
+        for (const QString& label : item.findings().labels.mid(0, 3))
             first << L::name(label);
         say(QStringLiteral("Shows ") + first.join(QStringLiteral(", ")), QStringLiteral("يظهر فيه ") + first.join(QStringLiteral("، ")));
     }

@@ -125,15 +125,25 @@ private:
     bool numeric = false;
 };
 
+// Positions in a listed folder; a folder holds far fewer than four billion entries.
+using Order = std::vector<quint32>;
+
 // Finder's order: case-insensitive, numbers by value, equal names as listed.
 // Gives the positions in that order; the keys go as soon as it is known.
 template <typename T, typename NameOf>
-std::vector<size_t> orderByName(const std::vector<T>& entries, NameOf nameOf, QThreadPool* helpers = nullptr)
+Order orderByName(const std::vector<T>& entries, NameOf nameOf, QThreadPool* helpers = nullptr)
 {
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t(0));
+    Order order(entries.size());
+    std::iota(order.begin(), order.end(), quint32(0));
     if (const std::optional<AsciiKeys> ascii = AsciiKeys::probe()) {
+        // Room for the longest keys the names can make, so the keys of a big
+        // folder are never held twice while they grow; room never written
+        // costs no memory.
+        size_t letters = 0;
+        for (const T& entry : entries)
+            letters += size_t(nameOf(entry).size());
         std::string bytes;
+        bytes.reserve(2 * letters + entries.size());
         std::vector<quint32> ends;
         ends.reserve(entries.size());
         bool allAscii = true;
@@ -146,7 +156,7 @@ std::vector<size_t> orderByName(const std::vector<T>& entries, NameOf nameOf, QT
                 const quint32 begin = i == 0 ? 0 : ends[i - 1];
                 return std::string_view(bytes.data() + begin, ends[i] - begin);
             };
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keyOf(a) < keyOf(b); });
+            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return keyOf(a) < keyOf(b); });
             return order;
         }
     }
@@ -156,14 +166,14 @@ std::vector<size_t> orderByName(const std::vector<T>& entries, NameOf nameOf, QT
         for (size_t i = begin; i < end; ++i)
             keys[i] = collator.sortKey(nameOf(entries[i]).toString());
     }, helpers);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return keys[a]->compare(*keys[b]) < 0; });
     return order;
 }
 
 // Puts each item where the order says: position k gets the item that was at
 // order[k]. Moves each item once, in cycles, without a second copy of the list.
 template <typename T>
-void arrange(std::vector<T>& items, const std::vector<size_t>& order)
+void arrange(std::vector<T>& items, const Order& order)
 {
     std::vector<bool> placed(items.size(), false);
     for (size_t start = 0; start < items.size(); ++start) {
@@ -344,22 +354,23 @@ Result scan(const QString& folder, QThreadPool* helpers)
     result.items.reserve(*expected);
     PosixFiles::preferLargePages(result.items.data(), result.items.capacity() * sizeof(DariVado));
     KindCache kinds;
+    // Every record shares the folder's part of its path.
+    const FilePath::Folder shared(prefix);
     const bool listed = PosixFiles::eachEntry(folder, [&](PosixFiles::Entry&& entry) {
         const Decision decision = decide(prefix, entry, kinds);
-        QString path = prefix + entry.name;
         if (decision.skip) {
-            result.skipped.push_back({std::move(path), *decision.skip});
+            result.skipped.push_back({prefix + entry.name, *decision.skip});
             return;
         }
         const PosixFiles::Stat stat = entry.stat.value_or(PosixFiles::Stat {});
-        DariVado item(std::move(path), decision.kind, stat.size, stat.created, stat.modified);
+        DariVado item(FilePath(shared, std::move(entry.name)), decision.kind, stat.size, stat.created, stat.modified);
         item.isCloudOnly = decision.cloudOnly;
         result.items.push_back(std::move(item));
     });
     if (!listed)
         return {};
+    arrange(result.items, orderByName(result.items, [](const DariVado& item) { return QStringView(item.url.lastPart()); }, helpers));
     const auto nameIn = [&](const QString& path) { return QStringView(path).mid(prefix.size()); };
-    arrange(result.items, orderByName(result.items, [&](const DariVado& item) { return nameIn(item.url); }, helpers));
     arrange(result.skipped, orderByName(result.skipped, [&](const Skipped& skipped) { return nameIn(skipped.url); }, helpers));
     return result;
 }

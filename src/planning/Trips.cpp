@@ -53,9 +53,9 @@ std::vector<Trip> trips(const std::vector<DariVado>& files, const std::optional<
     const std::optional<QString> home =
         homeCountryCode ? std::optional<QString>(homeCountryCode->toUpper()) : std::nullopt;
     const auto abroad = [&](const DariVado& file) {
-        if (!file.place || !file.place->countryCode || file.place->countryCode->isEmpty())
+        if (!file.findings().place || !file.findings().place->countryCode || file.findings().place->countryCode->isEmpty())
             return false;
-        return !home || file.place->countryCode->toUpper() != *home;
+        return !home || file.findings().place->countryCode->toUpper() != *home;
     };
 
     // Countries in the order of their earliest photo: the first appearance in the dated list.
@@ -67,7 +67,7 @@ std::vector<Trip> trips(const std::vector<DariVado>& files, const std::optional<
             atHome.push_back(&item);
             continue;
         }
-        const QString& country = item.file->place->country;
+        const QString& country = item.file->findings().place->country;
         auto found = countryIndex.constFind(country);
         if (found == countryIndex.constEnd()) {
             found = countryIndex.insert(country, countries.size());
@@ -119,8 +119,8 @@ std::vector<Trip> trips(const std::vector<DariVado>& files, const std::optional<
         const QString name = monthName(month.front()->date);
         QStringList towns;
         for (const Dated* item : month)
-            if (item->file->place && item->file->place->city)
-                towns << *item->file->place->city;
+            if (item->file->findings().place && item->file->findings().place->city)
+                towns << *item->file->findings().place->city;
         Trip trip;
         const auto town = mostCommon(towns);
         trip.name = QStringLiteral("Photos \u2013 ") + (town ? *town + QStringLiteral(", ") : QString()) + name;

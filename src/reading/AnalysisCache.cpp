@@ -370,7 +370,7 @@ std::optional<AnalysisCache::Entry> AnalysisCache::Entry::fromJson(const nlohman
 QString AnalysisCache::key(const DariVado& file)
 {
     const qint64 seconds = file.modified ? file.modified->toMSecsSinceEpoch() / 1000 : 0; // truncated toward zero
-    return file.url + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + QString::number(seconds);
+    return file.url.toString() + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|') + QString::number(seconds);
 }
 
 AnalysisCache::AnalysisCache(const SupportFolder& support)
@@ -403,21 +403,21 @@ std::optional<DariVado> AnalysisCache::recall(const DariVado& file) const
         return std::nullopt;
     DariVado copy = file;
     copy.kind = found->kind;
-    copy.photoDate = found->photoDate;
-    copy.latitude = found->latitude;
-    copy.longitude = found->longitude;
-    copy.place = found->place;
-    copy.cameraMake = found->cameraMake;
-    copy.labels = found->labels;
-    copy.text = found->text;
-    copy.screenshotGroup = found->screenshotGroup;
+    copy.editFindings().photoDate = found->photoDate;
+    copy.editFindings().latitude = found->latitude;
+    copy.editFindings().longitude = found->longitude;
+    copy.editFindings().place = found->place;
+    copy.editFindings().cameraMake = found->cameraMake;
+    copy.editFindings().labels = found->labels;
+    copy.editFindings().text = found->text;
+    copy.editFindings().screenshotGroup = found->screenshotGroup;
     // A digest of an older reading would never match one taken now, so its copies would go unseen.
     if (found->reader && *found->reader >= digestReader)
-        copy.sha256 = found->sha256;
-    copy.dHash = found->dHash;
-    copy.source = found->source ? found->source : Analyzer::downloadSource(file.url);
-    copy.faces = found->faces.value_or(std::vector<DariVado::Face> {});
-    copy.look = found->look;
+        copy.editFindings().sha256 = found->sha256;
+    copy.editFindings().dHash = found->dHash;
+    copy.editFindings().source = found->source ? found->source : Analyzer::downloadSource(file.url);
+    copy.editFindings().faces = found->faces.value_or(std::vector<DariVado::Face> {});
+    copy.editFindings().look = found->look;
     copy.analysed = true;
     return copy;
 }
@@ -431,20 +431,20 @@ void AnalysisCache::remember(const DariVado& file, QThreadPool& saving)
         return;
     Entry entry;
     entry.kind = file.kind;
-    entry.photoDate = file.photoDate;
-    entry.latitude = file.latitude;
-    entry.longitude = file.longitude;
-    entry.place = file.place;
-    entry.cameraMake = file.cameraMake;
-    entry.labels = file.labels;
-    entry.text = file.text; // shared with the record, not copied: cut when written or recalled
-    entry.screenshotGroup = file.screenshotGroup;
-    entry.sha256 = file.sha256;
-    entry.dHash = file.dHash;
-    entry.source = file.source;
-    entry.faces = file.faces;
+    entry.photoDate = file.findings().photoDate;
+    entry.latitude = file.findings().latitude;
+    entry.longitude = file.findings().longitude;
+    entry.place = file.findings().place;
+    entry.cameraMake = file.findings().cameraMake;
+    entry.labels = file.findings().labels;
+    entry.text = file.findings().text; // shared with the record, not copied: cut when written or recalled
+    entry.screenshotGroup = file.findings().screenshotGroup;
+    entry.sha256 = file.findings().sha256;
+    entry.dHash = file.findings().dHash;
+    entry.source = file.findings().source;
+    entry.faces = file.findings().faces;
     entry.reader = reader;
-    entry.look = file.look;
+    entry.look = file.findings().look;
     State& s = *state_;
     {
         std::lock_guard guard(s.lock);

@@ -59,7 +59,7 @@ DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews, 
         analyseInCloud(copy, previews, linkedDrives);
         return copy;
     }
-    copy.source = downloadSource(copy.url);
+    copy.editFindings().source = downloadSource(copy.url);
     using K = DariVado::Kind;
     switch (copy.kind) {
     case K::photo:
@@ -73,7 +73,7 @@ DariVado Analyzer::analyse(const DariVado& file, const PreviewSource& previews, 
     case K::spreadsheet:
     case K::presentation:
     case K::code:
-        copy.text = text(copy.url, copy.kind);
+        copy.editFindings().text = text(copy.url, copy.kind);
         break;
     case K::video:
         analyseVideo(copy);
@@ -100,25 +100,25 @@ void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews, con
         return;
     const QStringList lines = recogniseText(*preview, true);
     const QString words = limitText(lines.join(QLatin1Char('\n')));
-    file.text = words;
+    file.editFindings().text = words;
     if (!picture)
         return;
-    file.dHash = differenceHash(*preview);
+    file.editFindings().dHash = differenceHash(*preview);
 
     const bool spotlight = !isInLinkedDrive(file.url, linkedDrives) && spotlightSaysScreenshot(file.url);
     const bool isPNG = file.extension().toLower() == QLatin1String("png");
-    const int needed = file.photoDate ? 3 : 6;
+    const int needed = file.findings().photoDate ? 3 : 6;
     if (spotlight || nameSaysScreenshot(file.name()) || (isPNG && lines.size() >= needed)) {
         file.kind = DariVado::Kind::screenshot;
-        file.screenshotGroup = screenshotGroup(words);
+        file.editFindings().screenshotGroup = screenshotGroup(words);
         if (const std::optional<QDateTime> taken = nameDate(file.name()))
-            file.photoDate = taken;
+            file.editFindings().photoDate = taken;
         return;
     }
-    file.labels = sceneLabels(*preview);
-    file.faces = faces(*preview);
+    file.editFindings().labels = sceneLabels(*preview);
+    file.editFindings().faces = faces(*preview);
     if (file.kind == DariVado::Kind::image)
-        file.look = look(*preview);
+        file.editFindings().look = look(*preview);
 }
 
 std::optional<QString> Analyzer::downloadSource(const QString& path)

@@ -79,12 +79,12 @@ bool isInvoice(const DariVado& file)
     for (const QString& word : invoiceNameWords())
         if (stem.contains(word))
             return true;
-    return countContained(file.text.toString().toLower(), invoiceTextTerms()) >= 2;
+    return countContained(file.findings().text.toString().toLower(), invoiceTextTerms()) >= 2;
 }
 
 bool isMenu(const DariVado& file)
 {
-    const QString text = Digits::western((file.stem() + QLatin1Char('\n') + file.text.toString()).toLower());
+    const QString text = Digits::western((file.stem() + QLatin1Char('\n') + file.findings().text.toString()).toLower());
     if (text.size() < 21)
         return false;
     const int sections = countContained(text, menuSections());

@@ -95,7 +95,7 @@ std::optional<QString> rawName(const DariVado& file)
         if (!cleaned || !FileNamer::reads(*cleaned))
             return std::nullopt;
         // The capture date its name held, else when this copy was made.
-        if (const auto date = FileNamer::dateName(file.photoDate ? file.photoDate : file.created))
+        if (const auto date = FileNamer::dateName(file.findings().photoDate ? file.findings().photoDate : file.created))
             return *cleaned + enDash + *date;
         return cleaned;
     }
@@ -104,11 +104,11 @@ std::optional<QString> rawName(const DariVado& file)
     case Kind::text:
     case Kind::spreadsheet:
     case Kind::presentation:
-        return FileNamer::titleLine(file.text.toString());
+        return FileNamer::titleLine(file.findings().text.toString());
     case Kind::video: {
-        if (file.place)
+        if (file.findings().place)
             return FileNamer::photoName(file);
-        if (const auto title = FileNamer::titleLine(file.text.toString()); title && FileNamer::reads(*title))
+        if (const auto title = FileNamer::titleLine(file.findings().text.toString()); title && FileNamer::reads(*title))
             return title;
         if (const auto photo = FileNamer::photoName(file))
             return *photo + QStringLiteral(" video");
@@ -117,7 +117,7 @@ std::optional<QString> rawName(const DariVado& file)
         return std::nullopt;
     }
     case Kind::audio:
-        if (const auto title = FileNamer::spokenTitle(file.text.toString()))
+        if (const auto title = FileNamer::spokenTitle(file.findings().text.toString()))
             return title;
         if (const auto date = FileNamer::dateName(file.bestDate()))
             return QStringLiteral("Recording") + enDash + *date;
@@ -275,11 +275,11 @@ std::optional<QString> dateName(const std::optional<QDateTime>& date)
 std::optional<QString> photoName(const DariVado& file)
 {
     std::optional<QString> placeWord;
-    if (file.place)
-        placeWord = file.place->city.value_or(file.place->country);
+    if (file.findings().place)
+        placeWord = file.findings().place->city.value_or(file.findings().place->country);
     std::optional<QString> labelWord;
-    if (!file.labels.isEmpty()) {
-        const QString first = file.labels.first();
+    if (!file.findings().labels.isEmpty()) {
+        const QString first = file.findings().labels.first();
         labelWord = first.left(1).toUpper() + first.mid(1);
     }
     const auto date = dateName(file.bestDate());

@@ -156,10 +156,10 @@ const QStringList& chatApps()
 
 std::optional<QString> screenshotName(const DariVado& file)
 {
-    const QString text = file.text.toString();
+    const QString text = file.findings().text.toString();
     const QStringList lines = screenshotLines(text);
     using Group = DariVado::ScreenshotGroup;
-    switch (file.screenshotGroup.value_or(Group::other)) {
+    switch (file.findings().screenshotGroup.value_or(Group::other)) {
     case Group::aiChat:
         return chatSubject(lines);
     case Group::website:
@@ -197,7 +197,7 @@ std::optional<QString> domain(const QString& text)
 
 std::optional<QString> invoiceName(const DariVado& file)
 {
-    const QString text = file.text.toString();
+    const QString text = file.findings().text.toString();
     const FirstCapture first = [&](const QString& pattern) { return firstCapture(pattern, text); };
 
     QString kind = QStringLiteral("Invoice");
@@ -236,7 +236,7 @@ std::optional<QString> invoiceName(const DariVado& file)
 
 std::optional<QString> arabicInvoiceName(const DariVado& file, const FirstCapture& first)
 {
-    const QString text = file.text.toString();
+    const QString text = file.findings().text.toString();
     std::optional<QString> number;
     if (text.contains(QStringLiteral("رقم")))
         number = first(QStringLiteral(

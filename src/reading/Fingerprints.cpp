@@ -211,7 +211,7 @@ std::vector<SameBytes> compareBytes(const std::vector<DariVado>& files, const st
 QString labelOf(const std::vector<DariVado>& files, const std::vector<int>& members, const QString& print)
 {
     for (int position : members)
-        if (const std::optional<QString>& digest = files[size_t(position)].sha256)
+        if (const std::optional<QString>& digest = files[size_t(position)].findings().sha256)
             return *digest;
     return print;
 }
@@ -257,7 +257,7 @@ void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& p
         QSet<QString> known;
         bool open = false;
         for (int position : group) {
-            const std::optional<QString>& digest = files[size_t(position)].sha256;
+            const std::optional<QString>& digest = files[size_t(position)].findings().sha256;
             open = open || !digest;
             if (!digest || !known.contains(*digest)) {
                 taking.push_back(position);
@@ -278,7 +278,7 @@ void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& p
     const auto bySize = [&](int position) { return files[size_t(position)].size; };
     parallelFor<int>(pool, printing, bySize, [&](const int& position) {
         prints[size_t(position)] = printOf(files[size_t(position)].url);
-        if (onEach && !files[size_t(position)].sha256)
+        if (onEach && !files[size_t(position)].findings().sha256)
             onEach(files[size_t(position)].id);
     });
 
@@ -312,8 +312,8 @@ void Analyzer::fingerprintSameSizes(std::vector<DariVado>& files, QThreadPool& p
     });
 
     for (size_t position = 0; position < files.size(); ++position)
-        if (labels[position] && !files[position].sha256)
-            files[position].sha256 = std::move(labels[position]);
+        if (labels[position] && !files[position].findings().sha256)
+            files[position].editFindings().sha256 = std::move(labels[position]);
 }
 
 int Analyzer::sameSizeCount(const std::vector<DariVado>& files)

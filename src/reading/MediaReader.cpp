@@ -54,8 +54,8 @@ void Analyzer::readFrames(const std::vector<QImage>& frames, DariVado& file)
     for (const QImage& frame : frames) {
         if (frame.isNull())
             continue;
-        if (!file.dHash)
-            file.dHash = differenceHash(frame);
+        if (!file.findings().dHash)
+            file.editFindings().dHash = differenceHash(frame);
         for (const QString& line : recogniseText(frame, false))
             if (!lines.contains(line))
                 lines.append(line);
@@ -71,13 +71,13 @@ void Analyzer::readFrames(const std::vector<QImage>& frames, DariVado& file)
                 faces.push_back(face);
         }
     }
-    file.text = Analyzer::limitText(lines.join(QLatin1Char('\n')));
+    file.editFindings().text = Analyzer::limitText(lines.join(QLatin1Char('\n')));
     QStringList ranked = points.keys(); // in ascending text order already
     std::stable_sort(ranked.begin(), ranked.end(), [&](const QString& a, const QString& b) { return points[a] > points[b]; });
-    file.labels = ranked.mid(0, mostVideoLabels);
+    file.editFindings().labels = ranked.mid(0, mostVideoLabels);
     if (faces.size() > size_t(mostVideoFaces))
         faces.resize(size_t(mostVideoFaces));
-    file.faces = std::move(faces);
+    file.editFindings().faces = std::move(faces);
 }
 
 void Analyzer::readVideo(DariVado& file)
@@ -98,10 +98,10 @@ void Analyzer::readVideo(DariVado& file)
 
 void Analyzer::readMovieMetadata(const std::vector<std::pair<QString, QString>>& items, DariVado& file)
 {
-    if (!file.photoDate) {
+    if (!file.findings().photoDate) {
         for (const auto& [key, value] : items) {
             if (isOneOf(key, {"com.apple.quicktime.creationdate", "creation_time", "date"})) {
-                file.photoDate = parseDate(value);
+                file.editFindings().photoDate = parseDate(value);
                 break;
             }
         }
@@ -109,17 +109,17 @@ void Analyzer::readMovieMetadata(const std::vector<std::pair<QString, QString>>&
     for (const auto& [key, value] : items) {
         if (isOneOf(key, {"com.apple.quicktime.location.ISO6709", "location", "location-eng"})) {
             if (const auto position = parseISO6709(value)) {
-                file.latitude = position->first;
-                file.longitude = position->second;
+                file.editFindings().latitude = position->first;
+                file.editFindings().longitude = position->second;
             }
             break;
         }
     }
-    if (!file.cameraMake) {
+    if (!file.findings().cameraMake) {
         for (const auto& [key, value] : items) {
             if (isOneOf(key, {"com.apple.quicktime.make", "make"})) {
                 if (!value.isEmpty())
-                    file.cameraMake = value;
+                    file.editFindings().cameraMake = value;
                 break;
             }
         }
@@ -163,5 +163,5 @@ void Analyzer::readAudio(DariVado& file)
     const std::optional<std::vector<qint16>> sound = firstMinute(file.url);
     if (!sound || sound->empty())
         return;
-    file.text = Analyzer::limitText(SpeechRecognizer::transcribe(*sound, listenLimitSeconds).value_or(QString()));
+    file.editFindings().text = Analyzer::limitText(SpeechRecognizer::transcribe(*sound, listenLimitSeconds).value_or(QString()));
 }

@@ -194,7 +194,7 @@ std::vector<People::Group> People::groups(const std::vector<DariVado>& files, co
     std::vector<Group> unnamed;
     std::vector<std::vector<Vector>> unnamedVectors;
     for (const DariVado& file : files) {
-        for (const DariVado::Face& face : file.faces) {
+        for (const DariVado::Face& face : file.findings().faces) {
             if (const std::optional<QString> person = who(face, people)) {
                 auto group = std::find_if(named.begin(), named.end(), [&](const Group& g) { return g.name == person; });
                 if (group == named.end()) {
@@ -234,7 +234,7 @@ std::vector<People::Group> People::groups(const std::vector<DariVado>& files, co
 QStringList People::names(const DariVado& file, const std::vector<Person>& people)
 {
     QStringList found;
-    for (const DariVado::Face& face : file.faces)
+    for (const DariVado::Face& face : file.findings().faces)
         if (const std::optional<QString> person = who(face, people); person && !found.contains(*person))
             found.append(*person);
     std::sort(found.begin(), found.end());

@@ -99,10 +99,10 @@ void Analyzer::readMetadata(const PictureMetadata::Properties& properties, DariV
     else if (properties.tiff && tiff.contains(QStringLiteral("DateTime")))
         date = tiff.value(QStringLiteral("DateTime"));
     if (isText(date))
-        file.photoDate = exifDate(date.toString());
+        file.editFindings().photoDate = exifDate(date.toString());
 
     const QVariant make = tiff.value(QStringLiteral("Make"));
-    file.cameraMake = isText(make) && !make.toString().isEmpty() ? std::optional<QString>(make.toString()) : std::nullopt;
+    file.editFindings().cameraMake = isText(make) && !make.toString().isEmpty() ? std::optional<QString>(make.toString()) : std::nullopt;
 
     if (properties.gps) {
         const QVariant lat = properties.gps->value(QStringLiteral("Latitude"));
@@ -112,8 +112,8 @@ void Analyzer::readMetadata(const PictureMetadata::Properties& properties, DariV
             const QVariant lonRef = properties.gps->value(QStringLiteral("LongitudeRef"));
             const bool south = isText(latRef) && latRef.toString() == QLatin1String("S");
             const bool west = isText(lonRef) && lonRef.toString() == QLatin1String("W");
-            file.latitude = south ? -lat.toDouble() : lat.toDouble();
-            file.longitude = west ? -lon.toDouble() : lon.toDouble();
+            file.editFindings().latitude = south ? -lat.toDouble() : lat.toDouble();
+            file.editFindings().longitude = west ? -lon.toDouble() : lon.toDouble();
         }
     }
 }
@@ -153,36 +153,36 @@ void Analyzer::analysePicture(DariVado& file)
     const std::optional<QImage> thumb = thumbnail(file.url, kReadingPixels);
     if (!thumb)
         return;
-    file.dHash = differenceHash(*thumb);
+    file.editFindings().dHash = differenceHash(*thumb);
 
     const bool nameSays = nameSaysScreenshot(file.name());
-    const bool careful = (!file.cameraMake && !file.photoDate) || nameSays;
+    const bool careful = (!file.findings().cameraMake && !file.findings().photoDate) || nameSays;
     const QString path = file.url;
     const QStringList lines = readWords(*thumb, careful, [path] { return thumbnail(path, kTextPixels); });
     const QString text = limitText(lines.join(QLatin1Char('\n')));
-    file.text = text;
+    file.editFindings().text = text;
 
     const bool metadataSays = metadataSaysScreenshot || spotlightSaysScreenshot(file.url);
     const bool isPNG = file.extension().toLower() == QLatin1String("png");
-    if (isScreenshot(file.name(), metadataSays, file.cameraMake, file.photoDate.has_value(), isPNG, int(lines.size()))) {
+    if (isScreenshot(file.name(), metadataSays, file.findings().cameraMake, file.findings().photoDate.has_value(), isPNG, int(lines.size()))) {
         file.kind = DariVado::Kind::screenshot;
-        file.screenshotGroup = screenshotGroup(text);
+        file.editFindings().screenshotGroup = screenshotGroup(text);
         // A copied or downloaded screenshot carries the copy's file times; the
         // tool's own name keeps when it was taken.
         if (const std::optional<QDateTime> taken = nameDate(file.name()))
-            file.photoDate = taken;
+            file.editFindings().photoDate = taken;
         return;
     }
 
-    if (file.cameraMake || file.hasGPS())
+    if (file.findings().cameraMake || file.hasGPS())
         file.kind = DariVado::Kind::photo;
-    else if (!file.photoDate)
+    else if (!file.findings().photoDate)
         file.kind = DariVado::Kind::image;
     else
         file.kind = isPNG ? DariVado::Kind::image : DariVado::Kind::photo;
 
-    file.labels = sceneLabels(*thumb);
-    file.faces = faces(*thumb);
+    file.editFindings().labels = sceneLabels(*thumb);
+    file.editFindings().faces = faces(*thumb);
     if (file.kind == DariVado::Kind::image)
-        file.look = look(*thumb);
+        file.editFindings().look = look(*thumb);
 }

@@ -73,17 +73,17 @@ QString describe(const DariVado& file)
 {
     QStringList lines;
     lines << QStringLiteral("kind: ") + DariVado::label(file.kind);
-    if (file.place)
-        lines << QStringLiteral("place: ") + file.place->city.value_or(file.place->country) + QStringLiteral(", ")
-                + file.place->country;
-    if (const auto taken = FileNamer::dateName(file.photoDate))
+    if (file.findings().place)
+        lines << QStringLiteral("place: ") + file.findings().place->city.value_or(file.findings().place->country) + QStringLiteral(", ")
+                + file.findings().place->country;
+    if (const auto taken = FileNamer::dateName(file.findings().photoDate))
         lines << QStringLiteral("taken: ") + *taken;
-    if (!file.labels.isEmpty())
-        lines << QStringLiteral("shows: ") + file.labels.join(QStringLiteral(", "));
-    if (file.screenshotGroup)
-        lines << QStringLiteral("screenshot of: ") + DariVado::folder(*file.screenshotGroup);
-    if (!file.text.isEmpty())
-        lines << QStringLiteral("words in it: ") + Unicode::leftGraphemes(file.text.toString(), fileTextLimit);
+    if (!file.findings().labels.isEmpty())
+        lines << QStringLiteral("shows: ") + file.findings().labels.join(QStringLiteral(", "));
+    if (file.findings().screenshotGroup)
+        lines << QStringLiteral("screenshot of: ") + DariVado::folder(*file.findings().screenshotGroup);
+    if (!file.findings().text.isEmpty())
+        lines << QStringLiteral("words in it: ") + Unicode::leftGraphemes(file.findings().text.toString(), fileTextLimit);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -96,7 +96,7 @@ void nameFiles(VizeVuzi& plan, const std::vector<DariVado>& items, const Ask& as
         if (!FileNamer::isVague(file.stem()) && !plan.newNames.contains(file.id))
             continue;
         ++considered; // a file with nothing to tell still takes its place
-        if (file.text.isEmpty() && file.labels.isEmpty() && !file.place)
+        if (file.findings().text.isEmpty() && file.findings().labels.isEmpty() && !file.findings().place)
             continue;
         const auto answer = ask(QStringLiteral("Suggest a clear file name of 2 to 7 words for this file. Keep any place, "
                                                "date, company, app or number that matters, such as an invoice number. "
@@ -122,12 +122,12 @@ void splitDocuments(VizeVuzi& plan, const Files& files, const Ask& ask)
     std::map<QString, std::vector<QUuid>> groups; // ordered by topic name
     for (const QUuid& id : ids) {
         const DariVado* file = files.value(id);
-        if (!file || Unicode::graphemeCount(file->text.toString()) <= documentTextMinimum)
+        if (!file || Unicode::graphemeCount(file->findings().text.toString()) <= documentTextMinimum)
             continue;
         const auto answer = ask(QStringLiteral("Which one of these best describes this document: ")
                                 + topics.join(QStringLiteral(", ")) + QStringLiteral(", or None? Document \"")
                                 + file->name() + QStringLiteral("\": ")
-                                + Unicode::leftGraphemes(file->text.toString(), documentTextLimit));
+                                + Unicode::leftGraphemes(file->findings().text.toString(), documentTextLimit));
         if (!answer)
             continue;
         const auto topic = std::find_if(topics.begin(), topics.end(),

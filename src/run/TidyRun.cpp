@@ -810,7 +810,7 @@ void TidyRun::hashCopies(quint64 generation, int count, std::shared_ptr<const st
         });
         auto prints = std::make_shared<QHash<QUuid, std::optional<QString>>>();
         for (const DariVado& file : *files)
-            prints->insert(file.id, file.sha256);
+            prints->insert(file.id, file.findings().sha256);
         // Counted here, on the worker: finding copies walks every file.
         auto found = std::make_shared<qint64>(0);
         for (const DuplicateGroup& group : Duplicates::find(*files))
@@ -823,9 +823,9 @@ void TidyRun::hashCopies(quint64 generation, int count, std::shared_ptr<const st
                 const std::optional<QString> print = prints->value(file.id);
                 // Memory and cache already hold every unchanged record; writing
                 // them again would only cost the window time on big folders.
-                if (file.sha256 == print)
+                if (file.findings().sha256 == print)
                     continue;
-                file.sha256 = print;
+                file.editFindings().sha256 = print;
                 self->remember(file);
                 changed = true;
             }
@@ -863,8 +863,8 @@ void TidyRun::namePlaces(quint64 generation)
     };
     std::vector<Point> points;
     for (const DariVado& file : items_)
-        if (file.hasGPS() && !file.place)
-            points.push_back({file.id, *file.latitude, *file.longitude});
+        if (file.hasGPS() && !file.findings().place)
+            points.push_back({file.id, *file.findings().latitude, *file.findings().longitude});
     if (points.empty()) {
         makePlan(generation);
         return;
@@ -891,11 +891,11 @@ void TidyRun::namePlaces(quint64 generation)
                 const auto place = places->constFind(file.id);
                 if (place == places->constEnd())
                     continue;
-                file.place = *place;
+                file.editFindings().place = *place;
                 const QString key = memoryKey(file);
                 const auto remembered = self->memory_.find(key);
                 if (remembered != self->memory_.end())
-                    remembered->place = *place;
+                    remembered->editFindings().place = *place;
                 if (!file.readPartly)
                     self->readings_->remember(file, self->pools_.pool(WorkPools::Pool::cache));
             }

@@ -73,8 +73,8 @@ void TidyRun::reassign(const QUuid& fileID, const std::optional<QString>& typed)
     project.remove(projectsPrefix);
     project = project.section(QStringLiteral(" / "), 0, 0);
     const DariVado* file = item(fileID);
-    if (file && file->look && (!nested || name.startsWith(projectsPrefix)))
-        taught_.looks.learn(*file->look, project);
+    if (file && file->findings().look && (!nested || name.startsWith(projectsPrefix)))
+        taught_.looks.learn(*file->findings().look, project);
 
     const QString key = TextMatch::key(name);
     auto found = std::find_if(plan.buckets.begin(), plan.buckets.end(), [&](const Bucket& bucket) {
@@ -128,7 +128,7 @@ QString TidyRun::peopleTitle() const
 {
     std::vector<DariVado> photos;
     for (const DariVado& file : items_)
-        if (!file.faces.empty() && !movedAway_.contains(file.id))
+        if (!file.findings().faces.empty() && !movedAway_.contains(file.id))
             photos.push_back(file);
     if (photos.empty())
         return {};
@@ -163,7 +163,7 @@ QString TidyRun::describePlan() const
     for (const DariVado& file : present) {
         if (DariVado::isPicture(file.kind)) {
             ++pictures;
-            read += !file.labels.isEmpty() || !file.text.isEmpty();
+            read += !file.findings().labels.isEmpty() || !file.findings().text.isEmpty();
         }
         partly += file.readPartly;
     }

@@ -92,7 +92,7 @@ std::vector<Code> codes(const std::vector<DariVado>& items, const std::vector<Kn
     const QSet<QString> asked = askedCodes();
     std::map<QString, Code> found; // ordered by code
     for (const DariVado& item : items) {
-        const QString text = item.stem() + QLatin1Char(' ') + item.text.toString().left(3000);
+        const QString text = item.stem() + QLatin1Char(' ') + item.findings().text.toString().left(3000);
         const QSet<QString> letters = codeLetters(text);
         if (letters.isEmpty())
             continue;

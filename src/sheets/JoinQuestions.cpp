@@ -76,7 +76,7 @@ std::vector<std::vector<Place>> holders(const VizeVuzi& plan, const std::vector<
             const DariVado* file = files.value(bucket.itemIDs[i]);
             if (!file || !searched(file->kind))
                 continue;
-            const QString text = SmartQuestions::key(file->stem()) + QLatin1Char(' ') + file->text.toString().toLower();
+            const QString text = SmartQuestions::key(file->stem()) + QLatin1Char(' ') + file->findings().text.toString().toLower();
             for (const int key : search.found(Unicode::fold(text).toLower()))
                 byKey[size_t(key)].push_back({b, i, file->id});
         }

@@ -410,7 +410,7 @@ void PeopleSheet::notThemPressed(const QString& item)
         return;
     const std::vector<People::Person> people = people_.all();
     std::vector<DariVado::Face> faces;
-    for (const DariVado::Face& face : found->faces)
+    for (const DariVado::Face& face : found->findings().faces)
         if (People::who(face, people) == *showing_)
             faces.push_back(face);
     people_.notThem(faces, *showing_);

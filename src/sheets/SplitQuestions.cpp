@@ -31,7 +31,7 @@ QString role(const DariVado& file)
 {
     const QString name = file.stem().toLower();
     const QString ext = file.extension().toLower();
-    const QString nameAndText = name + QLatin1Char(' ') + file.text.toString().left(600).toLower();
+    const QString nameAndText = name + QLatin1Char(' ') + file.findings().text.toString().left(600).toLower();
     if (FileContent::isMenu(file))
         return QStringLiteral("Menus");
     if (file.kind == Kind::screenshot)

@@ -116,8 +116,8 @@ ScanResult read(const Request& request, const Tools& tools)
     Analyzer::fingerprintSameSizes(files, tools.pools.pool(WorkPools::Pool::fingerprints));
     if (namePlaces)
         for (DariVado& file : files)
-            if (file.hasGPS() && !file.place)
-                file.place = tools.places.place(*file.latitude, *file.longitude);
+            if (file.hasGPS() && !file.findings().place)
+                file.editFindings().place = tools.places.place(*file.findings().latitude, *file.findings().longitude);
     for (const DariVado& file : files)
         tools.readings.remember(file, tools.pools.pool(WorkPools::Pool::cache));
 

@@ -27,9 +27,9 @@ std::string isoSeconds(const QDateTime& moment)
 
 std::optional<QString> placeText(const DariVado& file)
 {
-    if (!file.place)
+    if (!file.findings().place)
         return std::nullopt;
-    const DariVado::Place& place = *file.place;
+    const DariVado::Place& place = *file.findings().place;
     if (place.city && !place.city->isEmpty())
         return *place.city + QStringLiteral(", ") + place.country;
     return place.country;
@@ -151,11 +151,11 @@ ScanResult build(const std::vector<DariVado>& files, const VizeVuzi& plan, const
         one.kindLabel = DariVado::label(file.kind);
         one.size = file.size;
         one.modified = file.modified;
-        one.taken = file.photoDate;
+        one.taken = file.findings().photoDate;
         one.place = placeText(file);
-        if (file.source)
-            one.source = *file.source;
-        std::tie(one.text, one.textCut) = cutText(file.text.toString());
+        if (file.findings().source)
+            one.source = *file.findings().source;
+        std::tie(one.text, one.textCut) = cutText(file.findings().text.toString());
         one.suggestedName = suggestedName(plan, file);
         if (folderOf.contains(file.id))
             one.suggestedFolder = folderOf.value(file.id);

@@ -20,7 +20,7 @@ std::optional<std::pair<QImage, QRectF>> CloudView::start(const QUuid& fileID) c
         return std::pair {cell->picture, *frame};
     // No picture yet: the file type's icon on a card stands in.
     const auto item = items_.constFind(fileID);
-    const QString path = item == items_.cend() ? QStringLiteral("/") : item->url;
+    const QString path = item == items_.cend() ? QStringLiteral("/") : item->url.toString();
     const DariVado::Kind kind = item == items_.cend() ? DariVado::Kind::other : item->kind;
     const QImage icon = FileIcon::forPath(path, 128);
     if (icon.isNull())

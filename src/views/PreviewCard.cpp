@@ -157,7 +157,7 @@ void PreviewCard::show(const DariVado& item, const std::optional<QString>& newNa
         destination_->setColor(VK::text2());
     }
     QStringList parts {item.shownCaption()};
-    if (const auto date = item.photoDate ? item.photoDate : item.created)
+    if (const auto date = item.findings().photoDate ? item.findings().photoDate : item.created)
         parts << L::locale().toString(date->toLocalTime().date(), QStringLiteral("d MMM yyyy"));
     parts << Savings::bytes(item.size);
     details_->setText(parts.join(L::dot()));

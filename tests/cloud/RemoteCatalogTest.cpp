@@ -126,11 +126,11 @@ TEST_F(Catalog, ScansOneLevelInNameOrderWithItsReasons)
     const DariVado& scanned = listing.items.back();
     EXPECT_EQ(scanned.url, root + QStringLiteral("/scan"));
     EXPECT_TRUE(scanned.isCloudOnly);
-    EXPECT_EQ(*scanned.sha256, QStringLiteral("md5:hash-p"));
+    EXPECT_EQ(*scanned.findings().sha256, QStringLiteral("md5:hash-p"));
     EXPECT_EQ(scanned.kind, DariVado::Kind::image);
     EXPECT_EQ(scanned.size, 10);
-    EXPECT_EQ(scanned.latitude, 1.5);
-    EXPECT_TRUE(scanned.photoDate);
+    EXPECT_EQ(scanned.findings().latitude, 1.5);
+    EXPECT_TRUE(scanned.findings().photoDate);
 
     using S = RemoteCatalog::Skip;
     const std::vector<std::pair<QString, S>> skipped {

@@ -50,11 +50,35 @@ TEST(Records, KindTable)
     EXPECT_EQ(DariVado::folder(DariVado::ScreenshotGroup::aiChat), "AI chats");
 }
 
+TEST(Records, PathsSplitAtTheLastSlashAndJoinBackUnchanged)
+{
+    for (const QString path : {"/tmp/folder/a.png", "/a.png", "/", "a.png", "", "/tmp/folder/", "//x", "rel/a b.txt",
+                               "/tmp/ملف/تقرير.pdf"}) {
+        const FilePath split(path);
+        EXPECT_EQ(split.toString(), path) << path.toStdString();
+        EXPECT_TRUE(split == path) << path.toStdString();
+        EXPECT_TRUE(split == FilePath(path)) << path.toStdString();
+        EXPECT_EQ(split.isEmpty(), path.isEmpty()) << path.toStdString();
+    }
+    // The same text made from a shared folder and from a whole path is the same path.
+    const FilePath::Folder folder("/tmp/folder");
+    const FilePath shared(folder, "a.png");
+    EXPECT_EQ(shared.toString(), "/tmp/folder/a.png");
+    EXPECT_TRUE(shared == FilePath("/tmp/folder/a.png"));
+    EXPECT_FALSE(shared == FilePath(folder, "b.png"));
+    EXPECT_FALSE(shared == QString("/tmp/folder/a.pn"));
+    EXPECT_FALSE(FilePath("/ab/c") == QString("/a/bc"));
+    EXPECT_FALSE(FilePath("/a/bc") == FilePath("/ab/c"));
+
+    EXPECT_EQ(DariVado(FilePath(folder, "Report.PDF"), Kind::pdf, 1, std::nullopt, std::nullopt).extension(), "PDF");
+    EXPECT_EQ(DariVado(QString("/tmp/folder/"), Kind::other, 1, std::nullopt, std::nullopt).name(), "folder");
+}
+
 TEST(Records, IdentityIsTheIdAlone)
 {
     DariVado a = file("a.png");
     DariVado b = a;
-    b.text = "changed";
+    b.editFindings().text = "changed";
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_FALSE(a == file("a.png"));
@@ -63,23 +87,23 @@ TEST(Records, IdentityIsTheIdAlone)
 TEST(Records, ACopyOwnsItsReadingResults)
 {
     DariVado a = file("a.jpg");
-    a.place = DariVado::Place {QStringLiteral("Paris"), QStringLiteral("France"), QStringLiteral("FR")};
-    a.sha256 = QStringLiteral("abc");
+    a.editFindings().place = DariVado::Place {QStringLiteral("Paris"), QStringLiteral("France"), QStringLiteral("FR")};
+    a.editFindings().sha256 = QStringLiteral("abc");
     DariVado b = a;
-    b.place->city = QStringLiteral("Lyon");
-    b.sha256 = std::nullopt;
-    b.look = QByteArray("look");
-    EXPECT_EQ(a.place->city, QStringLiteral("Paris"));
-    EXPECT_EQ(a.sha256, QStringLiteral("abc"));
-    EXPECT_FALSE(a.look.has_value());
+    b.editFindings().place->city = QStringLiteral("Lyon");
+    b.editFindings().sha256 = std::nullopt;
+    b.editFindings().look = QByteArray("look");
+    EXPECT_EQ(a.findings().place->city, QStringLiteral("Paris"));
+    EXPECT_EQ(a.findings().sha256, QStringLiteral("abc"));
+    EXPECT_FALSE(a.findings().look.has_value());
     // Reading results compare by value, as optional values do.
-    const std::optional<DariVado::Place> asOptional = a.place;
-    EXPECT_TRUE(a.place == asOptional);
-    EXPECT_FALSE(a.place == b.place);
+    const std::optional<DariVado::Place> asOptional = a.findings().place;
+    EXPECT_TRUE(a.findings().place == asOptional);
+    EXPECT_FALSE(a.findings().place == b.findings().place);
     a = b;
-    EXPECT_EQ(a.place, b.place);
-    EXPECT_EQ(*a.look, QByteArray("look"));
-    EXPECT_EQ(a.sha256, std::nullopt);
+    EXPECT_EQ(a.findings().place, b.findings().place);
+    EXPECT_EQ(*a.findings().look, QByteArray("look"));
+    EXPECT_EQ(a.findings().sha256, std::nullopt);
 }
 
 // A record's text comes back exactly as read, whatever script or stray
@@ -100,16 +124,16 @@ TEST(Records, TextComesBackExactly)
     };
     for (const auto& c : cases) {
         DariVado f = file("a.pdf", Kind::pdf);
-        f.text = c.text;
-        EXPECT_EQ(f.text.toString(), c.text) << c.what;
-        EXPECT_EQ(f.text.isEmpty(), c.text.isEmpty()) << c.what;
-        EXPECT_FALSE(f.text.longerThan(c.text.size())) << c.what;
-        EXPECT_EQ(f.text.longerThan(c.text.size() - 1), !c.text.isEmpty()) << c.what;
+        f.editFindings().text = c.text;
+        EXPECT_EQ(f.findings().text.toString(), c.text) << c.what;
+        EXPECT_EQ(f.findings().text.isEmpty(), c.text.isEmpty()) << c.what;
+        EXPECT_FALSE(f.findings().text.longerThan(c.text.size())) << c.what;
+        EXPECT_EQ(f.findings().text.longerThan(c.text.size() - 1), !c.text.isEmpty()) << c.what;
         const DariVado copy = f;
-        EXPECT_EQ(copy.text, f.text) << c.what;
-        EXPECT_EQ(f.text.isDetached(), c.text.isEmpty()) << c.what;
-        f.text = QStringLiteral("other");
-        EXPECT_EQ(copy.text.toString(), c.text) << c.what;
+        EXPECT_EQ(copy.findings().text, f.findings().text) << c.what;
+        EXPECT_EQ(f.findings().text.isDetached(), c.text.isEmpty()) << c.what;
+        f.editFindings().text = QStringLiteral("other");
+        EXPECT_EQ(copy.findings().text.toString(), c.text) << c.what;
     }
 }
 
@@ -146,24 +170,24 @@ TEST(Records, NamesDatesAndGPS)
     const QDateTime modified(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     f.modified = modified;
     EXPECT_EQ(f.bestDate(), modified);
-    f.photoDate = modified.addDays(3);
+    f.editFindings().photoDate = modified.addDays(3);
     EXPECT_EQ(f.bestDate(), modified.addDays(3));
-    f.latitude = 0;
+    f.editFindings().latitude = 0;
     EXPECT_FALSE(f.hasGPS());
-    f.longitude = 0;
+    f.editFindings().longitude = 0;
     EXPECT_TRUE(f.hasGPS());
     // The first second of 1970 is a date like any other, and a camera's own
     // offset from UTC stays with its date.
     f.created = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     EXPECT_TRUE(f.created.has_value());
     const QDateTime taken(QDate(2023, 7, 1), QTime(18, 30), Qt::OffsetFromUTC, 3 * 3600);
-    f.photoDate = taken;
-    EXPECT_EQ(f.photoDate->offsetFromUtc(), 3 * 3600);
-    EXPECT_EQ(f.photoDate, std::optional<QDateTime>(taken));
+    f.editFindings().photoDate = taken;
+    EXPECT_EQ(f.findings().photoDate->offsetFromUtc(), 3 * 3600);
+    EXPECT_EQ(f.findings().photoDate, std::optional<QDateTime>(taken));
     // Nothing known reads as nothing, however it is given.
-    f.photoDate = QDateTime();
-    f.latitude = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(f.photoDate.has_value());
+    f.editFindings().photoDate = QDateTime();
+    f.editFindings().latitude = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(f.findings().photoDate.has_value());
     EXPECT_FALSE(f.hasGPS());
     EXPECT_EQ(f.bestDate(), f.created);
 }
@@ -171,19 +195,19 @@ TEST(Records, NamesDatesAndGPS)
 TEST(Records, Captions)
 {
     DariVado shot = file("s.png", Kind::screenshot);
-    shot.screenshotGroup = DariVado::ScreenshotGroup::website;
-    shot.place = DariVado::Place {"Paris", "France", "FR"};
-    shot.labels = {"beach"};
+    shot.editFindings().screenshotGroup = DariVado::ScreenshotGroup::website;
+    shot.editFindings().place = DariVado::Place {"Paris", "France", "FR"};
+    shot.editFindings().labels = {"beach"};
     EXPECT_EQ(shot.caption(), "Screenshot · Websites");
 
     DariVado photo = file("p.jpg", Kind::photo);
-    photo.place = DariVado::Place {std::nullopt, "Iceland", std::nullopt};
+    photo.editFindings().place = DariVado::Place {std::nullopt, "Iceland", std::nullopt};
     EXPECT_EQ(photo.caption(), "Photo · Iceland");
 
     DariVado cloud = file("c.jpg", Kind::image);
     cloud.isCloudOnly = true;
     EXPECT_EQ(cloud.caption(), "Image · In the cloud");
-    cloud.labels = {"dog", "park"};
+    cloud.editFindings().labels = {"dog", "park"};
     EXPECT_EQ(cloud.caption(), "Image · dog");
     EXPECT_EQ(file("x.zip", Kind::archive).caption(), "Archive");
 }

@@ -288,8 +288,8 @@ TEST(Texts, KindsOfFileInBothLanguages)
     EXPECT_EQ(DariVado::shownLabel(DariVado::Kind::image), "Image");
     EXPECT_EQ(DariVado::typeDescription("/f/notes.pdf", false), "PDF document");
     EXPECT_EQ(DariVado::typeDescription("/f/Photos", true), "Folder");
-    DariVado photo("/f/IMG 2041.jpg", DariVado::Kind::photo, 10, std::nullopt, std::nullopt);
-    photo.place = DariVado::Place {QStringLiteral("Roma 2"), QStringLiteral("Italy"), std::nullopt};
+    DariVado photo(QString("/f/IMG 2041.jpg"), DariVado::Kind::photo, 10, std::nullopt, std::nullopt);
+    photo.editFindings().place = DariVado::Place {QStringLiteral("Roma 2"), QStringLiteral("Italy"), std::nullopt};
     EXPECT_EQ(photo.shownCaption(), photo.caption());
 
     Language arabic(true);
@@ -306,7 +306,7 @@ TEST(Texts, KindsOfFileInBothLanguages)
     EXPECT_EQ(DariVado::typeDescription("/f/blob.zzqq", false), "مستند");
     // The city keeps its own digits and reads whole inside the Arabic caption.
     EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية — " + L::name("Roma 2"));
-    photo.place.reset();
+    photo.editFindings().place.reset();
     photo.isCloudOnly = true;
     EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية — في السحابة");
 }

@@ -116,9 +116,9 @@ TEST_F(DemoFolderTest, PhotosCarryCameraDataWithHemisphereSigns)
     EXPECT_NEAR(sydney->gps->value(QStringLiteral("Latitude")).toDouble(), 33.8688, 1e-6);
     DariVado file = record(south);
     Analyzer::readMetadata(*sydney, file);
-    EXPECT_NEAR(*file.latitude, -33.8688, 1e-6);
-    EXPECT_NEAR(*file.longitude, 151.2093, 1e-6);
-    EXPECT_EQ(file.cameraMake, QStringLiteral("Canon"));
+    EXPECT_NEAR(*file.findings().latitude, -33.8688, 1e-6);
+    EXPECT_NEAR(*file.findings().longitude, 151.2093, 1e-6);
+    EXPECT_EQ(file.findings().cameraMake, QStringLiteral("Canon"));
 }
 
 TEST_F(DemoFolderTest, DocumentsReadBackAsWritten)
@@ -212,25 +212,25 @@ TEST_F(DemoFolderTest, ReadingTheSampleFolder)
         const DariVado read = Analyzer::analyse(record(at(QLatin1String(e.name))));
         EXPECT_TRUE(read.analysed);
         EXPECT_EQ(read.kind, e.kind);
-        EXPECT_EQ(read.screenshotGroup, e.group) << qPrintable(read.text.toString());
+        EXPECT_EQ(read.findings().screenshotGroup, e.group) << qPrintable(read.findings().text.toString());
         for (const QString& word : e.words)
-            EXPECT_TRUE(read.text.toString().contains(word, Qt::CaseInsensitive)) << qPrintable(word) << " in " << qPrintable(read.text.toString());
-        EXPECT_TRUE(read.dHash.has_value());
+            EXPECT_TRUE(read.findings().text.toString().contains(word, Qt::CaseInsensitive)) << qPrintable(word) << " in " << qPrintable(read.findings().text.toString());
+        EXPECT_TRUE(read.findings().dHash.has_value());
     }
 
     const DariVado photo = Analyzer::analyse(record(at(QStringLiteral("IMG_3110.JPG"))));
     EXPECT_EQ(photo.kind, K::photo);
-    EXPECT_EQ(photo.cameraMake, QStringLiteral("Apple"));
-    ASSERT_TRUE(photo.latitude && photo.longitude && photo.photoDate);
-    EXPECT_NEAR(*photo.latitude, 51.507, 1e-6);
-    EXPECT_NEAR(*photo.longitude, -0.128, 1e-6);
-    EXPECT_EQ(*photo.photoDate, Analyzer::exifDate(QStringLiteral("2025:10:04 09:15:00")));
+    EXPECT_EQ(photo.findings().cameraMake, QStringLiteral("Apple"));
+    ASSERT_TRUE(photo.findings().latitude && photo.findings().longitude && photo.findings().photoDate);
+    EXPECT_NEAR(*photo.findings().latitude, 51.507, 1e-6);
+    EXPECT_NEAR(*photo.findings().longitude, -0.128, 1e-6);
+    EXPECT_EQ(*photo.findings().photoDate, Analyzer::exifDate(QStringLiteral("2025:10:04 09:15:00")));
 
     const DariVado roadmap = Analyzer::analyse(record(at(QStringLiteral("lighthouse-roadmap.md"))));
-    EXPECT_EQ(roadmap.text, QStringLiteral("# Lighthouse roadmap\n\n- Beta in March\n- Launch in May\n"));
+    EXPECT_EQ(roadmap.findings().text, QStringLiteral("# Lighthouse roadmap\n\n- Beta in March\n- Launch in May\n"));
     const DariVado installer = Analyzer::analyse(record(at(QStringLiteral("Setup.dmg"))));
     EXPECT_TRUE(installer.analysed);
-    EXPECT_TRUE(installer.text.isEmpty());
+    EXPECT_TRUE(installer.findings().text.isEmpty());
 }
 
 TEST_F(DemoFolderTest, ArabicTextIsRecognised)

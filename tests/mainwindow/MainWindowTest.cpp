@@ -65,7 +65,7 @@ protected:
         makeRun(realReader);
         auto reader = run->analyse;
         run->analyse = [this, reader](const DariVado& file) {
-            if (!slowName.isEmpty() && file.url.endsWith(slowName))
+            if (!slowName.isEmpty() && file.url.toString().endsWith(slowName))
                 gate.acquire();
             return reader(file);
         };

@@ -48,7 +48,7 @@ protected:
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         makeRun();
         run->analyse = [this](const DariVado& file) {
-            if (holdReading && file.url.endsWith(QStringLiteral("photos.zip")))
+            if (holdReading && file.url.toString().endsWith(QStringLiteral("photos.zip")))
                 gate.acquire();
             return readAsIs(file);
         };

@@ -13,7 +13,7 @@ using Line = Narrator::Line;
 DariVado item(const QString& name, K kind, const QString& text = {})
 {
     DariVado file("/home/u/Downloads/" + name, kind, 100, std::nullopt, std::nullopt);
-    file.text = text;
+    file.editFindings().text = text;
     return file;
 }
 
@@ -32,27 +32,27 @@ TEST(Narrator, PhotosAndPictures)
 {
     DariVado photo = item("IMG_1.jpg", K::photo);
     EXPECT_EQ(seen(Narrator::line(photo)), (Line {"photo.fill", "Photo IMG_1.jpg", false}));
-    photo.labels = {"beach", "sea"};
+    photo.editFindings().labels = {"beach", "sea"};
     EXPECT_EQ(seen(Narrator::line(photo)).text, "Photo of beach");
-    photo.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
+    photo.editFindings().place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
     EXPECT_EQ(seen(Narrator::line(photo)).text, "Photo of beach"); // a place without a date says nothing
-    photo.photoDate = taken;
+    photo.editFindings().photoDate = taken;
     EXPECT_EQ(seen(Narrator::line(photo)), (Line {"photo.fill", "Photo taken in Paris on 2 October 2025", true}));
-    photo.place->city.reset();
+    photo.editFindings().place->city.reset();
     EXPECT_EQ(seen(Narrator::line(photo)).text, "Photo taken in France on 2 October 2025");
-    photo.place.reset();
+    photo.editFindings().place.reset();
     EXPECT_EQ(seen(Narrator::line(photo)), (Line {"photo.fill", "Photo taken on 2 October 2025", false}));
 
     DariVado picture = item("logo.png", K::image);
     EXPECT_EQ(seen(Narrator::line(picture)), (Line {"photo", "Picture logo.png", false}));
-    picture.labels = {"cat"};
+    picture.editFindings().labels = {"cat"};
     EXPECT_EQ(seen(Narrator::line(picture)).text, "Picture of cat");
 }
 
 TEST(Narrator, InvoicesComeFirst)
 {
     DariVado photo = item("receipt.jpg", K::photo); // an invoice by its name, even as a photo
-    photo.photoDate = taken;
+    photo.editFindings().photoDate = taken;
     const Line bare = seen(Narrator::line(photo));
     EXPECT_EQ(bare.symbol, "doc.text.fill");
     EXPECT_TRUE(bare.notable);
@@ -74,7 +74,7 @@ TEST(Narrator, ScreenshotsByGroup)
 {
     DariVado shot = item("Screenshot 2025-10-02 at 10.00.00.png", K::screenshot,
                          "ChatGPT\nHow do I rename files in bulk\nYou can use a script");
-    shot.screenshotGroup = DariVado::ScreenshotGroup::aiChat;
+    shot.editFindings().screenshotGroup = DariVado::ScreenshotGroup::aiChat;
     const auto name = FileNamer::screenshotName(shot);
     ASSERT_TRUE(name.has_value());
     const QString cleaned = FileNamer::clean(*name);
@@ -83,14 +83,14 @@ TEST(Narrator, ScreenshotsByGroup)
     EXPECT_EQ(seen(Narrator::line(shot)).text, QStringLiteral("لقطة شاشة من an AI chat: «") + cleaned + "»");
     L::fixLanguageForRun(false);
 
-    shot.screenshotGroup = DariVado::ScreenshotGroup::other;
+    shot.editFindings().screenshotGroup = DariVado::ScreenshotGroup::other;
     EXPECT_EQ(seen(Narrator::line(shot)), (Line {"camera.viewfinder", "Screenshot of something", false}));
-    shot.screenshotGroup.reset();
+    shot.editFindings().screenshotGroup.reset();
     if (const auto plain = FileNamer::screenshotName(shot)) {
         EXPECT_EQ(seen(Narrator::line(shot)), (Line {"camera.viewfinder", "Screenshot of something: “" + FileNamer::clean(*plain) + "”", true}));
     }
-    shot.text.clear();
-    shot.screenshotGroup = DariVado::ScreenshotGroup::website;
+    shot.editFindings().text.clear();
+    shot.editFindings().screenshotGroup = DariVado::ScreenshotGroup::website;
     if (!FileNamer::screenshotName(shot)) {
         EXPECT_EQ(seen(Narrator::line(shot)).text, "Screenshot of a website");
     }
@@ -99,7 +99,7 @@ TEST(Narrator, ScreenshotsByGroup)
 TEST(Narrator, DocumentsAndEverythingElse)
 {
     const DariVado titled = item("doc.docx", K::document, "Quarterly Plan\n\nThe plan for the next three months.");
-    const auto title = FileNamer::titleLine(titled.text.toString());
+    const auto title = FileNamer::titleLine(titled.findings().text.toString());
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(seen(Narrator::line(titled)), (Line {"doc.richtext", "Read “" + FileNamer::clean(*title) + "”", true}));
     EXPECT_EQ(seen(Narrator::line(item("sheet.xlsx", K::spreadsheet))), (Line {"doc.richtext", "Read sheet.xlsx", false}));
@@ -129,14 +129,14 @@ TEST(Narrator, ArabicLines)
 {
     L::fixLanguageForRun(true);
     DariVado placed = item("IMG_7.jpg", K::photo);
-    placed.photoDate = taken;
-    placed.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
+    placed.editFindings().photoDate = taken;
+    placed.editFindings().place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
     DariVado dated = item("IMG_8.jpg", K::photo);
-    dated.photoDate = taken;
+    dated.editFindings().photoDate = taken;
     DariVado labelled = item("IMG_9.jpg", K::photo);
-    labelled.labels = {"beach"};
+    labelled.editFindings().labels = {"beach"};
     DariVado drawn = item("logo 2.png", K::image);
-    drawn.labels = {"cat"};
+    drawn.editFindings().labels = {"cat"};
     const std::vector<std::pair<DariVado, QString>> cases {
         {placed, "صورة التُقطت في Paris يوم 2 October 2025"},
         {dated, "صورة التُقطت يوم 2 October 2025"},

@@ -68,7 +68,7 @@ TEST(BucketSplitter, FallsBackToLabelsAndNeverSplitsProjectsOrTrips)
     auto files = photosOf({{local(2025, 3, 1), 27}, {local(2025, 4, 1), 3}});
     const QList<QStringList> labels {{"desserts", "food"}, {"food", "mains"}, {"food", "table"}, {"dog"}, {}};
     for (size_t i = 0; i < files.size(); ++i)
-        files[i].labels = labels[int(i % labels.size())];
+        files[i].editFindings().labels = labels[int(i % labels.size())];
     const VizeVuzi split = Planner::segment(planOf(files, "Images"), files);
     EXPECT_EQ(names(split), (QStringList {"Images / Food / Desserts", "Images / Food / Mains", "Images / Food",
                                           "Images / Dog", "Images"}));
@@ -80,7 +80,7 @@ TEST(BucketSplitter, FallsBackToLabelsAndNeverSplitsProjectsOrTrips)
 
     // Neither grouping usable: the bucket stays whole.
     for (auto& file : files)
-        file.labels.clear();
+        file.editFindings().labels.clear();
     EXPECT_EQ(names(Planner::segment(planOf(files), files)), QStringList {"Photos"});
 }
 
@@ -94,7 +94,7 @@ TEST(BucketSplitter, LabelKeys)
         {{"dog", "desserts"}, "Dog"},
     };
     for (const auto& [labels, key] : cases) {
-        file.labels = labels;
+        file.editFindings().labels = labels;
         EXPECT_EQ(Planner::labelKey(file), key);
     }
 }

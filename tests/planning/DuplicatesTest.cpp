@@ -19,7 +19,7 @@ DariVado copy(const QString& name, qint64 size, std::optional<QString> sha, std:
 {
     DariVado file = record(name, DariVado::kindOf(name));
     file.size = size;
-    file.sha256 = std::move(sha);
+    file.editFindings().sha256 = std::move(sha);
     file.created = std::move(created);
     return file;
 }
@@ -28,7 +28,7 @@ DariVado picture(const QString& name, quint64 hash, Kind kind = Kind::photo, qin
 {
     DariVado file = record(name, kind);
     file.size = size;
-    file.dHash = hash;
+    file.editFindings().dHash = hash;
     return file;
 }
 
@@ -117,8 +117,8 @@ TEST(Duplicates, ExactCopiesLeaveLookAlikesAndBigGroupsComeFirst)
         picture("y1.jpg", 0b1), picture("y2.jpg", 0b11), picture("y3.jpg", 0b111), // look alike
         picture("s1.png", 5, Kind::screenshot), picture("s2.png", 5, Kind::screenshot),
     };
-    files[0].sha256 = files[1].sha256 = QStringLiteral("same");
-    files[5].sha256 = files[6].sha256 = QStringLiteral("shot");
+    files[0].editFindings().sha256 = files[1].editFindings().sha256 = QStringLiteral("same");
+    files[5].editFindings().sha256 = files[6].editFindings().sha256 = QStringLiteral("shot");
     const auto groups = Duplicates::find(files);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].kind, DuplicateGroup::Kind::lookAlike); // three members
@@ -161,7 +161,7 @@ TEST(Duplicates, IconsAndNearUniformPicturesAreNoLookAlikes)
     for (const QString& icon : icons) {
         const QString path = dir.filePath(QFileInfo(icon).fileName());
         ASSERT_TRUE(QFile::copy(icon, path));
-        EXPECT_TRUE(read(path).dHash) << qPrintable(icon) << ": shapes over grey carry a look";
+        EXPECT_TRUE(read(path).findings().dHash) << qPrintable(icon) << ": shapes over grey carry a look";
     }
     // A photo, a copy at another size (a true look-alike), and the photo nearly
     // black, as a dark screenshot or an unlit shot is.
@@ -181,8 +181,8 @@ TEST(Duplicates, IconsAndNearUniformPicturesAreNoLookAlikes)
     ASSERT_TRUE(blank.save(dir.filePath(QStringLiteral("blank.png"))));
     const QUuid dogs = read(dir.filePath(QStringLiteral("dogs.jpg"))).id;
     const QUuid small = read(dir.filePath(QStringLiteral("dogs small.jpg"))).id;
-    EXPECT_FALSE(read(dir.filePath(QStringLiteral("dark.png"))).dHash);
-    EXPECT_FALSE(read(dir.filePath(QStringLiteral("blank.png"))).dHash);
+    EXPECT_FALSE(read(dir.filePath(QStringLiteral("dark.png"))).findings().dHash);
+    EXPECT_FALSE(read(dir.filePath(QStringLiteral("blank.png"))).findings().dHash);
 
     size_t largest = 0;
     bool photoPair = false;

@@ -42,7 +42,7 @@ int scoreOf(const DariVado& file, const std::vector<Project>& among, const QStri
 DariVado withText(const QString& name, const QString& text, DariVado::Kind kind = DariVado::Kind::document)
 {
     DariVado file = record(name, kind);
-    file.text = text;
+    file.editFindings().text = text;
     return file;
 }
 
@@ -118,7 +118,7 @@ TEST_F(KnownProjectsTest, Scores)
         int score;
     };
     DariVado download = record("setup.pdf", DariVado::Kind::pdf);
-    download.source = QStringLiteral("files.acme.com/drive");
+    download.editFindings().source = QStringLiteral("files.acme.com/drive");
     const Case cases[] = {
         {record("alpha_brief_final.pdf", DariVado::Kind::pdf), "Alpha", 10},
         {record("alphabet.pdf", DariVado::Kind::pdf), "Alpha", 0},
@@ -151,7 +151,7 @@ TEST_F(KnownProjectsTest, ScreenshotHeadingAndLooksAddPoints)
     KnownProjects::Clues clues;
     clues.looks = {{"Gamma", {Looks::data({1.0f, 0.0f})}}};
     DariVado picture = record("IMG_0001.png", DariVado::Kind::image);
-    picture.look = Looks::data({0.99f, 0.141f});
+    picture.editFindings().look = Looks::data({0.99f, 0.141f});
     EXPECT_EQ(scoreOf(picture, among, "Gamma"), 0);
     EXPECT_EQ(scoreOf(picture, among, "Gamma", clues), 6);
 }

@@ -73,7 +73,7 @@ const Bucket* named(const VizeVuzi& plan, const QString& name)
 DariVado screenshot(const QString& name, std::optional<DariVado::ScreenshotGroup> group)
 {
     DariVado file = record(name, Kind::screenshot);
-    file.screenshotGroup = group;
+    file.editFindings().screenshotGroup = group;
     return file;
 }
 
@@ -85,7 +85,7 @@ TEST_F(PlannerTest, OneKindOfFileGivesNoFoldersButStillNewNames)
     EXPECT_TRUE(planOf({}).newNames.isEmpty());
 
     std::vector<DariVado> pdfs {record("a.pdf", Kind::pdf), record("b.pdf", Kind::pdf), record("scan0001.pdf", Kind::pdf)};
-    pdfs[2].text = QStringLiteral("Tenancy Agreement\nbetween the landlord and the tenant");
+    pdfs[2].editFindings().text = QStringLiteral("Tenancy Agreement\nbetween the landlord and the tenant");
     const VizeVuzi plan = planOf(pdfs);
     EXPECT_TRUE(plan.buckets.empty());
     EXPECT_EQ(plan.newNames, FileNamer::suggestions(pdfs));
@@ -160,12 +160,12 @@ TEST_F(PlannerTest, ScreenshotsByGroup)
 TEST_F(PlannerTest, InvoicesMenusAndAIClips)
 {
     DariVado menu = record("lunch.jpg", Kind::photo);
-    menu.text = QStringLiteral("MENU\nSoup of the day $6.50\nFish and chips $12.00");
+    menu.editFindings().text = QStringLiteral("MENU\nSoup of the day $6.50\nFish and chips $12.00");
     DariVado textOnlyInvoice = record("doc.pdf", Kind::pdf);
-    textOnlyInvoice.text = QStringLiteral("Subtotal 40.00\nVAT 15%");
+    textOnlyInvoice.editFindings().text = QStringLiteral("Subtotal 40.00\nVAT 15%");
     DariVado located = record("kling_20250101_123456.mp4", Kind::video);
-    located.latitude = 51.5;
-    located.longitude = -0.1;
+    located.editFindings().latitude = 51.5;
+    located.editFindings().longitude = -0.1;
     const std::vector<DariVado> files {
         record("Invoice-2024-03.pdf", Kind::pdf),
         textOnlyInvoice,
@@ -256,7 +256,7 @@ TEST_F(PlannerTest, KnownProjectsNeedEnoughPoints)
     // A name in the text scores 3, enough outside any project's folder; in the file name 10.
     known.projects = {{"Apollo", {}}, {"Hermes", {"HRM"}}};
     DariVado weak = record("letter.pdf", Kind::pdf);
-    weak.text = QStringLiteral("about Apollo");
+    weak.editFindings().text = QStringLiteral("about Apollo");
     const DariVado strong = record("hermes plan.pdf", Kind::pdf);
     const std::vector<DariVado> files {weak, strong, record("other.pdf", Kind::pdf)};
     VizeVuzi plan = planOf(files);
@@ -265,7 +265,7 @@ TEST_F(PlannerTest, KnownProjectsNeedEnoughPoints)
 
     // Inside Apollo's folder Apollo is no target, and Hermes needs 10.
     DariVado textOnly = record("memo3.pdf", Kind::pdf);
-    textOnly.text = QStringLiteral("Hermes and HRM"); // 3 + 3 = 6
+    textOnly.editFindings().text = QStringLiteral("Hermes and HRM"); // 3 + 3 = 6
     plan = planOf({strong, textOnly, weak}, {}, "/home/user/Apollo/Drafts");
     EXPECT_EQ(names(plan), (QStringList {"Projects / Hermes", "Documents"}));
     EXPECT_EQ(plan.buckets[0].itemIDs, (std::vector<QUuid> {strong.id}));
@@ -308,6 +308,6 @@ TEST_F(PlannerTest, RunWithSubFolders)
     // B's two audio files make a lone folder, which is dropped.
     for (const DariVado& file : files) {
         const Bucket* bucket = plan.bucket(file.id);
-        EXPECT_EQ(bucket == nullptr, file.url.contains("/B/")) << file.url.toStdString();
+        EXPECT_EQ(bucket == nullptr, file.url.toString().contains("/B/")) << file.url.toString().toStdString();
     }
 }

@@ -29,8 +29,8 @@ inline QDateTime local(int year, int month, int day, int hour = 12, int minute =
 inline DariVado photo(const QString& name, const QDateTime& taken, std::optional<DariVado::Place> place = std::nullopt)
 {
     DariVado file = record(name, DariVado::Kind::photo);
-    file.photoDate = taken;
-    file.place = std::move(place);
+    file.editFindings().photoDate = taken;
+    file.editFindings().place = std::move(place);
     return file;
 }
 

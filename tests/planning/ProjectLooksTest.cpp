@@ -27,7 +27,7 @@ QByteArray at(float distance)
 DariVado withLook(const QString& name, const QByteArray& look)
 {
     DariVado file = record(name, DariVado::Kind::image);
-    file.look = look;
+    file.editFindings().look = look;
     return file;
 }
 

@@ -13,7 +13,7 @@ using Alt = Reasons::Alternative;
 DariVado item(const QString& name, K kind, const QString& text = {})
 {
     DariVado file("/home/u/Downloads/" + name, kind, 100, std::nullopt, std::nullopt);
-    file.text = text;
+    file.editFindings().text = text;
     return file;
 }
 
@@ -119,30 +119,30 @@ TEST_F(ReasonsTest, RoleOfAProjectFileAndItsOffers)
 TEST_F(ReasonsTest, ScreenshotsPhotosDownloadsAndPeople)
 {
     DariVado shot = item("Screenshot 1.png", K::screenshot, "invoice total");
-    shot.screenshotGroup = DariVado::ScreenshotGroup::aiChat;
+    shot.editFindings().screenshotGroup = DariVado::ScreenshotGroup::aiChat;
     const auto verdict = seen(verdictOf(shot, VizeVuzi {}));
     EXPECT_EQ(verdict.summary, "A screenshot, going to where it is");
     EXPECT_EQ(verdict.evidence, QStringList {"A screenshot of ai chats"}); // a screenshot has no role
     EXPECT_EQ(verdict.confidence, Reasons::Confidence::medium);
-    shot.text = "Open https://Docs.Example.COM/page";
+    shot.editFindings().text = "Open https://Docs.Example.COM/page";
     EXPECT_EQ(seen(verdictOf(shot, planWith(shot, "Screenshots / Websites"))).summary, "A screenshot, going to Screenshots › Websites");
     EXPECT_EQ(seen(verdictOf(shot, VizeVuzi {})).evidence, QStringList {"A screenshot of docs.example.com"});
 
     DariVado photo = item("IMG_1.jpg", K::photo);
-    photo.place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
-    photo.photoDate = QDateTime(QDate(2024, 6, 3), QTime(12, 0), Qt::UTC);
-    photo.labels = {"tower", "sky", "people", "street"};
+    photo.editFindings().place = DariVado::Place {QStringLiteral("Paris"), "France", "FR"};
+    photo.editFindings().photoDate = QDateTime(QDate(2024, 6, 3), QTime(12, 0), Qt::UTC);
+    photo.editFindings().labels = {"tower", "sky", "people", "street"};
     sources.people = [](const DariVado&) { return QStringList {"Ann", "Bo", "Cy"}; };
     const auto told = seen(verdictOf(photo, planWith(photo, "Photos"), {"Work", "family"}));
     EXPECT_EQ(told.evidence, (QStringList {"Taken in Paris, June 2024", "Shows Ann, Bo and Cy", "Shows tower, sky, people"}));
     EXPECT_EQ(told.alternatives, (std::vector<Alt> {{"family", "A picture with no work in it, and you have a family folder"}}));
-    photo.place->city.reset();
+    photo.editFindings().place->city.reset();
     EXPECT_TRUE(seen(verdictOf(photo, VizeVuzi {})).evidence.contains("Taken in France, June 2024"));
 
     sources.people = {};
     matching({{"Acme", {}, 3}});
     DariVado download = item("file.zip", K::archive);
-    download.source = "https://www.acme.com/files/file.zip";
+    download.editFindings().source = "https://www.acme.com/files/file.zip";
     const auto fetched = seen(verdictOf(download, planWith(download, "Archives")));
     EXPECT_EQ(fetched.evidence, QStringList {"Downloaded from acme.com"});
     EXPECT_EQ(fetched.confidence, Reasons::Confidence::high);

@@ -120,6 +120,8 @@ TEST(Scanner, SortsEveryEntryIntoAnItemOrASkipWithItsReason)
 
     const DariVado& report = result.items[2];
     EXPECT_EQ(report.url, root + "/report.pdf");
+    // The folder's part of every path is kept once, shared by its records.
+    EXPECT_EQ(result.items[0].url.prefix().constData(), report.url.prefix().constData());
     EXPECT_EQ(report.kind, DariVado::Kind::pdf);
     EXPECT_EQ(report.size, 1);
     ASSERT_TRUE(report.modified.has_value());

@@ -113,7 +113,7 @@ TEST(TidyScore, OldFilesMessyFoldersAndUnsure)
 TEST(TidyScore, ProjectStraysAtMostThreeProjects)
 {
     const Reasons::Matcher byFolder = [](const DariVado& item) {
-        const QString project = item.url.section('/', 2, 2); // "/f/<project>/..."
+        const QString project = item.url.toString().section('/', 2, 2); // "/f/<project>/..."
         return std::vector<KnownProjects::Match> {{project, {}, 10}};
     };
     std::vector<DariVado> files;
@@ -147,7 +147,7 @@ TEST(TidyScore, ProjectStraysAtMostThreeProjects)
 TEST(TidyScore, ScoreNeverBelowZeroAndFindingsByCost)
 {
     const Reasons::Matcher inThree = [](const DariVado& item) {
-        return std::vector<KnownProjects::Match> {{QStringLiteral("P%1").arg(item.url.mid(3).toInt() % 3), {}, 10}};
+        return std::vector<KnownProjects::Match> {{QStringLiteral("P%1").arg(item.url.toString().mid(3).toInt() % 3), {}, 10}};
     };
     VizeVuzi plan;
     const auto files = items(300, DariVado::Kind::screenshot, now.addDays(-200));

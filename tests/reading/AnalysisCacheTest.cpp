@@ -57,19 +57,19 @@ protected:
 TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
 {
     DariVado file = readFile(QStringLiteral("IMG_1.png"), DariVado::Kind::screenshot);
-    file.photoDate = QDateTime::fromMSecsSinceEpoch(978307210500, Qt::UTC); // 10.5 s after 2001-01-01
-    file.latitude = 48.8584;
-    file.longitude = -2.2945;
-    file.place = DariVado::Place {std::nullopt, QStringLiteral("France"), QStringLiteral("FR")};
-    file.cameraMake = QStringLiteral("Canon");
-    file.labels = {QStringLiteral("beach"), QStringLiteral("sea")};
-    file.text = QStringLiteral("Hello\nمرحبا");
-    file.screenshotGroup = DariVado::ScreenshotGroup::website;
-    file.sha256 = QString(64, QLatin1Char('a'));
-    file.dHash = 0xFEDCBA9876543211ULL; // above 2^63: a double would lose the last bits
-    file.source = QStringLiteral("https://example.org/a.png");
-    file.faces = {DariVado::Face {{0.1, 0.2, 0.3, 0.4}, QByteArray("\x00\x00\x80\x3f", 4)}};
-    file.look = QByteArray("\x01\x02\x03\x04", 4);
+    file.editFindings().photoDate = QDateTime::fromMSecsSinceEpoch(978307210500, Qt::UTC); // 10.5 s after 2001-01-01
+    file.editFindings().latitude = 48.8584;
+    file.editFindings().longitude = -2.2945;
+    file.editFindings().place = DariVado::Place {std::nullopt, QStringLiteral("France"), QStringLiteral("FR")};
+    file.editFindings().cameraMake = QStringLiteral("Canon");
+    file.editFindings().labels = {QStringLiteral("beach"), QStringLiteral("sea")};
+    file.editFindings().text = QStringLiteral("Hello\nمرحبا");
+    file.editFindings().screenshotGroup = DariVado::ScreenshotGroup::website;
+    file.editFindings().sha256 = QString(64, QLatin1Char('a'));
+    file.editFindings().dHash = 0xFEDCBA9876543211ULL; // above 2^63: a double would lose the last bits
+    file.editFindings().source = QStringLiteral("https://example.org/a.png");
+    file.editFindings().faces = {DariVado::Face {{0.1, 0.2, 0.3, 0.4}, QByteArray("\x00\x00\x80\x3f", 4)}};
+    file.editFindings().look = QByteArray("\x01\x02\x03\x04", 4);
     cache->remember(file, saving);
     ASSERT_TRUE(cache->save());
 
@@ -89,19 +89,19 @@ TEST_F(AnalysisCacheTest, EveryFieldSurvivesTheFileExactly)
     EXPECT_EQ(back->id, listed.id);
     EXPECT_TRUE(back->analysed);
     EXPECT_EQ(back->kind, file.kind);
-    EXPECT_EQ(back->photoDate, file.photoDate);
-    EXPECT_EQ(back->latitude, file.latitude);
-    EXPECT_EQ(back->longitude, file.longitude);
-    EXPECT_EQ(back->place, file.place);
-    EXPECT_EQ(back->cameraMake, file.cameraMake);
-    EXPECT_EQ(back->labels, file.labels);
-    EXPECT_EQ(back->text, file.text);
-    EXPECT_EQ(back->screenshotGroup, file.screenshotGroup);
-    EXPECT_EQ(back->sha256, file.sha256);
-    EXPECT_EQ(back->dHash, file.dHash);
-    EXPECT_EQ(back->source, file.source);
-    EXPECT_EQ(back->faces, file.faces);
-    EXPECT_EQ(back->look, file.look);
+    EXPECT_EQ(back->findings().photoDate, file.findings().photoDate);
+    EXPECT_EQ(back->findings().latitude, file.findings().latitude);
+    EXPECT_EQ(back->findings().longitude, file.findings().longitude);
+    EXPECT_EQ(back->findings().place, file.findings().place);
+    EXPECT_EQ(back->findings().cameraMake, file.findings().cameraMake);
+    EXPECT_EQ(back->findings().labels, file.findings().labels);
+    EXPECT_EQ(back->findings().text, file.findings().text);
+    EXPECT_EQ(back->findings().screenshotGroup, file.findings().screenshotGroup);
+    EXPECT_EQ(back->findings().sha256, file.findings().sha256);
+    EXPECT_EQ(back->findings().dHash, file.findings().dHash);
+    EXPECT_EQ(back->findings().source, file.findings().source);
+    EXPECT_EQ(back->findings().faces, file.findings().faces);
+    EXPECT_EQ(back->findings().look, file.findings().look);
 }
 
 TEST_F(AnalysisCacheTest, AChangedFileOrAnUnfinishedReadingIsNotAnswered)
@@ -148,15 +148,15 @@ TEST_F(AnalysisCacheTest, OlderReadingsOfMediaAreReadAgainAndDamagedEntriesSkipp
     EXPECT_FALSE(cache->recall(photo));
     const std::optional<DariVado> oldPdf = cache->recall(pdf);
     ASSERT_TRUE(oldPdf);
-    EXPECT_EQ(oldPdf->text, QStringLiteral("old"));
-    EXPECT_FALSE(oldPdf->source);
-    EXPECT_TRUE(oldPdf->faces.empty());
+    EXPECT_EQ(oldPdf->findings().text, QStringLiteral("old"));
+    EXPECT_FALSE(oldPdf->findings().source);
+    EXPECT_TRUE(oldPdf->findings().faces.empty());
     const std::optional<DariVado> cachedVideo = cache->recall(video);
     ASSERT_TRUE(cachedVideo);
     EXPECT_EQ(cachedVideo->kind, DariVado::Kind::video);
     // Digests of older readings were made another way: both are taken again.
-    EXPECT_FALSE(oldPdf->sha256);
-    EXPECT_FALSE(cachedVideo->sha256);
+    EXPECT_FALSE(oldPdf->findings().sha256);
+    EXPECT_FALSE(cachedVideo->findings().sha256);
     EXPECT_FALSE(cache->recall(broken));
     // The damaged entry is dropped at the next save, never without a copy.
     const QByteArray before = TestSupport::readFile(cacheFile());
@@ -171,15 +171,15 @@ TEST_F(AnalysisCacheTest, TextIsKeptOnceAndCutToWholeCharacters)
 {
     DariVado file = readFile(QStringLiteral("long.txt"), DariVado::Kind::text);
     const QString accented = QStringLiteral("e\u0301"); // one character, two code units
-    file.text = accented.repeated(3000);
+    file.editFindings().text = accented.repeated(3000);
     const QString cut = accented.repeated(AnalysisCache::textLimit);
     cache->remember(file, saving);
-    EXPECT_FALSE(file.text.isDetached()) << "the cache made a copy of its own";
+    EXPECT_FALSE(file.findings().text.isDetached()) << "the cache made a copy of its own";
     ASSERT_TRUE(cache->save());
     EXPECT_EQ(QString::fromStdString(stored()[AnalysisCache::key(file).toStdString()]["text"].get<std::string>()), cut);
-    EXPECT_EQ(file.text.toString().size(), 6000);
-    EXPECT_EQ(cache->recall(file)->text, cut);
-    EXPECT_EQ(AnalysisCache(SupportFolder {support.path(), false}).recall(file)->text, cut);
+    EXPECT_EQ(file.findings().text.toString().size(), 6000);
+    EXPECT_EQ(cache->recall(file)->findings().text, cut);
+    EXPECT_EQ(AnalysisCache(SupportFolder {support.path(), false}).recall(file)->findings().text, cut);
 }
 
 TEST_F(AnalysisCacheTest, ABurstOfRemembersIsWrittenOnceItPauses)
@@ -285,7 +285,7 @@ TEST_F(AnalysisCacheTest, ASecondOpeningReadsNothingAndAChangedFileIsReadAgain)
     EXPECT_EQ(classifier.calls, picturesRead);
     EXPECT_EQ(cache->recall(DariVado(paths[0], DariVado::Kind::image, QFileInfo(paths[0]).size(), std::nullopt,
                                              QFileInfo(paths[0]).lastModified().toUTC()))
-                  ->labels,
+                  ->findings().labels,
               QStringList {QStringLiteral("beach")});
 
     TestSupport::writeFile(paths[1], "Meeting notes, changed");

@@ -52,10 +52,10 @@ TEST(Dispatch, DownloadSourceIsTheLastWebAddressBrowsersRecorded)
         GTEST_SKIP() << "this file system keeps no extended attributes";
 
     DariVado archive = record(file, Kind::archive);
-    archive.source = QStringLiteral("stale");
+    archive.editFindings().source = QStringLiteral("stale");
     const DariVado read = Analyzer::analyse(archive);
     EXPECT_TRUE(read.analysed);
-    EXPECT_EQ(read.source, QStringLiteral("https://cdn.example.com/Setup.zip"));
+    EXPECT_EQ(read.findings().source, QStringLiteral("https://cdn.example.com/Setup.zip"));
 
     ASSERT_TRUE(ExtendedAttributes::set(file, QStringLiteral("user.xdg.referrer.url"), QStringLiteral("https://example.com/download")));
     EXPECT_EQ(Analyzer::downloadSource(file), QStringLiteral("https://example.com/download"));
@@ -67,8 +67,8 @@ TEST(Dispatch, DownloadSourceIsTheLastWebAddressBrowsersRecorded)
     const QString plain = dir.filePath(QStringLiteral("plain.txt"));
     ASSERT_TRUE(TestSupport::writeFile(plain, "x"));
     DariVado untouched = record(plain, Kind::text);
-    untouched.source = QStringLiteral("stale");
-    EXPECT_EQ(Analyzer::analyse(untouched).source, std::nullopt);
+    untouched.editFindings().source = QStringLiteral("stale");
+    EXPECT_EQ(Analyzer::analyse(untouched).findings().source, std::nullopt);
 }
 
 class CloudReading : public ::testing::Test {
@@ -89,7 +89,7 @@ protected:
     {
         DariVado file = record(QStringLiteral("/nowhere/") + name, kind);
         file.isCloudOnly = true;
-        file.source = QStringLiteral("https://kept.example.com");
+        file.editFindings().source = QStringLiteral("https://kept.example.com");
         return file;
     }
 };
@@ -100,40 +100,40 @@ TEST_F(CloudReading, KindsThatAreNotReadGetOnlyTheMark)
     for (Kind kind : {Kind::audio, Kind::code, Kind::archive, Kind::installer, Kind::font, Kind::other}) {
         const DariVado done = read(cloud(QStringLiteral("file.bin"), kind));
         EXPECT_TRUE(done.analysed);
-        EXPECT_EQ(done.source, QStringLiteral("https://kept.example.com"));
-        EXPECT_TRUE(done.text.isEmpty());
+        EXPECT_EQ(done.findings().source, QStringLiteral("https://kept.example.com"));
+        EXPECT_TRUE(done.findings().text.isEmpty());
     }
     EXPECT_TRUE(asked.empty());
 
     preview(std::nullopt);
     const DariVado pdf = read(cloud(QStringLiteral("report.pdf"), Kind::pdf));
     EXPECT_TRUE(pdf.analysed);
-    EXPECT_TRUE(pdf.text.isEmpty());
+    EXPECT_TRUE(pdf.findings().text.isEmpty());
     EXPECT_EQ(asked.size(), 1u);
 
-    EXPECT_TRUE(Analyzer::analyse(cloud(QStringLiteral("photo.png"), Kind::image)).text.isEmpty()) << "no cloud previews yet";
+    EXPECT_TRUE(Analyzer::analyse(cloud(QStringLiteral("photo.png"), Kind::image)).findings().text.isEmpty()) << "no cloud previews yet";
 }
 
 TEST_F(CloudReading, APngIsAScreenshotFromSixLinesWithoutADate)
 {
     preview(lines(5));
     const DariVado five = read(cloud(QStringLiteral("notes.png"), Kind::image));
-    EXPECT_EQ(five.text.toString().split(QLatin1Char('\n')).size(), 5) << qPrintable(five.text.toString());
+    EXPECT_EQ(five.findings().text.toString().split(QLatin1Char('\n')).size(), 5) << qPrintable(five.findings().text.toString());
     EXPECT_EQ(five.kind, Kind::image);
-    EXPECT_TRUE(five.dHash.has_value());
-    EXPECT_FALSE(five.screenshotGroup.has_value());
+    EXPECT_TRUE(five.findings().dHash.has_value());
+    EXPECT_FALSE(five.findings().screenshotGroup.has_value());
 
     preview(lines(6));
     const DariVado six = read(cloud(QStringLiteral("notes.png"), Kind::image));
     EXPECT_EQ(six.kind, Kind::screenshot);
-    EXPECT_EQ(six.screenshotGroup, DariVado::ScreenshotGroup::other);
-    EXPECT_TRUE(six.text.toString().contains(QStringLiteral("Library opening hours"))) << qPrintable(six.text.toString());
+    EXPECT_EQ(six.findings().screenshotGroup, DariVado::ScreenshotGroup::other);
+    EXPECT_TRUE(six.findings().text.toString().contains(QStringLiteral("Library opening hours"))) << qPrintable(six.findings().text.toString());
 
     // A document gets its recognised text only.
     const DariVado doc = read(cloud(QStringLiteral("scan.pdf"), Kind::pdf));
     EXPECT_EQ(doc.kind, Kind::pdf);
-    EXPECT_FALSE(doc.dHash.has_value());
-    EXPECT_FALSE(doc.text.isEmpty());
+    EXPECT_FALSE(doc.findings().dHash.has_value());
+    EXPECT_FALSE(doc.findings().text.isEmpty());
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 DariVado fileNamed(const QString& name, const QString& text = {})
 {
     DariVado file(QStringLiteral("/tmp/folder/") + name, DariVado::Kind::pdf, 100, std::nullopt, std::nullopt);
-    file.text = text;
+    file.editFindings().text = text;
     return file;
 }
 

@@ -12,8 +12,8 @@ DariVado screenshot(std::optional<Group> group, const char* text, const char* na
 {
     DariVado file(QStringLiteral("/home/sam/Desktop/") + u(name), DariVado::Kind::screenshot, 1000, std::nullopt,
                   std::nullopt);
-    file.screenshotGroup = group;
-    file.text = u(text);
+    file.editFindings().screenshotGroup = group;
+    file.editFindings().text = u(text);
     return file;
 }
 
@@ -99,7 +99,7 @@ TEST(FileNamerSubjects, InvoiceAndReceiptNames)
     for (const InvoiceCase& c : cases) {
         DariVado file(QStringLiteral("/home/sam/Documents/") + u(c.name), DariVado::Kind::pdf, 1000, std::nullopt,
                       std::nullopt);
-        file.text = u(c.text);
+        file.editFindings().text = u(c.text);
         const auto name = FileNamer::invoiceName(file);
         ASSERT_EQ(name.has_value(), c.expected.has_value()) << c.what << " gave " << name.value_or(QString()).toStdString();
         if (c.expected) {

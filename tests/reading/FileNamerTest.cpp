@@ -171,60 +171,60 @@ TEST(FileNamer, ProposalsByKind)
     const DariVado::Place noCity{std::nullopt, QStringLiteral("France"), QStringLiteral("FR")};
     const ProposalCase cases[] = {
         {"photo with place and date", "IMG_2041.jpg", Kind::photo,
-         [&](DariVado& f) { f.place = paris; f.photoDate = noon(2025, 10, 2); }, "Paris – 2 October 2025"},
-        {"place without city", "IMG_2041.jpg", Kind::photo, [&](DariVado& f) { f.place = noCity; }, "France"},
+         [&](DariVado& f) { f.editFindings().place = paris; f.editFindings().photoDate = noon(2025, 10, 2); }, "Paris – 2 October 2025"},
+        {"place without city", "IMG_2041.jpg", Kind::photo, [&](DariVado& f) { f.editFindings().place = noCity; }, "France"},
         {"label and date", "IMG_2041.jpg", Kind::image,
-         [](DariVado& f) { f.labels = {QStringLiteral("beach")}; f.created = noon(2025, 10, 2); }, "Beach – 2 October 2025"},
-        {"label alone", "IMG_2041.jpg", Kind::photo, [](DariVado& f) { f.labels = {QStringLiteral("beach")}; }, "Beach photo"},
+         [](DariVado& f) { f.editFindings().labels = {QStringLiteral("beach")}; f.created = noon(2025, 10, 2); }, "Beach – 2 October 2025"},
+        {"label alone", "IMG_2041.jpg", Kind::photo, [](DariVado& f) { f.editFindings().labels = {QStringLiteral("beach")}; }, "Beach photo"},
         {"photo with nothing known", "IMG_2041.jpg", Kind::photo, [](DariVado&) {}, std::nullopt},
-        {"clear name kept", "Holiday in Rome.jpg", Kind::photo, [&](DariVado& f) { f.place = paris; }, std::nullopt},
+        {"clear name kept", "Holiday in Rome.jpg", Kind::photo, [&](DariVado& f) { f.editFindings().place = paris; }, std::nullopt},
         {"document title", "scan.pdf", Kind::pdf,
-         [](DariVado& f) { f.text = QStringLiteral("Quarterly Sales Review\nRevenue grew."); }, "Quarterly Sales Review"},
-        {"title equal to stem", "Document 3.txt", Kind::text, [](DariVado& f) { f.text = QStringLiteral("DOCUMENT 3"); },
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("Quarterly Sales Review\nRevenue grew."); }, "Quarterly Sales Review"},
+        {"title equal to stem", "Document 3.txt", Kind::text, [](DariVado& f) { f.editFindings().text = QStringLiteral("DOCUMENT 3"); },
          std::nullopt},
         {"video with place", "VID_0001.mp4", Kind::video,
-         [&](DariVado& f) { f.place = paris; f.created = noon(2025, 10, 2); }, "Paris – 2 October 2025"},
+         [&](DariVado& f) { f.editFindings().place = paris; f.created = noon(2025, 10, 2); }, "Paris – 2 October 2025"},
         {"video with a title", "VID_0001.mp4", Kind::video,
-         [](DariVado& f) { f.text = QStringLiteral("Garden tour with Sam"); f.created = noon(2025, 10, 2); },
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("Garden tour with Sam"); f.created = noon(2025, 10, 2); },
          "Garden tour with Sam"},
-        {"video with a label", "VID_0001.mp4", Kind::video, [](DariVado& f) { f.labels = {QStringLiteral("dog")}; },
+        {"video with a label", "VID_0001.mp4", Kind::video, [](DariVado& f) { f.editFindings().labels = {QStringLiteral("dog")}; },
          "Dog photo video"},
         {"video with only a date", "VID_0001.mp4", Kind::video, [](DariVado& f) { f.modified = noon(2025, 10, 2); },
          "Video – 2 October 2025"},
         {"audio with speech", "Recording 12.m4a", Kind::audio,
-         [](DariVado& f) { f.text = QStringLiteral("notes for the garden redesign project"); }, std::nullopt},
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("notes for the garden redesign project"); }, std::nullopt},
         {"vague audio with speech", "audio_0001.m4a", Kind::audio,
-         [](DariVado& f) { f.text = QStringLiteral("notes for the garden redesign project"); }, std::nullopt},
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("notes for the garden redesign project"); }, std::nullopt},
         {"vague numbered audio", "20251002.m4a", Kind::audio,
-         [](DariVado& f) { f.text = QStringLiteral("notes for the garden redesign project"); },
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("notes for the garden redesign project"); },
          "Notes for the garden redesign project"},
         {"audio with only a date", "20251002.m4a", Kind::audio, [](DariVado& f) { f.created = noon(2025, 10, 2); },
          "Recording – 2 October 2025"},
         {"archive", "download (1).zip", Kind::archive, [](DariVado& f) { f.created = noon(2025, 10, 2); }, std::nullopt},
         {"chat screenshot", "Screenshot 2025-10-02 at 10.31.22.png", Kind::screenshot,
          [](DariVado& f) {
-             f.screenshotGroup = DariVado::ScreenshotGroup::aiChat;
+             f.editFindings().screenshotGroup = DariVado::ScreenshotGroup::aiChat;
              f.created = noon(2025, 10, 2);
-             f.text = QStringLiteral("10:31\nChatGPT\nHow do I rename files in bulk?\nChatGPT can make mistakes. Check important info.");
+             f.editFindings().text = QStringLiteral("10:31\nChatGPT\nHow do I rename files in bulk?\nChatGPT can make mistakes. Check important info.");
          },
          "ChatGPT – How do I rename files in bulk – 2 October 2025"},
         {"chat screenshot without subject", "Screenshot 1.png", Kind::screenshot,
-         [](DariVado& f) { f.screenshotGroup = DariVado::ScreenshotGroup::aiChat; f.created = noon(2025, 10, 2); },
+         [](DariVado& f) { f.editFindings().screenshotGroup = DariVado::ScreenshotGroup::aiChat; f.created = noon(2025, 10, 2); },
          std::nullopt},
         {"code screenshot", "Screenshot 1.png", Kind::screenshot,
-         [](DariVado& f) { f.screenshotGroup = DariVado::ScreenshotGroup::code; }, "Code – snippet"},
+         [](DariVado& f) { f.editFindings().screenshotGroup = DariVado::ScreenshotGroup::code; }, "Code – snippet"},
         {"invoice", "scan.pdf", Kind::pdf,
-         [](DariVado& f) { f.text = QStringLiteral("Invoice No: INV-2041\nAmount due: £1,250.00"); },
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("Invoice No: INV-2041\nAmount due: £1,250.00"); },
          "Invoice INV-2041 – £1,250.00"},
         {"invoice with a clear name", "Lease.pdf", Kind::pdf,
-         [](DariVado& f) { f.text = QStringLiteral("Invoice No: INV-2041\nAmount due: £1,250.00"); },
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("Invoice No: INV-2041\nAmount due: £1,250.00"); },
          "Invoice INV-2041 – £1,250.00"},
         {"already called invoice", "Invoice 2041.pdf", Kind::pdf,
-         [](DariVado& f) { f.text = QStringLiteral("Invoice No: INV-2041\nAmount due: £40.00"); }, std::nullopt},
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("Invoice No: INV-2041\nAmount due: £40.00"); }, std::nullopt},
         {"already an invoice, messy", "Invoice 2041.pdf.pdf", Kind::pdf,
-         [](DariVado& f) { f.text = QStringLiteral("Invoice No: INV-2041\nAmount due: £40.00"); }, "Invoice 2041"},
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("Invoice No: INV-2041\nAmount due: £40.00"); }, "Invoice 2041"},
         {"Arabic invoice", "scan.pdf", Kind::pdf,
-         [](DariVado& f) { f.text = QStringLiteral("رقم الفاتورة: 10452\nالإجمالي: 1,250.00 ر.س"); },
+         [](DariVado& f) { f.editFindings().text = QStringLiteral("رقم الفاتورة: 10452\nالإجمالي: 1,250.00 ر.س"); },
          "فاتورة 10452 – 1,250.00 ر.س"},
     };
     for (const ProposalCase& c : cases) {
@@ -242,9 +242,9 @@ TEST(FileNamer, ProposalsByKind)
 TEST(FileNamer, SuggestionsCoverEveryFileWithAProposal)
 {
     DariVado a = file(QStringLiteral("IMG_1.jpg"), Kind::photo);
-    a.labels = {QStringLiteral("beach")};
+    a.editFindings().labels = {QStringLiteral("beach")};
     DariVado b = file(QStringLiteral("IMG_2.jpg"), Kind::photo);
-    b.labels = {QStringLiteral("beach")};
+    b.editFindings().labels = {QStringLiteral("beach")};
     const DariVado c = file(QStringLiteral("Holiday.jpg"), Kind::photo);
     const auto names = FileNamer::suggestions({a, b, c});
     EXPECT_EQ(names.value(a.id), QStringLiteral("Beach photo"));

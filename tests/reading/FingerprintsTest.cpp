@@ -95,12 +95,12 @@ TEST_F(FingerprintsTest, OnlyFilesWithTheSameContentsGetADigest)
     Analyzer::fingerprintSameSizes(files, pool, [&](const QUuid&) { ++calls; });
     EXPECT_EQ(calls.load(), 9);
 
-    EXPECT_EQ(files[0].sha256, content(same));
-    EXPECT_EQ(files[1].sha256, content(same));
-    EXPECT_EQ(files[7].sha256, Analyzer::quickPrint(files[7].url));
-    EXPECT_EQ(files[8].sha256, files[7].sha256);
+    EXPECT_EQ(files[0].findings().sha256, content(same));
+    EXPECT_EQ(files[1].findings().sha256, content(same));
+    EXPECT_EQ(files[7].findings().sha256, Analyzer::quickPrint(files[7].url));
+    EXPECT_EQ(files[8].findings().sha256, files[7].findings().sha256);
     for (size_t i : {2, 3, 4, 5, 6, 9, 10, 11, 12})
-        EXPECT_FALSE(files[i].sha256) << i;
+        EXPECT_FALSE(files[i].findings().sha256) << i;
 }
 
 TEST_F(FingerprintsTest, NewFilesTakeTheDigestOfKnownCopiesTheyMatchByteForByte)
@@ -114,18 +114,18 @@ TEST_F(FingerprintsTest, NewFilesTakeTheDigestOfKnownCopiesTheyMatchByteForByte)
                                  file(QStringLiteral("big1.bin"), big), file(QStringLiteral("big2.bin"), bigOther),
                                  file(QStringLiteral("big3.bin"), big)};
     // Digests from the cache: copies found in an earlier run keep theirs.
-    files[2].sha256 = Analyzer::quickPrint(files[2].url);
-    files[5].sha256 = QStringLiteral("digest-from-an-earlier-run");
+    files[2].editFindings().sha256 = Analyzer::quickPrint(files[2].url);
+    files[5].editFindings().sha256 = QStringLiteral("digest-from-an-earlier-run");
     DariVado gone = file(QStringLiteral("gone.bin"), x);
     QFile::remove(gone.url);
     files.push_back(gone);
 
     Analyzer::fingerprintSameSizes(files, pool);
-    EXPECT_EQ(files[0].sha256, files[2].sha256);
-    EXPECT_EQ(files[3].sha256, files[5].sha256);
-    EXPECT_EQ(files[5].sha256, QStringLiteral("digest-from-an-earlier-run"));
+    EXPECT_EQ(files[0].findings().sha256, files[2].findings().sha256);
+    EXPECT_EQ(files[3].findings().sha256, files[5].findings().sha256);
+    EXPECT_EQ(files[5].findings().sha256, QStringLiteral("digest-from-an-earlier-run"));
     for (size_t i : {1, 4, 6})
-        EXPECT_FALSE(files[i].sha256) << i;
+        EXPECT_FALSE(files[i].findings().sha256) << i;
 }
 
 TEST_F(FingerprintsTest, BigFilesWithTheSameEndsAreSplitWhereverTheirBytesDiffer)
@@ -149,13 +149,13 @@ TEST_F(FingerprintsTest, BigFilesWithTheSameEndsAreSplitWhereverTheirBytesDiffer
     files.push_back(file(QStringLiteral("t3.bin"), tail));
 
     Analyzer::fingerprintSameSizes(files, pool);
-    EXPECT_EQ(files[0].sha256, content(base));
-    EXPECT_EQ(files[1].sha256, content(base));
+    EXPECT_EQ(files[0].findings().sha256, content(base));
+    EXPECT_EQ(files[1].findings().sha256, content(base));
     for (size_t i = 2; i < 7; ++i)
-        EXPECT_FALSE(files[i].sha256) << files[i].url.toStdString();
-    EXPECT_EQ(files[7].sha256, content(tail));
-    EXPECT_FALSE(files[8].sha256);
-    EXPECT_EQ(files[9].sha256, content(tail));
+        EXPECT_FALSE(files[i].findings().sha256) << files[i].url.toString().toStdString();
+    EXPECT_EQ(files[7].findings().sha256, content(tail));
+    EXPECT_FALSE(files[8].findings().sha256);
+    EXPECT_EQ(files[9].findings().sha256, content(tail));
 }
 
 TEST_F(FingerprintsTest, FilesChangedOrMadeUnreadableAfterTheirQuickPrintAreNoCopies)
@@ -185,10 +185,10 @@ TEST_F(FingerprintsTest, FilesChangedOrMadeUnreadableAfterTheirQuickPrintAreNoCo
         if (change.contains(id))
             change[id]();
     });
-    EXPECT_EQ(files[0].sha256, content(bytes));
-    EXPECT_EQ(files[1].sha256, content(bytes));
+    EXPECT_EQ(files[0].findings().sha256, content(bytes));
+    EXPECT_EQ(files[1].findings().sha256, content(bytes));
     for (size_t i = 2; i < files.size(); ++i)
-        EXPECT_FALSE(files[i].sha256) << files[i].url.toStdString();
+        EXPECT_FALSE(files[i].findings().sha256) << files[i].url.toString().toStdString();
 }
 
 TEST_F(FingerprintsTest, MoreCopiesThanCanBeOpenedAtOnceAreStillSortedByTheirBytes)
@@ -207,8 +207,8 @@ TEST_F(FingerprintsTest, MoreCopiesThanCanBeOpenedAtOnceAreStillSortedByTheirByt
 
     Analyzer::fingerprintSameSizes(files, pool);
     for (size_t i = 0; i < 40; ++i)
-        EXPECT_EQ(files[i].sha256, content(i % 2 ? b : a)) << i;
-    EXPECT_FALSE(files[40].sha256);
+        EXPECT_EQ(files[i].findings().sha256, content(i % 2 ? b : a)) << i;
+    EXPECT_FALSE(files[40].findings().sha256);
 }
 
 TEST_F(FingerprintsTest, NoDigestWhenTheFileCannotBeReadThrough)

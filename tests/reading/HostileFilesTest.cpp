@@ -68,10 +68,10 @@ int readHostileFiles()
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         rusage workers {};
         getrusage(RUSAGE_CHILDREN, &workers);
-        QString text = read.text.toString().left(200);
+        QString text = read.findings().text.toString().left(200);
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         report.write("done " + QByteArray::number(seconds, 'f', 2) + ' ' + QByteArray::number(qlonglong(std::max(peakKilobytes(), long(workers.ru_maxrss))))
-                     + ' ' + QByteArray(read.dHash ? "hash" : "nohash") + ' ' + QByteArray(printed ? "print" : "noprint") + ' ' + text.toUtf8() + "\n");
+                     + ' ' + QByteArray(read.findings().dHash ? "hash" : "nohash") + ' ' + QByteArray(printed ? "print" : "noprint") + ' ' + text.toUtf8() + "\n");
     }
     return 0;
 }

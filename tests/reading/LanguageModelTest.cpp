@@ -19,7 +19,7 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 DariVado file(const QString& name, Kind kind, const QString& text = {})
 {
     DariVado made(QStringLiteral("/home/sam/Downloads/") + name, kind, 1000, std::nullopt, std::nullopt);
-    made.text = text;
+    made.editFindings().text = text;
     return made;
 }
 
@@ -183,11 +183,11 @@ TEST_F(LanguageModelTest, ImprovesProjectsFilesAndDocumentTopics)
     DariVado brief = file(QStringLiteral("brief.docx"), Kind::document);
     DariVado plan2 = file(QStringLiteral("garden-plan.pdf"), Kind::pdf);
     DariVado paris = file(QStringLiteral("IMG_0001.jpg"), Kind::photo);
-    paris.place = DariVado::Place{QStringLiteral("Paris"), QStringLiteral("France"), QStringLiteral("FR")};
+    paris.editFindings().place = DariVado::Place{QStringLiteral("Paris"), QStringLiteral("France"), QStringLiteral("FR")};
     const DariVado nothing = file(QStringLiteral("IMG_0002.jpg"), Kind::photo);
     const DariVado lease = file(QStringLiteral("scan.pdf"), Kind::pdf, QStringLiteral("Lease agreement, flat 4B"));
     DariVado dog = file(QStringLiteral("IMG_0003.jpg"), Kind::photo);
-    dog.labels = {QStringLiteral("dog")};
+    dog.editFindings().labels = {QStringLiteral("dog")};
     const DariVado invoice = file(QStringLiteral("Gas bill.pdf"), Kind::pdf, QStringLiteral("Invoice INV-2041"));
     const DariVado tax1 = file(QStringLiteral("tax return 2023.pdf"), Kind::pdf, taxText);
     const DariVado tax2 = file(QStringLiteral("self assessment.pdf"), Kind::pdf, taxText);

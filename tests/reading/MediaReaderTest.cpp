@@ -84,28 +84,28 @@ TEST(MovieMetadata, KeepsWhatTheRecordKnowsAndTakesThePlace)
     };
     DariVado fresh(QStringLiteral("/x/a.mov"), DariVado::Kind::video, 1, std::nullopt, std::nullopt);
     Analyzer::readMovieMetadata(items, fresh);
-    EXPECT_EQ(fresh.photoDate, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
-    EXPECT_EQ(fresh.latitude, 48.8584);
-    EXPECT_EQ(fresh.longitude, 2.2945);
-    EXPECT_EQ(fresh.cameraMake, QStringLiteral("Apple"));
+    EXPECT_EQ(fresh.findings().photoDate, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(fresh.findings().latitude, 48.8584);
+    EXPECT_EQ(fresh.findings().longitude, 2.2945);
+    EXPECT_EQ(fresh.findings().cameraMake, QStringLiteral("Apple"));
 
     DariVado known = fresh;
-    known.photoDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
-    known.cameraMake = QStringLiteral("Canon");
-    known.latitude = 1.0;
+    known.editFindings().photoDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    known.editFindings().cameraMake = QStringLiteral("Canon");
+    known.editFindings().latitude = 1.0;
     Analyzer::readMovieMetadata(items, known);
-    EXPECT_EQ(known.photoDate, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(known.cameraMake, QStringLiteral("Canon"));
-    EXPECT_EQ(known.latitude, 48.8584);
+    EXPECT_EQ(known.findings().photoDate, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(known.findings().cameraMake, QStringLiteral("Canon"));
+    EXPECT_EQ(known.findings().latitude, 48.8584);
 
     DariVado offset = fresh;
-    offset.photoDate.reset();
-    offset.latitude = 5.0;
+    offset.editFindings().photoDate.reset();
+    offset.editFindings().latitude = 5.0;
     Analyzer::readMovieMetadata({{QStringLiteral("com.apple.quicktime.creationdate"), QStringLiteral("2024-05-01T12:00:00+0200")},
                                  {QStringLiteral("location"), QStringLiteral("+95.0+002.0/")}},
                                 offset);
-    EXPECT_EQ(offset.photoDate, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
-    EXPECT_EQ(offset.latitude, 5.0); // out of range: the position stays
+    EXPECT_EQ(offset.findings().photoDate, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(offset.findings().latitude, 5.0); // out of range: the position stays
 }
 
 class VideoTest : public ::testing::Test {
@@ -149,12 +149,12 @@ TEST_F(VideoTest, LabelsAreVotedAcrossFramesAndMetadataRead)
 
     ASSERT_EQ(classifier.seen.size(), 3u);
     // snow 3+2, mountain 2+3, lake 1+3: equal points go by the label's text.
-    EXPECT_EQ(file.labels, (QStringList {QStringLiteral("mountain"), QStringLiteral("snow"), QStringLiteral("lake")}));
-    EXPECT_EQ(file.latitude, 48.8584);
-    EXPECT_EQ(file.longitude, 2.2945);
-    EXPECT_EQ(file.cameraMake, QStringLiteral("Apple"));
-    EXPECT_EQ(file.photoDate, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
-    EXPECT_TRUE(file.dHash);
+    EXPECT_EQ(file.findings().labels, (QStringList {QStringLiteral("mountain"), QStringLiteral("snow"), QStringLiteral("lake")}));
+    EXPECT_EQ(file.findings().latitude, 48.8584);
+    EXPECT_EQ(file.findings().longitude, 2.2945);
+    EXPECT_EQ(file.findings().cameraMake, QStringLiteral("Apple"));
+    EXPECT_EQ(file.findings().photoDate, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_TRUE(file.findings().dHash);
 }
 
 TEST(VideoFaces, APersonSeenInEveryFrameGivesOneFace)
@@ -172,7 +172,7 @@ TEST(VideoFaces, APersonSeenInEveryFrameGivesOneFace)
     }));
     DariVado file(path, DariVado::Kind::video, 1, std::nullopt, std::nullopt);
     Analyzer::readVideo(file);
-    EXPECT_EQ(file.faces.size(), 1u);
+    EXPECT_EQ(file.findings().faces.size(), 1u);
 }
 
 TEST(VideoFrames, LinesSeenTwiceAreStoredOnceAndTiesGoByText)
@@ -193,9 +193,9 @@ TEST(VideoFrames, LinesSeenTwiceAreStoredOnceAndTiesGoByText)
     DariVado file(QStringLiteral("/x/a.mov"), DariVado::Kind::video, 1, std::nullopt, std::nullopt);
     Analyzer::readFrames({page(QStringLiteral("HELLO WORLD")), QImage(), page(QStringLiteral("HELLO WORLD"))}, file);
     ImageClassifier::replace(nullptr);
-    EXPECT_EQ(file.text.toString().count(QStringLiteral("HELLO")), 1) << file.text.toString().toStdString();
-    EXPECT_TRUE(file.labels.isEmpty());
-    EXPECT_TRUE(file.faces.empty());
+    EXPECT_EQ(file.findings().text.toString().count(QStringLiteral("HELLO")), 1) << file.findings().text.toString().toStdString();
+    EXPECT_TRUE(file.findings().labels.isEmpty());
+    EXPECT_TRUE(file.findings().faces.empty());
 }
 
 TEST(AudioReading, SpeechOfAGeneratedClipGivesWords)
@@ -217,12 +217,12 @@ TEST(AudioReading, SpeechOfAGeneratedClipGivesWords)
 
     DariVado file(clip, DariVado::Kind::audio, 1, std::nullopt, std::nullopt);
     Analyzer::readAudio(file);
-    EXPECT_FALSE(file.text.isEmpty());
+    EXPECT_FALSE(file.findings().text.isEmpty());
     // The US model on a synthetic voice is rough; some of the words come through.
     const QStringList spoken {QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("weather"), QStringLiteral("nice"),
                               QStringLiteral("today")};
-    EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(), [&](const QString& word) { return file.text.toString().contains(word); }))
-        << file.text.toString().toStdString();
+    EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(), [&](const QString& word) { return file.findings().text.toString().contains(word); }))
+        << file.findings().text.toString().toStdString();
 }
 
 } // namespace

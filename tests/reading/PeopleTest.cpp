@@ -28,7 +28,7 @@ DariVado::Face face(const QByteArray& print) { return DariVado::Face {{0.1, 0.1,
 DariVado photo(std::vector<DariVado::Face> faces)
 {
     DariVado file(QStringLiteral("/p/x.jpg"), DariVado::Kind::photo, 1, std::nullopt, std::nullopt);
-    file.faces = std::move(faces);
+    file.editFindings().faces = std::move(faces);
     return file;
 }
 
@@ -192,9 +192,9 @@ TEST_F(PeopleTest, RealPortraitsAreFoundAndGroupedByPerson)
         const QImage picture = read(FaceFixtures::portrait(shot.who, shot.shot));
         ASSERT_FALSE(picture.isNull()) << shot.who << "/" << shot.shot;
         DariVado file(QStringLiteral("/p/%1.jpg").arg(files.size()), DariVado::Kind::photo, 1, std::nullopt, std::nullopt);
-        file.faces = People::faces(picture);
-        ASSERT_EQ(file.faces.size(), 1u) << files.size();
-        const DariVado::Face& found = file.faces[0];
+        file.editFindings().faces = People::faces(picture);
+        ASSERT_EQ(file.findings().faces.size(), 1u) << files.size();
+        const DariVado::Face& found = file.findings().faces[0];
         ASSERT_EQ(found.box.size(), 4u);
         // The portraits are cut around the face: the box sits in the middle.
         EXPECT_NEAR(found.box[0] + found.box[2] / 2, 0.5, 0.1);
@@ -218,7 +218,7 @@ TEST_F(PeopleTest, RealPortraitsAreFoundAndGroupedByPerson)
     }
 
     // Naming one group makes its person recognised in every photo of them.
-    store.name({files[0].faces[0], files[2].faces[0]}, QStringLiteral("Anna"));
+    store.name({files[0].findings().faces[0], files[2].findings().faces[0]}, QStringLiteral("Anna"));
     groups = People::groups(files, store.all());
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups[0].name, QStringLiteral("Anna"));

@@ -49,8 +49,8 @@ TEST(PictureReading, MetadataFillsDateCameraAndSignedPosition)
     const QDateTime earlier = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
     auto read = [&](const PictureMetadata::Properties& properties) {
         DariVado file(QStringLiteral("/x/a.jpg"), Kind::image, 1, std::nullopt, std::nullopt);
-        file.photoDate = earlier;
-        file.cameraMake = QStringLiteral("Old");
+        file.editFindings().photoDate = earlier;
+        file.editFindings().cameraMake = QStringLiteral("Old");
         Analyzer::readMetadata(properties, file);
         return file;
     };
@@ -60,31 +60,31 @@ TEST(PictureReading, MetadataFillsDateCameraAndSignedPosition)
     p.gps = QVariantMap {{QStringLiteral("Latitude"), 33.5}, {QStringLiteral("LatitudeRef"), QStringLiteral("S")},
                          {QStringLiteral("Longitude"), 70.25}, {QStringLiteral("LongitudeRef"), QStringLiteral("W")}};
     DariVado file = read(p);
-    EXPECT_EQ(file.photoDate, Analyzer::exifDate(QStringLiteral("2025:06:12 10:30:00")));
-    EXPECT_EQ(file.cameraMake, QStringLiteral("Apple"));
-    EXPECT_EQ(file.latitude, -33.5);
-    EXPECT_EQ(file.longitude, -70.25);
+    EXPECT_EQ(file.findings().photoDate, Analyzer::exifDate(QStringLiteral("2025:06:12 10:30:00")));
+    EXPECT_EQ(file.findings().cameraMake, QStringLiteral("Apple"));
+    EXPECT_EQ(file.findings().latitude, -33.5);
+    EXPECT_EQ(file.findings().longitude, -70.25);
 
     // Lower-case references are not hemispheres.
     p.gps->insert(QStringLiteral("LatitudeRef"), QStringLiteral("s"));
     p.gps->insert(QStringLiteral("LongitudeRef"), QStringLiteral("w"));
-    EXPECT_EQ(read(p).latitude, 33.5);
-    EXPECT_EQ(read(p).longitude, 70.25);
+    EXPECT_EQ(read(p).findings().latitude, 33.5);
+    EXPECT_EQ(read(p).findings().longitude, 70.25);
 
     // An unusable capture date empties the date even when the TIFF date is good.
     p.exif->insert(QStringLiteral("DateTimeOriginal"), QStringLiteral("June 12"));
-    EXPECT_EQ(read(p).photoDate, std::nullopt);
+    EXPECT_EQ(read(p).findings().photoDate, std::nullopt);
     // No capture date at all: the TIFF date.
     p.exif->remove(QStringLiteral("DateTimeOriginal"));
-    EXPECT_EQ(read(p).photoDate, Analyzer::exifDate(QStringLiteral("2001:01:01 00:00:00")));
+    EXPECT_EQ(read(p).findings().photoDate, Analyzer::exifDate(QStringLiteral("2001:01:01 00:00:00")));
     // A date that is no text leaves the old one; an empty make clears the camera.
     p.tiff->insert(QStringLiteral("DateTime"), 5.0);
     p.tiff->insert(QStringLiteral("Make"), QString());
-    EXPECT_EQ(read(p).photoDate, earlier);
-    EXPECT_EQ(read(p).cameraMake, std::nullopt);
+    EXPECT_EQ(read(p).findings().photoDate, earlier);
+    EXPECT_EQ(read(p).findings().cameraMake, std::nullopt);
     // Only one coordinate: the position stays as it was.
     p.gps->remove(QStringLiteral("Longitude"));
-    EXPECT_EQ(read(p).latitude, std::nullopt);
+    EXPECT_EQ(read(p).findings().latitude, std::nullopt);
 
     EXPECT_EQ(Analyzer::exifDate(QStringLiteral("2025:13:40 10:30:00")), std::nullopt);
     EXPECT_EQ(Analyzer::exifDate(QStringLiteral("2025:06:12 10:30:00"))->timeSpec(), Qt::UTC);
@@ -118,19 +118,19 @@ TEST(PictureReading, KindsFromRealFiles)
 
     const DariVado byComment = picture(QStringLiteral("comment.jpg"), comment);
     EXPECT_EQ(byComment.kind, Kind::screenshot);
-    EXPECT_EQ(byComment.screenshotGroup, DariVado::ScreenshotGroup::other);
+    EXPECT_EQ(byComment.findings().screenshotGroup, DariVado::ScreenshotGroup::other);
     EXPECT_EQ(picture(QStringLiteral("place.jpg"), gpsOnly).kind, Kind::photo);
     EXPECT_EQ(picture(QStringLiteral("plain.jpg"), none).kind, Kind::image);
     EXPECT_EQ(picture(QStringLiteral("dated.jpg"), dated).kind, Kind::photo);
     EXPECT_EQ(picture(QStringLiteral("dated.png"), dated).kind, Kind::image);
     const DariVado named = picture(QStringLiteral("Screenshot 2025-01-01.jpg"), none);
     EXPECT_EQ(named.kind, Kind::screenshot);
-    EXPECT_TRUE(named.labels.isEmpty());
+    EXPECT_TRUE(named.findings().labels.isEmpty());
 
     const DariVado plain = picture(QStringLiteral("again.jpg"), none);
     EXPECT_TRUE(plain.analysed);
-    EXPECT_TRUE(plain.dHash.has_value());
-    EXPECT_TRUE(plain.text.isEmpty());
+    EXPECT_TRUE(plain.findings().dHash.has_value());
+    EXPECT_TRUE(plain.findings().text.isEmpty());
 
     // Not a picture at all: no metadata, no thumbnail, the listed kind stays.
     const QString junk = dir.filePath(QStringLiteral("junk.jpg"));
@@ -141,7 +141,7 @@ TEST(PictureReading, KindsFromRealFiles)
     const DariVado unread = Analyzer::analyse(record(junk));
     EXPECT_TRUE(unread.analysed);
     EXPECT_EQ(unread.kind, Kind::image);
-    EXPECT_EQ(unread.dHash, std::nullopt);
+    EXPECT_EQ(unread.findings().dHash, std::nullopt);
 }
 
 TEST(PictureReading, ScreenshotDatesFromToolNames)
@@ -200,7 +200,7 @@ TEST(PictureReading, LinuxScreenshotsByMarkAndByName)
         const QDateTime copied = QFileInfo(path).lastModified().toUTC();
         const DariVado read = Analyzer::analyse(DariVado(path, Kind::image, QFileInfo(path).size(), copied, copied));
         EXPECT_EQ(read.kind, Kind::screenshot) << name;
-        EXPECT_EQ(read.photoDate, Analyzer::nameDate(QString::fromUtf8(name))) << name;
+        EXPECT_EQ(read.findings().photoDate, Analyzer::nameDate(QString::fromUtf8(name))) << name;
         ASSERT_TRUE(read.bestDate()) << name;
         EXPECT_EQ(read.bestDate()->date().year(), 2025) << name;
     }

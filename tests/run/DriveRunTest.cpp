@@ -70,9 +70,9 @@ TEST(DriveRun, AScreenshotOnADriveIsReadFromItsPreview)
         EXPECT_EQ(read.url, account.root() + QStringLiteral("/Capture 12.png"));
         EXPECT_TRUE(read.isCloudOnly);
         EXPECT_EQ(read.kind, DariVado::Kind::screenshot);
-        EXPECT_TRUE(read.screenshotGroup);
-        EXPECT_TRUE(read.text.toString().contains(QStringLiteral("Quarterly"), Qt::CaseInsensitive)) << read.text.toString().toStdString();
-        EXPECT_TRUE(read.text.toString().contains(QStringLiteral("October"), Qt::CaseInsensitive)) << read.text.toString().toStdString();
+        EXPECT_TRUE(read.findings().screenshotGroup);
+        EXPECT_TRUE(read.findings().text.toString().contains(QStringLiteral("Quarterly"), Qt::CaseInsensitive)) << read.findings().text.toString().toStdString();
+        EXPECT_TRUE(read.findings().text.toString().contains(QStringLiteral("October"), Qt::CaseInsensitive)) << read.findings().text.toString().toStdString();
         EXPECT_EQ(run.remoteAccount(), account);
     }
     pools.shutdown();

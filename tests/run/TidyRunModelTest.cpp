@@ -38,7 +38,7 @@ protected:
         run->analyse = [](const DariVado& file) {
             DariVado read = file;
             read.analysed = true;
-            read.text = QStringLiteral("Plans for the garden shed, with measurements for the roof and the door.");
+            read.editFindings().text = QStringLiteral("Plans for the garden shed, with measurements for the roof and the door.");
             return read;
         };
         run->namePlace = [](double, double) { return std::nullopt; };

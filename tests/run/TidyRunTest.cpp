@@ -41,7 +41,7 @@ protected:
         // A quick stand-in reader: what the listing knew, marked read. Counts calls per name.
         run->analyse = [this](const DariVado& file) {
             calls.fetch_add(1);
-            if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
+            if (!blockedName.isEmpty() && file.url.toString().endsWith(blockedName))
                 gate.acquire();
             DariVado read = file;
             read.analysed = true;
@@ -178,7 +178,7 @@ TEST_F(TidyRunTest, ResultsOfALeftRunNeverReachTheNewOne)
     EXPECT_EQ(run->items().size(), 2u);
     EXPECT_EQ(run->readCount(), 2);
     for (const DariVado& file : run->items())
-        EXPECT_TRUE(file.url.startsWith(second));
+        EXPECT_TRUE(file.url.toString().startsWith(second));
 }
 
 TEST_F(TidyRunTest, TheWorkingLineMovesOnEverySeventhResultAndTheLast)
@@ -218,7 +218,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
     run = std::make_unique<TidyRun>(pools, remembered, support());
     run->analyse = [this](const DariVado& file) {
         calls.fetch_add(1);
-        if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
+        if (!blockedName.isEmpty() && file.url.toString().endsWith(blockedName))
             gate.acquire();
         DariVado read = file;
         read.analysed = true;
@@ -242,7 +242,7 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
     ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
     const DariVado* partly = nullptr;
     for (const DariVado& file : run->items())
-        if (file.url.endsWith(blockedName))
+        if (file.url.toString().endsWith(blockedName))
             partly = &file;
     ASSERT_NE(partly, nullptr);
     EXPECT_TRUE(partly->readPartly);
@@ -267,7 +267,7 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
         run = std::make_unique<TidyRun>(pools, remembered, support());
         blockedName = QStringLiteral("note 0.txt"); // keeps the run reading
         run->analyse = [this](const DariVado& file) {
-            if (!blockedName.isEmpty() && file.url.endsWith(blockedName))
+            if (!blockedName.isEmpty() && file.url.toString().endsWith(blockedName))
                 gate.acquire();
             DariVado read = file;
             read.analysed = true;
@@ -298,7 +298,7 @@ TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
         EXPECT_TRUE(said(*run, QStringLiteral("Found 1 duplicate you may not need"))) << others;
         int hashed = 0;
         for (const DariVado& file : run->items())
-            hashed += file.sha256.has_value();
+            hashed += file.findings().sha256.has_value();
         EXPECT_EQ(hashed, 2) << others;
         EXPECT_EQ(run->duplicateExtras(), 1) << others;
         // What the plan and the counts are made from is the files as they are now,
@@ -308,7 +308,7 @@ TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
             ASSERT_EQ(shared.size(), run->items().size()) << others << opening;
             for (size_t i = 0; i < shared.size(); ++i) {
                 EXPECT_EQ(shared[i].id, run->items()[i].id) << others << opening;
-                EXPECT_EQ(shared[i].sha256, run->items()[i].sha256) << others << opening;
+                EXPECT_EQ(shared[i].findings().sha256, run->items()[i].findings().sha256) << others << opening;
             }
             if (opening == 0) {
                 ASSERT_TRUE(openAndSettle(folder)) << others;

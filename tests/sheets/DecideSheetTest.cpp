@@ -22,7 +22,7 @@ protected:
             const QString path = folder.filePath(QString("quote %1.pdf").arg(i));
             ASSERT_TRUE(TestSupport::writeFile(path, "Quote for Acme"));
             items.emplace_back(path, DariVado::Kind::pdf, 14, std::nullopt, std::nullopt);
-            items.back().text = "Quote for Acme";
+            items.back().editFindings().text = "Quote for Acme";
         }
         plan.buckets = {bucket("Projects / Acme", idsOf(items))};
     }

@@ -41,7 +41,7 @@ protected:
             ASSERT_TRUE(TestSupport::writeFile(path, "jpeg"));
             items.emplace_back(path, DariVado::Kind::photo, 4, std::nullopt, std::nullopt);
             if (who >= 0)
-                items.back().faces.push_back({{0.1, 0.1, 0.2, 0.2}, printAlong(who, 0.05f * float(items.size()))});
+                items.back().editFindings().faces.push_back({{0.1, 0.1, 0.2, 0.2}, printAlong(who, 0.05f * float(items.size()))});
         }
     }
     QTemporaryDir folder;
@@ -122,7 +122,7 @@ TEST_F(PeopleSheetTest, Screenshots)
 {
     for (size_t i = 0; i < items.size(); ++i)
         writeFacePhoto(items[i].url, int(i) / 3);
-    remembered.people.setAll({{"Joram", {items[0].faces[0].print}, std::nullopt}});
+    remembered.people.setAll({{"Joram", {items[0].findings().faces[0].print}, std::nullopt}});
     QThreadPool pool;
     SheetShots::everyLook(
         "people", [&](bool) { return new PeopleSheet(items, remembered.people, {}, {}, &pool); },

@@ -16,7 +16,7 @@ namespace QuestionFixtures {
 inline DariVado file(const QString& name, DariVado::Kind kind = DariVado::Kind::document, const QString& text = {})
 {
     DariVado item(QStringLiteral("/home/user/Downloads/") + name, kind, 1000, std::nullopt, std::nullopt);
-    item.text = text;
+    item.editFindings().text = text;
     return item;
 }
 

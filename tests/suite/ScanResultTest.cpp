@@ -44,20 +44,20 @@ struct Fixture {
     {
         DariVado invoice = record("invoice.PDF", DariVado::Kind::pdf, 48213);
         invoice.modified = utc("2025-03-04T09:15:30.750+02:00");
-        invoice.text = "  \n Invoice 2291 from Acme / paid \n";
-        invoice.source = QStringLiteral("https://shop.example/orders?id=7");
+        invoice.editFindings().text = "  \n Invoice 2291 from Acme / paid \n";
+        invoice.editFindings().source = QStringLiteral("https://shop.example/orders?id=7");
         DariVado beach = record("IMG_0001.jpg", DariVado::Kind::photo, 2048000);
-        beach.photoDate = utc("2024-07-21T18:02:03Z");
-        beach.place = DariVado::Place {QStringLiteral("Barcelona"), QStringLiteral("Spain"), QStringLiteral("ES")};
+        beach.editFindings().photoDate = utc("2024-07-21T18:02:03Z");
+        beach.editFindings().place = DariVado::Place {QStringLiteral("Barcelona"), QStringLiteral("Spain"), QStringLiteral("ES")};
         DariVado copy = record("IMG_0001 copy.jpg", DariVado::Kind::photo, 2048000);
-        copy.place = DariVado::Place {std::nullopt, QStringLiteral("Spain"), QStringLiteral("ES")};
+        copy.editFindings().place = DariVado::Place {std::nullopt, QStringLiteral("Spain"), QStringLiteral("ES")};
         DariVado bare = record("README", DariVado::Kind::other, 0);
         // 3999 letters, a family emoji and a letter with its mark: the cut ends after the emoji.
         DariVado long1 = record("long.txt", DariVado::Kind::text, 9000);
-        long1.text = QString(3999, 'a') + QStringLiteral("👩‍👩‍👧") + QStringLiteral("بَ");
+        long1.editFindings().text = QString(3999, 'a') + QStringLiteral("👩‍👩‍👧") + QStringLiteral("بَ");
         // Exactly 4000 characters once the spaces around are gone.
         DariVado long2 = record("exact.txt", DariVado::Kind::text, 9000);
-        long2.text = QStringLiteral(" \n") + QString(3999, 'b') + QStringLiteral("بَ") + QStringLiteral("\n ");
+        long2.editFindings().text = QStringLiteral(" \n") + QString(3999, 'b') + QStringLiteral("بَ") + QStringLiteral("\n ");
         DariVado look1 = record("cat.png", DariVado::Kind::image, 100);
         DariVado look2 = record("cat-small.png", DariVado::Kind::image, 50);
         DariVado partly = record("stuck.mov", DariVado::Kind::video, 70);
@@ -217,7 +217,7 @@ TEST(ScanReading, FilesComeBackInTheirOrderAndAStallMarksTheRest)
         ++calls;
         DariVado read = file;
         read.analysed = true;
-        read.text = file.name();
+        read.editFindings().text = file.name();
         if (file.name() == "never.txt")
             stuck.acquire();
         else
@@ -235,7 +235,7 @@ TEST(ScanReading, FilesComeBackInTheirOrderAndAStallMarksTheRest)
     const std::vector<DariVado> read = ScanLink::analyse(five, readers);
     ASSERT_EQ(read.size(), 5u);
     for (int index = 0; index < 5; ++index)
-        EXPECT_EQ(read[index].text, QString("%1.txt").arg(index));
+        EXPECT_EQ(read[index].findings().text, QString("%1.txt").arg(index));
 
     ScanLink::stallLimit = 0.2;
     std::vector<DariVado> withStuck = five;
@@ -244,7 +244,7 @@ TEST(ScanReading, FilesComeBackInTheirOrderAndAStallMarksTheRest)
     ASSERT_EQ(partly.size(), 6u);
     EXPECT_TRUE(partly[2].readPartly);
     EXPECT_TRUE(partly[2].analysed);
-    EXPECT_TRUE(partly[2].text.isEmpty());
+    EXPECT_TRUE(partly[2].findings().text.isEmpty());
     for (size_t index : {0, 1, 3, 4, 5})
         EXPECT_FALSE(partly[index].readPartly) << index;
     stuck.release();
@@ -265,7 +265,7 @@ TEST(ScanReading, ASecondScanOfAnUnchangedFolderReadsNothing)
         ++calls;
         DariVado read = file;
         read.analysed = true;
-        read.text = QStringLiteral("read ") + file.name();
+        read.editFindings().text = QStringLiteral("read ") + file.name();
         return read;
     });
     WorkPools pools;

@@ -15,7 +15,7 @@ struct Pointed {
         for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "scan.pdf"})
             items.emplace_back(QStringLiteral("/home/u/Downloads/") + QLatin1String(name), DariVado::kindOf(QLatin1String(name)), 2'400'000,
                 QDateTime(QDate(2024, 5, 2), QTime(9, 0), Qt::UTC), std::nullopt);
-        items[0].photoDate = QDateTime(QDate(2023, 7, 14), QTime(12, 0), Qt::UTC);
+        items[0].editFindings().photoDate = QDateTime(QDate(2023, 7, 14), QTime(12, 0), Qt::UTC);
         plan.buckets.push_back(Bucket(QStringLiteral("Photos"), {items[0].id, items[1].id}, QStringLiteral("photo"), 0, QStringLiteral("Pictures")));
         Bucket off(QStringLiteral("Scans"), {items[2].id}, QStringLiteral("doc"), 0, QStringLiteral("Kind"));
         off.isEnabled = false;
