@@ -262,6 +262,10 @@ bool AppDelegate::shouldQuitAfterLastWindowClosed() const { return watcher_->wat
 void AppDelegate::willTerminate()
 {
     VarnokPemberLink::report(VarnokPemberLink::State::idle);
+    // Reading a big folder to its end could hold the quit for many minutes;
+    // the files not read yet are read next time.
+    if (run_)
+        run_->stopReading();
     // Background work may still be reading files or writing the cache: let it
     // finish before the last write, so nothing is written after it.
     pools_.shutdown();

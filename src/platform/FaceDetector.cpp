@@ -162,6 +162,18 @@ std::vector<float> patternHistogram(cv::Mat image)
     return histogram;
 }
 
+// The picture as the detector scans it: enlarged so that smaller faces fill its
+// window. The enlarged colour copy is let go here, before the detector builds
+// its feature pyramid, so a reading thread never holds both at once.
+GreyImage scannedGrey(const QImage& picture)
+{
+    const int longer = std::max(picture.width(), picture.height());
+    const double scale = std::clamp(double(largestScannedSide) / longer, 1.0, largestEnlargement);
+    if (scale <= 1.0)
+        return toDlib(picture);
+    return toDlib(picture.scaled(int(picture.width() * scale), int(picture.height() * scale), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 // The detector's scores run from its threshold 0 upwards; as confidences they
 // start at 0.6, the least a kept face needs to beat, and approach 1.
 double confidenceOf(double score) { return 1.0 - 0.4 * std::exp(-score); }
@@ -174,12 +186,7 @@ std::vector<FaceDetector::Detection> FaceDetector::detect(const QImage& picture)
     std::vector<Detection> found;
     if (picture.isNull())
         return found;
-    const int longer = std::max(picture.width(), picture.height());
-    const double scale = std::clamp(double(largestScannedSide) / longer, 1.0, largestEnlargement);
-    const QImage scanned = scale > 1.0
-        ? picture.scaled(int(picture.width() * scale), int(picture.height() * scale), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : picture;
-    const GreyImage image = toDlib(scanned);
+    const GreyImage image = scannedGrey(picture);
     std::vector<dlib::rect_detection> faces;
     try {
         detector()(image, faces, 0.0);

@@ -129,6 +129,10 @@ struct TidyRun::Inbox {
 struct TidyRun::Reading {
     quint64 generation = 0;
     std::vector<DariVado> unread;
+    // Set once nobody waits for the files not yet read (the watchdog went on
+    // without them, or the program quits): the reading threads stop after the
+    // file in hand instead of reading on for results that are dropped.
+    std::atomic<bool> over {false};
     int left = 0;
     QSet<QUuid> seen;
     qint64 lastResultMs = 0;
@@ -181,6 +185,13 @@ TidyRun::~TidyRun()
 {
     // Waiting readings of this run are of no use to anyone any more.
     live_->store(quint64(-1));
+    readers_.clear();
+}
+
+void TidyRun::stopReading()
+{
+    if (reading_)
+        reading_->over = true;
     readers_.clear();
 }
 
@@ -551,8 +562,8 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     for (int lane = 0; lane < lanes; ++lane) {
         readers_.start([self, live, inbox, reading, next, reader] {
             for (size_t at = next->fetch_add(1); at < reading->unread.size(); at = next->fetch_add(1)) {
-                if (live->load() != reading->generation)
-                    return; // the run was left before this file's turn came
+                if (live->load() != reading->generation || reading->over.load())
+                    return; // the run was left, or gave up waiting, before this file's turn came
                 DariVado result = reader(reading->unread[at]);
                 bool post = false;
                 {
@@ -694,6 +705,7 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
             QStringLiteral("قارئ الصور في الماك بطيء الآن، لذا خُطط لـ ") + L::files(left, L::Case::genitive)
                 + QStringLiteral(" من الأسماء والتواريخ، وستُقرأ جيدًا في المرة القادمة."),
             QStringLiteral("clock.badge.exclamationmark"), Tone::warn);
+        reading->over = true;
         const std::vector<DariVado> unread = reading->unread;
         for (DariVado file : unread) {
             if (reading->seen.contains(file.id))

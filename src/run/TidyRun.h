@@ -94,6 +94,9 @@ public:
     OpenResult open(const QString& folder);
     // Supersedes the run and shows no folder.
     bool goHome();
+    // At quit: the reading threads stop after the file each has in hand. What
+    // they have not read is read next time.
+    void stopReading();
     // Turns a listing into the new run and starts reading.
     void present(Scanner::Result listing, const QString& folder, const QSet<QString>& ticked,
         const std::vector<FolderVerdict>& verdicts, const std::optional<RemoteAccount>& account = std::nullopt);

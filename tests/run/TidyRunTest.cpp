@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -257,6 +258,46 @@ TEST_F(TidyRunTest, AStalledReaderSaysSoGoesOnAndTheFileIsReadAgainNextTime)
     ASSERT_TRUE(openAndSettle(folder));
     EXPECT_EQ(calls.load(), before + 1);
     EXPECT_TRUE(said(*run, QStringLiteral("Remembered 2 files from last time. Reading the 1 new ones.")));
+}
+
+// Once nobody waits for the files left (the watchdog went on without them, or
+// the program quits), the reading threads finish the file in hand and read
+// no other: reading on held the quit for many minutes on a big folder.
+TEST_F(TidyRunTest, ReadingStopsAfterTheFilesInHandWhenNobodyWaitsForTheRest)
+{
+    for (const bool quitting : {false, true}) {
+        FakeClock clock;
+        Clock::replace(&clock);
+        run = std::make_unique<TidyRun>(pools, remembered, support());
+        calls = 0;
+        run->analyse = [this](const DariVado& file) {
+            calls.fetch_add(1);
+            gate.acquire();
+            DariVado read = file;
+            read.analysed = true;
+            return read;
+        };
+        run->namePlace = [](double, double) { return std::nullopt; };
+        constexpr int files = 12;
+        const QString folder = folderWith(files, quitting ? QStringLiteral("Quitting") : QStringLiteral("Stalled"));
+        const int lanes = std::min(files, pools.pool(WorkPools::Pool::reading).maxThreadCount());
+        ASSERT_LT(lanes, files);
+        ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+        ASSERT_TRUE(waitFor([this, lanes] { return calls.load() == lanes; })) << quitting;
+        if (quitting) {
+            run->stopReading();
+        } else {
+            for (int step = 0; step < 7; ++step)
+                clock.advance(5000); // past 30 s without a result
+            ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+        }
+        gate.release(files);
+        pools.pool(WorkPools::Pool::reading).waitForDone();
+        EXPECT_EQ(calls.load(), lanes) << quitting;
+        run.reset();
+        gate.acquire(gate.available());
+        Clock::replace(nullptr);
+    }
 }
 
 TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
