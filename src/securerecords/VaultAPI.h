@@ -32,7 +32,8 @@ public:
     VaultResult<nlohmann::json> call(const QString& action,
                                      const nlohmann::json& params = nlohmann::json::object()) const;
     // Sends the file's bytes, streamed from the disk, as the upload ticket
-    // ("url", "method", "headers") says.
+    // ("url", "method", "headers") says, over a connection of its own
+    // (UploadSender) rather than the thread's network manager.
     VaultDone upload(const QString& file, const nlohmann::json& ticket) const;
     // Fetches the address into a new scratch file ("varnok-cofra-<UUID>")
     // that the caller owns and removes. More than `largest` bytes (when not
