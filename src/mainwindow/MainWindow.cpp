@@ -774,9 +774,11 @@ QString MainWindow::statusText() const
     const qint64 away = run_.movedAway().size();
     QStringList parts;
     // The Arabic verb comes first, so it agrees with any count.
-    const QString left = L::files(qint64(items.size()) - away);
+    const qint64 remaining = qint64(items.size()) - away;
+    const QString left = L::files(remaining);
     parts << (away > 0 ? L::t(left + QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"),
-                              QStringLiteral("بقي ") + left + QStringLiteral("، ورُتّب ") + n(away))
+                              (remaining == 0 ? QStringLiteral("لم يبقَ أي ملف") : QStringLiteral("بقي ") + left)
+                                  + QStringLiteral("، ورُتّب ") + n(away))
                        : left);
     if (!run_.skipped().empty()) {
         const qint64 skipped = qint64(run_.skipped().size());

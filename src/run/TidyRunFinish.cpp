@@ -121,8 +121,9 @@ void TidyRun::describeSort(SortResult& result, const std::optional<Mover::Proble
     const qint64 failed = qint64(result.failed.size());
     const QString saved = Savings::time(Savings::seconds(result.batch));
     const QString movedPart = L::t(filesEnglish(files) + QStringLiteral(" moved into ") + foldersEnglish(folders) + QStringLiteral(", saving you ") + saved + QStringLiteral(". "),
-        QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ووفّر عليك ") + saved
-            + QStringLiteral(". "));
+        (files == 0 ? QStringLiteral("لم يُنقل أي ملف")
+                    : QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive))
+            + QStringLiteral("، ووفّر عليك ") + saved + QStringLiteral(". "));
     if (failed == 0 && !problem) {
         result.headline = L::t(QStringLiteral("All tidy"), QStringLiteral("كل شيء مرتب"));
         result.detail = movedPart + L::t(QStringLiteral("Nothing was deleted, and Undo puts everything back."), QStringLiteral("لم يُحذف شيء، و«تراجع» يعيد كل شيء."));

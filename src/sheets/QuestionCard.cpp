@@ -1,5 +1,6 @@
 #include "sheets/QuestionCard.h"
 
+#include "core/Bucket.h"
 #include "core/L.h"
 #include "reading/FileNamer.h"
 
@@ -181,8 +182,7 @@ void fillFamily(QuestionCard& card, const Family& family)
         card.pills.push_back(pill);
         parts << member.name;
     }
-    QString into = family.into;
-    into.replace(QStringLiteral(" / "), QStringLiteral(" › "));
+    const QString into = Bucket::shownPath(family.into);
     card.note = fill(QStringLiteral("They go into {A}. Nothing inside them changes. Undo puts it all back."),
                      QStringLiteral("تنتقل إلى {A}. لا يتغير شيء بداخلها، والتراجع يعيد كل شيء كما كان."), {into});
     card.no = L::t(QStringLiteral("Leave them"), QStringLiteral("اتركها"));
