@@ -312,8 +312,9 @@ QString wideDot() { return isArabic() ? QStringLiteral("  —  ") : QStringLiter
 
 QString andMore(qint64 number)
 {
+    // One more is said in words, as a count of one is everywhere else.
     return t(QStringLiteral("and ") + n(number) + QStringLiteral(" more"),
-        QStringLiteral("وغيرها (") + QString::number(number) + QStringLiteral(")"));
+        number == 1 ? QStringLiteral("وعنصر آخر") : QStringLiteral("وغيرها (") + QString::number(number) + QStringLiteral(")"));
 }
 
 namespace {

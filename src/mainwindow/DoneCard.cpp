@@ -237,7 +237,7 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
     const bool partly = !result.trouble.isEmpty();
     const VKColor& mood = partly ? VK::warn() : VK::ok();
     const QString symbol = partly ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill");
-    check_->setProperty("symbol", symbol);
+    check_->setProperty("shownMark", symbol);
     {
         VK::Drawing drawing(this);
         const auto mark = VKSymbol::image(symbol, 40, QFont::Bold);

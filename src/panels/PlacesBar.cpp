@@ -238,7 +238,7 @@ void PlacesBar::rebuild(bool animate)
     if (!leftAlone_.empty()) {
         append(heading(L::t(QStringLiteral("Left alone"), QStringLiteral("متروك كما هو"))));
         for (const LeftAlone& entry : leftAlone_) {
-            auto* row = new VKRow(QStringLiteral("lock"), entry.name, std::nullopt, entry.reason, std::nullopt);
+            auto* row = new VKRow(QStringLiteral("lock"), L::name(entry.name), std::nullopt, entry.reason, std::nullopt);
             row->setToolTip(entry.name + QStringLiteral(" is left where it is"));
             append(row);
             rising << row;

@@ -249,10 +249,12 @@ void fillShared(QuestionCard& card, const Shared& question, const VizeVuzi& plan
               QStringLiteral("لقطة شاشة"))
         : question.kind == QStringLiteral("pictures") ? L::photos(count)
                                                       : L::files(count);
+    // "Neither" of two names is a dual in Arabic.
+    const QString noneMore = question.projects.size() == 2 ? QStringLiteral("، ولا يغلب أحدهما الآخر.")
+                                                            : QStringLiteral("، ولا يغلب أحدها الآخر.");
     card.detail = L::t(QString::number(count) + QLatin1Char(' ') + question.kind + QStringLiteral(" mention ") +
                            QuestionCard::list(question.projects) + QStringLiteral(", and none more than the others."),
-                       QStringLiteral("يذكر ") + arabicCount + QLatin1Char(' ') + L::list(question.projects) +
-                           QStringLiteral("، ولا يغلب أحدها الآخر."));
+                       QStringLiteral("يذكر ") + arabicCount + QLatin1Char(' ') + L::list(question.projects) + noneMore);
     const QString current = currentFolder(question, plan);
     const QString prefix = QStringLiteral("Projects / ");
     for (const QString& project : question.projects) {

@@ -229,6 +229,7 @@ TEST(Texts, SeparatorsCannotBeReadAsDigits)
             EXPECT_FALSE(text[i] == QChar(0x0648) && text[i + 1].isDigit()) << text.toStdString();
     }
     EXPECT_EQ(L::andMore(3), "وغيرها (٣)");
+    EXPECT_EQ(L::andMore(1), "وعنصر آخر");
 }
 
 TEST(Texts, WesternDigits)

@@ -94,10 +94,10 @@ TEST_F(DoneCardTest, APartlySortedFolderCarriesTheWarningMark)
 {
     auto* mark = find<QLabel>(QStringLiteral("doneCheck"));
     present(2, 60, 70, QStringLiteral("3 files stayed where they were."));
-    EXPECT_EQ(mark->property("symbol").toString(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(mark->property("shownMark").toString(), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_FALSE(mark->pixmap().isNull());
     present(2);
-    EXPECT_EQ(mark->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(mark->property("shownMark").toString(), QStringLiteral("checkmark.circle.fill"));
 }
 
 // Each button only reports; the window decides what undo, show and close do.

@@ -67,7 +67,7 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
             for (const VKText* source : sources) {
                 EXPECT_TRUE(TestSupport::seen(source->shownText()).endsWith(QStringLiteral(".pdf")))
                     << source->shownText().toStdString();
-                EXPECT_LE(source->height(), QFontMetrics(source->font()).height() + 4) << "one line";
+                EXPECT_LE(source->sizeHint().height(), QFontMetrics(source->font()).height() + 4) << "one line";
             }
             EXPECT_TRUE(std::any_of(sources.begin(), sources.end(),
                 [](const VKText* source) { return source->shownText().contains(QChar(0x2026)); }))
