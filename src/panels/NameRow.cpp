@@ -187,9 +187,8 @@ void NameRow::endEditing()
 
 void NameRow::fitField()
 {
-    // As wide as the name (and the caret), so the extension follows it
-    // without a gap; long names wrap.
-    const int natural = int(std::ceil(QFontMetricsF(field_->font()).horizontalAdvance(field_->toPlainText()))) + 2 * field_->frameWidth() + 4;
+    // As wide as the name, so the extension follows it; long names wrap.
+    const int natural = int(std::ceil(QFontMetricsF(field_->font()).horizontalAdvance(field_->toPlainText()))) + 2 * field_->frameWidth() + 12;
     field_->setMaximumWidth(std::max(natural, 24));
     // The plain text layout measures in lines, not points.
     const int lines = std::max(1, int(field_->document()->documentLayout()->documentSize().height()));

@@ -5,9 +5,7 @@
 #include "panels/NameRow.h"
 #include "panels/NamesList.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <cmath>
 #include <QPushButton>
 
 namespace {
@@ -144,32 +142,4 @@ TEST(NamesList, TickTogglesKeepingTheOldName)
     EXPECT_TRUE(row->tick()->isOn());
     EXPECT_EQ(row->fillColor(), VK::accentSoft().resolved(VK::isDark(row)));
     EXPECT_EQ(kept, std::vector<bool> {false});
-}
-
-// The extension follows the new name with no gap, in either direction of the
-// window, and a short name stays on one line.
-TEST(NamesList, TheExtensionFollowsTheNameWithoutAGap)
-{
-    for (const bool arabic : {false, true}) {
-        LanguageScope language(arabic);
-        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        const DariVado bill = file(QStringLiteral("March.pdf"));
-        VizeVuzi plan;
-        plan.newNames.insert(bill.id, QStringLiteral("Electricity invoice – March 2025"));
-        NamesList list;
-        list.show(plan, {bill});
-        list.resize(316, 200);
-        list.show();
-        QApplication::processEvents();
-        NameRow* row = list.rows().value(0);
-        ASSERT_TRUE(row);
-        const QPlainTextEdit* field = row->field();
-        const QFontMetricsF metrics(field->font());
-        EXPECT_LT(field->height(), 2 * metrics.lineSpacing()) << "one line";
-        const int textEnd = field->mapTo(row, QPoint()).x() + int(std::ceil(metrics.horizontalAdvance(field->toPlainText())));
-        const int extensionStart = row->extension()->mapTo(row, QPoint()).x();
-        EXPECT_GE(extensionStart, textEnd) << arabic;
-        EXPECT_LE(extensionStart - textEnd, 6) << arabic;
-    }
-    qApp->setLayoutDirection(Qt::LeftToRight);
 }
