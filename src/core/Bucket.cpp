@@ -72,6 +72,11 @@ QString Bucket::shownReason() const
     return reason;
 }
 
+QString Bucket::shownPath(const QString& name)
+{
+    return QString(name).replace(QStringLiteral(" / "), QStringLiteral(" › "));
+}
+
 QString Bucket::displayName() const
 {
     if (!base)

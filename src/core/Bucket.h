@@ -34,6 +34,9 @@ struct Bucket {
     // One level made safe as a folder name (never empty, "." or "..").
     static QString safeLevel(const QString& level);
     static QString folderFor(const QString& name, const QString& start);
+    // A planned folder's name as every window shows it: its levels joined by
+    // " › " ("Documents › 2024"), as the map and the reasons name them.
+    static QString shownPath(const QString& name);
 
     bool operator==(const Bucket&) const = default;
 };

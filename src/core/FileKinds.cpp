@@ -131,8 +131,9 @@ QString DariVado::typeDescription(const QString& path, bool isFolder)
         // An alias ("application/x-pdf") has no file of its own; Qt's comment is the English one.
         if (description.isEmpty() && !L::isArabic())
             description = type.comment();
+        // The system's Arabic words carry Western digits ("مستند ورد 2007").
         if (!description.isEmpty())
-            return description;
+            return L::digits(description);
     }
     // Types the system leaves undescribed in Arabic still get a word in Arabic.
     if (L::isArabic() && kindOf(path) != Kind::other)

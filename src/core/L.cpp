@@ -312,8 +312,9 @@ QString wideDot() { return isArabic() ? QStringLiteral("  —  ") : QStringLiter
 
 QString andMore(qint64 number)
 {
+    // One more is said in words, as a count of one is everywhere else.
     return t(QStringLiteral("and ") + n(number) + QStringLiteral(" more"),
-        QStringLiteral("وغيرها (") + QString::number(number) + QStringLiteral(")"));
+        number == 1 ? QStringLiteral("وعنصر آخر") : QStringLiteral("وغيرها (") + QString::number(number) + QStringLiteral(")"));
 }
 
 namespace {
@@ -340,9 +341,14 @@ QString count(qint64 number, const QString& one, const QString& other, const QSt
         return arOne;
     if (number == 2)
         return arTwo;
+    // None is said in words, never as "٠ ملف": "لا ملفات". A sentence whose
+    // verb takes the count says none with its own negated wording ("لم أقترح
+    // أي مجلد").
+    if (number == 0 && !arFew.isEmpty())
+        return QStringLiteral("لا ") + arFew;
     // Arabic chooses the noun by the last two digits: 3–10 take the plural
-    // ("١٠٣ ملفات"), 11–99 the accusative singular ("١١ ملفًا"), and zero and
-    // whole hundreds the plain singular ("٠ ملف", "١٠٠ ملف").
+    // ("١٠٣ ملفات"), 11–99 the accusative singular ("١١ ملفًا"), and whole
+    // hundreds the plain singular ("١٠٠ ملف").
     const qint64 lastTwo = (number < 0 ? -number : number) % 100;
     const QString digitsText = arabicDigits(QString::number(number));
     if (lastTwo >= 3 && lastTwo <= 10)
@@ -403,13 +409,32 @@ QString leadingMark(const QString& text)
     return {};
 }
 
+bool isStrong(QChar c)
+{
+    const QChar::Direction direction = c.direction();
+    return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// The same holds at the end: "Docs/2025/" in an Arabic line showed its last
+// "/" at the far side, as "/Docs/2025". A name that ends in a neutral closes
+// with the mark of its first letter's direction.
+QString trailingMark(const QString& text)
+{
+    if (isStrong(text.back()))
+        return {};
+    for (const QChar c : text)
+        if (isStrong(c))
+            return QString(QChar(c.direction() == QChar::DirL ? 0x200E : 0x200F));
+    return {};
+}
+
 } // namespace
 
 QString name(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return QChar(firstStrongIsolate) + leadingMark(text) + text + QChar(popDirectionalIsolate);
+    return QChar(firstStrongIsolate) + leadingMark(text) + text + trailingMark(text) + QChar(popDirectionalIsolate);
 }
 
 QString quoted(const QString& text)
@@ -466,8 +491,12 @@ struct CountedNoun {
     const char* arFew;
     const char* arMany;
 
+    const char* arNone = nullptr; // when "لا" and the plural would not read well
+
     QString operator()(qint64 number, Case grammaticalCase) const
     {
+        if (number == 0 && arNone && isArabic())
+            return QString::fromUtf8(arNone);
         const auto at = std::size_t(grammaticalCase);
         return count(number, QString::fromUtf8(one), QString::fromUtf8(other), QString::fromUtf8(arOne[at]),
             QString::fromUtf8(arTwo[at]), QString::fromUtf8(arFew), QString::fromUtf8(arMany));
@@ -493,7 +522,7 @@ constexpr CountedNoun faceNoun {"face", "faces", {"وجه واحد", "وجهًا
 constexpr CountedNoun levelNoun {"level", "levels", {"مستوى واحد", "مستوى واحدًا", "مستوى واحد"},
     {"مستويان", "مستويين", "مستويين"}, "مستويات", "مستوى"};
 constexpr CountedNoun thingNoun {"thing", "things", {"شيء واحد", "شيئًا واحدًا", "شيء واحد"}, {"شيئان", "شيئين", "شيئين"},
-    "أشياء", "شيئًا"};
+    "أشياء", "شيئًا", "لا شيء"};
 constexpr CountedNoun macNoun {"other Mac", "other Macs", {"ماك آخر", "ماكًا آخر", "ماك آخر"},
     {"جهازا ماك آخران", "جهازي ماك آخرين", "جهازي ماك آخرين"}, "أجهزة ماك أخرى", "جهاز ماك آخر"};
 

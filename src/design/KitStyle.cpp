@@ -5,6 +5,7 @@
 #include "design/VK.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -90,6 +91,10 @@ public:
             return 0;
         if (hint == SH_ItemView_ShowDecorationSelected)
             return 1;
+        // Alerts order their buttons as the sheets do and as the desktop does:
+        // Cancel first, the action at the trailing end.
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::GnomeLayout;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 

@@ -233,15 +233,20 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
                   QStringLiteral("نتيجة الترتيب بعد هذا الترتيب. ") + legendWord + QStringLiteral("، تنتقل من مكانها إلى مجلدها.")));
     fillLegend();
 
+    // A sort that left files behind is not a success: it carries the warning mark.
+    const bool partly = !result.trouble.isEmpty();
+    const VKColor& mood = partly ? VK::warn() : VK::ok();
+    const QString symbol = partly ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill");
+    check_->setProperty("shownMark", symbol);
     {
         VK::Drawing drawing(this);
-        const auto tick = VKSymbol::image(QStringLiteral("checkmark.circle.fill"), 40, QFont::Bold);
-        check_->setPixmap(tick ? tick->pixmap(VK::ok(), devicePixelRatioF()) : QPixmap());
+        const auto mark = VKSymbol::image(symbol, 40, QFont::Bold);
+        check_->setPixmap(mark ? mark->pixmap(mood, devicePixelRatioF()) : QPixmap());
     }
     show();
     if (!VKMotion::isStill()) {
         VKMotion::enter(this);
-        VKMotion::flash(this, VK::ok());
+        VKMotion::flash(this, mood);
     }
 }
 

@@ -774,14 +774,16 @@ QString MainWindow::statusText() const
     const qint64 away = run_.movedAway().size();
     QStringList parts;
     // The Arabic verb comes first, so it agrees with any count.
-    const QString left = L::files(qint64(items.size()) - away);
-    parts << (away > 0 ? L::t(left + QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"),
-                              QStringLiteral("بقي ") + left + QStringLiteral("، ورُتّب ") + n(away))
+    const qint64 remaining = qint64(items.size()) - away;
+    const QString left = L::files(remaining);
+    // None left is said with a negated verb: "لم يبقَ أي ملف".
+    const QString arabicLeft = remaining == 0 ? QStringLiteral("لم يبقَ أي ملف") : QStringLiteral("بقي ") + left;
+    parts << (away > 0 ? L::t(left + QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"), arabicLeft + QStringLiteral("، ورُتّب ") + n(away))
                        : left);
     if (!run_.skipped().empty()) {
         const qint64 skipped = qint64(run_.skipped().size());
         parts << L::t(n(skipped) + QStringLiteral(" left alone (folders, apps, code and cloud files)"),
-            QStringLiteral("تُرك ") + L::files(skipped) + QStringLiteral(" دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"));
+            QStringLiteral("تُرك ") + L::things(skipped) + QStringLiteral(" دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"));
     }
     if (run_.phase() == TidyRun::Phase::reading)
         parts << L::t(QStringLiteral("Reading ") + n(run_.readCount()) + QStringLiteral(" of ") + n(qint64(items.size())) + QStringLiteral(" on this Mac"),
@@ -801,11 +803,11 @@ QString MainWindow::sortLabel(const VizeVuzi::Counts& counts) const
     case TidyRun::Phase::planning:
         return L::t(QStringLiteral("Suggesting folders…"), QStringLiteral("أقترح المجلدات…"));
     case TidyRun::Phase::sorting:
-        return L::t(QStringLiteral("Sorting…"), QStringLiteral("أرتّب…"));
+        return L::t(QStringLiteral("Sorting…"), QStringLiteral("جارٍ الترتيب…"));
     case TidyRun::Phase::sorted:
         return L::t(QStringLiteral("Sorted"), QStringLiteral("رُتّبت"));
     case TidyRun::Phase::undoing:
-        return L::t(QStringLiteral("Putting back…"), QStringLiteral("أعيدها…"));
+        return L::t(QStringLiteral("Putting back…"), QStringLiteral("جارٍ الإرجاع…"));
     case TidyRun::Phase::empty:
     case TidyRun::Phase::ready:
         break;

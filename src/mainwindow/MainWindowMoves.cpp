@@ -385,6 +385,9 @@ void MainWindow::confirmUndo()
             QStringLiteral("arrow.uturn.backward.circle"), VK::text2(), this);
         return;
     }
+    // The question is about the sort the card shows: the card steps aside
+    // rather than stand half hidden under the alert.
+    dismissDone();
     const QPointer<MainWindow> self(this);
     VKAlert::confirm(question->message, question->detail, L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")),
         L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), false, this, [self](bool undo) {

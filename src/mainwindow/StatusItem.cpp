@@ -6,6 +6,7 @@
 #include "design/VK.h"
 #include "design/VKToast.h"
 #include "design/VKType.h"
+#include "moves/ActivityHistory.h"
 #include "moves/Journal.h"
 #include "moves/Mover.h"
 
@@ -84,7 +85,7 @@ void StatusItem::undoLast()
     // Files put back must not be sorted again at once by a watched folder's rule.
     Q_EMIT EventHub::shared().filesPutBack(back);
     const qint64 restored = qint64(result.restored.size());
-    const QString text = L::t(QStringLiteral("Put back ") + L::files(restored), QStringLiteral("أُعيد ") + L::files(restored));
+    const QString text = ActivityHistory::putBackWords(restored);
     Q_EMIT toast(text, QStringLiteral("arrow.uturn.backward.circle.fill"));
     VKToast::showOver(text, QStringLiteral("arrow.uturn.backward.circle.fill"));
 }

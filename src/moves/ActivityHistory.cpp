@@ -74,14 +74,19 @@ Listing list(const std::vector<Batch>& all, const QString& search)
     return listing;
 }
 
+QString keptHere()
+{
+    return L::t(QStringLiteral("Every action is kept here with each file it moved. Put any of them back, whole or "
+                               "one file at a time."),
+        QStringLiteral("كل إجراء محفوظ هنا مع كل ملف نقله. أرجِع أيًّا منها كاملًا أو ملفًا واحدًا في كل مرة."));
+}
+
 QString summary(const Listing& listing, const QString& typed)
 {
     if (!listing.anyListed)
         return L::t(QStringLiteral("Nothing has been sorted yet."), QStringLiteral("لم يُرتَّب شيء بعد."));
     if (!listing.batches.empty())
-        return L::t(QStringLiteral("Every action is kept here with each file it moved. Put any of them back, whole or "
-                                   "one file at a time."),
-            QStringLiteral("كل إجراء محفوظ هنا مع كل ملف نقله. أرجِع أيًّا منها كاملًا أو ملفًا واحدًا في كل مرة."));
+        return keptHere();
     return L::t(QStringLiteral("No action moved a file called “") + L::name(typed) + QStringLiteral("”."),
         QStringLiteral("لم ينقل أي إجراء ملفًا اسمه «") + L::name(typed) + QStringLiteral("»."));
 }
@@ -181,11 +186,15 @@ QString showMoreMoves(int remaining)
         QStringLiteral("اعرض %1 أخرى من %2 متبقية").arg(L::n(more), L::n(remaining)));
 }
 
+QString putBackWords(qint64 restored)
+{
+    return L::t(QStringLiteral("Put back ") + L::files(restored),
+        restored == 0 ? QStringLiteral("لم يُعد أي ملف") : QStringLiteral("أُعيد ") + L::files(restored));
+}
+
 QString toast(int restored, int missing)
 {
-    QString text = L::t(QStringLiteral("Put back ")
-            + L::files(restored) + QLatin1Char('.'),
-        QStringLiteral("أُعيد ") + L::files(restored) + QLatin1Char('.'));
+    QString text = putBackWords(restored) + QLatin1Char('.');
     if (missing > 0)
         text += QLatin1Char(' ')
             + L::t(L::n(missing) + QStringLiteral(" had moved since and stayed where they are."),

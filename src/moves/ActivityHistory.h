@@ -32,6 +32,8 @@ QString normalisedSearch(const QString& search);
 
 // The sentence under the page title; `typed` is the search as typed.
 QString summary(const Listing& listing, const QString& typed);
+// "Every action is kept here with each file it moved. …"
+QString keptHere();
 QString showMoreActions(int remaining);
 
 // The one date form of the window: "Today, 14:05", "Yesterday", then the date.
@@ -63,5 +65,7 @@ QString showMoreMoves(int remaining);
 
 // "Put back 3 files." and, when some had moved since, how many stayed.
 QString toast(int restored, int missing);
+// "Put back 3 files", without a full stop; in Arabic none reads "لم يُعد أي ملف".
+QString putBackWords(qint64 restored);
 
 } // namespace ActivityHistory

@@ -175,13 +175,18 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
     line->setSpacing(8);
     line->setContentsMargins(44, 0, 0, 0);
 
-    // A file name keeps its own direction inside an Arabic row, so a name
-    // broken after its dot still ends in that dot.
+    // A name and a path keep their own direction inside an Arabic row, so their
+    // dots and slashes stay where they are; a long one gives up its middle,
+    // never its extension, and reads whole in its tooltip.
     auto* source = new VKText(L::name(file.source), VKType::system(VKType::sizeOf(VKType::label())), file.done ? VK::text2() : VK::text3(), row);
-    Brand::wrapsAll(source, true);
-    // A path reads left to right inside an Arabic row: its slashes stay where they are.
     auto* destination = new VKText(file.done ? L::name(file.destination) : file.destination, VKType::label(), file.done ? VK::text() : VK::text3(), row);
-    Brand::wrapsAll(destination, true);
+    for (VKText* text : {source, destination}) {
+        text->setElideMode(Qt::ElideMiddle);
+        text->setToolTip(text->text());
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    source->setObjectName(QStringLiteral("activitySource"));
+    destination->setObjectName(QStringLiteral("activityDestination"));
     line->addWidget(source, 1);
     line->addWidget(new SymbolView(QStringLiteral("arrow.right"), 11, VK::text3(), row), 0, Qt::AlignVCenter);
     line->addWidget(destination, 1);

@@ -7,6 +7,7 @@
 #include "design/FlatArea.h"
 #include "design/FlippedView.h"
 #include "design/VKButton.h"
+#include "design/VKEmptyState.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKRow.h"
@@ -81,6 +82,7 @@ void ActivityWindow::build()
     body->addSpacing(18 - 6);
 
     auto* scroll = new QScrollArea;
+    scroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,6 +95,11 @@ void ActivityWindow::build()
     list_->setAlignment(Qt::AlignTop);
     scroll->setWidget(document);
     body->addWidget(scroll, 1);
+    // Before anything is sorted the page says so in the middle, not in a bare line at the top.
+    empty_ = new VKEmptyState(QStringLiteral("clock.arrow.circlepath"), ActivityHistory::summary({}, {}), ActivityHistory::keptHere());
+    empty_->setObjectName(QStringLiteral("activityEmpty"));
+    empty_->hide();
+    body->addWidget(empty_, 1);
     page->addLayout(body, 1);
     page->addWidget(footerBar());
 }
@@ -168,6 +175,10 @@ void ActivityWindow::refresh(bool animated)
         open_.insert(id); // search results show their files and stay open afterwards
     batches_ = listing.batches;
     summary_->setText(ActivityHistory::summary(listing, search_->text()));
+    const bool nothingYet = !listing.anyListed;
+    summary_->setHidden(nothingYet);
+    empty_->setVisible(nothingYet);
+    scroll_->setHidden(nothingYet);
     if (animated)
         fillStats(all);
 

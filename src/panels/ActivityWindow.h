@@ -53,6 +53,8 @@ public:
     VKButton* moreBatchesButton() const { return moreBatches_; }
     QLineEdit* searchField() const { return search_; }
     VKText* summaryLabel() const { return summary_; }
+    // Shown in place of the list while the journal holds no action.
+    QWidget* emptyState() const { return empty_; }
     QWidget* statsView() const { return stats_; }
     QList<VKText*> statValues() const { return statValues_; }
 
@@ -74,6 +76,8 @@ private:
     const Journal journal_;
     QVBoxLayout* list_ = nullptr;
     VKText* summary_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QWidget* scroll_ = nullptr;
     std::vector<Batch> batches_;
     QSet<QUuid> open_;
     QLineEdit* search_ = nullptr;

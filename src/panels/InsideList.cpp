@@ -74,7 +74,8 @@ InsideList::InsideList(QWidget* parent)
     // Arabic glyphs rise above the small face's line box; room above keeps the first line whole.
     summary_->setContentsMargins(0, 12, 0, 2);
     summary_->setTextFormat(Qt::PlainText);
-    summary_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // The panel decides the width; the sentence wraps inside it, never wider.
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     summary_->setWordWrap(true);
     recommend_ = new Pill(L::t(QStringLiteral("Tick all worth a tidy"), QStringLiteral("حدّد كل ما يستحق الترتيب")),
         QStringLiteral("sparkles"), true, this);

@@ -4,6 +4,7 @@
 
 #include "cloud/ProviderLogo.h"
 #include "cloud/RemoteAccounts.h"
+#include "core/Bucket.h"
 
 #include "core/L.h"
 #include "design/FlatArea.h"
@@ -207,8 +208,7 @@ void PlacesBar::rebuild(bool animate)
     if (!buckets_.empty()) {
         append(heading(L::t(QStringLiteral("Suggested folders"), QStringLiteral("المجلدات المقترحة"))));
         for (const Suggested& bucket : buckets_) {
-            QString title = bucket.name;
-            title.remove(QStringLiteral("Projects / "));
+            const QString title = Bucket::shownPath(QString(bucket.name).remove(QStringLiteral("Projects / ")));
             auto* row = new VKRow(plainSymbol(bucket.symbol), title, std::nullopt, QString::number(bucket.count), std::nullopt);
             row->setSelected(lit_ == bucket.id);
             row->setToolTip(L::t(QStringLiteral("Show where ") + L::name(bucket.name) + QStringLiteral(" is on the map"),
@@ -238,7 +238,7 @@ void PlacesBar::rebuild(bool animate)
     if (!leftAlone_.empty()) {
         append(heading(L::t(QStringLiteral("Left alone"), QStringLiteral("متروك كما هو"))));
         for (const LeftAlone& entry : leftAlone_) {
-            auto* row = new VKRow(QStringLiteral("lock"), entry.name, std::nullopt, entry.reason, std::nullopt);
+            auto* row = new VKRow(QStringLiteral("lock"), L::name(entry.name), std::nullopt, entry.reason, std::nullopt);
             row->setToolTip(entry.name + QStringLiteral(" is left where it is"));
             append(row);
             rising << row;

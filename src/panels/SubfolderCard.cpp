@@ -62,7 +62,7 @@ QString SubfolderCard::word(FolderVerdict::Kind kind)
 {
     switch (kind) {
     case FolderVerdict::Kind::leaveAlone:
-        return L::t(QStringLiteral("Leave alone"), QStringLiteral("اتركه"));
+        return L::t(QStringLiteral("Leave alone"), QStringLiteral("يُترك كما هو"));
     case FolderVerdict::Kind::organised:
         return L::t(QStringLiteral("Organised"), QStringLiteral("منظّم"));
     case FolderVerdict::Kind::tidy:

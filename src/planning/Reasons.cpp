@@ -1,5 +1,6 @@
 #include "planning/Reasons.h"
 
+#include "core/Bucket.h"
 #include "core/L.h"
 #include "planning/KnownProjects.h"
 #include "planning/ProjectNames.h"
@@ -174,9 +175,7 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
 
     QString destination;
     if (bucket) {
-        destination = bucket->name;
-        destination.replace(projectsPrefix, QString()).replace(QStringLiteral(" / "), QStringLiteral(" › "));
-        destination = L::name(destination);
+        destination = L::name(Bucket::shownPath(QString(bucket->name).remove(projectsPrefix)));
     }
     const QString body = item.findings().text.toString().left(bodyLimit);
     const QString lowerBody = body.toLower();

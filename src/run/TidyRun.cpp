@@ -954,8 +954,8 @@ void TidyRun::makePlan(quint64 generation)
             for (const Bucket& bucket : plan->buckets) {
                 if (!bucket.name.startsWith(QStringLiteral("Projects / ")) && !bucket.name.startsWith(QStringLiteral("Holidays")))
                     continue;
-                QString name = bucket.name;
-                name.remove(QStringLiteral("Projects / "));
+                // The person's own words: their digits and direction stay as they are.
+                const QString name = L::name(Bucket::shownPath(QString(bucket.name).remove(QStringLiteral("Projects / "))));
                 const qint64 files = qint64(bucket.itemIDs.size());
                 self->say(QStringLiteral("Found “") + name + QStringLiteral("” in ") + L::files(files),
                     QStringLiteral("وجدت «") + name + QStringLiteral("» في ") + L::files(files, L::Case::genitive), bucket.symbol, Tone::accent);
@@ -966,7 +966,8 @@ void TidyRun::makePlan(quint64 generation)
                     QStringLiteral("فكرت في أسماء واضحة لـ ") + L::files(names, L::Case::genitive), QStringLiteral("character.cursor.ibeam"), Tone::cyan);
             }
             const qint64 folders = qint64(plan->buckets.size());
-            self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), QStringLiteral("اقترحت ") + L::folders(folders, L::Case::accusative),
+            self->say(QStringLiteral("Suggested ") + n(folders) + QStringLiteral(" folders"), 
+                folders == 0 ? QStringLiteral("لم أقترح أي مجلد") : QStringLiteral("اقترحت ") + L::folders(folders, L::Case::accusative),
                 QStringLiteral("folder.fill"), Tone::ok);
             // The narration and the plan each make the window redraw: the plan
             // is shown on the next turn, and the ready steps (the chrome, the

@@ -121,8 +121,9 @@ void TidyRun::describeSort(SortResult& result, const std::optional<Mover::Proble
     const qint64 failed = qint64(result.failed.size());
     const QString saved = Savings::time(Savings::seconds(result.batch));
     const QString movedPart = L::t(filesEnglish(files) + QStringLiteral(" moved into ") + foldersEnglish(folders) + QStringLiteral(", saving you ") + saved + QStringLiteral(". "),
-        QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive) + QStringLiteral("، ووفّر عليك ") + saved
-            + QStringLiteral(". "));
+        (files == 0 ? QStringLiteral("لم يُنقل أي ملف")
+                    : QStringLiteral("نُقل ") + L::files(files) + QStringLiteral(" إلى ") + L::folders(folders, L::Case::genitive))
+            + QStringLiteral("، ووفّر عليك ") + saved + QStringLiteral(". "));
     if (failed == 0 && !problem) {
         result.headline = L::t(QStringLiteral("All tidy"), QStringLiteral("كل شيء مرتب"));
         result.detail = movedPart + L::t(QStringLiteral("Nothing was deleted, and Undo puts everything back."), QStringLiteral("لم يُحذف شيء، و«تراجع» يعيد كل شيء."));
@@ -138,9 +139,10 @@ void TidyRun::describeSort(SortResult& result, const std::optional<Mover::Proble
     result.detail = movedPart + result.trouble + QLatin1Char(' ')
         + L::t(QStringLiteral("Nothing was deleted, and Undo puts back what moved."), QStringLiteral("لم يُحذف شيء، و«تراجع» يعيد ما نُقل."));
     const qint64 planned = qint64(result.moved.size());
-    result.spoken = L::t(QStringLiteral("Sorted ") + L::n(files) + QStringLiteral(" of ") + filesEnglish(planned) + QStringLiteral(". "),
-                        QStringLiteral("رُتّب ") + L::n(files) + QStringLiteral(" من ") + L::files(planned) + QStringLiteral(". "))
-        + why.trimmed();
+    // Why the rest stayed is the warning's to say: the caption only counts, so
+    // the two lines at the foot of the view never repeat each other.
+    result.spoken = L::t(QStringLiteral("Sorted ") + L::n(files) + QStringLiteral(" of ") + filesEnglish(planned) + QStringLiteral("."),
+        QStringLiteral("رُتّب ") + L::n(files) + QStringLiteral(" من ") + L::files(planned, L::Case::genitive) + QStringLiteral("."));
 }
 
 std::optional<QString> TidyRun::takeCutShortNotice()

@@ -8,6 +8,7 @@
 #include "core/EventHub.h"
 #include "core/L.h"
 #include "core/SafeName.h"
+#include "moves/ActivityHistory.h"
 #include "moves/Journal.h"
 #include "moves/PutBack.h"
 #include "moves/Savings.h"
@@ -344,7 +345,7 @@ std::vector<NowDoing::Piece> TidyRun::sortWords(const QUuid& id) const
         return {};
     const Bucket* bucket = plannedBucket(id);
     const QString name = plan_.finalName(*file);
-    return NowDoing::words(file->name(), bucket ? bucket->name : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")),
+    return NowDoing::words(file->name(), bucket ? Bucket::shownPath(bucket->name) : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")),
         name != file->name() ? std::optional<QString>(name) : std::nullopt, false);
 }
 
@@ -473,7 +474,9 @@ std::optional<TidyRun::UndoQuestion> TidyRun::undoQuestion() const
     if (!batch)
         return std::nullopt;
     UndoQuestion question;
-    question.message = L::t(QStringLiteral("Undo “") + batch->title + QStringLiteral("”?"), QStringLiteral("التراجع عن “") + batch->title + QStringLiteral("”؟"));
+    question.message = L::t(QStringLiteral("Undo “") + batch->title + QStringLiteral("”?"), 
+        // The title is the person's folder name: its digits and direction are its own.
+        QStringLiteral("التراجع عن “") + L::name(batch->title) + QStringLiteral("”؟"));
     if (batch->iconPositions) {
         question.detail = L::t(QStringLiteral("The Desktop icons go back where they were."), QStringLiteral("تعود أيقونات سطح المكتب إلى أماكنها."));
     } else {
@@ -517,7 +520,8 @@ std::vector<NowDoing::Piece> TidyRun::backWords(const QUuid& id) const
     if (!file)
         return {};
     const Bucket* bucket = plannedBucket(id);
-    return NowDoing::words(file->name(), bucket ? bucket->name : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")), std::nullopt, true);
+    return NowDoing::words(file->name(), bucket ? Bucket::shownPath(bucket->name) : L::t(QStringLiteral("its folder"), QStringLiteral("مجلده")),
+        std::nullopt, true);
 }
 
 void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bool ours)
@@ -534,8 +538,7 @@ void TidyRun::finishUndo(const Batch& batch, const Mover::UndoResult& result, bo
     UndoResult done;
     done.batch = batch;
     done.ours = ours && folder_.has_value();
-    done.summary = L::t(QStringLiteral("Put back ") + L::files(qint64(result.restored.size())) + QStringLiteral("."),
-        QStringLiteral("أُعيد ") + L::files(qint64(result.restored.size())) + QStringLiteral("."));
+    done.summary = ActivityHistory::putBackWords(qint64(result.restored.size())) + QStringLiteral(".");
     if (!result.missing.isEmpty())
         done.summary += QStringLiteral(" ")
             + L::t(L::n(result.missing.size()) + QStringLiteral(" had been moved since, so they were left where they are."),

@@ -5,6 +5,7 @@
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKType.h"
+#include "moves/ActivityHistory.h"
 #include "moves/PutBack.h"
 #include "panels/Toast.h"
 #include "platform/Unicode.h"
@@ -185,7 +186,7 @@ void HistoryPage::finishUndo(const std::optional<Mover::UndoResult>& result)
         // The rules of a watched folder must not move these files away again.
         Q_EMIT EventHub::shared().filesPutBack(restored);
         const qint64 count = qint64(result->restored.size());
-        QString text = L::t(QStringLiteral("Put back ") + L::files(count) + QLatin1Char('.'), QStringLiteral("أُعيد ") + L::files(count) + QLatin1Char('.'));
+        QString text = ActivityHistory::putBackWords(count) + QLatin1Char('.');
         // Files that went back but could not be recorded must not read as a clean success.
         if (result->problem)
             text += QLatin1Char(' ') + result->problem->description;

@@ -1,6 +1,7 @@
 #include "sheets/ChoicePill.h"
 
 #include "core/Clock.h"
+#include "core/L.h"
 #include "design/VKMotion.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,14 @@ namespace {
 QString titled(const QString& title, const QString& note)
 {
     return note.isEmpty() ? title : title + QStringLiteral("  ") + note;
+}
+
+// With a note, the title is a name of its own: isolated, it comes first in
+// the reading order of the interface ("Invoices  كان Halden invoices" reads
+// from the right in Arabic), not in the order of its own letters.
+QString shown(const QString& title, const QString& note)
+{
+    return note.isEmpty() ? title : L::name(title) + QStringLiteral("  ") + note;
 }
 
 // A name keeps its own direction inside an Arabic interface: "Other…" must
@@ -25,7 +34,7 @@ QString isolated(const QString& text)
 } // namespace
 
 ChoicePill::ChoicePill(const QString& title, const QString& note, bool toggles, QWidget* parent)
-    : VKChip(isolated(titled(title, note)), {}, parent)
+    : VKChip(isolated(shown(title, note)), {}, parent)
     , toggles_(toggles)
 {
     setAccessibleName(titled(title, note));

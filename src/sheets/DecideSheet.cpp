@@ -1,5 +1,6 @@
 #include "sheets/DecideSheet.h"
 
+#include "core/Bucket.h"
 #include "core/L.h"
 #include "core/SafeName.h"
 #include "design/VKSheet.h"
@@ -36,7 +37,7 @@ constexpr QSize pictureBox(232, 280);
 QString shown(QString name)
 {
     name.remove(QStringLiteral("Projects / "));
-    return name.replace(QStringLiteral(" / "), QStringLiteral(" › "));
+    return Bucket::shownPath(name);
 }
 
 VKText* meta(QVBoxLayout* block, const QString& title)

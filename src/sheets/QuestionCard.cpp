@@ -1,5 +1,6 @@
 #include "sheets/QuestionCard.h"
 
+#include "core/Bucket.h"
 #include "core/L.h"
 #include "reading/FileNamer.h"
 
@@ -181,8 +182,7 @@ void fillFamily(QuestionCard& card, const Family& family)
         card.pills.push_back(pill);
         parts << member.name;
     }
-    QString into = family.into;
-    into.replace(QStringLiteral(" / "), QStringLiteral(" › "));
+    const QString into = Bucket::shownPath(family.into);
     card.note = fill(QStringLiteral("They go into {A}. Nothing inside them changes. Undo puts it all back."),
                      QStringLiteral("تنتقل إلى {A}. لا يتغير شيء بداخلها، والتراجع يعيد كل شيء كما كان."), {into});
     card.no = L::t(QStringLiteral("Leave them"), QStringLiteral("اتركها"));
@@ -249,10 +249,12 @@ void fillShared(QuestionCard& card, const Shared& question, const VizeVuzi& plan
               QStringLiteral("لقطة شاشة"))
         : question.kind == QStringLiteral("pictures") ? L::photos(count)
                                                       : L::files(count);
+    // "Neither" of two names is a dual in Arabic.
+    const QString noneMore = question.projects.size() == 2 ? QStringLiteral("، ولا يغلب أحدهما الآخر.")
+                                                            : QStringLiteral("، ولا يغلب أحدها الآخر.");
     card.detail = L::t(QString::number(count) + QLatin1Char(' ') + question.kind + QStringLiteral(" mention ") +
                            QuestionCard::list(question.projects) + QStringLiteral(", and none more than the others."),
-                       QStringLiteral("يذكر ") + arabicCount + QLatin1Char(' ') + L::list(question.projects) +
-                           QStringLiteral("، ولا يغلب أحدها الآخر."));
+                       QStringLiteral("يذكر ") + arabicCount + QLatin1Char(' ') + L::list(question.projects) + noneMore);
     const QString current = currentFolder(question, plan);
     const QString prefix = QStringLiteral("Projects / ");
     for (const QString& project : question.projects) {

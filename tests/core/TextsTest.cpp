@@ -21,7 +21,7 @@ TEST(Texts, CountedNounsFollowArabicAgreement)
 {
     Language arabic(true);
     const std::pair<int, QString> cases[] = {
-        {0, "٠ ملف"}, {1, "ملف واحد"}, {2, "ملفان"}, {3, "٣ ملفات"}, {10, "١٠ ملفات"}, {11, "١١ ملفًا"},
+        {0, "لا ملفات"}, {1, "ملف واحد"}, {2, "ملفان"}, {3, "٣ ملفات"}, {10, "١٠ ملفات"}, {11, "١١ ملفًا"},
         {99, "٩٩ ملفًا"}, {100, "١٠٠ ملف"}, {102, "١٠٢ ملف"}, {103, "١٠٣ ملفات"}, {111, "١١١ ملفًا"},
         {1000, "١٠٠٠ ملف"}, {-3, "-3 ملفات"}}; // a hyphen keeps Western digits
     for (const auto& [n, expected] : cases)
@@ -29,8 +29,12 @@ TEST(Texts, CountedNounsFollowArabicAgreement)
     EXPECT_EQ(L::photos(2), "صورتان");
     EXPECT_EQ(L::macs(5), "٥ أجهزة ماك أخرى");
     EXPECT_EQ(L::duplicates(12), "١٢ نسخة مكررة");
-    EXPECT_EQ(L::things(0), "٠ شيء") << "the tanween goes with the alif that carries it";
-    EXPECT_EQ(L::count(0, {}, {}, {}, {}, "ملفات متناثرة", "ملفًا متناثرًا"), "٠ ملف متناثر");
+    EXPECT_EQ(L::things(0), "لا شيء");
+    EXPECT_EQ(L::folders(0, L::Case::accusative), "لا مجلدات");
+    EXPECT_EQ(L::count(0, {}, {}, {}, {}, "ملفات متناثرة", "ملفًا متناثرًا"), "لا ملفات متناثرة");
+    EXPECT_EQ(L::count(200, {}, {}, {}, {}, "ملفات متناثرة", "ملفًا متناثرًا"), "٢٠٠ ملف متناثر")
+        << "the tanween goes with the alif that carries it";
+    EXPECT_EQ(L::things(300), "٣٠٠ شيء");
 }
 
 // The dual and the single thing change with the noun's place in the sentence:
@@ -151,9 +155,9 @@ TEST(Texts, InsertedNamesKeepTheirOwnDigits)
     EXPECT_EQ(L::name(""), "");
 }
 
-TEST(Texts, ANameThatBeginsWithoutALetterCarriesTheMarkOfItsFirstLetter)
+TEST(Texts, ANameThatBeginsOrEndsWithoutALetterCarriesTheMarkOfItsFirstLetter)
 {
-    // Qt lays out the leading "~/" of an isolate by the sentence around it.
+    // Qt lays out the leading "~/" and a trailing "/" of an isolate by the sentence around it.
     const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), lrm(QChar(0x200E)), rlm(QChar(0x200F));
     const std::pair<QString, QString> cases[] = {
         {"~/Downloads", fsi + lrm + "~/Downloads" + pdi},
@@ -162,6 +166,9 @@ TEST(Texts, ANameThatBeginsWithoutALetterCarriesTheMarkOfItsFirstLetter)
         {"٧ تقرير", fsi + rlm + "٧ تقرير" + pdi},
         {"تقرير", fsi + "تقرير" + pdi},
         {"2024", fsi + "2024" + pdi},
+        {"Docs/2025/", fsi + "Docs/2025/" + lrm + pdi},
+        {"~/Notes (old)", fsi + lrm + "~/Notes (old)" + lrm + pdi},
+        {"تقرير ٧", fsi + "تقرير ٧" + rlm + pdi},
     };
     for (const auto& [given, expected] : cases)
         EXPECT_EQ(L::name(given), expected) << given.toStdString();
@@ -222,6 +229,7 @@ TEST(Texts, SeparatorsCannotBeReadAsDigits)
             EXPECT_FALSE(text[i] == QChar(0x0648) && text[i + 1].isDigit()) << text.toStdString();
     }
     EXPECT_EQ(L::andMore(3), "وغيرها (٣)");
+    EXPECT_EQ(L::andMore(1), "وعنصر آخر");
 }
 
 TEST(Texts, WesternDigits)

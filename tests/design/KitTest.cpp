@@ -311,3 +311,26 @@ TEST(Alert, FollowsTheProgramsAppearanceNotTheDesktops)
     EXPECT_EQ(alert->palette().color(QPalette::ButtonText), VK::text().resolved(true));
     EXPECT_EQ(alert->palette().color(QPalette::Button).alpha(), 255) << "styles get an opaque button colour";
 }
+
+// An alert's Cancel stands before its action, as in every sheet of the
+// program: at the leading side, the action at the trailing end.
+TEST(Alert, CancelStandsBeforeTheActionAsInTheSheets)
+{
+    LookScope light(VK::Look::light);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        std::unique_ptr<QMessageBox> alert(
+            VKAlert::make(QStringLiteral("Undo “Sorted”?"), std::nullopt, QStringLiteral("Undo"), QStringLiteral("Cancel")));
+        alert->show();
+        QApplication::processEvents();
+        const auto buttons = VKAlert::buttons(alert.get());
+        ASSERT_EQ(buttons.size(), 2);
+        const int action = buttons[0]->mapTo(alert.get(), QPoint()).x();
+        const int cancel = buttons[1]->mapTo(alert.get(), QPoint()).x();
+        if (direction == Qt::LeftToRight)
+            EXPECT_LT(cancel, action);
+        else
+            EXPECT_GT(cancel, action);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}

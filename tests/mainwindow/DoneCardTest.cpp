@@ -27,7 +27,7 @@ protected:
     void TearDown() override { Defaults::replaceStandard(nullptr); }
 
     // A finished sort into `filled` folders, the first getting the most files.
-    void present(int filled, int before = 60, int after = 90)
+    void present(int filled, int before = 60, int after = 90, const QString& trouble = {})
     {
         buckets.clear();
         TidyRun::SortResult result;
@@ -38,6 +38,7 @@ protected:
         result.before = before;
         result.after = after;
         result.detail = QStringLiteral("Some files moved.");
+        result.trouble = trouble;
         card.present(result, buckets);
         QApplication::processEvents();
     }
@@ -85,6 +86,18 @@ TEST_F(DoneCardTest, ShowsTheScoreOutOfAHundredAndSaysHowItWasReached)
     // Floating centred over the view, at its own width.
     EXPECT_EQ(card.width(), 580);
     EXPECT_EQ(card.geometry().center().x(), view.rect().center().x());
+}
+
+// A sort that left files behind never wears the success tick, and the same
+// card shows the tick again for the next sort that moved everything.
+TEST_F(DoneCardTest, APartlySortedFolderCarriesTheWarningMark)
+{
+    auto* mark = find<QLabel>(QStringLiteral("doneCheck"));
+    present(2, 60, 70, QStringLiteral("3 files stayed where they were."));
+    EXPECT_EQ(mark->property("shownMark").toString(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_FALSE(mark->pixmap().isNull());
+    present(2);
+    EXPECT_EQ(mark->property("shownMark").toString(), QStringLiteral("checkmark.circle.fill"));
 }
 
 // Each button only reports; the window decides what undo, show and close do.

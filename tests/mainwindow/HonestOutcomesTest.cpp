@@ -199,6 +199,8 @@ TEST_F(HonestOutcomesTest, APartialSortIsNeverAllTidyAndNamesTheFullDisk)
 
         EXPECT_TRUE(window->isDoneShown());
         EXPECT_EQ(doneTitle(), arabic ? QStringLiteral("رُتّب جزئيًا") : QStringLiteral("Partly sorted"));
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("doneCheck"))->property("shownMark").toString(),
+            QStringLiteral("exclamationmark.triangle.fill"));
         const QString reason = arabic ? QStringLiteral("القرص ممتلئ.") : QStringLiteral("The disk is full.");
         EXPECT_TRUE(window->doneDetail().contains(reason)) << window->doneDetail().toStdString();
         EXPECT_TRUE(toastText().contains(reason)) << toastText().toStdString();
@@ -212,6 +214,7 @@ TEST_F(HonestOutcomesTest, APartialSortIsNeverAllTidyAndNamesTheFullDisk)
         EXPECT_TRUE(waitFor([&] { return !map->captionShown().isEmpty(); }, 3000));
         EXPECT_FALSE(map->captionShown().contains(QStringLiteral("All tidy")) || map->captionShown().contains(QStringLiteral("كل شيء مرتب")))
             << map->captionShown().toStdString();
+        EXPECT_FALSE(map->captionShown().contains(reason)) << "the warning says why once, the caption only counts";
         const ActivityHistory::Card card = ActivityHistory::card(*run->journal().batch(run->lastBatch()->id));
         EXPECT_EQ(card.moved, moved);
         EXPECT_EQ(card.notMoved, 0);

@@ -248,13 +248,15 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
             window->confirmUndo();
             auto* alert = window->findChild<QMessageBox*>();
             ASSERT_TRUE(alert);
+            // The done card steps aside for the question about its sort.
+            EXPECT_TRUE(waitFor([this] { return !window->isDoneShown(); }));
             QApplication::processEvents();
-            // The alert is a window of its own: drawn over the window where it stands.
+            // The alert is a window of its own, centred over the window it asks about.
             QPixmap picture = window->grab();
             {
                 QPainter painter(&picture);
                 const QPixmap question = alert->grab();
-                painter.drawPixmap((picture.width() - question.width()) / 2, 60, question);
+                painter.drawPixmap((picture.width() - question.width()) / 2, (picture.height() - question.height()) / 2, question);
             }
             EXPECT_TRUE(picture.save(screenshotFolder() + QStringLiteral("/undo-question-") + tag + QStringLiteral(".png")));
             alert->reject();

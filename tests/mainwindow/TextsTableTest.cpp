@@ -76,15 +76,15 @@ const TextPairs::Table reviewed {
     {"Choose a folder to tidy. Only the files directly inside it are sorted.", "اختر مجلدًا لترتيبه. تُرتب الملفات الموجودة فيه مباشرة فقط."},
     {"Tidy this folder", "رتّب هذا المجلد"},
     {"Files are moving right now. Try again when they've landed.", "الملفات تُنقل الآن. حاول مرة أخرى عندما تستقر."},
-    {"{} left, {} sorted", "بقي {}، ورُتّب {}"},
+    {"{} left, {} sorted", "{}، ورُتّب {}"},
     {"{} left alone (folders, apps, code and cloud files)", "تُرك {} دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"},
     {"Reading {} of {} on this Mac", "أقرأ {} من {} على هذا الماك"},
     {"suggesting folders", "أقترح المجلدات"},
     {"Reading {} of {}…", "أقرأ {} من {}…"},
     {"Suggesting folders…", "أقترح المجلدات…"},
-    {"Sorting…", "أرتّب…"},
+    {"Sorting…", "جارٍ الترتيب…"},
     {"Sorted", "رُتّبت"},
-    {"Putting back…", "أعيدها…"},
+    {"Putting back…", "جارٍ الإرجاع…"},
     {"Zuro {} into {}", "رتّب {} في {}"},
     {" and put {}1 folder{} folders together", " وضع {}"},
     {"Put {} with {}its{}their family", "ضع {}"},
@@ -121,7 +121,6 @@ const TextPairs::Table reviewed {
     {"Connected %1 (%2). Nothing is downloaded.", "رُبط %1 (%2). لا يُنزَّل شيء."},
     {"Watching {}1 folder{} folders", "يراقب {}"},
     {"Open {}", "افتح {}"},
-    {"Put back {}", "أُعيد {}"},
 };
 
 } // namespace

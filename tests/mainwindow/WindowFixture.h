@@ -16,6 +16,7 @@
 #include "mainwindow/Tours.h"
 #include "moves/Journal.h"
 #include "sheets/QuestionsSheet.h"
+#include "views/FolderMap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +103,10 @@ protected:
     // A picture of the window in <build>/screenshots/<area>.
     void shootWindow(const QString& area, const QString& name)
     {
+        // A caption still typing would be pictured half written, caret and all.
+        for (const FolderMap* map : window->findChildren<FolderMap*>())
+            if (map->isVisible())
+                TestSupport::waitFor([map] { return !map->isSpeaking(); }, 4000);
         const QString path = TestSupport::screenshotFolder(area) + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }

@@ -129,6 +129,7 @@ TEST(ActivityHistoryTest, FileRowsShowWhereEachFileWentBelowTheRoot)
     EXPECT_TRUE(card(big).detail.contains("٥٠٠٠٠ ملف")) << card(big).detail.toStdString();
     EXPECT_EQ(toast(3, 2), "أُعيد ٣ ملفات. ملفان نُقلا منذ ذلك وبقيا في مكانهما الجديد.");
     EXPECT_EQ(toast(1, 1), "أُعيد ملف واحد. ملف واحد نُقل منذ ذلك وبقي في مكانه الجديد.");
+    EXPECT_EQ(toast(0, 0), "لم يُعد أي ملف.") << "none is said in words, never as a ٠";
     EXPECT_EQ(fileRow(batch, 3).destination, "عاد إلى مكانه");
     L::fixLanguageForRun(false);
 }

@@ -4,9 +4,12 @@
 #include "core/Defaults.h"
 #include "moves/PutBack.h"
 #include "moves/Savings.h"
+#include "design/VKLabel.h"
 #include "panels/ActivityWindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QThreadPool>
 
 // The window as a person sees it: a few actions, one partly put back and
@@ -57,6 +60,18 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
             window.toggleFiles(partly.id);
             window.resize(780, 720);
             waitUntil([] { return false; }, 30);
+            EXPECT_FALSE(window.emptyState()->isVisible());
+            // A long file name gives up its middle on one line and keeps its extension.
+            const auto sources = window.findChildren<VKText*>(QStringLiteral("activitySource"));
+            ASSERT_FALSE(sources.isEmpty());
+            for (const VKText* source : sources) {
+                EXPECT_TRUE(TestSupport::seen(source->shownText()).endsWith(QStringLiteral(".pdf")))
+                    << source->shownText().toStdString();
+                EXPECT_LE(source->sizeHint().height(), QFontMetrics(source->font()).height() + 4) << "one line";
+            }
+            EXPECT_TRUE(std::any_of(sources.begin(), sources.end(),
+                [](const VKText* source) { return source->shownText().contains(QChar(0x2026)); }))
+                << "the long names are elided";
             const QString name = QStringLiteral("%1/window-%2-%3.png")
                                      .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",
                                          arabic ? "ar" : "en");
@@ -87,6 +102,8 @@ TEST_F(ActivityTest, EmptyActivityWindowScreenshots)
             window.resize(780, 560);
             waitUntil([] { return false; }, 30);
             EXPECT_TRUE(window.batches().empty());
+            EXPECT_TRUE(window.emptyState()->isVisible());
+            EXPECT_FALSE(window.summaryLabel()->isVisible()) << "the empty state says it once";
             const QString name = QStringLiteral("%1/window-empty-%2-%3.png")
                                      .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",
                                          arabic ? "ar" : "en");

@@ -9,6 +9,7 @@
 #include "panels/StepStrip.h"
 
 #include "design/FlatArea.h"
+#include "design/VKLabel.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -26,6 +27,14 @@ void shoot(QWidget& panel, QSize size, const QString& name, bool dark, bool arab
     host.resize(size);
     host.show();
     waitUntil([] { return false; }, 60);
+    // A wrapping sentence wraps inside the panel: none runs past its sides.
+    for (const VKText* label : panel.findChildren<VKText*>()) {
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        const QRect box(label->mapTo(&host, QPoint()), label->size());
+        EXPECT_GE(box.left(), 0) << name.toStdString() << ": " << label->text().toStdString();
+        EXPECT_LE(box.right(), host.width() - 1) << name.toStdString() << ": " << label->text().toStdString();
+    }
     const QString path = QStringLiteral("%1/%2-%3-%4.png")
                              .arg(screenshotFolder(QStringLiteral("panels")), name, dark ? "dark" : "light", arabic ? "ar" : "en");
     EXPECT_TRUE(host.grab().save(path)) << path.toStdString();

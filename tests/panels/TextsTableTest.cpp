@@ -188,7 +188,7 @@ const TextPairs::Table reviewed {
     {"Files spiral out of the middle into their folder.", "تلتف الملفات خارجةً من المركز إلى مجلدها."},
     {"Check", "افحص"},
     {"Check the files that need your say", "افحص الملفات التي تحتاج رأيك"},
-    {"Leave alone", "اتركه"},
+    {"Leave alone", "يُترك كما هو"},
     {"Organised", "منظّم"},
     {"Recommended", "مُستحسن"},
     {"Empty", "فارغ"},

@@ -59,7 +59,7 @@ QStringList pillTexts(const QuestionsSheet& sheet)
 {
     QStringList texts;
     for (ChoicePill* pill : sheet.pills())
-        texts << (pill->isSelected() ? "[x] " : "[ ] ") + pill->text();
+        texts << (pill->isSelected() ? "[x] " : "[ ] ") + TestSupport::seen(pill->text());
     return texts;
 }
 

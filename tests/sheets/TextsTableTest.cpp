@@ -79,7 +79,7 @@ const TextPairs::Table reviewed {
     {"Not now", "ليس الآن"},
     {"That's it", "هذا هو"},
     {"Where do these go?", "إلى أين تذهب هذه؟"},
-    {"{} mention {}, and none more than the others.", "يذكر {}، ولا يغلب أحدها الآخر."},
+    {"{} mention {}, and none more than the others.", "يذكر {}"},
     {"Ask one by one", "اسألني عن كل واحد"},
     {"Put them there", "ضعها هناك"},
     {"Clear names too?", "أسماء واضحة أيضًا؟"},
