@@ -207,7 +207,7 @@ LabelSize labelSize(const QString& text)
 }
 
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs)
+    const std::vector<QPointF>& hubs, const std::optional<QRectF>& room)
 {
     struct Candidate {
         double reach;
@@ -261,6 +261,9 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         double score = 0;
         for (const QRectF& obstacle : obstacles)
             score += area(box, obstacle);
+        // Off the map counts more than under a neighbour: that part is not seen at all.
+        if (room)
+            score += 3 * (box.width() * box.height() - area(box, *room));
         if (score < best) {
             best = score;
             chosen = centre;
@@ -272,6 +275,18 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
     if (best == std::numeric_limits<double>::infinity()) {
         chosen = fallback;
         chosenBox = fallbackBox;
+    }
+    if (room) {
+        // Whatever still sticks out is brought in (centred when it cannot fit).
+        const auto inside = [](double low, double high, double roomLow, double roomHigh) {
+            if (high - low >= roomHigh - roomLow)
+                return (roomLow + roomHigh - low - high) / 2;
+            return low < roomLow ? roomLow - low : high > roomHigh ? roomHigh - high : 0.0;
+        };
+        const QPointF shift(inside(chosenBox.left(), chosenBox.right(), room->left(), room->right()),
+            inside(chosenBox.top(), chosenBox.bottom(), room->top(), room->bottom()));
+        chosen += shift;
+        chosenBox.translate(shift);
     }
     obstacles.push_back(chosenBox);
     return chosen;

@@ -181,6 +181,27 @@ TEST(FolderMapLayout, ALabelStaysClearlyNearerItsOwnHubThanANeighbour)
     }
 }
 
+// A hub near the edge of a narrow map: its name goes where it is seen whole,
+// never across the map's edge, on either side and at the top and bottom.
+TEST(FolderMapLayout, ALabelStaysInsideTheMapOnScreen)
+{
+    const LabelSize size {96, 17, false};
+    const QRectF room(6, 6, 408, 488);
+    struct Edge {
+        QPointF hub;
+        double angle; // pointing out from the middle
+    };
+    const Edge edges[] {{{30, 250}, M_PI}, {{390, 250}, 0}, {{210, 24}, -M_PI / 2}, {{210, 478}, M_PI / 2}, {{24, 24}, -3 * M_PI / 4}};
+    for (const Edge& edge : edges) {
+        // Crowded: only spots outward are free, so only the room keeps the name in.
+        std::vector<QRectF> obstacles {QRectF(edge.hub.x() - 70, edge.hub.y() - 70, 140, 140).translated(
+            -80 * std::cos(edge.angle), -80 * std::sin(edge.angle))};
+        const QPointF centre = placeLabel(edge.hub, 18, edge.angle, size, 1, obstacles, {}, room);
+        const QRectF label(centre.x() - size.width / 2, centre.y() - size.height / 2, size.width, size.height + 16);
+        EXPECT_TRUE(room.contains(label)) << edge.hub.x() << "," << edge.hub.y();
+    }
+}
+
 TEST(FolderMapLayout, LabelsTakeTheFirstFreeSpotOrTheLeastCovered)
 {
     const LabelSize size {60, 17, false};
