@@ -485,6 +485,8 @@ QImage Thumbnails::crop(const QImage& picture, double aspect, bool top)
 
 Thumbnails::Page Thumbnails::lightPage() { return {QColor::fromRgbF(0.98f, 0.98f, 0.97f), QColor::fromRgbF(0.15f, 0.16f, 0.20f)}; }
 
+bool Thumbnails::drawsPage(const QString& path, DariVado::Kind kind) { return looksLikeText(path, kind); }
+
 Thumbnails::Page Thumbnails::pageForLook()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

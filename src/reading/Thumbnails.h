@@ -83,6 +83,8 @@ public:
     // text file's page is never a white sheet in the dark look.
     static Page lightPage();
     static Page pageForLook();
+    // Whether the file's picture is a drawn text page, whose colours follow the look.
+    static bool drawsPage(const QString& path, DariVado::Kind kind);
     // The first lines of a text file drawn as a page; none when the file cannot be
     // opened or holds only white space.
     static std::optional<QImage> textPage(const QString& path, QSizeF box, double scale, const Page& colours = lightPage());

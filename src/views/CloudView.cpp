@@ -93,6 +93,13 @@ CloudView::CloudView(QWidget* parent)
         }
         QWidget::update();
     });
+    // A text file's page is drawn in the look's colours: a new look asks for it
+    // again (queued: the application's palette takes the look first).
+    connect(&VK::Hub::shared(), &VK::Hub::applicationChanged, this, [this] {
+        for (auto it = cells_.cbegin(); it != cells_.cend(); ++it)
+            if (const auto item = items_.constFind(it.key()); item != items_.cend() && Thumbnails::drawsPage(item->url, item->kind))
+                loadPicture(it.key());
+    }, Qt::QueuedConnection);
 }
 
 CloudView::~CloudView() = default;
@@ -240,6 +247,11 @@ void CloudView::sortBall()
 void CloudView::makeCell(const QUuid& id)
 {
     cells_.insert(id, Cell {});
+    loadPicture(id);
+}
+
+void CloudView::loadPicture(const QUuid& id)
+{
     const auto item = items_.constFind(id);
     if (item == items_.cend() || !thumbnails_)
         return;

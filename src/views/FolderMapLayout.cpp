@@ -157,22 +157,29 @@ QString familyWords(const QString& family)
     return family;
 }
 
+// Levels of a folder's path joined by a chevron that points the way the
+// names read: "Photos › Rome", but "صور ‹ روما".
+QString chevronJoined(const QStringList& levels)
+{
+    return levels.join(levels.join(QString()).isRightToLeft() ? QStringLiteral(" ‹ ") : QStringLiteral(" › "));
+}
+
 QString shortName(const Bucket& bucket, const std::vector<Bucket>& among)
 {
     const QString last = lastPart(bucket.name);
     if (bucket.base)
-        return lastComponent(*bucket.base) + QStringLiteral(" › ") + last;
+        return chevronJoined({lastComponent(*bucket.base), last});
     QStringList parts = bucket.name.split(separator);
     while (!parts.isEmpty() && parts.first() == QStringLiteral("Projects"))
         parts.removeFirst();
     if (parts.size() > 1 && parts.first() != QStringLiteral("Screenshots"))
-        return parts.mid(parts.size() - 2).join(QStringLiteral(" › "));
+        return chevronJoined(parts.mid(parts.size() - 2));
     int alike = 0;
     for (const Bucket& other : among)
         if (lastPart(other.name) == last)
             ++alike;
     if (alike >= 2)
-        return QString(bucket.name).replace(separator, QStringLiteral(" › "));
+        return chevronJoined(bucket.name.split(separator));
     return last;
 }
 

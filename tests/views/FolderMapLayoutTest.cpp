@@ -139,6 +139,8 @@ TEST(FolderMapLayout, FamiliesAndShortNames)
         {code, {code}, QStringLiteral("Code")},
         {code, {code, otherCode}, QStringLiteral("Screenshots › Code")},
         {bucket(QStringLiteral("Invoices"), 1, QStringLiteral("Kind"), QStringLiteral("/home/u/Work")), {}, QStringLiteral("Work › Invoices")},
+        // Arabic names read from the right: the chevron points that way.
+        {bucket(QStringLiteral("صور / روما")), {}, QStringLiteral("صور ‹ روما")},
     };
     for (const NameCase& c : names)
         EXPECT_EQ(shortName(c.bucket, c.among), c.name) << c.bucket.name.toStdString();
