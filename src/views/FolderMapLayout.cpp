@@ -107,14 +107,48 @@ QString runTitle(const FamilyRun& run)
     return title;
 }
 
+namespace {
+constexpr double titleHeight = 15;
+constexpr double titleGap = 5;
+} // namespace
+
 QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width)
 {
     const double margin = std::min(0.1 * (run.end - run.start), 0.05);
     const double c = (run.start + margin + run.end - margin) / 2;
-    QPointF at = frame.middle() + 1.5 * frame.ringRadius() * QPointF(std::cos(c), std::sin(c));
-    at.setX(std::min(std::max(at.x(), width / 2 + 10), frame.bounds.width() - frame.rightInset - width / 2 - 10));
-    at.setY(std::min(std::max(at.y(), 20.0), frame.bounds.height() - 20));
-    return at;
+    const QPointF out(std::cos(c), std::sin(c));
+    const QPointF middle = frame.middle();
+    const double arc = 1.38 * frame.ringRadius();
+    const auto kept = [&](QPointF at) {
+        at.setX(std::min(std::max(at.x(), width / 2 + 10), frame.bounds.width() - frame.rightInset - width / 2 - 10));
+        at.setY(std::min(std::max(at.y(), 20.0), frame.bounds.height() - 20));
+        return at;
+    };
+    // How near the title's box comes to the middle, and how far it reaches.
+    const auto reach = [&](QPointF at) {
+        const QRectF box(at.x() - width / 2, at.y() - titleHeight / 2, width, titleHeight);
+        const double dx = std::max({box.left() - middle.x(), 0.0, middle.x() - box.right()});
+        const double dy = std::max({box.top() - middle.y(), 0.0, middle.y() - box.bottom()});
+        const double fx = std::max(std::abs(box.left() - middle.x()), std::abs(box.right() - middle.x()));
+        const double fy = std::max(std::abs(box.top() - middle.y()), std::abs(box.bottom() - middle.y()));
+        return std::pair {std::hypot(dx, dy), std::hypot(fx, fy)};
+    };
+    // A wide title at a slant reaches back across its arc: it moves out until
+    // it clears the arc, or, where the view's edge stops it, inside the arc.
+    const QPointF first = kept(middle + 1.5 * frame.ringRadius() * out);
+    if (reach(first).first >= arc + titleGap)
+        return first;
+    for (double r = 1.5 * frame.ringRadius(); r < 3 * frame.ringRadius(); r += 4) {
+        const QPointF at = kept(middle + r * out);
+        if (reach(at).first >= arc + titleGap)
+            return at;
+    }
+    for (double r = arc; r > 0.5 * frame.ringRadius(); r -= 4) {
+        const QPointF at = kept(middle + r * out);
+        if (reach(at).second <= arc - titleGap)
+            return at;
+    }
+    return first;
 }
 
 bool isProject(const Bucket& bucket)

@@ -99,6 +99,20 @@ TEST(FolderMapLayout, NeighboursOfOneFamilyShareAnArc)
     // Titles stay inside the view.
     const QPointF clamped = titleCentre({QStringLiteral("A"), M_PI - 0.2, M_PI + 0.2, 1}, frame(600, 400, false), 200);
     EXPECT_GE(clamped.x(), 110);
+
+    // A wide title at a slant never lies across its family's arc, wherever the run sits.
+    const Frame wide = frame(1180, 760, false);
+    const double arc = 1.38 * wide.ringRadius();
+    for (double c = 0; c < 2 * M_PI; c += M_PI / 8) {
+        const QPointF at = titleCentre({QStringLiteral("A"), c - 0.3, c + 0.3, 2}, wide, 150);
+        const QRectF box(at.x() - 75, at.y() - 7.5, 150, 15);
+        int inside = 0, outside = 0;
+        for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            (QLineF(corner, wide.middle()).length() < arc ? inside : outside) += 1;
+        const double nearest = std::hypot(std::max({box.left() - wide.middle().x(), 0.0, wide.middle().x() - box.right()}),
+            std::max({box.top() - wide.middle().y(), 0.0, wide.middle().y() - box.bottom()}));
+        EXPECT_TRUE(inside == 4 || nearest > arc) << "run at " << c;
+    }
 }
 
 TEST(FolderMapLayout, FamiliesAndShortNames)
