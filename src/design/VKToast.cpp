@@ -22,6 +22,9 @@
 
 namespace {
 
+// The least room a toast leaves at each side of its window.
+constexpr int sideRoom = 16;
+
 // The symbol of a toast, tinted by its tone and following the appearance.
 class ToastIcon : public QLabel {
 public:
@@ -108,7 +111,16 @@ void show(const QString& text, const QString& symbol, const VKColor& tone, QWidg
     auto* label = new VKText(L::digits(text), VKType::label(), VK::text(), card);
     row->addWidget(label, 0, Qt::AlignVCenter);
 
-    const QSize size = card->sizeHint();
+    QSize size = card->sizeHint();
+    // A long notice in a narrow window wraps onto more lines rather than
+    // running past the window's edges.
+    const int widest = std::max(160, window->width() - 2 * sideRoom);
+    if (size.width() > widest) {
+        label->setWordWrap(true);
+        label->setFixedWidth(widest - 12 - 14 - 14 - 8);
+        card->layout()->activate();
+        size = QSize(widest, card->layout()->totalHeightForWidth(widest));
+    }
     card->setGeometry((window->width() - size.width()) / 2, window->height() - bottomInset(window) - size.height(),
         size.width(), size.height());
     card->show();

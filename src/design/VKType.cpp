@@ -4,6 +4,7 @@
 #include "platform/Path.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QFontMetricsF>
 #include <QDir>
 #include <QFileInfo>
@@ -220,6 +221,59 @@ std::optional<Image> image(const QString& name, qreal size, QFont::Weight weight
     if (!IconTheme::has(name))
         return std::nullopt;
     return Image {name, size, weight, label};
+}
+
+QString forKind(DariVado::Kind kind)
+{
+    using Kind = DariVado::Kind;
+    switch (kind) {
+    case Kind::photo:
+        return QStringLiteral("photo.on.rectangle");
+    case Kind::image:
+        return QStringLiteral("photo");
+    case Kind::screenshot:
+        return QStringLiteral("camera.viewfinder");
+    case Kind::pdf:
+    case Kind::document:
+        return QStringLiteral("doc.richtext");
+    case Kind::text:
+        return QStringLiteral("doc.plaintext");
+    case Kind::spreadsheet:
+        return QStringLiteral("tablecells");
+    case Kind::presentation:
+        return QStringLiteral("rectangle.on.rectangle.angled");
+    case Kind::video:
+        return QStringLiteral("film");
+    case Kind::audio:
+        return QStringLiteral("waveform");
+    case Kind::archive:
+        return QStringLiteral("archivebox");
+    case Kind::installer:
+        return QStringLiteral("app.badge");
+    case Kind::code:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case Kind::font:
+        return QStringLiteral("textformat");
+    case Kind::other:
+        break;
+    }
+    return QStringLiteral("doc");
+}
+
+void drawKind(QPainter& painter, const QRectF& area, DariVado::Kind kind, const QColor& ink, qreal share)
+{
+    const qreal side = std::min(area.width(), area.height()) * share;
+    if (side < 2)
+        return;
+    // Drawn at the painter's own scale, so the symbol stays crisp on a scaled
+    // tile; in half steps, so a hover's growing does not draw it again each frame.
+    const qreal exact = std::max<qreal>(1, painter.device() ? painter.device()->devicePixelRatioF() : 1)
+        * std::max<qreal>(1, std::hypot(painter.transform().m11(), painter.transform().m12()));
+    const qreal scale = std::ceil(exact * 2) / 2;
+    const QPixmap symbol = IconTheme::pixmap(forKind(kind), qRound(side), ink, scale);
+    if (symbol.isNull())
+        return;
+    painter.drawPixmap(QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side), symbol, QRectF(symbol.rect()));
 }
 
 } // namespace VKSymbol

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DariVado.h"
 #include "design/VK.h"
 
 #include <QFont>
@@ -86,6 +87,11 @@ void drawWithTitle(QPainter& painter, const QRectF& area, const std::optional<Im
 // None when no symbol has that name.
 std::optional<Image> image(const QString& name, qreal size = 15, QFont::Weight weight = QFont::Normal,
     const QString& label = {});
+
+// The symbol that stands for a file of this kind where no picture of it can be had.
+QString forKind(DariVado::Kind kind);
+// The kind's symbol centred in `area`, `share` of its shorter side high, in `ink`.
+void drawKind(QPainter& painter, const QRectF& area, DariVado::Kind kind, const QColor& ink, qreal share = 0.46);
 
 } // namespace VKSymbol
 

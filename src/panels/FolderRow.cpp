@@ -16,9 +16,11 @@
 #include "planning/FolderSurvey.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 
 namespace {
 
@@ -147,6 +149,8 @@ FolderRow::FolderRow(const MainFolder& folder, bool chosen, bool removable, QWid
 
     count_ = new VKText(QString(), VKType::number(13, QFont::DemiBold), VK::text(), this);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for four digits whatever the count, so every row's bar starts at one edge.
+    count_->setMinimumWidth(int(std::ceil(QFontMetricsF(count_->font()).horizontalAdvance(QStringLiteral("8888")))));
     row->addWidget(count_);
 
     if (removable) {

@@ -22,8 +22,9 @@ namespace {
 // A 36-point square that clips its picture to rounded corners over the panel colour.
 class Thumb : public QLabel {
 public:
-    explicit Thumb(QWidget* parent)
+    Thumb(DariVado::Kind kind, QWidget* parent)
         : QLabel(parent)
+        , kind_(kind)
     {
         setFixedSize(36, 36);
         connect(&VK::Hub::shared(), &VK::Hub::changed, this, qOverload<>(&QWidget::update));
@@ -50,12 +51,16 @@ protected:
             p.setClipPath(path);
             p.drawImage(QRectF(rect()), picture_);
             p.restore();
+        } else {
+            // Until (or unless) the file's picture comes: its kind's symbol.
+            VKSymbol::drawKind(p, QRectF(rect()), kind_, VK::text3().resolved(), 0.5);
         }
         p.setPen(QPen(VK::line().resolved(), 1));
         p.drawPath(path);
     }
 
 private:
+    DariVado::Kind kind_;
     QImage picture_;
 };
 
@@ -100,7 +105,7 @@ PlanRow::PlanRow(const Bucket& bucket, const QString& label, int left, bool sort
     auto* strip = new QHBoxLayout;
     strip->setSpacing(6);
     for (size_t i = 0; i < files.size() && i < size_t(mostThumbnails); ++i) {
-        auto* thumb = new Thumb(this);
+        auto* thumb = new Thumb(files[i].kind, this);
         strip->addWidget(thumb);
         pictures_ << thumb;
         if (!thumbnails)

@@ -24,7 +24,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.text"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document-symbolic")},
-        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("x-office-document-symbolic")},
         {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("image-x-generic-symbolic")},
         {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
@@ -107,7 +107,8 @@ const QHash<QString, QString>& table()
         {QStringLiteral("doc.text.fill"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.plaintext"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("note.text"), QStringLiteral("text-x-generic-symbolic")},
-        {QStringLiteral("doc.on.doc.fill"), QStringLiteral("edit-copy-symbolic")},
+        // The Documents folder (drawn with or without ".fill"): a page, not the copy action.
+        {QStringLiteral("doc.on.doc.fill"), QStringLiteral("x-office-document-symbolic")},
         {QStringLiteral("square.on.square"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("square.on.square.fill"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},

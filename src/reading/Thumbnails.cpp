@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -371,7 +372,10 @@ QImage Thumbnails::square(const QImage& picture, Look look, int pixels)
 void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Receiver receiver)
 {
     const double scale = screenScale();
-    const QString cacheKey = key(path, box);
+    const bool text = looksLikeText(path, kind);
+    // A text page is drawn in the look's colours: each look keeps its own.
+    const Page page = text ? pageForLook() : lightPage();
+    const QString cacheKey = text ? key(path, box) + QLatin1Char('|') + page.paper.name() : key(path, box);
     const auto held = memory_->find(cacheKey);
     const int squarePixels = receiver.square;
     const auto fits = [squarePixels](QSize square) { return square.width() == squarePixels || square.height() == squarePixels; };
@@ -425,10 +429,10 @@ void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Rec
         preview();
         return;
     }
-    if (looksLikeText(path, kind)) {
+    if (text) {
         pool_.start([=] {
-            if (const std::optional<QImage> page = textPage(path, box, scale))
-                deliver(memory, cacheKey, *page, Look::card, true, done);
+            if (const std::optional<QImage> drawn = textPage(path, box, scale, page))
+                deliver(memory, cacheKey, *drawn, Look::card, true, done);
             else
                 preview();
         });
@@ -479,7 +483,24 @@ QImage Thumbnails::crop(const QImage& picture, double aspect, bool top)
     return part.isNull() ? picture : part;
 }
 
-std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, double scale)
+Thumbnails::Page Thumbnails::lightPage() { return {QColor::fromRgbF(0.98f, 0.98f, 0.97f), QColor::fromRgbF(0.15f, 0.16f, 0.20f)}; }
+
+bool Thumbnails::drawsPage(const QString& path, DariVado::Kind kind) { return looksLikeText(path, kind); }
+
+Thumbnails::Page Thumbnails::pageForLook()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return lightPage();
+    // The application's palette wears the look: in a dark window the page is
+    // the raised surface's colour, a step lighter than the well it lies in.
+    const QPalette palette = QGuiApplication::palette();
+    const QColor window = palette.color(QPalette::Window);
+    if (window.lightness() >= 128)
+        return lightPage();
+    return {window, palette.color(QPalette::Text)};
+}
+
+std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, double scale, const Page& colours)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -497,8 +518,8 @@ std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, doub
     QImage page(width, height, QImage::Format_ARGB32_Premultiplied);
     page.setDevicePixelRatio(scale);
     QPainter painter(&page);
-    painter.fillRect(QRectF(0, 0, box.width(), box.height()), QColor::fromRgbF(0.98f, 0.98f, 0.97f));
-    painter.setPen(QColor::fromRgbF(0.15f, 0.16f, 0.20f));
+    painter.fillRect(QRectF(0, 0, box.width(), box.height()), colours.paper);
+    painter.setPen(colours.ink);
     const QStringList lines = text.split(QLatin1Char('\n'));
     double y = 30;
     for (int i = 0; i < std::min<int>(textPageLines, int(lines.size())); ++i) {
@@ -519,7 +540,8 @@ std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, doub
             font.setPointSizeF(8.5);
         }
         painter.setFont(font);
-        painter.drawText(QRectF(10, y, box.width() - 20, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        // A heading is taller than its line box: it may run below it, never be cut at its top.
+        painter.drawText(QRectF(10, y, box.width() - 20, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line);
         y += advance;
     }
     painter.end();

@@ -3,6 +3,7 @@
 #include "core/DariVado.h"
 #include "reading/SquareShelf.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QSizeF>
@@ -73,9 +74,20 @@ public:
     // The picture as a square: a card whole, else its square part (from the top of a
     // page), scaled smoothly to fit `pixels` a side.
     static QImage square(const QImage& picture, Look look, int pixels);
+    // The paper and ink of a drawn text page.
+    struct Page {
+        QColor paper;
+        QColor ink;
+    };
+    // A light page; and the page of the look the application wears now, so a
+    // text file's page is never a white sheet in the dark look.
+    static Page lightPage();
+    static Page pageForLook();
+    // Whether the file's picture is a drawn text page, whose colours follow the look.
+    static bool drawsPage(const QString& path, DariVado::Kind kind);
     // The first lines of a text file drawn as a page; none when the file cannot be
     // opened or holds only white space.
-    static std::optional<QImage> textPage(const QString& path, QSizeF box, double scale);
+    static std::optional<QImage> textPage(const QString& path, QSizeF box, double scale, const Page& colours = lightPage());
     // The band of a frame in the memory cache.
     static QString key(const QString& path, QSizeF box);
 

@@ -53,8 +53,11 @@ void BucketBox::update(const Bucket& bucket, const std::vector<QUuid>& members, 
     for (const QUuid& id : members_) {
         Slot made = old.take(id);
         const bool empty = made.picture.isNull();
-        slots_.insert(id, made);
         const auto item = items.constFind(id);
+        made.landed = filled.contains(id);
+        if (item != items.cend())
+            made.kind = item->kind;
+        slots_.insert(id, made);
         if (!filled.contains(id) || !empty || item == items.cend() || !thumbnails_)
             continue;
         const QPointer<BucketBox> self(this);
@@ -121,6 +124,7 @@ void BucketBox::fill(const QUuid& fileID, const QImage& picture)
         return;
     Slot& target = slots_[fileID];
     target.picture = Thumbnails::crop(picture, 1, false);
+    target.landed = true;
     target.borderAlpha = 0.8;
     QWidget::update();
     if (VKMotion::isStill())
@@ -147,6 +151,7 @@ void BucketBox::empty(const QUuid& fileID)
         return;
     Slot& target = slots_[fileID];
     target.picture = QImage();
+    target.landed = false;
     target.borderAlpha = 0.35;
     QWidget::update();
 }
@@ -207,6 +212,9 @@ void BucketBox::paintEvent(QPaintEvent*)
             p.fillRect(r, VK::fill().resolved(dark));
         else
             p.drawImage(r, s.picture);
+        // A file that arrived without a picture shows its kind, not an empty slot.
+        if (s.picture.isNull() && s.landed)
+            VKSymbol::drawKind(p, r, s.kind, VK::text2().resolved(dark), 0.62);
         p.restore();
         p.setPen(QPen(withAlpha(color, s.borderAlpha), 0.5));
         p.setBrush(Qt::NoBrush);

@@ -67,6 +67,8 @@ protected:
 private:
     struct Slot {
         QImage picture;
+        bool landed = false; // the file is in the folder, with or without a picture
+        DariVado::Kind kind = DariVado::Kind::other;
         double borderAlpha = 0.35;
         double scale = 1;
     };

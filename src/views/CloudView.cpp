@@ -93,6 +93,13 @@ CloudView::CloudView(QWidget* parent)
         }
         QWidget::update();
     });
+    // A text file's page is drawn in the look's colours: a new look asks for it
+    // again (queued: the application's palette takes the look first).
+    connect(&VK::Hub::shared(), &VK::Hub::applicationChanged, this, [this] {
+        for (auto it = cells_.cbegin(); it != cells_.cend(); ++it)
+            if (const auto item = items_.constFind(it.key()); item != items_.cend() && Thumbnails::drawsPage(item->url, item->kind))
+                loadPicture(it.key());
+    }, Qt::QueuedConnection);
 }
 
 CloudView::~CloudView() = default;
@@ -240,6 +247,11 @@ void CloudView::sortBall()
 void CloudView::makeCell(const QUuid& id)
 {
     cells_.insert(id, Cell {});
+    loadPicture(id);
+}
+
+void CloudView::loadPicture(const QUuid& id)
+{
     const auto item = items_.constFind(id);
     if (item == items_.cend() || !thumbnails_)
         return;
@@ -440,18 +452,21 @@ void CloudView::paintEvent(QPaintEvent*)
     VK::Drawing drawing(this);
     const bool dark = VK::isDark(this);
     // Lowest first, so the files placed first lie on top.
-    std::vector<const Cell*> order;
+    std::vector<std::pair<const Cell*, DariVado::Kind>> order;
     order.reserve(size_t(cells_.size()));
-    for (const Cell& cell : std::as_const(cells_))
-        if (cell.attached && !cell.shown.isNull())
-            order.push_back(&cell);
-    std::sort(order.begin(), order.end(), [](const Cell* a, const Cell* b) { return a->z < b->z; });
+    for (auto it = cells_.cbegin(); it != cells_.cend(); ++it)
+        if (it->attached && !it->shown.isNull()) {
+            const auto item = items_.constFind(it.key());
+            order.emplace_back(&*it, item == items_.cend() ? DariVado::Kind::other : item->kind);
+        }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first->z < b.first->z; });
+    const QColor symbolInk = VK::text3().resolved(dark);
     const QColor panel = VK::raised().resolved(dark);
     QColor accent = VK::accent().resolved(dark);
     accent.setAlphaF(0.55);
     QColor line = VK::line2().resolved(dark);
     line.setAlphaF(line.alphaF() * 0.55);
-    for (const Cell* cell : order) {
+    for (const auto& [cell, kind] : order) {
         if (cell->shownOpacity <= 0.001)
             continue;
         p.save();
@@ -468,6 +483,9 @@ void CloudView::paintEvent(QPaintEvent*)
             p.setClipPath(rounded);
             p.drawImage(r, cell->picture);
             p.restore();
+        } else {
+            // No picture of the file (yet): its kind's symbol, never a blank square.
+            VKSymbol::drawKind(p, r, kind, symbolInk, 0.5);
         }
         QColor border = cell->accentBorder ? accent : line;
         double width = cell->shownBorderWidth;

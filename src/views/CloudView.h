@@ -109,6 +109,7 @@ private:
         double flashLeft = 0;
     };
     void makeCell(const QUuid& id);
+    void loadPicture(const QUuid& id);
     void rebuildBoxes(const QSet<QUuid>& away, const QSet<QUuid>& filled);
     void addStat(const QString& title, qint64 count);
     void sortBall();

@@ -627,7 +627,11 @@ void FolderMap::setThumbnails(Thumbnails* thumbnails)
 void FolderMap::loadPicture(const QUuid& id)
 {
     const auto file = pictureSources_.constFind(id);
-    if (!thumbnails_ || file == pictureSources_.cend())
+    if (file == pictureSources_.cend())
+        return;
+    if (Node* node = nodeItems_.value(id))
+        node->item->kind = file->kind;
+    if (!thumbnails_)
         return;
     // Pictures arrive on the main thread; a dot gone by then is skipped. They
     // come small, made on the worker, so thousands draw quickly; the thumbnails

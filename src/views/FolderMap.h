@@ -290,7 +290,7 @@ private:
     void removeDots(const QSet<QUuid>& fileIDs);
     // The dot's item and motion go; its place in the order stays for removeDots.
     void dropNode(const QUuid& fileID);
-    static const QImage& blank(bool dark);
+    static QImage blank(bool dark, std::optional<DariVado::Kind> kind);
     // Reading moments and the caption.
     void nextDiscovery();
     void layoutCaption();

@@ -1,5 +1,7 @@
 #include "views/FolderMapItems.h"
 
+#include "design/VKType.h"
+
 #include <QHash>
 #include <QStyleOptionGraphicsItem>
 #include <limits>
@@ -14,10 +16,14 @@ struct SpriteKey {
     int sideTenths;
     QRgb fill;
     QRgb border;
+    int kind; // -1: no symbol
     bool operator==(const SpriteKey&) const = default;
 };
 
-size_t qHash(const SpriteKey& key, size_t seed = 0) { return qHashMulti(seed, key.pixels, key.sideTenths, key.fill, key.border); }
+size_t qHash(const SpriteKey& key, size_t seed = 0) { return qHashMulti(seed, key.pixels, key.sideTenths, key.fill, key.border, key.kind); }
+
+// Below this many device pixels a dot is a dot: a symbol would be a smudge.
+constexpr int leastSymbolPixels = 18;
 
 // Plain dots come in a handful of sizes and colours; a few dozen sprites at most.
 QHash<SpriteKey, QImage>& plainSprites()
@@ -75,7 +81,8 @@ bool DotItem::endPaint()
     return waiting;
 }
 
-QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture)
+QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture,
+    std::optional<DariVado::Kind> kind)
 {
     QImage pixmap(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     pixmap.fill(Qt::transparent);
@@ -89,6 +96,12 @@ QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor
     if (picture.isNull()) {
         p.setBrush(fill);
         p.drawRoundedRect(box, radius, radius);
+        // A file with no picture (yet) shows its kind, in the border's colour.
+        if (kind && pixels >= leastSymbolPixels) {
+            QColor ink = border;
+            ink.setAlphaF(std::min(1.0, ink.alphaF() * 1.2));
+            VKSymbol::drawKind(p, box, *kind, ink, 0.56);
+        }
         return pixmap;
     }
     // The picture fills the rounded square as its brush: an antialiased clip
@@ -174,9 +187,10 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
         target = QRectF(std::round(centre.x() - pixels / 2.0), std::round(centre.y() - pixels / 2.0), pixels, pixels);
     }
     const auto plain = [&] {
-        const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba()};
+        const int symbol = kind && pixels >= leastSymbolPixels ? int(*kind) : -1;
+        const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba(), symbol};
         // Thousands of plain dots in a row share one look: the last one found is kept at hand.
-        static SpriteKey lastKey {0, 0, 0, 0};
+        static SpriteKey lastKey {0, 0, 0, 0, -1};
         static QImage last;
         if (!(key == lastKey) || last.isNull()) {
             auto& sprites = plainSprites();
@@ -184,7 +198,7 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
             if (found == sprites.cend()) {
                 if (sprites.size() > 256)
                     sprites.clear();
-                found = sprites.insert(key, sprite(side, pixels, fill, border, QImage()));
+                found = sprites.insert(key, sprite(side, pixels, fill, border, QImage(), kind));
             }
             last = *found;
             lastKey = key;

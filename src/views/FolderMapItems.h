@@ -4,6 +4,7 @@
 // by the files that make up FolderMap.
 
 #include "core/Bucket.h"
+#include "core/DariVado.h"
 #include "reading/SquareShelf.h"
 #include "views/FolderMap.h"
 #include "views/MapText.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <optional>
 
 namespace FolderMapItems {
 
@@ -41,6 +43,8 @@ public:
     QColor fill;
     QColor border;
     SquareShelf::Square picture;
+    // The found file's kind: without a picture, a dot big enough shows its symbol.
+    std::optional<DariVado::Kind> kind;
     // The same calls as a scene item's, so the map moves a dot as it moves its other items.
     QPointF pos() const { return pos_; }
     void setPos(QPointF at);
@@ -57,7 +61,8 @@ public:
     // painter in device pixels: its sprite is then copied whole to a whole pixel.
     void paint(QPainter* painter, double deviceScale, const QTransform* toDevice = nullptr);
     // The dot as drawn at `pixels` device pixels a side.
-    static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture);
+    static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture,
+        std::optional<DariVado::Kind> kind = std::nullopt);
     // A new plan or size remakes the sprite of every picture dot in view, thousands
     // at once: one paint makes at most this many, the other dots keep their
     // earlier look until the next paint, which the view asks for when endPaint() says so.

@@ -39,12 +39,15 @@ void FolderMap::placeLabels()
         const QSizeF size = zone.title->size() * k;
         obstacles.push_back(QRectF(zone.title->pos() - QPointF(size.width() / 2, size.height() / 2), size).adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
     }
+    // The part of the map on screen, clear of a side panel and a few points in from the edges.
+    const QRectF room = QRectF(-pan_ * k, QSizeF(viewport()->size()) * k).adjusted(6 * k, 6 * k, -(6 + rightInset_) * k, -6 * k);
     for (Hub* hub : shown) {
         const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()));
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
         hub->count->setSize({80, 14});
-        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres);
+        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres,
+            room.isValid() ? std::optional<QRectF>(room) : std::nullopt);
         hub->label->setPos(centre);
         hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
     }

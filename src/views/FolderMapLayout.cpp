@@ -107,14 +107,48 @@ QString runTitle(const FamilyRun& run)
     return title;
 }
 
+namespace {
+constexpr double titleHeight = 15;
+constexpr double titleGap = 5;
+} // namespace
+
 QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width)
 {
     const double margin = std::min(0.1 * (run.end - run.start), 0.05);
     const double c = (run.start + margin + run.end - margin) / 2;
-    QPointF at = frame.middle() + 1.5 * frame.ringRadius() * QPointF(std::cos(c), std::sin(c));
-    at.setX(std::min(std::max(at.x(), width / 2 + 10), frame.bounds.width() - frame.rightInset - width / 2 - 10));
-    at.setY(std::min(std::max(at.y(), 20.0), frame.bounds.height() - 20));
-    return at;
+    const QPointF out(std::cos(c), std::sin(c));
+    const QPointF middle = frame.middle();
+    const double arc = 1.38 * frame.ringRadius();
+    const auto kept = [&](QPointF at) {
+        at.setX(std::min(std::max(at.x(), width / 2 + 10), frame.bounds.width() - frame.rightInset - width / 2 - 10));
+        at.setY(std::min(std::max(at.y(), 20.0), frame.bounds.height() - 20));
+        return at;
+    };
+    // How near the title's box comes to the middle, and how far it reaches.
+    const auto reach = [&](QPointF at) {
+        const QRectF box(at.x() - width / 2, at.y() - titleHeight / 2, width, titleHeight);
+        const double dx = std::max({box.left() - middle.x(), 0.0, middle.x() - box.right()});
+        const double dy = std::max({box.top() - middle.y(), 0.0, middle.y() - box.bottom()});
+        const double fx = std::max(std::abs(box.left() - middle.x()), std::abs(box.right() - middle.x()));
+        const double fy = std::max(std::abs(box.top() - middle.y()), std::abs(box.bottom() - middle.y()));
+        return std::pair {std::hypot(dx, dy), std::hypot(fx, fy)};
+    };
+    // A wide title at a slant reaches back across its arc: it moves out until
+    // it clears the arc, or, where the view's edge stops it, inside the arc.
+    const QPointF first = kept(middle + 1.5 * frame.ringRadius() * out);
+    if (reach(first).first >= arc + titleGap)
+        return first;
+    for (double r = 1.5 * frame.ringRadius(); r < 3 * frame.ringRadius(); r += 4) {
+        const QPointF at = kept(middle + r * out);
+        if (reach(at).first >= arc + titleGap)
+            return at;
+    }
+    for (double r = arc; r > 0.5 * frame.ringRadius(); r -= 4) {
+        const QPointF at = kept(middle + r * out);
+        if (reach(at).second <= arc - titleGap)
+            return at;
+    }
+    return first;
 }
 
 bool isProject(const Bucket& bucket)
@@ -157,22 +191,29 @@ QString familyWords(const QString& family)
     return family;
 }
 
+// Levels of a folder's path joined by a chevron that points the way the
+// names read: "Photos › Rome", but "صور ‹ روما".
+QString chevronJoined(const QStringList& levels)
+{
+    return levels.join(levels.join(QString()).isRightToLeft() ? QStringLiteral(" ‹ ") : QStringLiteral(" › "));
+}
+
 QString shortName(const Bucket& bucket, const std::vector<Bucket>& among)
 {
     const QString last = lastPart(bucket.name);
     if (bucket.base)
-        return lastComponent(*bucket.base) + QStringLiteral(" › ") + last;
+        return chevronJoined({lastComponent(*bucket.base), last});
     QStringList parts = bucket.name.split(separator);
     while (!parts.isEmpty() && parts.first() == QStringLiteral("Projects"))
         parts.removeFirst();
     if (parts.size() > 1 && parts.first() != QStringLiteral("Screenshots"))
-        return parts.mid(parts.size() - 2).join(QStringLiteral(" › "));
+        return chevronJoined(parts.mid(parts.size() - 2));
     int alike = 0;
     for (const Bucket& other : among)
         if (lastPart(other.name) == last)
             ++alike;
     if (alike >= 2)
-        return QString(bucket.name).replace(separator, QStringLiteral(" › "));
+        return chevronJoined(bucket.name.split(separator));
     return last;
 }
 
@@ -207,7 +248,7 @@ LabelSize labelSize(const QString& text)
 }
 
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs)
+    const std::vector<QPointF>& hubs, const std::optional<QRectF>& room)
 {
     struct Candidate {
         double reach;
@@ -261,6 +302,9 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         double score = 0;
         for (const QRectF& obstacle : obstacles)
             score += area(box, obstacle);
+        // Off the map counts more than under a neighbour: that part is not seen at all.
+        if (room)
+            score += 3 * (box.width() * box.height() - area(box, *room));
         if (score < best) {
             best = score;
             chosen = centre;
@@ -272,6 +316,18 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
     if (best == std::numeric_limits<double>::infinity()) {
         chosen = fallback;
         chosenBox = fallbackBox;
+    }
+    if (room) {
+        // Whatever still sticks out is brought in (centred when it cannot fit).
+        const auto inside = [](double low, double high, double roomLow, double roomHigh) {
+            if (high - low >= roomHigh - roomLow)
+                return (roomLow + roomHigh - low - high) / 2;
+            return low < roomLow ? roomLow - low : high > roomHigh ? roomHigh - high : 0.0;
+        };
+        const QPointF shift(inside(chosenBox.left(), chosenBox.right(), room->left(), room->right()),
+            inside(chosenBox.top(), chosenBox.bottom(), room->top(), room->bottom()));
+        chosen += shift;
+        chosenBox.translate(shift);
     }
     obstacles.push_back(chosenBox);
     return chosen;

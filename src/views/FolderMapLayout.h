@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The folder map's geometry as plain numbers: where the centre is, how big the
@@ -85,8 +86,10 @@ LabelSize labelSize(const QString& text);
 // Picks the spot for a hub's label (and its count below it) that covers the
 // least of `obstacles` among the spots clearly nearer this hub than any other
 // of `hubs` (the centres of every hub, this one's among them), and adds the
-// chosen box to them. `k` is 1 / zoom.
+// chosen box to them. `k` is 1 / zoom. With a `room` (the part of the map on
+// screen), a spot that leaves it counts as covered where it does, and the
+// label chosen is moved inside it, so no name is cut at the map's edge.
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs = {});
+    const std::vector<QPointF>& hubs = {}, const std::optional<QRectF>& room = std::nullopt);
 
 } // namespace FolderMapLayout

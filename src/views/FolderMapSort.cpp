@@ -7,26 +7,35 @@
 #include "core/L.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
+#include "design/VKType.h"
 #include "moves/Flight.h"
 #include "moves/FlightStream.h"
 #include "views/FolderMapItems.h"
 
 #include <QGraphicsScene>
+#include <QHash>
+#include <QPainter>
 #include <QPointer>
 
 using namespace FolderMapItems;
 
-const QImage& FolderMap::blank(bool dark)
+QImage FolderMap::blank(bool dark, std::optional<DariVado::Kind> kind)
 {
-    // The picture of a file whose dot has none: a plain raised square, one for each look.
-    auto made = [](bool d) {
-        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-        image.fill(VK::raised().resolved(d));
-        return image;
-    };
-    static const QImage light = made(false);
-    static const QImage darkOne = made(true);
-    return dark ? darkOne : light;
+    // The picture of a file whose dot has none: a raised square with the
+    // file's kind, one for each look and kind.
+    static QHash<int, QImage> made;
+    const int key = (kind ? int(*kind) + 1 : 0) * 2 + (dark ? 1 : 0);
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(VK::raised().resolved(dark));
+    if (kind) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        VKSymbol::drawKind(painter, QRectF(0, 0, 48, 48), *kind, VK::text3().resolved(dark), 0.5);
+    }
+    made.insert(key, image);
+    return image;
 }
 
 std::optional<QUuid> FolderMap::folderOf(const QUuid& fileID) const
@@ -159,12 +168,13 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
                 continue;
             ++pictures;
             QPointF from = self->middle();
-            QImage image = blank(VK::isDark(self));
+            QImage image;
             if (Node* node = self->nodeItems_.value(leg.id)) {
                 if (!self->physics_.overflow.contains(leg.id) && node->item->opacity() > 0.01)
                     from = self->physics_.dots.value(leg.id).position;
-                if (!node->item->picture.isNull())
-                    image = node->item->picture.image();
+                image = node->item->picture.isNull() ? blank(VK::isDark(self), node->item->kind) : node->item->picture.image();
+            } else {
+                image = blank(VK::isDark(self), std::nullopt);
             }
             const QPointF s = self->viewPoint(from);
             std::optional<std::pair<QString, QString>> rename;

@@ -8,13 +8,13 @@
 #include "design/VKType.h"
 #include "moves/Savings.h"
 #include "reading/Thumbnails.h"
+#include "views/FileIcon.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLocale>
-#include <QMimeDatabase>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -33,16 +33,26 @@ QPixmap fitted(const QImage& picture, QSize frame, double ratio)
     return QPixmap::fromImage(scaled);
 }
 
-QImage iconPicture(const QString& path)
+// The kind's symbol as a picture, for a file the desktop has no icon for.
+QImage kindPicture(DariVado::Kind kind, const QColor& ink)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    return icon.isNull() ? QImage() : icon.pixmap(96, 96).toImage();
+    QImage canvas(192, 192, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    VKSymbol::drawKind(painter, QRectF(0, 0, 96, 96), kind, ink, 0.7);
+    painter.end();
+    return canvas;
 }
 
 } // namespace
+
+QImage PreviewCard::standIn(const DariVado& item) const
+{
+    const QImage icon = FileIcon::forPath(item.url, 96);
+    return icon.isNull() ? kindPicture(item.kind, VK::text3().resolved(VK::isDark(this))) : icon;
+}
 
 PreviewCard::PreviewCard(QWidget* parent)
     : QWidget(parent)
@@ -129,7 +139,7 @@ void PreviewCard::show(const DariVado& item, const std::optional<QString>& newNa
     showing_ = key;
     picture_->setVisible(true);
     strip_->setVisible(false);
-    setPicture(iconPicture(item.url));
+    setPicture(standIn(item));
     if (thumbnails_) {
         ++requests_;
         QPointer<PreviewCard> self(this);
@@ -190,7 +200,7 @@ void PreviewCard::show(const Bucket& bucket, int count, const std::vector<DariVa
         thumb->setFixedSize(42, 42);
         thumb->setAlignment(Qt::AlignCenter);
         stripRow_->addWidget(thumb);
-        thumb->setPixmap(fitted(iconPicture(item.url), thumb->size(), devicePixelRatioF()));
+        thumb->setPixmap(fitted(standIn(item), thumb->size(), devicePixelRatioF()));
         if (!thumbnails_)
             continue;
         ++requests_;

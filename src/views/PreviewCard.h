@@ -55,6 +55,8 @@ protected:
 private:
     void reveal();
     void setPicture(const QImage& picture);
+    // What stands for a file until its picture comes: the desktop's icon for its type, else its kind's symbol.
+    QImage standIn(const DariVado& item) const;
 
     Thumbnails* thumbnails_ = nullptr;
     VKGlassView* glass_;

@@ -176,7 +176,10 @@ void SwarmView::build()
         const double r = spread * squeeze + 4;
         const double top = row * ch + r + 6 + nameHeight(i), bottom = (row + 1) * ch - r - 4 - 14;
         const double y = (row + 0.5) * ch - 6 + (col % 2 == 0 ? -4 : 4);
-        const QPointF centre((col + 0.5) * cw + (W - inRow * cw) / 2, top <= bottom ? std::clamp(y, top, bottom) : (top + bottom) / 2);
+        // The biggest folder comes first in the reading direction.
+        const double across = (col + 0.5) * cw + (W - inRow * cw) / 2;
+        const QPointF centre(layoutDirection() == Qt::RightToLeft ? W - across : across,
+            top <= bottom ? std::clamp(y, top, bottom) : (top + bottom) / 2);
         centres_.push_back(centre);
         radii_.push_back(r);
         for (int j = 0; j < k; ++j) {

@@ -35,6 +35,8 @@ TileGrid::TileGrid(QWidget* parent)
     // After setWidget, which makes the canvas fill itself with the stock window
     // colour: the tiles lie on the card behind them, in either look.
     canvas_->setAutoFillBackground(false);
+    // Queued: the application's palette takes the new look first.
+    connect(&VK::Hub::shared(), &VK::Hub::applicationChanged, this, &TileGrid::redrawPages, Qt::QueuedConnection);
     // One scroll step moves about a row of tiles.
     verticalScrollBar()->setSingleStep(60);
 }
@@ -288,6 +290,16 @@ void TileGrid::dress(TileView* tile)
                 lit = &b;
         tile->spotlight(lit && bucket && bucket->id == lit->id);
     }
+}
+
+// A text file's page is drawn in the look's colours: a new look asks for it again.
+void TileGrid::redrawPages()
+{
+    if (!thumbnails_)
+        return;
+    for (auto it = tiles_.cbegin(); it != tiles_.cend(); ++it)
+        if (const auto item = items_.constFind(it.key()); item != items_.cend() && Thumbnails::drawsPage(item->url, item->kind))
+            (*it)->loadThumbnail(*thumbnails_, item->url);
 }
 
 TileView* TileGrid::makeTile(const DariVado& item)

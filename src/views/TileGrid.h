@@ -77,6 +77,7 @@ private:
     TileView* makeTile(const DariVado& item);
     void appear(const std::vector<TileView*>& fresh);
     void dress(TileView* tile);
+    void redrawPages();
 
     QWidget* canvas_;
     QHash<QUuid, TileView*> tiles_;

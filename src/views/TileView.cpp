@@ -80,26 +80,44 @@ void installAccessibility()
     (void)installed;
 }
 
-// The lines of `text` wrapped at any character within `width`, at most `lines` of them.
-QList<QTextLine> layOut(QTextLayout& layout, qreal width, int lines)
+// The first lines of `text` wrapped within `width`, as text.
+QStringList wrapped(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode mode, int lines)
 {
+    QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setWrapMode(mode);
     layout.setTextOption(option);
-    QList<QTextLine> made;
+    QStringList made;
     layout.beginLayout();
-    qreal y = 0;
     while (made.size() < lines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        made.append(line);
+        made.append(text.mid(line.textStart(), line.textLength()));
     }
     layout.endLayout();
     return made;
+}
+
+// One line of a name, read in the direction its own letters give (a Latin name
+// stays "report.pdf" in the Arabic interface), against the leading or trailing edge.
+void drawNameLine(QPainter& p, const QString& text, const QFont& font, const QRectF& area, bool alignRight)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(std::max(area.width(), 1.0) * 4);
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    const double x = alignRight ? area.right() - line.naturalTextWidth() : area.left();
+    line.draw(&p, QPointF(x - line.naturalTextRect().left(), area.top()));
 }
 
 } // namespace
@@ -198,6 +216,27 @@ QFont TileView::fitted(const QString& text, QFont::Weight weight, qreal width)
     const QFont font = fit(text, weight, width);
     known.insert(key, font);
     return font;
+}
+
+QStringList TileView::nameLines(const QString& text, const QFont& font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    if (text.isEmpty() || metrics.horizontalAdvance(text) <= width)
+        return {text};
+    // The end that must stay on the last line: the extension with its dot and a
+    // few letters before it, so no line reads "report." over "pdf".
+    const QString extension = FileName::extension(text);
+    const qsizetype kept = extension.isEmpty() || extension.size() > 8 ? 0 : extension.size() + 1;
+    const qsizetype tail = std::min<qsizetype>(text.size(), kept + 3);
+    const QStringList byWords = wrapped(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere, 3);
+    if (byWords.size() == 2 && byWords[1].size() >= tail)
+        return {byWords[0].trimmed(), byWords[1].trimmed()};
+    qsizetype first = byWords.isEmpty() ? 0 : byWords[0].size();
+    first = std::min(first, text.size() - tail);
+    if (first <= 0)
+        first = wrapped(text, font, width, QTextOption::WrapAnywhere, 1).value(0).size();
+    const QString rest = text.mid(first).trimmed();
+    return {text.left(first).trimmed(), metrics.elidedText(rest, Qt::ElideMiddle, width)};
 }
 
 QFont TileView::fit(const QString& text, QFont::Weight weight, qreal width)
@@ -411,8 +450,12 @@ void TileView::drawTile(QPainter& p) const
     p.save();
     p.setClipPath(box);
     p.fillRect(boxRect, look_ == Thumbnails::Look::pageTop && !picture_.isNull() ? QColor(Qt::white) : VK::sunken().resolved(dark));
-    if (!placeholder_.isNull() && (picture_.isNull() || pictureFade_ < 1))
-        p.drawImage(boxRect, placeholder_);
+    if (picture_.isNull() || pictureFade_ < 1) {
+        if (!placeholder_.isNull())
+            p.drawImage(boxRect, placeholder_);
+        else // the desktop has no icon for the type: the kind's symbol, never a blank box
+            VKSymbol::drawKind(p, boxRect, kind_, VK::text3().resolved(dark), 0.5);
+    }
     if (!picture_.isNull()) {
         const double before = p.opacity();
         p.setOpacity(before * pictureFade_);
@@ -440,22 +483,16 @@ void TileView::drawTile(QPainter& p) const
     TickView::paint(p, mirrored(tickRect), isIncluded_, accent_.resolved(dark));
 
     // The name over at most two lines, the caption on one.
-    QTextLayout name(nameText_, nameFont_);
-    name.setCacheEnabled(true);
-    QTextOption nameOption;
-    nameOption.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    name.setTextOption(nameOption);
-    const QList<QTextLine> lines = layOut(name, nameRect.width(), 2);
+    const QStringList lines = nameLines(nameText_, nameFont_, nameRect.width());
     p.setPen(nameColor());
     // Two lines of the desktop's font can be taller than the label: the block
     // then rises towards the picture rather than running into the caption.
-    double height = 0;
-    for (const QTextLine& line : lines)
-        height += line.height();
-    const double top = std::max(boxRect.bottom() - 2, std::min(nameRect.top(), captionRect.top() - height));
-    for (const QTextLine& line : lines) {
-        const double x = rtl ? nameRect.right() - line.naturalTextWidth() : nameRect.left();
-        line.draw(&p, QPointF(x - line.x(), top));
+    const double lineHeight = QFontMetricsF(nameFont_).height();
+    const double height = lineHeight * double(lines.size());
+    double top = std::max(boxRect.bottom() - 2, std::min(nameRect.top(), captionRect.top() - height));
+    for (const QString& line : lines) {
+        drawNameLine(p, line, nameFont_, QRectF(nameRect.left(), top, nameRect.width(), lineHeight), rtl);
+        top += lineHeight;
     }
     const QFont captionFont = VKType::system(10.5, QFont::Medium);
     p.setFont(captionFont);

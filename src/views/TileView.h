@@ -38,6 +38,10 @@ public:
     using QWidget::update;
     // The font of at most 11.5 points in which `text` fits two lines of `width`.
     static QFont fitted(const QString& text, QFont::Weight weight, qreal width);
+    // The at most two lines a name is shown in at `width`: broken between words
+    // where it can be, never inside its extension or just before it; what does
+    // not fit is cut from the middle of the second line, so its end still shows.
+    static QStringList nameLines(const QString& text, const QFont& font, qreal width);
     void loadThumbnail(Thumbnails& thumbnails, const QString& path);
     // Shows a delivered picture (the loader's completion).
     void setPicture(const QImage& picture, Thumbnails::Look look);

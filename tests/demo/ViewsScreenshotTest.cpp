@@ -56,8 +56,6 @@ TEST(ViewsScreenshots, TheSampleFolderAsBoxesAndTiles)
         files[i].analysed = true;
     Planner::Options options;
     options.homeCountryCode = QStringLiteral("GB");
-    const VizeVuzi plan = Planner::plan(files, folder, options);
-    ASSERT_FALSE(plan.buckets.empty());
 
     FakeClock clock;
     Clock::replace(&clock);
@@ -72,6 +70,9 @@ TEST(ViewsScreenshots, TheSampleFolderAsBoxesAndTiles)
     for (const bool arabic : {false, true}) {
         L::fixLanguageForRun(arabic);
         qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        // Planned in the language pictured: its folder names are the person's own.
+        const VizeVuzi plan = Planner::plan(files, folder, options);
+        ASSERT_FALSE(plan.buckets.empty());
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
             const QString tag = QStringLiteral("%1-%2").arg(look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");

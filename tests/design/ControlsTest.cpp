@@ -17,6 +17,7 @@
 #include "core/L.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -438,6 +439,29 @@ TEST(Toast, ReplacesTheOldCardAndRemovesItselfWhenItsTimeIsUp)
     motion.clock.advance(1000);
     flushDeletes();
     EXPECT_EQ(VKToast::showing(&window), 0) << "no fade with reduced motion";
+}
+
+// A long notice in a narrow window stays inside it, its words wrapped, none cut.
+TEST(Toast, ALongNoticeWrapsInsideANarrowWindow)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    QWidget window;
+    window.resize(360, 400);
+    const QString notice = QStringLiteral("The last sort in Downloads was cut short when the program stopped. "
+                                          "Files already moved are in their new folders; the rest stayed where they were.");
+    VKToast::show(notice, VKTone::warn, &window);
+    VKToast::show(notice, QStringLiteral("exclamationmark.triangle.fill"), VK::warn(), &window);
+    QWidget* card = window.findChild<QWidget*>(VKToast::cardID);
+    ASSERT_TRUE(card);
+    EXPECT_GE(card->geometry().left(), 16);
+    EXPECT_LE(card->geometry().right(), 360 - 16);
+    EXPECT_EQ(card->geometry().bottom() + 1, 400 - 20);
+    const auto* label = card->findChild<VKText*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), notice);
+    EXPECT_GE(card->height(), label->heightForWidth(label->width())) << "every wrapped line has room";
+    EXPECT_GT(card->height(), 2 * QFontMetrics(label->font()).height()) << "the text took more than one line";
 }
 
 // The hidden-window case sends a desktop notice; it is tested on a private bus

@@ -78,13 +78,13 @@ Backdrop* gallery(bool arabic)
     column->setSpacing(14);
 
     auto* header = line(column);
-    header->addWidget(new VKAppHeader(pick(arabic, "Varnok Dossa", "فارنوك دوسا")));
+    header->addWidget(new VKAppHeader(QStringLiteral("Varnok Dossa")));
     header->addStretch();
     auto* heading = new VKText(pick(arabic, "Design system", "نظام التصميم"), VKType::title(), VK::text());
     header->addWidget(heading);
 
     auto* buttons = line(column);
-    buttons->addWidget(new VKButton(pick(arabic, "Zuro them", "Zuro them"), VKButton::Kind::primary));
+    buttons->addWidget(new VKButton(pick(arabic, "Zuro them", "رتّبها"), VKButton::Kind::primary));
     buttons->addWidget(new VKButton(pick(arabic, "Keep", "إبقاء"), VKButton::Kind::secondary));
     buttons->addWidget(new VKButton(pick(arabic, "Later", "لاحقًا"), VKButton::Kind::quiet));
     buttons->addWidget(new VKButton(pick(arabic, "Empty Trash", "إفراغ المهملات"), VKButton::Kind::danger));
@@ -117,14 +117,19 @@ Backdrop* gallery(bool arabic)
     small->addStretch();
 
     auto* cards = line(column);
-    const std::pair<VKCard::Tone, const char*> tones[] = {{VKCard::Tone::panel, "panel"}, {VKCard::Tone::raised, "raised"},
-        {VKCard::Tone::sunken, "sunken"}, {VKCard::Tone::glass, "glass"}};
-    for (const auto& [tone, name] : tones) {
+    struct ToneName {
+        VKCard::Tone tone;
+        const char* english;
+        const char* arabic;
+    };
+    const ToneName tones[] = {{VKCard::Tone::panel, "panel", "لوحة"}, {VKCard::Tone::raised, "raised", "مرتفع"},
+        {VKCard::Tone::sunken, "sunken", "غائر"}, {VKCard::Tone::glass, "glass", "زجاج"}};
+    for (const auto& [tone, english, arabicName] : tones) {
         auto* card = new Card;
         card->setTone(tone);
         card->setFixedSize(120, 70);
         auto* inside = new QVBoxLayout(card);
-        inside->addWidget(new VKText(QString::fromLatin1(name), VKType::bodyStrong(), VK::text()));
+        inside->addWidget(new VKText(pick(arabic, english, arabicName), VKType::bodyStrong(), VK::text()));
         auto* progress = new ProgressLine;
         progress->setFixedHeight(6);
         progress->setValue(0.25 * (int(tone) + 1));
@@ -230,7 +235,7 @@ Backdrop* kitPage(bool arabic)
     column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(14);
 
-    auto* toolbar = new VKToolbar({new VKAppHeader(pick(arabic, "Varnok Dossa", "فارنوك دوسا"))},
+    auto* toolbar = new VKToolbar({new VKAppHeader(QStringLiteral("Varnok Dossa"))},
         {new VKIconButton(QStringLiteral("magnifyingglass"), pick(arabic, "Search", "بحث")),
             new VKButton(pick(arabic, "Open folder", "افتح مجلدًا"), VKButton::Kind::secondary, VKButton::Size::small,
                 QStringLiteral("folder"))});
@@ -251,7 +256,7 @@ Backdrop* kitPage(bool arabic)
     auto* tiles = line(body);
     auto* moved = new VKStatTile(QString(), pick(arabic, "Files moved", "ملفات نُقلت"), QStringLiteral("doc"));
     moved->set(1248, [](double v) { return L::digits(QString::number(qRound(v))); });
-    auto* saved = new VKStatTile(L::digits(QStringLiteral("3.4 GB")), pick(arabic, "Space saved", "مساحة وُفّرت"),
+    auto* saved = new VKStatTile(L::digits(pick(arabic, "3.4 GB", "3.4 غيغابايت")), pick(arabic, "Space saved", "مساحة وُفّرت"),
         QStringLiteral("archivebox"), VKTone::ok);
     auto* folders = new VKStatTile(L::digits(QStringLiteral("12")), pick(arabic, "Folders", "مجلدات"));
     for (VKStatTile* tile : {moved, saved, folders}) {

@@ -32,27 +32,27 @@ std::unique_ptr<QWidget> stockGallery()
     auto* column = new QVBoxLayout(window.get());
     auto* combo = new QComboBox;
     combo->setEditable(true);
-    combo->addItems({QStringLiteral("Documents"), QStringLiteral("Pictures")});
+    combo->addItems({L::t(QStringLiteral("Documents"), QStringLiteral("المستندات")), L::t(QStringLiteral("Pictures"), QStringLiteral("الصور"))});
     column->addWidget(combo);
     auto* fixed = new QComboBox;
-    fixed->addItems({QStringLiteral("Every day"), QStringLiteral("Every week")});
+    fixed->addItems({L::t(QStringLiteral("Every day"), QStringLiteral("كل يوم")), L::t(QStringLiteral("Every week"), QStringLiteral("كل أسبوع"))});
     column->addWidget(fixed);
-    auto* on = new QCheckBox(QStringLiteral("Look after Downloads"));
+    auto* on = new QCheckBox(L::t(QStringLiteral("Look after Downloads"), QStringLiteral("اعتنِ بالتنزيلات")));
     on->setChecked(true);
     column->addWidget(on);
-    column->addWidget(new QCheckBox(QStringLiteral("Look after Desktop")));
-    column->addWidget(new QRadioButton(QStringLiteral("Keep a safety copy")));
-    column->addWidget(new QLineEdit(QStringLiteral("Receipts")));
+    column->addWidget(new QCheckBox(L::t(QStringLiteral("Look after Desktop"), QStringLiteral("اعتنِ بسطح المكتب"))));
+    column->addWidget(new QRadioButton(L::t(QStringLiteral("Keep a safety copy"), QStringLiteral("احتفظ بنسخة احتياطية"))));
+    column->addWidget(new QLineEdit(L::t(QStringLiteral("Receipts"), QStringLiteral("الإيصالات"))));
     column->addWidget(new QSpinBox);
-    auto* notes = new QPlainTextEdit(QStringLiteral("line\n").repeated(40));
+    auto* notes = new QPlainTextEdit(L::t(QStringLiteral("line\n"), QStringLiteral("سطر\n")).repeated(40));
     notes->setFixedHeight(60);
     column->addWidget(notes);
     auto* model = new QStandardItemModel(0, 2, window.get());
-    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    model->setHorizontalHeaderLabels({L::t(QStringLiteral("Name"), QStringLiteral("الاسم")), L::t(QStringLiteral("Size"), QStringLiteral("الحجم"))});
     for (int i = 0; i < 20; ++i) {
-        auto* folder = new QStandardItem(QStringLiteral("Folder %1").arg(i));
+        auto* folder = new QStandardItem(L::t(QStringLiteral("Folder "), QStringLiteral("مجلد ")) + L::n(i));
         folder->appendRow(new QStandardItem(QStringLiteral("inside.txt")));
-        model->appendRow({folder, new QStandardItem(QStringLiteral("12 KB"))});
+        model->appendRow({folder, new QStandardItem(L::t(QStringLiteral("12 KB"), QStringLiteral("١٢ كيلوبايت")))});
     }
     auto* tree = new QTreeView;
     tree->setModel(model);

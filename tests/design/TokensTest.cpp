@@ -336,6 +336,34 @@ TEST(Symbols, TheViewSwitchSymbolsAreAllDifferent)
                 << views[i].toStdString() << " looks like " << views[j].toStdString();
 }
 
+// The Documents folder on home is a page, not the copy action's glyph.
+TEST(Symbols, TheDocumentsFolderDoesNotWearTheCopyGlyph)
+{
+    const QImage copy = IconTheme::pixmap(QStringLiteral("square.on.square"), 16, Qt::black).toImage();
+    for (const QString& name : {QStringLiteral("doc.on.doc.fill"), QStringLiteral("doc.on.doc")}) {
+        const QImage documents = IconTheme::pixmap(name, 16, Qt::black).toImage();
+        EXPECT_NE(documents, copy) << name.toStdString();
+        EXPECT_EQ(documents, IconTheme::pixmap(QStringLiteral("doc.richtext"), 16, Qt::black).toImage()) << name.toStdString();
+    }
+}
+
+// A file with no picture of its own shows its kind's symbol: every kind has one that draws.
+TEST(Symbols, EveryFileKindHasASymbolThatDraws)
+{
+    for (const DariVado::Kind kind : DariVado::allKinds()) {
+        QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        VKSymbol::drawKind(painter, QRectF(0, 0, 40, 40), kind, Qt::black);
+        painter.end();
+        bool drawn = false;
+        for (int y = 0; y < canvas.height() && !drawn; ++y)
+            for (int x = 0; x < canvas.width() && !drawn; ++x)
+                drawn = canvas.pixelColor(x, y).alpha() > 0;
+        EXPECT_TRUE(drawn) << DariVado::rawValue(kind).toStdString();
+    }
+}
+
 // Symbols are kept once drawn; asking again in another colour, size or pixel
 // ratio (a theme switch, a moved window) must still give the new drawing.
 TEST(Symbols, AKeptDrawingFollowsColourSizeAndPixelRatio)

@@ -131,6 +131,11 @@ TEST_F(HomeWindowTest, TrashAndActivityOpenFromHome)
     QAbstractButton* trash = home->findChild<QAbstractButton*>(QStringLiteral("trashCard"));
     ASSERT_NE(trash, nullptr);
     EXPECT_EQ(trash, home->tourTrash());
+    // Both cards act in the real window, so neither is drawn faded as one that cannot.
+    QAbstractButton* storage = home->findChild<QAbstractButton*>(QStringLiteral("storageCard"));
+    ASSERT_NE(storage, nullptr);
+    EXPECT_TRUE(storage->isEnabled());
+    EXPECT_TRUE(trash->isEnabled());
     trash->click();
     TrashSheet* sheet = window->findChild<TrashSheet*>();
     ASSERT_NE(sheet, nullptr);

@@ -19,6 +19,15 @@ void save(QWidget& widget, const QString& name, VK::Look look, bool arabic)
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
 }
 
+// The cards' windows as the real window hooks them, so the cards show live.
+void hookCards(HomeScreen& home)
+{
+    HomeScreen::Hooks hooks;
+    hooks.showStorage = [] {};
+    hooks.reviewTrash = [] {};
+    home.setHooks(hooks);
+}
+
 } // namespace
 
 // The home screen as a person sees it: the first run, the ordinary screen with
@@ -50,6 +59,7 @@ TEST_F(HomeTest, HomeScreenshots)
             defaults.set(QStringLiteral("reduceMotion"), true);
             {
                 HomeScreen home(pool, journal);
+                hookCards(home);
                 VKWindow::style(&home);
                 home.resize(1280, 774);
                 home.show();
@@ -62,6 +72,7 @@ TEST_F(HomeTest, HomeScreenshots)
             for (const RadarStyle::Kind style : RadarStyle::allCases) {
                 RadarStyle::setChosen(style);
                 HomeScreen home(pool, journal);
+                hookCards(home);
                 VKWindow::style(&home);
                 home.resize(1280, 774);
                 home.show();
@@ -116,6 +127,7 @@ TEST_F(HomeTest, AlreadyTidyAndNotAllowedYetScreenshots)
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
             HomeScreen home(pool, journal);
+            hookCards(home);
             VKWindow::style(&home);
             home.resize(1280, 774);
             home.show();

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -159,6 +161,39 @@ TEST_F(ThumbnailsTest, TextLikeFilesGetAPageAndBlankOnesAPreview)
     EXPECT_EQ(delivered[1].look, Look::fill);
     EXPECT_EQ(previewed, std::vector<QString> {blank});
     EXPECT_FALSE(Thumbnails::textPage(dir.filePath(QStringLiteral("missing.txt")), QSizeF(60, 80), 2));
+}
+
+// A text file's page wears the application's look: dark paper with light ink
+// in the dark look, never a white sheet; back in the light look the page is
+// drawn again on light paper rather than the dark one being kept.
+TEST_F(ThumbnailsTest, ATextPageFollowsTheLook)
+{
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(notes, "Agenda for Tuesday\nBudget 2024 -- draft\n");
+    const QPalette before = QGuiApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x26, 0x27, 0x2B));
+    dark.setColor(QPalette::Text, QColor(0xE8, 0xE8, 0xEA));
+    QGuiApplication::setPalette(dark);
+    thumbnails->load(notes, DariVado::Kind::text, QSizeF(120, 100), collect());
+    waitFor(1);
+    QGuiApplication::setPalette(before);
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto lightest = [](const QImage& page) {
+        int most = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                most = std::max(most, page.pixelColor(x, y).lightness());
+        return most;
+    };
+    const QImage darkPage = delivered[0].picture;
+    EXPECT_EQ(darkPage.pixelColor(1, 1).rgb(), QColor(0x26, 0x27, 0x2B).rgb());
+    EXPECT_GT(lightest(darkPage), 150) << "the ink is light on the dark page";
+
+    thumbnails->load(notes, DariVado::Kind::text, QSizeF(120, 100), collect());
+    waitFor(2);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_GT(delivered[1].picture.pixelColor(1, 1).lightness(), 240) << "a light page in the light look";
 }
 
 TEST_F(ThumbnailsTest, ACardNeverReplacesARealPicture)

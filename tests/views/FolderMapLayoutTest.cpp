@@ -99,6 +99,20 @@ TEST(FolderMapLayout, NeighboursOfOneFamilyShareAnArc)
     // Titles stay inside the view.
     const QPointF clamped = titleCentre({QStringLiteral("A"), M_PI - 0.2, M_PI + 0.2, 1}, frame(600, 400, false), 200);
     EXPECT_GE(clamped.x(), 110);
+
+    // A wide title at a slant never lies across its family's arc, wherever the run sits.
+    const Frame wide = frame(1180, 760, false);
+    const double arc = 1.38 * wide.ringRadius();
+    for (double c = 0; c < 2 * M_PI; c += M_PI / 8) {
+        const QPointF at = titleCentre({QStringLiteral("A"), c - 0.3, c + 0.3, 2}, wide, 150);
+        const QRectF box(at.x() - 75, at.y() - 7.5, 150, 15);
+        int inside = 0, outside = 0;
+        for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            (QLineF(corner, wide.middle()).length() < arc ? inside : outside) += 1;
+        const double nearest = std::hypot(std::max({box.left() - wide.middle().x(), 0.0, wide.middle().x() - box.right()}),
+            std::max({box.top() - wide.middle().y(), 0.0, wide.middle().y() - box.bottom()}));
+        EXPECT_TRUE(inside == 4 || nearest > arc) << "run at " << c;
+    }
 }
 
 TEST(FolderMapLayout, FamiliesAndShortNames)
@@ -139,6 +153,8 @@ TEST(FolderMapLayout, FamiliesAndShortNames)
         {code, {code}, QStringLiteral("Code")},
         {code, {code, otherCode}, QStringLiteral("Screenshots › Code")},
         {bucket(QStringLiteral("Invoices"), 1, QStringLiteral("Kind"), QStringLiteral("/home/u/Work")), {}, QStringLiteral("Work › Invoices")},
+        // Arabic names read from the right: the chevron points that way.
+        {bucket(QStringLiteral("صور / روما")), {}, QStringLiteral("صور ‹ روما")},
     };
     for (const NameCase& c : names)
         EXPECT_EQ(shortName(c.bucket, c.among), c.name) << c.bucket.name.toStdString();
@@ -178,6 +194,27 @@ TEST(FolderMapLayout, ALabelStaysClearlyNearerItsOwnHubThanANeighbour)
                 continue;
             EXPECT_LT(own, 0.75 * QLineF(label, other).length()) << hub.x() << "," << hub.y();
         }
+    }
+}
+
+// A hub near the edge of a narrow map: its name goes where it is seen whole,
+// never across the map's edge, on either side and at the top and bottom.
+TEST(FolderMapLayout, ALabelStaysInsideTheMapOnScreen)
+{
+    const LabelSize size {96, 17, false};
+    const QRectF room(6, 6, 408, 488);
+    struct Edge {
+        QPointF hub;
+        double angle; // pointing out from the middle
+    };
+    const Edge edges[] {{{30, 250}, M_PI}, {{390, 250}, 0}, {{210, 24}, -M_PI / 2}, {{210, 478}, M_PI / 2}, {{24, 24}, -3 * M_PI / 4}};
+    for (const Edge& edge : edges) {
+        // Crowded: only spots outward are free, so only the room keeps the name in.
+        std::vector<QRectF> obstacles {QRectF(edge.hub.x() - 70, edge.hub.y() - 70, 140, 140).translated(
+            -80 * std::cos(edge.angle), -80 * std::sin(edge.angle))};
+        const QPointF centre = placeLabel(edge.hub, 18, edge.angle, size, 1, obstacles, {}, room);
+        const QRectF label(centre.x() - size.width / 2, centre.y() - size.height / 2, size.width, size.height + 16);
+        EXPECT_TRUE(room.contains(label)) << edge.hub.x() << "," << edge.hub.y();
     }
 }
 

@@ -31,11 +31,13 @@ struct Sample {
             return out;
         };
         const auto name = [arabic](const char* en, const char* ar) { return arabic ? QString::fromUtf8(ar) : QString::fromUtf8(en); };
-        plan.buckets.push_back(Bucket(name("Photos / Rome", "صور / روما"), ids({0, 1, 2, 3, 4, 5, 6}), QStringLiteral("photo"), 0, name("Taken in Rome", "التُقطت في روما")));
-        plan.buckets.push_back(Bucket(name("Invoices", "فواتير"), ids({7, 8, 9}), QStringLiteral("doc.text"), 0, name("Bills", "فواتير")));
-        plan.buckets.push_back(Bucket(name("Documents", "مستندات"), ids({10, 11, 12, 19}), QStringLiteral("doc"), 0, name("Kind", "النوع")));
-        plan.buckets.push_back(Bucket(name("Audio", "صوت"), ids({13, 14}), QStringLiteral("music.note"), 0, name("Kind", "النوع")));
-        plan.buckets.push_back(Bucket(name("Archives", "أرشيفات"), ids({16, 17}), QStringLiteral("archivebox"), 0, name("Kind", "النوع")));
+        // The planner names its folders in English in either language (they
+        // are folders on disk); their reasons are in the language pictured.
+        plan.buckets.push_back(Bucket(QStringLiteral("Photos / Rome"), ids({0, 1, 2, 3, 4, 5, 6}), QStringLiteral("photo"), 0, name("Taken in Rome", "التُقطت في روما")));
+        plan.buckets.push_back(Bucket(QStringLiteral("Invoices"), ids({7, 8, 9}), QStringLiteral("doc.text"), 0, name("Bills", "فواتير")));
+        plan.buckets.push_back(Bucket(QStringLiteral("Documents"), ids({10, 11, 12, 19}), QStringLiteral("doc"), 0, name("Kind", "النوع")));
+        plan.buckets.push_back(Bucket(QStringLiteral("Audio"), ids({13, 14}), QStringLiteral("music.note"), 0, name("Kind", "النوع")));
+        plan.buckets.push_back(Bucket(QStringLiteral("Archives"), ids({16, 17}), QStringLiteral("archivebox"), 0, name("Kind", "النوع")));
         plan.newNames.insert(items[0].id, name("Colosseum at noon", "الكولوسيوم ظهرًا"));
     }
     std::vector<DariVado> items;

@@ -114,3 +114,24 @@ TEST(SwarmView, ABigClusterKeepsItsNameAndCountInside)
         }
     }
 }
+
+// Right to left, the biggest folder's cluster stands at the right, where an
+// Arabic reader starts; the rows mirror the left-to-right ones.
+TEST(SwarmView, RightToLeftTheBiggestFolderComesFirstFromTheRight)
+{
+    MapClock time(true);
+    const std::vector<SwarmView::Group> groups {{QStringLiteral("Rome"), 7}, {QStringLiteral("Documents"), 4}, {QStringLiteral("Invoices"), 3}};
+    SwarmView ltr;
+    ltr.resize(520, 240);
+    ltr.show(groups);
+    SwarmView rtl;
+    rtl.setLayoutDirection(Qt::RightToLeft);
+    rtl.resize(520, 240);
+    rtl.show(groups);
+    ASSERT_EQ(rtl.centres().size(), 3u);
+    EXPECT_GT(rtl.centres()[0].x(), rtl.centres()[2].x());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rtl.centres()[i].x(), 520 - ltr.centres()[i].x());
+        EXPECT_DOUBLE_EQ(rtl.centres()[i].y(), ltr.centres()[i].y());
+    }
+}

@@ -3,8 +3,13 @@
 
 #include "MapFixture.h"
 #include "ViewsFixture.h"
+#include "common/TestSupport.h"
+#include "design/VK.h"
+#include "reading/Thumbnails.h"
 
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -185,4 +190,35 @@ TEST(TileGridGround, TheTilesLieOnWhatIsBehindTheGrid)
     behind.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(behind.grab().toImage().pixelColor(200, 150), QColor(0x20, 0x10, 0x30));
+}
+
+// A text file's tile shows its first lines on a page of the look: switching
+// to the dark look draws the page again, dark, instead of keeping a white sheet.
+TEST(TileGridPages, ATextPageIsDrawnAgainInANewLook)
+{
+    MapClock time {true};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(TestSupport::writeFile(path, "Agenda for Tuesday\nBudget -- draft\n"));
+    std::vector<DariVado> files {DariVado(path, DariVado::Kind::text, 40, std::nullopt, std::nullopt)};
+    VK::apply(VK::Look::light);
+    QThreadPool pool;
+    Thumbnails thumbnails(pool);
+    TileGrid grid;
+    grid.setThumbnails(&thumbnails);
+    grid.resize(400, 300);
+    grid.QScrollArea::show();
+    VizeVuzi plan;
+    CentreState state;
+    state.items = &files;
+    state.plan = &plan;
+    grid.show(state);
+    const TileView* tile = grid.tile(files[0].id);
+    ASSERT_TRUE(tile);
+    const auto paper = [tile] { return tile->pictureImage().isNull() ? -1 : tile->pictureImage().pixelColor(1, 1).lightness(); };
+    ASSERT_TRUE(TestSupport::waitFor([&] { return paper() > 200; }, 10000)) << "a light page in the light look";
+    VK::apply(VK::Look::dark);
+    EXPECT_TRUE(TestSupport::waitFor([&] { return paper() >= 0 && paper() < 100; }, 10000)) << "the page follows the dark look";
+    VK::apply(VK::Look::system);
+    pool.waitForDone();
 }

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontMetricsF>
 #include "design/VKType.h"
 
 
@@ -70,6 +71,39 @@ TEST_F(TileTest, TheNameFontShrinksToFitTwoLinesAndStopsAtEightPoints)
     EXPECT_GT(middling, 8);
     // Too long even at 8.5 points: 8 points, cut to two lines when drawn.
     EXPECT_DOUBLE_EQ(VKType::sizeOf(TileView::fitted(QString(400, QLatin1Char('W')), QFont::Medium, 128)), 8);
+}
+
+// A name is broken between its words where it can be, never in or just
+// before its extension; what is too long loses letters from its middle.
+TEST_F(TileTest, ANameKeepsItsExtensionWholeOnTwoLines)
+{
+    const QFont font = VKType::system(11.5, QFont::Medium);
+    const double width = 128;
+    struct Case {
+        const char* name;
+        const char* ending; // what the shown lines end with
+    };
+    const Case cases[] {
+        {"Annual report for the board 2024.pdf", "2024.pdf"},
+        {"Quarterly_financial_statement_report.pdf", "port.pdf"},
+        {"Quarterly_financial_statement_for_the_board_of_directors_report_2024.pdf", "2024.pdf"},
+        {"Screenshot 2025-03-04 at 10.15.22.png", ".png"},
+        {"mmmmmmmmmmmmmmmmmmmm.pdf", "mmm.pdf"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QStringList lines = TileView::nameLines(name, font, width);
+        ASSERT_EQ(lines.size(), 2) << c.name;
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), width + 0.5) << c.name << " | " << line.toStdString();
+        EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(c.ending))) << c.name << " | " << lines[1].toStdString();
+        EXPECT_GE(lines[1].size(), 7) << "the extension never stands alone: " << c.name;
+        // Every letter shown is the name's, in order: whole, or cut once in the middle.
+        const QString shown = lines.join(QString()).remove(QLatin1Char(' '));
+        if (!shown.contains(QChar(0x2026)))
+            EXPECT_EQ(shown, QString(name).remove(QLatin1Char(' '))) << c.name;
+    }
+    EXPECT_EQ(TileView::nameLines(QStringLiteral("a.pdf"), font, width), QStringList {QStringLiteral("a.pdf")});
 }
 
 TEST_F(TileTest, IncludeSpotlightAndAlpha)
