@@ -100,8 +100,9 @@ TEST_F(TileTest, ANameKeepsItsExtensionWholeOnTwoLines)
         EXPECT_GE(lines[1].size(), 7) << "the extension never stands alone: " << c.name;
         // Every letter shown is the name's, in order: whole, or cut once in the middle.
         const QString shown = lines.join(QString()).remove(QLatin1Char(' '));
-        if (!shown.contains(QChar(0x2026)))
+        if (!shown.contains(QChar(0x2026))) {
             EXPECT_EQ(shown, QString(name).remove(QLatin1Char(' '))) << c.name;
+        }
     }
     EXPECT_EQ(TileView::nameLines(QStringLiteral("a.pdf"), font, width), QStringList {QStringLiteral("a.pdf")});
 }
