@@ -1,7 +1,8 @@
 // Opening a folder of 10,000 files in the main window, with nothing in the
 // analysis cache: how soon the first listing is on screen (goal: within 1 s),
 // how soon the window is ready to sort, the longest stall of the main thread
-// while it happens (goal: under 50 ms) and the peak memory; then the same
+// while it happens (goal: under 50 ms; with the thread's own CPU time in it and
+// its time waiting for a core) and the peak memory; then the same
 // folder opened a second time. Run bench_window_opening; the figures are its counters.
 #include "core/Defaults.h"
 #include "mainwindow/MainWindow.h"
@@ -80,6 +81,9 @@ void BM_OpenTenThousandFiles(benchmark::State& state)
             state.counters[(prefix + QStringLiteral("listed_ms")).toStdString()] = double(listed);
             state.counters[(prefix + QStringLiteral("ready_ms")).toStdString()] = double(ready);
             state.counters[(prefix + QStringLiteral("longest_stall_ms")).toStdString()] = double(meter.longest);
+            // What filled that stall: the window's own work, or waiting for a core.
+            state.counters[(prefix + QStringLiteral("longest_stall_cpu_ms")).toStdString()] = meter.longestCpuMs;
+            state.counters[(prefix + QStringLiteral("longest_stall_wait_ms")).toStdString()] = meter.longestWaitMs;
             // The window's own work: what a loaded machine cannot inflate.
             state.counters[(prefix + QStringLiteral("main_cpu_ms")).toStdString()] = double(StallTrace::threadCpuNs() - mainCpu) / 1e6;
         }
