@@ -13,6 +13,7 @@
 #include "planning/ProjectLooks.h"
 #include "planning/Reasons.h"
 #include "planning/RuleStore.h"
+#include "platform/SpeechRecognizer.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "reading/FileNamer.h"
@@ -193,6 +194,7 @@ void TidyRun::stopReading()
     if (reading_)
         reading_->over = true;
     readers_.clear();
+    SpeechRecognizer::release();
 }
 
 void TidyRun::bumpGeneration()
@@ -723,6 +725,8 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
 
 void TidyRun::finishReading(quint64 generation)
 {
+    // The speech model is big: the next sound of a later reading loads it again.
+    SpeechRecognizer::release();
     if (generation != generation_)
         return;
     findCopies(generation);

@@ -1,6 +1,7 @@
 #include "suite/ScanReading.h"
 
 #include "core/Clock.h"
+#include "platform/SpeechRecognizer.h"
 #include "planning/Duplicates.h"
 #include "planning/Planner.h"
 #include "planning/RuleStore.h"
@@ -65,6 +66,8 @@ std::vector<DariVado> analyse(const std::vector<DariVado>& files, QThreadPool& r
             break;
         }
     }
+    // The speech model is big: the next sound of a later reading loads it again.
+    SpeechRecognizer::release();
     std::vector<DariVado> result;
     result.reserve(files.size());
     std::lock_guard lock(reads->mutex);
