@@ -1,5 +1,7 @@
 #include "platform/SpeechRecognizer.h"
 
+#include "platform/MemoryUse.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -17,8 +19,8 @@ const char* const modelFolder = "/usr/share/pocketsphinx/model/en-us";
 QByteArray modelPath(const char* name) { return QByteArray(modelFolder) + '/' + name; }
 
 // A decoder holds the whole English model, some 100 MB, and takes a second or
-// two to load it. One decoder serves every sound in turn and is kept while a
-// folder is read; before each sound its running averages are set back to
+// two to load it. One decoder serves every sound in turn and is kept while
+// sounds are left to hear; before each sound its running averages are set back to
 // where a new decoder starts, so each sound is heard exactly as by a fresh one.
 class Decoder {
 public:
@@ -53,13 +55,19 @@ public:
 
     void close()
     {
+        const bool held = decoder_ != nullptr;
         if (decoder_)
             ps_free(decoder_);
         if (config_)
             cmd_ln_free_r(config_);
         decoder_ = nullptr;
         config_ = nullptr;
+        // The model is some 40 MB of small pieces the heap would keep.
+        if (held)
+            MemoryUse::giveBackFreed();
     }
+
+    bool isOpen() const { return decoder_ != nullptr; }
 
 private:
     static cmn_t* cmnOf(ps_decoder_t* decoder)
@@ -170,4 +178,11 @@ void SpeechRecognizer::release()
         return;
     one.closeAfterUse = false;
     one.decoder.close();
+}
+
+bool SpeechRecognizer::holdsModel()
+{
+    Shared& one = shared();
+    const std::lock_guard turn(one.turn);
+    return one.decoder.isOpen();
 }

@@ -134,6 +134,9 @@ struct TidyRun::Reading {
     // without them, or the program quits): the reading threads stop after the
     // file in hand instead of reading on for results that are dropped.
     std::atomic<bool> over {false};
+    // Sounds not yet heard: the speech model goes once the last one is, rather
+    // than staying beside the pictures and documents read after it.
+    std::atomic<int> soundsLeft {0};
     int left = 0;
     QSet<QUuid> seen;
     qint64 lastResultMs = 0;
@@ -526,6 +529,7 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     readers_.clear();
     reading_ = reading;
     reading->left = int(reading->unread.size());
+    reading->soundsLeft = int(std::count_if(reading->unread.begin(), reading->unread.end(), Analyzer::listensTo));
     if (reading->left == 0) {
         // Every file was remembered: the copies check takes a turn of its own,
         // so presenting a big folder stays one short turn. An empty folder is
@@ -567,6 +571,8 @@ void TidyRun::readAll(std::vector<DariVado> unread)
                 if (live->load() != reading->generation || reading->over.load())
                     return; // the run was left, or gave up waiting, before this file's turn came
                 DariVado result = reader(reading->unread[at]);
+                if (Analyzer::listensTo(reading->unread[at]) && reading->soundsLeft.fetch_sub(1) == 1)
+                    SpeechRecognizer::release();
                 bool post = false;
                 {
                     const std::lock_guard<std::mutex> lock(inbox->mutex);
