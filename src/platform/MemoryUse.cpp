@@ -12,3 +12,5 @@ void MemoryUse::returnFreedBlocks()
     mallopt(M_MMAP_THRESHOLD, mappedFrom);
     mallopt(M_ARENA_MAX, arenas);
 }
+
+void MemoryUse::giveBackFreed() { malloc_trim(0); }

@@ -12,4 +12,10 @@ namespace MemoryUse {
 // safe to call again.
 void returnFreedBlocks();
 
+// Hands back to the system what a big tree of small blocks left free once it
+// is gone (a model of many small pieces, freed at once): such blocks are not
+// mapped on their own, and the heap keeps them otherwise. Takes a few
+// milliseconds: call after a big free, not on every one.
+void giveBackFreed();
+
 } // namespace MemoryUse

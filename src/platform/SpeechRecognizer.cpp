@@ -1,10 +1,16 @@
 #include "platform/SpeechRecognizer.h"
 
+#include "platform/MemoryUse.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <condition_variable>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
+#include <vector>
 
 namespace {
 
@@ -12,47 +18,113 @@ const char* const modelFolder = "/usr/share/pocketsphinx/model/en-us";
 
 QByteArray modelPath(const char* name) { return QByteArray(modelFolder) + '/' + name; }
 
-// Every decoder loads the whole English model, some 40 MB: readers of a folder
-// of sounds each holding one were a big part of a reading's memory. Two at a
-// time keep the sounds moving while the other readers read everything else.
-constexpr int kDecodersAtOnce = 2;
-
-class DecoderTurn {
+// A decoder holds the whole English model, some 100 MB, and takes a second or
+// two to load it. One decoder serves every sound in turn and is kept while
+// sounds are left to hear; before each sound its running averages are set back to
+// where a new decoder starts, so each sound is heard exactly as by a fresh one.
+class Decoder {
 public:
-    DecoderTurn()
+    ~Decoder() { close(); }
+
+    bool open()
     {
-        std::unique_lock lock(mutex());
-        freed().wait(lock, [] { return inUse() < kDecodersAtOnce; });
-        ++inUse();
-    }
-    ~DecoderTurn()
-    {
-        {
-            const std::lock_guard lock(mutex());
-            --inUse();
+        if (decoder_)
+            return true;
+        const QByteArray hmm = modelPath("en-us"), lm = modelPath("en-us.lm.bin"), dict = modelPath("cmudict-en-us.dict");
+        config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict", dict.constData(),
+                              "-logfn", "/dev/null", nullptr);
+        if (!config_)
+            return false;
+        decoder_ = ps_init(config_);
+        if (!decoder_) {
+            close();
+            return false;
         }
-        freed().notify_one();
+        fresh_ = Means::of(cmnOf(decoder_));
+        return true;
     }
-    DecoderTurn(const DecoderTurn&) = delete;
-    DecoderTurn& operator=(const DecoderTurn&) = delete;
+
+    // Forgets what the sounds heard so far taught the decoder.
+    ps_decoder_t* startAfresh()
+    {
+        if (cmn_t* cmn = cmnOf(decoder_))
+            fresh_.restore(*cmn);
+        ps_start_stream(decoder_);
+        return decoder_;
+    }
+
+    void close()
+    {
+        const bool held = decoder_ != nullptr;
+        if (decoder_)
+            ps_free(decoder_);
+        if (config_)
+            cmd_ln_free_r(config_);
+        decoder_ = nullptr;
+        config_ = nullptr;
+        // The model is some 40 MB of small pieces the heap would keep.
+        if (held)
+            MemoryUse::giveBackFreed();
+    }
+
+    bool isOpen() const { return decoder_ != nullptr; }
 
 private:
-    static std::mutex& mutex()
+    static cmn_t* cmnOf(ps_decoder_t* decoder)
     {
-        static std::mutex shared;
-        return shared;
+        feat_t* features = ps_get_feat(decoder);
+        return features ? features->cmn_struct : nullptr;
     }
-    static std::condition_variable& freed()
-    {
-        static std::condition_variable shared;
-        return shared;
-    }
-    static int& inUse()
-    {
-        static int count = 0;
-        return count;
-    }
+
+    // The cepstral means a decoder adjusts from every sound it hears.
+    struct Means {
+        std::vector<mfcc_t> mean, variance, sum;
+        int32 frames = 0;
+
+        static Means of(const cmn_t* cmn)
+        {
+            Means kept;
+            if (!cmn)
+                return kept;
+            const auto copy = [cmn](const mfcc_t* from) { return from ? std::vector<mfcc_t>(from, from + cmn->veclen) : std::vector<mfcc_t>(); };
+            kept.mean = copy(cmn->cmn_mean);
+            kept.variance = copy(cmn->cmn_var);
+            kept.sum = copy(cmn->sum);
+            kept.frames = cmn->nframe;
+            return kept;
+        }
+
+        void restore(cmn_t& cmn) const
+        {
+            const auto put = [](const std::vector<mfcc_t>& from, mfcc_t* to) {
+                if (to && !from.empty())
+                    std::copy(from.begin(), from.end(), to);
+            };
+            put(mean, cmn.cmn_mean);
+            put(variance, cmn.cmn_var);
+            put(sum, cmn.sum);
+            cmn.nframe = frames;
+        }
+    };
+
+    cmd_ln_t* config_ = nullptr;
+    ps_decoder_t* decoder_ = nullptr;
+    Means fresh_;
 };
+
+// The one decoder and its turn: one sound at a time.
+struct Shared {
+    std::mutex turn;
+    Decoder decoder;
+    // Asked to let the model go while a sound was being heard.
+    std::atomic<bool> closeAfterUse {false};
+};
+
+Shared& shared()
+{
+    static Shared one;
+    return one;
+}
 
 } // namespace
 
@@ -66,17 +138,11 @@ std::optional<QString> SpeechRecognizer::transcribe(const std::vector<qint16>& s
 {
     if (!isAvailable())
         return std::nullopt;
-    const DecoderTurn turn;
-    const QByteArray hmm = modelPath("en-us"), lm = modelPath("en-us.lm.bin"), dict = modelPath("cmudict-en-us.dict");
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict", dict.constData(),
-                                   "-logfn", "/dev/null", nullptr);
-    if (!config)
+    Shared& one = shared();
+    const std::lock_guard turn(one.turn);
+    if (!one.decoder.open())
         return std::nullopt;
-    ps_decoder_t* decoder = ps_init(config);
-    if (!decoder) {
-        cmd_ln_free_r(config);
-        return std::nullopt;
-    }
+    ps_decoder_t* decoder = one.decoder.startAfresh();
     QElapsedTimer watch;
     watch.start();
     bool finished = ps_start_utt(decoder) >= 0;
@@ -97,7 +163,26 @@ std::optional<QString> SpeechRecognizer::transcribe(const std::vector<qint16>& s
         const char* hypothesis = ps_get_hyp(decoder, &score);
         words = hypothesis ? QString::fromUtf8(hypothesis).simplified() : QString();
     }
-    ps_free(decoder);
-    cmd_ln_free_r(config);
+    if (one.closeAfterUse.exchange(false))
+        one.decoder.close();
     return words;
+}
+
+void SpeechRecognizer::release()
+{
+    Shared& one = shared();
+    one.closeAfterUse = true;
+    // Never waits: a sound being heard lets the model go when it is done.
+    std::unique_lock turn(one.turn, std::try_to_lock);
+    if (!turn.owns_lock())
+        return;
+    one.closeAfterUse = false;
+    one.decoder.close();
+}
+
+bool SpeechRecognizer::holdsModel()
+{
+    Shared& one = shared();
+    const std::lock_guard turn(one.turn);
+    return one.decoder.isOpen();
 }

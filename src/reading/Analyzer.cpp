@@ -157,5 +157,6 @@ std::optional<QString> Analyzer::host(const std::optional<QString>& text)
 
 void Analyzer::analyseVideo(DariVado& file) { readVideo(file); }
 void Analyzer::analyseAudio(DariVado& file) { readAudio(file); }
+bool Analyzer::listensTo(const DariVado& file) { return file.kind == DariVado::Kind::audio && !file.isCloudOnly; }
 std::vector<DariVado::Face> Analyzer::faces(const QImage& picture) { return People::faces(picture); }
 std::optional<QByteArray> Analyzer::look(const QImage& picture) { return Looks::look(picture); }

@@ -151,6 +151,8 @@ void analyseVideo(DariVado& file);
 void analyseAudio(DariVado& file);
 void readVideo(DariVado& file);
 void readAudio(DariVado& file);
+// True when reading this file listens to its speech (a sound on this machine).
+bool listensTo(const DariVado& file);
 
 // The times (seconds) frames are taken at for a movie of this length.
 std::vector<double> videoFrameTimes(double duration);

@@ -13,6 +13,7 @@
 #include "planning/ProjectLooks.h"
 #include "planning/Reasons.h"
 #include "planning/RuleStore.h"
+#include "platform/SpeechRecognizer.h"
 #include "reading/AnalysisCache.h"
 #include "reading/Analyzer.h"
 #include "reading/FileNamer.h"
@@ -133,6 +134,9 @@ struct TidyRun::Reading {
     // without them, or the program quits): the reading threads stop after the
     // file in hand instead of reading on for results that are dropped.
     std::atomic<bool> over {false};
+    // Sounds not yet heard: the speech model goes once the last one is, rather
+    // than staying beside the pictures and documents read after it.
+    std::atomic<int> soundsLeft {0};
     int left = 0;
     QSet<QUuid> seen;
     qint64 lastResultMs = 0;
@@ -193,6 +197,7 @@ void TidyRun::stopReading()
     if (reading_)
         reading_->over = true;
     readers_.clear();
+    SpeechRecognizer::release();
 }
 
 void TidyRun::bumpGeneration()
@@ -524,6 +529,7 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     readers_.clear();
     reading_ = reading;
     reading->left = int(reading->unread.size());
+    reading->soundsLeft = int(std::count_if(reading->unread.begin(), reading->unread.end(), Analyzer::listensTo));
     if (reading->left == 0) {
         // Every file was remembered: the copies check takes a turn of its own,
         // so presenting a big folder stays one short turn. An empty folder is
@@ -565,6 +571,8 @@ void TidyRun::readAll(std::vector<DariVado> unread)
                 if (live->load() != reading->generation || reading->over.load())
                     return; // the run was left, or gave up waiting, before this file's turn came
                 DariVado result = reader(reading->unread[at]);
+                if (Analyzer::listensTo(reading->unread[at]) && reading->soundsLeft.fetch_sub(1) == 1)
+                    SpeechRecognizer::release();
                 bool post = false;
                 {
                     const std::lock_guard<std::mutex> lock(inbox->mutex);
@@ -723,6 +731,8 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
 
 void TidyRun::finishReading(quint64 generation)
 {
+    // The speech model is big: the next sound of a later reading loads it again.
+    SpeechRecognizer::release();
     if (generation != generation_)
         return;
     findCopies(generation);

@@ -1,6 +1,7 @@
 #include "suite/ScanReading.h"
 
 #include "core/Clock.h"
+#include "platform/SpeechRecognizer.h"
 #include "planning/Duplicates.h"
 #include "planning/Planner.h"
 #include "planning/RuleStore.h"
@@ -28,6 +29,8 @@ struct Reads {
     std::vector<std::optional<DariVado>> slots;
     QSemaphore finished;
     std::atomic<bool> givenUp = false;
+    // The speech model goes once the last sound is heard.
+    std::atomic<int> soundsLeft = 0;
 };
 
 } // namespace
@@ -45,6 +48,7 @@ std::vector<DariVado> analyse(const std::vector<DariVado>& files, QThreadPool& r
         return {};
     auto reads = std::make_shared<Reads>();
     reads->slots.resize(files.size());
+    reads->soundsLeft = int(std::count_if(files.begin(), files.end(), Analyzer::listensTo));
     const auto read = analyser;
     for (size_t index = 0; index < files.size(); ++index) {
         readers.start([reads, read, index, file = files[index]] {
@@ -52,6 +56,8 @@ std::vector<DariVado> analyse(const std::vector<DariVado>& files, QThreadPool& r
             if (reads->givenUp)
                 return;
             DariVado done = read(file);
+            if (Analyzer::listensTo(file) && reads->soundsLeft.fetch_sub(1) == 1)
+                SpeechRecognizer::release();
             std::lock_guard lock(reads->mutex);
             reads->slots[index] = std::move(done);
             reads->finished.release();
@@ -65,6 +71,8 @@ std::vector<DariVado> analyse(const std::vector<DariVado>& files, QThreadPool& r
             break;
         }
     }
+    // The speech model is big: the next sound of a later reading loads it again.
+    SpeechRecognizer::release();
     std::vector<DariVado> result;
     result.reserve(files.size());
     std::lock_guard lock(reads->mutex);

@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "platform/ImageClassifier.h"
 #include "platform/MediaFile.h"
+#include "platform/SpeechRecognizer.h"
 #include "reading/Analyzer.h"
 
 #include <QDir>
@@ -223,6 +224,36 @@ TEST(AudioReading, SpeechOfAGeneratedClipGivesWords)
                               QStringLiteral("today")};
     EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(), [&](const QString& word) { return file.findings().text.toString().contains(word); }))
         << file.findings().text.toString().toStdString();
+}
+
+// One decoder hears every sound of a folder in turn: what it heard before must
+// not change what it hears next (its running averages start afresh each time).
+TEST(AudioReading, ASoundIsHeardAlikeAfterOtherSoundsAsByAFreshDecoder)
+{
+    const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    if (espeak.isEmpty())
+        GTEST_SKIP() << "espeak-ng is not installed";
+    QTemporaryDir dir;
+    const auto spoken = [&](const QString& name, const QString& words) {
+        const QString clip = dir.filePath(name);
+        QProcess speak;
+        speak.start(espeak, {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), clip, words});
+        EXPECT_TRUE(speak.waitForFinished(30000));
+        return Analyzer::firstMinute(clip).value_or(std::vector<qint16>());
+    };
+    const std::vector<qint16> first = spoken(QStringLiteral("first.wav"), QStringLiteral("please call me back about the invoice for the kitchen"));
+    const std::vector<qint16> other = spoken(QStringLiteral("other.wav"), QStringLiteral("remember to buy milk bread and eggs on the way home"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(other.empty());
+
+    SpeechRecognizer::release();
+    const std::optional<QString> fresh = SpeechRecognizer::transcribe(first, 60);
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(SpeechRecognizer::transcribe(other, 60));
+    EXPECT_EQ(SpeechRecognizer::transcribe(first, 60), fresh);
+    SpeechRecognizer::release();
+    EXPECT_EQ(SpeechRecognizer::transcribe(first, 60), fresh);
+    SpeechRecognizer::release();
 }
 
 } // namespace

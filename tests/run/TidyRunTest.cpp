@@ -4,10 +4,13 @@
 #include "common/TestSupport.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
+#include "platform/SpeechRecognizer.h"
+#include "reading/Analyzer.h"
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +28,24 @@ namespace {
 using TestSupport::waitFor;
 
 void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
+
+// Half a second of a tone, 16 kHz mono 16-bit PCM in a WAV file.
+QByteArray tone()
+{
+    constexpr int rate = 16000, count = rate / 2;
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + count * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(count * 2);
+    for (int i = 0; i < count; ++i)
+        out << qint16(8000.0 * std::sin(2 * M_PI * 440.0 * i / rate));
+    return wav;
+}
 
 bool said(const TidyRun& run, const QString& start)
 {
@@ -298,6 +320,36 @@ TEST_F(TidyRunTest, ReadingStopsAfterTheFilesInHandWhenNobodyWaitsForTheRest)
         gate.acquire(gate.available());
         Clock::replace(nullptr);
     }
+}
+
+// The speech model is some 100 MB: it goes once the last sound is heard, not
+// when the whole folder is read, so it never sits beside the pictures after it.
+TEST_F(TidyRunTest, TheSpeechModelGoesOnceTheLastSoundIsHeard)
+{
+    if (!SpeechRecognizer::isAvailable())
+        GTEST_SKIP() << "the speech model is not installed";
+    const QString folder = dir.path() + QStringLiteral("/Sounds");
+    QDir().mkpath(folder);
+    write(folder + QStringLiteral("/hum.wav"), tone());
+    // Bigger than the sound, so read after it (smallest first).
+    for (int i = 0; i < 3; ++i)
+        write(folder + QStringLiteral("/notes %1.txt").arg(i), QByteArray(64 * 1024, 'n'));
+    std::atomic<bool> heard = false;
+    run->analyse = [&](const DariVado& file) {
+        if (!Analyzer::listensTo(file)) {
+            gate.acquire(); // the folder stays unread until the test has looked
+            return file;
+        }
+        DariVado read = Analyzer::analyse(file);
+        heard = SpeechRecognizer::holdsModel();
+        return read;
+    };
+    ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([&] { return heard.load(); }, 60000)) << "the sound was not heard with the model";
+    EXPECT_TRUE(waitFor([] { return !SpeechRecognizer::holdsModel(); }, 10000));
+    EXPECT_NE(run->phase(), TidyRun::Phase::ready);
+    gate.release(3);
+    EXPECT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
 }
 
 TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
