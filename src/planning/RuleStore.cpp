@@ -51,7 +51,7 @@ void RuleStore::keepDamaged(const QString& path) const
         StoredJson::keepDamaged(path);
 }
 
-void RuleStore::write(const QString& path, const nlohmann::ordered_json& list) const
+bool RuleStore::write(const QString& path, const nlohmann::ordered_json& list) const
 {
     if (!support_.make())
         qCWarning(logRules) << "could not make the support folder" << support_.path;
@@ -61,15 +61,18 @@ void RuleStore::write(const QString& path, const nlohmann::ordered_json& list) c
     } catch (const nlohmann::json::exception&) {
         text.clear();
     }
+    bool stored = false;
     if (!text.empty()) {
         keepDamaged(path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-            || !file.commit())
-            qCWarning(logRules) << "could not write" << path;
+        stored = file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size())
+            && file.commit();
+        if (!stored)
+            qCWarning(logRules) << "could not write" << path << file.errorString();
     }
     // Announced even after a failed write: listeners re-read and see the old list.
     Q_EMIT EventHub::shared().rulesChanged();
+    return stored;
 }
 
 QString RuleStore::rulesPath() const { return support_.file(QStringLiteral("rules.json")); }
@@ -101,17 +104,17 @@ RuleStore::Read RuleStore::read() const
     return result;
 }
 
-void RuleStore::setRules(const std::vector<Rule>& rules)
+bool RuleStore::setRules(const std::vector<Rule>& rules)
 {
     if (memory_) {
         memory_->rules = rules;
         Q_EMIT EventHub::shared().rulesChanged();
-        return;
+        return true;
     }
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Rule& rule : rules)
         list.push_back(rule.toJson());
-    write(rulesPath(), list);
+    return write(rulesPath(), list);
 }
 
 QStringList RuleStore::watchedFolders() const

@@ -29,7 +29,8 @@ public:
         bool whole = true;
     };
     Read read() const;
-    void setRules(const std::vector<Rule>& rules);
+    // False when the file could not be written and still holds the old list.
+    bool setRules(const std::vector<Rule>& rules);
 
     // Full paths of the watched folders, in the user's order.
     QStringList watchedFolders() const;
@@ -53,7 +54,7 @@ private:
     };
     bool isWholeElement(const QString& path, const nlohmann::json& element) const;
     void keepDamaged(const QString& path) const;
-    void write(const QString& path, const nlohmann::ordered_json& list) const;
+    bool write(const QString& path, const nlohmann::ordered_json& list) const;
 
     SupportFolder support_;
     std::optional<Memory> memory_;

@@ -69,11 +69,11 @@ QString MacSync::Sources::deviceID(Defaults& defaults)
 void MacSync::Sources::useRuleStore(const SupportFolder& support)
 {
     readRules = [support] { return RuleStore(support).read(); };
-    writeRules = [support](const std::vector<Rule>& rules, std::function<void()> written) {
+    writeRules = [support](const std::vector<Rule>& rules, std::function<void(bool stored)> written) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [support, rules, written = std::move(written)] {
-            RuleStore(support).setRules(rules);
+            const bool stored = RuleStore(support).setRules(rules);
             if (written)
-                written();
+                written(stored);
         }, Qt::QueuedConnection);
     };
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -95,19 +96,20 @@ std::optional<SyncBody> MacSyncBox::read(const QString& name, const QString& dev
     }
     if (name != QLatin1String("rules"))
         return std::nullopt;
-    const RuleStore::Read local = localRules();
+    const Local local = localRules();
     SyncBody built;
     {
         std::lock_guard lock(lock_);
-        built = MacSyncDocs::rules(local.rules, rules_.body, device, now, local.whole);
+        built = MacSyncDocs::rules(local.read.rules, rules_.body, device, now, local.read.whole);
         if (built != rules_.body) {
             rules_.body = built;
             write(name, built);
         }
     }
-    // The rules the file lost come back from the last document.
-    if (!local.whole)
-        bringBack(built, local);
+    if (local.behind)
+        catchUp(local, now);
+    else if (!local.read.whole) // the rules the file lost come back from the last document
+        bringBack(built, local.read);
     return built;
 }
 
@@ -121,39 +123,114 @@ void MacSyncBox::apply(const QString& name, const SyncBody& body)
         write(name, body);
     }
     if (name == QLatin1String("rules"))
-        bringBack(body, localRules());
+        bringBack(body, localRules().read);
 }
 
-RuleStore::Read MacSyncBox::localRules() const
+namespace {
+
+// `list` with what changed in the rule file from `then` to `now` laid over
+// it: the person's own edits since. A rule missing from a file that does not
+// read whole is not taken as removed.
+std::vector<Rule> laidOver(std::vector<Rule> list, const std::vector<Rule>& then, const RuleStore::Read& now)
+{
+    if (now.whole)
+        for (const Rule& was : then)
+            if (std::ranges::find(now.rules, was.id, &Rule::id) == now.rules.end())
+                std::erase_if(list, [&](const Rule& rule) { return rule.id == was.id; });
+    for (const Rule& rule : now.rules) {
+        const auto was = std::ranges::find(then, rule.id, &Rule::id);
+        if (was != then.end() && *was == rule)
+            continue;
+        if (const auto at = std::ranges::find(list, rule.id, &Rule::id); at != list.end())
+            *at = rule;
+        else
+            list.push_back(rule);
+    }
+    return list;
+}
+
+} // namespace
+
+MacSyncBox::Local MacSyncBox::localRules() const
 {
     // The hand-over first, the file after: the window's thread clears the
     // hand-over only once the file holds the list, so a file read after an
     // empty hand-over is never older than the last list handed. The other
     // way round, a write landing between the two reads gave the old file as
     // whole, and the rules merged in since it became tombstones.
+    std::optional<std::vector<Rule>> failed;
+    Behind behind;
+    std::vector<Rule> fileThen;
     {
         std::lock_guard lock(handed_->mutex);
-        if (handed_->rules)
-            return {*handed_->rules, true};
+        if (handed_->rules && !handed_->failed)
+            return {{*handed_->rules, true}, std::nullopt};
+        if (handed_->rules) {
+            failed = handed_->rules;
+            fileThen = handed_->fileThen;
+            behind.generation = handed_->generation;
+            behind.retried = handed_->retried;
+        }
     }
-    return readRules_();
+    const RuleStore::Read file = readRules_();
+    if (!failed)
+        return {file, std::nullopt};
+    behind.file = file.rules;
+    behind.moved = file.rules != fileThen;
+    return {{laidOver(*failed, fileThen, file), file.whole}, behind};
+}
+
+// The store is handed its list again once its file moved (writes work
+// again) or the retry time passed; a store that failed is not pressed at
+// every sync its own failed write announced.
+void MacSyncBox::catchUp(const Local& local, SyncStamp now)
+{
+    const Behind& behind = *local.behind;
+    if (local.read.rules == behind.file) {
+        std::lock_guard lock(handed_->mutex);
+        if (handed_->generation == behind.generation) {
+            handed_->rules.reset();
+            handed_->failed = false;
+        }
+        return;
+    }
+    if (behind.moved || now >= behind.retried + retryAfter)
+        hand(local.read.rules, now);
 }
 
 void MacSyncBox::bringBack(const SyncBody& body, const RuleStore::Read& read)
 {
     const std::vector<Rule> merged = MacSyncDocs::rules(body, read.rules);
-    if (merged == read.rules || !writeRules_)
+    if (merged != read.rules)
+        hand(merged, std::nullopt);
+}
+
+void MacSyncBox::hand(const std::vector<Rule>& rules, std::optional<SyncStamp> retried)
+{
+    if (!writeRules_)
         return;
     quint64 generation = 0;
     {
         std::lock_guard lock(handed_->mutex);
-        handed_->rules = merged;
+        handed_->rules = rules;
+        handed_->failed = false;
+        if (retried)
+            handed_->retried = *retried;
         generation = ++handed_->generation;
     }
-    writeRules_(merged, [handed = handed_, generation] {
+    writeRules_(rules, [handed = handed_, readRules = readRules_, generation](bool stored) {
+        // The file as the failed write left it, to tell the person's later edits from it.
+        const std::vector<Rule> file = stored ? std::vector<Rule> {} : readRules().rules;
         std::lock_guard lock(handed->mutex);
-        if (handed->generation == generation)
+        if (handed->generation != generation)
+            return;
+        if (stored) {
             handed->rules.reset();
+            return;
+        }
+        qCWarning(lcSyncBox) << "the rule store could not take the merged rules; sync keeps them until it can";
+        handed->failed = true;
+        handed->fileThen = file;
     });
 }
 

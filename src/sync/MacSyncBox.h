@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,8 +21,11 @@ class MacSyncBox {
 public:
     using ReadRules = std::function<RuleStore::Read()>;
     // Any thread: the live one hands the write to the window's thread, and
-    // calls `written` there once the store holds the list.
-    using WriteRules = std::function<void(const std::vector<Rule>& rules, std::function<void()> written)>;
+    // calls `written` there with whether the store now holds the list.
+    using WriteRules = std::function<void(const std::vector<Rule>& rules, std::function<void(bool stored)> written)>;
+    // How long a store that could not write waits before it is handed its
+    // list again, unless its file changed meanwhile (writes work again).
+    static constexpr SyncStamp retryAfter = 600;
 
     // Reads both files once; a file that does not decode counts as no
     // document and is kept as "<name>.damaged" before a fresh one is written.
@@ -49,12 +53,29 @@ private:
         std::optional<SyncBody> body;
         bool damaged = false; // the file is there but does not decode
     };
+    // The rule store could not write the list it was last handed, so its
+    // file is older than what this computer merged.
+    struct Behind {
+        std::vector<Rule> file; // what the file holds now
+        bool moved = false;     // the file changed since the failed write
+        quint64 generation = 0;
+        SyncStamp retried = 0;
+    };
+    // The rules the store holds, or should hold while it is behind.
+    struct Local {
+        RuleStore::Read read;
+        std::optional<Behind> behind;
+    };
+
     Stored load(const QString& name) const;
     void write(const QString& name, const SyncBody& body); // the lock held
     void bringBack(const SyncBody& body, const RuleStore::Read& read);
+    void catchUp(const Local& local, SyncStamp now);
+    void hand(const std::vector<Rule>& rules, std::optional<SyncStamp> retried);
     // The rule store as it stands: the list handed to it and not written
-    // yet, else what its file holds.
-    RuleStore::Read localRules() const;
+    // yet, else what its file holds, with the list it failed to write laid
+    // under the file when it is behind.
+    Local localRules() const;
 
     const QString folder_;
     const ReadRules readRules_;
@@ -65,10 +86,16 @@ private:
     Stored rules_;
     // A list handed to the store and not written there yet: it stands for
     // the store meanwhile, so a read right after a merge sees the merge.
+    // When the store failed to write it, it is kept with the file as it was
+    // then: the old file must not read as whole, or every rule merged in
+    // since would become a tombstone on every computer.
     struct Handed {
         std::mutex mutex;
         std::optional<std::vector<Rule>> rules;
         quint64 generation = 0;
+        bool failed = false;
+        std::vector<Rule> fileThen;
+        SyncStamp retried = -std::numeric_limits<SyncStamp>::infinity();
     };
     const std::shared_ptr<Handed> handed_ = std::make_shared<Handed>();
 };

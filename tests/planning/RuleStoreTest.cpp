@@ -135,6 +135,20 @@ TEST(RuleStore, DamagedFilesReadAsEmptyAndAreKeptWhenReplaced)
     EXPECT_EQ(readFile(support.store.rulesPath() + ".damaged"), garbage);
 }
 
+// A write that fails says so, keeps the old file and is still announced, so
+// listeners read the list the store really holds.
+TEST(RuleStore, AFailedWriteSaysSo)
+{
+    OwnSupport support;
+    EXPECT_TRUE(support.store.setRules({rule("kept")}));
+    writeFile(support.dir.path() + "/blocked", "a file where the folder should be");
+    RuleStore blocked {SupportFolder {support.dir.path() + "/blocked/Support", false}};
+    ChangeCount changes;
+    EXPECT_FALSE(blocked.setRules({rule("lost")}));
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(blocked.rules().empty());
+}
+
 TEST(RuleStore, WatchedFoldersRoundTripAndAnnounceTheChange)
 {
     OwnSupport support;

@@ -435,7 +435,7 @@ TEST_F(MacSyncTest, BoxKeepsItsFilesCarefully)
     writeFile(folder + "/macs.json", "{\"kind\":\"list\",\"list\":");
     int writes = 0;
     RuleStore store(support);
-    MacSyncBox box(folder, [&] { return store.read(); }, [&](const std::vector<Rule>&, std::function<void()>) { ++writes; });
+    MacSyncBox box(folder, [&] { return store.read(); }, [&](const std::vector<Rule>&, std::function<void(bool)>) { ++writes; });
     EXPECT_FALSE(box.macs());
     EXPECT_FALSE(box.read(QStringLiteral("macs"), idA, 100));
     EXPECT_EQ(readFile(folder + "/macs.json"), "{\"kind\":\"list\",\"list\":");
@@ -493,11 +493,8 @@ TEST_F(MacSyncTest, BoxTakesAHandedListForTheStore)
                 runQueued();
             return read;
         },
-        [&](const std::vector<Rule>& rules, std::function<void()> written) {
-            queued.push_back([&store, rules, written] {
-                store.setRules(rules);
-                written();
-            });
+        [&](const std::vector<Rule>& rules, std::function<void(bool)> written) {
+            queued.push_back([&store, rules, written] { written(store.setRules(rules)); });
         });
     const auto patterns = [&] {
         QStringList list;
@@ -531,4 +528,75 @@ TEST_F(MacSyncTest, BoxTakesAHandedListForTheStore)
     EXPECT_EQ(patterns(), (QStringList {"invoice", "*.dmg"}));
     const SyncBody after = *box.read(QStringLiteral("rules"), idA, 105);
     EXPECT_TRUE(after.list.at(MacSyncDocs::ruleKey(receipt.id)).deleted);
+}
+
+// A store that cannot write (a full disk) is behind the list it was handed:
+// its old file must not read as whole, or the rules merged in since would be
+// deleted on every computer. The list is handed again once the file moved or
+// the retry time passed, with the person's own edits since laid over it.
+TEST_F(MacSyncTest, BoxKeepsTheRulesAFailedStoreWriteLost)
+{
+    const SupportFolder support {dir.path() + "/box", false};
+    RuleStore store(support);
+    const auto makeRule = [](const char* pattern) {
+        Rule rule;
+        rule.pattern = QString::fromLatin1(pattern);
+        rule.folder = QStringLiteral("Folder");
+        return rule;
+    };
+    const Rule invoice = makeRule("invoice");
+    const Rule dmg = makeRule("*.dmg");
+    const Rule receipt = makeRule("receipt");
+    store.setRules({invoice});
+
+    bool full = true; // the disk: every write fails and leaves the old file
+    std::vector<std::function<void()>> queued;
+    const auto runQueued = [&] {
+        for (const std::function<void()>& write : std::exchange(queued, {}))
+            write();
+    };
+    MacSyncBox box(support.file(QStringLiteral("Sync")), [&] { return store.read(); },
+        [&](const std::vector<Rule>& rules, std::function<void(bool)> written) {
+            queued.push_back([&, rules, written] { written(!full && store.setRules(rules)); });
+        });
+    const auto patterns = [&] {
+        QStringList list;
+        for (const Rule& rule : store.rules())
+            list << rule.pattern;
+        return list;
+    };
+    const auto live = [](const SyncBody& body, const Rule& rule) {
+        const auto item = body.list.find(MacSyncDocs::ruleKey(rule.id));
+        return item != body.list.end() && !item->second.deleted;
+    };
+
+    SyncBody merged = *box.read(QStringLiteral("rules"), idA, 100);
+    merged.list.insert_or_assign(MacSyncDocs::ruleKey(dmg.id), SyncItem {MacSyncDocs::ruleJSON(dmg), 101, idB, false});
+    box.apply(QStringLiteral("rules"), merged);
+    runQueued();
+    ASSERT_EQ(patterns(), (QStringList {"invoice"}));
+
+    // The first read hands the list again at once; while that fails too, the
+    // syncs its announcement starts press no more writes until the retry time.
+    for (const SyncStamp now : {102.0, 103.0, 104.0, 103.0 + MacSyncBox::retryAfter}) {
+        const SyncBody built = *box.read(QStringLiteral("rules"), idA, now);
+        EXPECT_TRUE(live(built, invoice) && live(built, dmg)) << now;
+        const bool retries = now < 103 || now > 700;
+        EXPECT_EQ(queued.size(), retries ? 1u : 0u) << now;
+        runQueued();
+    }
+    EXPECT_EQ(patterns(), (QStringList {"invoice"}));
+
+    // The disk has room again and the person swaps invoice for receipt: that
+    // edit counts, and the merged rule is stored beside it.
+    full = false;
+    store.setRules({receipt});
+    const SyncBody edited = *box.read(QStringLiteral("rules"), idA, 705);
+    EXPECT_TRUE(edited.list.at(MacSyncDocs::ruleKey(invoice.id)).deleted);
+    EXPECT_TRUE(live(edited, dmg) && live(edited, receipt));
+    runQueued();
+    EXPECT_EQ(patterns(), (QStringList {"*.dmg", "receipt"}));
+    const SyncBody after = *box.read(QStringLiteral("rules"), idA, 706);
+    EXPECT_EQ(after, edited);
+    EXPECT_TRUE(queued.empty());
 }
