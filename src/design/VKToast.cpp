@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <unordered_map>
 
 namespace {
 
@@ -47,6 +48,12 @@ private:
     std::optional<VKSymbol::Image> image_;
     VKColor tone_;
 };
+
+// Centred across the room, standing on its bottom edge.
+QRect placed(const QRect& room, const QSize& size)
+{
+    return QRect(room.x() + (room.width() - size.width()) / 2, room.y() + room.height() - size.height(), size.width(), size.height());
+}
 
 QPointer<QWidget>& currentPanel()
 {
@@ -113,16 +120,16 @@ void show(const QString& text, const QString& symbol, const VKColor& tone, QWidg
 
     QSize size = card->sizeHint();
     // A long notice in a narrow window wraps onto more lines rather than
-    // running past the window's edges.
-    const int widest = std::max(160, window->width() - 2 * sideRoom);
+    // running past the edges of the part it stands in.
+    const QRect area = room(window);
+    const int widest = std::max(160, area.width() - 2 * sideRoom);
     if (size.width() > widest) {
         label->setWordWrap(true);
         label->setFixedWidth(widest - 12 - 14 - 14 - 8);
         card->layout()->activate();
         size = QSize(widest, card->layout()->totalHeightForWidth(widest));
     }
-    card->setGeometry((window->width() - size.width()) / 2, window->height() - bottomInset(window) - size.height(),
-        size.width(), size.height());
+    card->setGeometry(placed(area, size));
     card->show();
     card->raise();
     VKMotion::stagger({card}, 14, 0);
@@ -164,6 +171,32 @@ void showOver(const QString& text, const QString& symbol, const VKColor& tone, Q
 
 namespace {
 const char* const insetProperty = "vk.toastBottomInset";
+
+std::unordered_map<const QWidget*, std::function<QRect()>>& rooms()
+{
+    static std::unordered_map<const QWidget*, std::function<QRect()>> all;
+    return all;
+}
+} // namespace
+
+void setRoom(QWidget* window, std::function<QRect()> room)
+{
+    if (!window)
+        return;
+    if (!rooms().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { rooms().erase(window); });
+    rooms()[window] = std::move(room);
+}
+
+QRect room(const QWidget* window)
+{
+    if (!window)
+        return {};
+    const auto found = rooms().find(window);
+    const QRect part = found != rooms().end() && found->second ? found->second() : QRect();
+    if (!part.isEmpty())
+        return part;
+    return QRect(0, 0, window->width(), window->height() - bottomInset(window));
 }
 
 void setBottomInset(QWidget* window, int inset)
@@ -176,6 +209,15 @@ int bottomInset(const QWidget* window)
 {
     const QVariant inset = window ? window->property(insetProperty) : QVariant();
     return inset.isValid() ? inset.toInt() : 20;
+}
+
+void keepInRoom(QWidget* window)
+{
+    if (!window)
+        return;
+    const QRect area = room(window);
+    for (QWidget* card : window->findChildren<QWidget*>(cardID, Qt::FindDirectChildrenOnly))
+        card->setGeometry(placed(area, card->size()));
 }
 
 int panelWidth(const QString& text)

@@ -3,7 +3,10 @@
 #include "design/VK.h"
 #include "design/VKTone.h"
 
+#include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -28,6 +31,16 @@ void showOver(const QString& text, const QString& symbol = QStringLiteral("check
 // map's caption): its toasts stand above it instead of over it.
 void setBottomInset(QWidget* window, int inset);
 int bottomInset(const QWidget* window);
+// The part of a window its toasts speak about (a window whose centre shows a
+// map speaks about the map, not its side panes), in the window's coordinates:
+// a toast stands centred across it, its bottom edge at the part's bottom, and
+// wraps inside its width. An empty part, or none given, is the whole window
+// less its bottom inset.
+void setRoom(QWidget* window, std::function<QRect()> room);
+QRect room(const QWidget* window);
+// Moves the toasts showing in `window` to where its room now says (the room
+// changed under them: a caption appeared at the foot of the map).
+void keepInRoom(QWidget* window);
 // The toast cards showing in the window now.
 int showing(const QWidget* window);
 // The floating panel's width: it grows with the text between 260 and 520.

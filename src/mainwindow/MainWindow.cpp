@@ -107,9 +107,9 @@ MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
     VKWindow::style(this);
-    VKToast::setBottomInset(this, 84); // above the map's caption at the foot of the centre
     build();
     buildCentreViews();
+    VKToast::setRoom(this, [this] { return toastRoom(); });
     overlay_ = new FlightOverlay(root_);
     overlay_->setObjectName(QStringLiteral("flightOverlay"));
     onSort = [this] { sortPressed(); };
@@ -165,6 +165,7 @@ void MainWindow::build()
     middleColumn->addWidget(buildFolderBar());
     auto* gridCard = new Card(0, middle);
     gridCard_ = gridCard;
+    gridCard->setObjectName(QStringLiteral("gridCard"));
     gridCard->setTone(VKCard::Tone::sunken);
     auto* cardLayout = new QVBoxLayout(gridCard);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -634,8 +635,10 @@ void MainWindow::flushFeed()
         delete feed_->takeItem(0);
     feed_->setUpdatesEnabled(true);
     feed_->scrollToBottom();
-    if (spoken)
+    if (spoken) {
         centreView(shownMode()).speak(*spoken);
+        VKToast::keepInRoom(this); // a toast stands above the caption, never on it
+    }
 }
 
 // ---- Opening -------------------------------------------------------------------

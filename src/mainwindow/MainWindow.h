@@ -182,6 +182,9 @@ private:
     QWidget* buildFolderBar();
     QWidget* buildSideCard();
     void buildCentreViews();
+    // Where the window's toasts stand: across the folder's view and above the
+    // map's caption; empty (the whole window) while the home screen shows.
+    QRect toastRoom();
     void observeRun();
     // The run's moving signals, the journal's changes from elsewhere, and a
     // sort a crash cut off told when its folder opens.

@@ -34,6 +34,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -127,7 +128,9 @@ void MainWindow::observeMoves()
     connect(&run_, &TidyRun::presented, this, [this] {
         if (const auto notice = run_.takeCutShortNotice()) {
             qCInfo(lcWindowMoves) << "told of a sort cut off after a crash in" << run_.folder().value_or(QString());
-            VKToast::show(*notice, VKTone::warn, this, warningSeconds);
+            // Once the folder's view stands in the window, so the warning
+            // stands over the map it speaks about.
+            QTimer::singleShot(0, this, [this, text = *notice] { VKToast::show(text, VKTone::warn, this, warningSeconds); });
         }
     });
 }

@@ -55,6 +55,20 @@ void MainWindow::buildCentreViews()
     setCentreView(ViewMode::grid, std::move(grid));
 }
 
+QRect MainWindow::toastRoom()
+{
+    if (!gridCard_ || !gridCard_->isVisible())
+        return {};
+    constexpr int gap = 20;
+    QRect room(gridCard_->mapTo(this, QPoint(0, 0)), gridCard_->size());
+    int bottom = room.bottom() + 1 - gap;
+    auto* map = shownMode() == ViewMode::graph ? dynamic_cast<FolderMap*>(&centreView(ViewMode::graph)) : nullptr;
+    if (map && map->isVisible() && !map->captionShown().isEmpty())
+        bottom = std::min(bottom, map->mapTo(this, map->captionGeometry().topLeft()).y() - 12);
+    room.setBottom(std::max(room.top(), bottom - 1));
+    return room;
+}
+
 ViewMode MainWindow::viewMode() const
 {
     return ViewModes::fromRaw(Defaults::standard().string(viewModeSetting).value_or(QString()));

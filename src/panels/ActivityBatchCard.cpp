@@ -192,13 +192,20 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
     line->addWidget(destination, 1);
     line->addStretch(0);
 
-    VKButton* putBack = nullptr;
+    const QString title = L::t(QStringLiteral("Put back"), QStringLiteral("أرجِع"));
+    VKButton* putBack = button(title, VKButton::Kind::quiet,
+        L::t(QStringLiteral("Put this one file back where it was"), QStringLiteral("أرجِع هذا الملف وحده إلى مكانه")));
+    line->addWidget(putBack, 0, Qt::AlignVCenter);
     if (file.canPutBack) {
-        const QString title = L::t(QStringLiteral("Put back"), QStringLiteral("أرجِع"));
-        putBack = button(title, VKButton::Kind::quiet,
-            L::t(QStringLiteral("Put this one file back where it was"), QStringLiteral("أرجِع هذا الملف وحده إلى مكانه")));
         connect(putBack, &VKButton::clicked, this, [this, index] { Q_EMIT undoOne(index); });
-        line->addWidget(putBack, 0, Qt::AlignVCenter);
+    } else {
+        // A file that cannot go back keeps the button's room, so its arrow and
+        // folder line up with the rows above and below.
+        QSizePolicy keepRoom = putBack->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        putBack->setSizePolicy(keepRoom);
+        putBack->hide();
+        putBack = nullptr;
     }
     fileButtons_.push_back(putBack);
     return row;

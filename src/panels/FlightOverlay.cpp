@@ -374,6 +374,11 @@ void FlightOverlay::paintWave(QPainter& painter, const Wave& wave, qint64 now) c
     painter.restore();
 }
 
+FlightOverlay::CaptionNames FlightOverlay::captionNames(double t)
+{
+    return {1 - clamp01((t - 0.15) / 0.15), clamp01((t - 0.3) / 0.5)};
+}
+
 void FlightOverlay::paintCaption(QPainter& painter, const Wave& wave, double t, QRectF under) const
 {
     const QSizeF size = captionSize(wave.rename->first, wave.rename->second);
@@ -384,28 +389,26 @@ void FlightOverlay::paintCaption(QPainter& painter, const Wave& wave, double t, 
 
     const qreal textWidth = size.width() - 12;
     const QRectF text(caption.left() + 6, caption.top() + 4, textWidth, size.height() - 8);
-    const double fade = 1 - clamp01((t - 0.15) / 0.4);
-    const double typed = clamp01((t - 0.15) / 0.5);
-    // The new name shows from the edge it is read from as it types itself in;
-    // the old one keeps only the part not yet typed over, so the two never
-    // stand on top of each other.
-    const qreal shown = textWidth * typed;
-    const bool fromRight = VKType::isRightToLeft(wave.rename->second);
-    const QRectF typedOver(fromRight ? text.right() - shown : text.left(), text.top(), shown, text.height());
-    const QRectF left(fromRight ? text.left() : text.left() + shown, text.top(), textWidth - shown, text.height());
+    // One name at a time: the old one fades away first, then the new one
+    // types itself in from the edge it is read from, so the two never stand
+    // on top of each other. Neither is drawn past the chip.
+    const auto [fade, typed] = captionNames(t);
     painter.save();
-    painter.setClipRect(left);
-    painter.setOpacity(painter.opacity() * fade);
-    painter.setPen(VK::text2().resolved());
-    laidOut(wave.rename->first, textWidth)->draw(&painter, text.topLeft());
-    painter.restore();
-    if (typed > 0) {
+    painter.setClipRect(text);
+    if (fade > 0) {
         painter.save();
-        painter.setClipRect(typedOver);
+        painter.setOpacity(painter.opacity() * fade);
+        painter.setPen(VK::text2().resolved());
+        laidOut(wave.rename->first, textWidth)->draw(&painter, text.topLeft());
+        painter.restore();
+    } else if (typed > 0) {
+        const qreal shown = textWidth * typed;
+        const bool fromRight = VKType::isRightToLeft(wave.rename->second);
+        painter.setClipRect(QRectF(fromRight ? text.right() - shown : text.left(), text.top(), shown, text.height()), Qt::IntersectClip);
         painter.setPen(VK::accentText().resolved());
         laidOut(wave.rename->second, textWidth)->draw(&painter, text.topLeft());
-        painter.restore();
     }
+    painter.restore();
 }
 
 void FlightOverlay::paintBurst(QPainter& painter, const Burst& burst, qint64 now) const

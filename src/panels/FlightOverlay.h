@@ -68,6 +68,13 @@ public:
     // Sizes of the drawn pieces, shared with tests.
     static int badgeWidth(int trips);
     static QSizeF captionSize(const QString& oldName, const QString& newName);
+    // What a rename caption shows at `t` (0 at take-off, 1 at landing): how
+    // opaque the old name is, and how much of the new one has typed itself in.
+    struct CaptionNames {
+        double old = 1;
+        double typed = 0;
+    };
+    static CaptionNames captionNames(double t);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -65,6 +66,9 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     extension_->setTextFormat(Qt::PlainText);
     extension_->setWordWrap(false);
     extension_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // It stands right at the end of the name's last line (placeExtension), over
+    // the field's spare room; a click there still reaches the field.
+    extension_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     tick_ = new TickView(this);
     tick_->setFixedSize(18, 18);
@@ -82,8 +86,10 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     // The name and its extension read in the name's own direction, side by
     // side, and the pair sits on the window's reading side.
     auto* line = new QWidget(this);
+    line_ = line;
     const Qt::LayoutDirection nameDirection = VKType::isRightToLeft(newName) ? Qt::RightToLeft : Qt::LeftToRight;
     line->setLayoutDirection(nameDirection);
+    extension_->setParent(line);
     field_->setLayoutDirection(nameDirection);
     QTextOption option = field_->document()->defaultTextOption();
     option.setTextDirection(nameDirection);
@@ -96,7 +102,9 @@ NameRow::NameRow(const DariVado& item, const QString& newName, bool keep, QWidge
     if (!sameWay)
         nameLine->addStretch(0);
     nameLine->addWidget(field_, 1, Qt::AlignTop);
-    nameLine->addWidget(extension_, 0, Qt::AlignTop);
+    // Room for the extension after the widest line, so a wrapped name's last
+    // line still has it beside it.
+    nameLine->addSpacing(ext.isEmpty() ? 0 : extension_->sizeHint().width());
     if (sameWay)
         nameLine->addStretch(0);
     auto* text = new QVBoxLayout;
@@ -195,6 +203,27 @@ void NameRow::fitField()
     const int height = lines * QFontMetrics(field_->font()).lineSpacing() + 2 * field_->frameWidth() + 4;
     if (field_->height() != height)
         field_->setFixedHeight(std::max(height, QFontMetrics(field_->font()).height() + 2));
+    placeExtension();
+}
+
+void NameRow::placeExtension()
+{
+    if (extension_->text().isEmpty()) {
+        extension_->hide();
+        return;
+    }
+    // Right after the last character of the name, on its last line: the
+    // field's spare room (it needs a little to never scroll) stays behind it.
+    QTextCursor end(field_->document());
+    end.movePosition(QTextCursor::End);
+    const QRect caret = field_->cursorRect(end);
+    const QPoint origin = field_->viewport()->mapTo(line_, QPoint(0, 0));
+    const QSize size = extension_->sizeHint();
+    const bool fromRight = field_->document()->defaultTextOption().textDirection() == Qt::RightToLeft;
+    const int x = fromRight ? origin.x() + caret.left() - size.width() : origin.x() + caret.left();
+    extension_->setGeometry(std::clamp(x, 0, std::max(0, line_->width() - size.width())), origin.y() + caret.top(), size.width(),
+        std::max(size.height(), caret.height()));
+    extension_->show();
 }
 
 void NameRow::resizeEvent(QResizeEvent* event)
@@ -206,7 +235,9 @@ void NameRow::resizeEvent(QResizeEvent* event)
 bool NameRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == field_) {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            placeExtension();
+        } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             // Return ends the edit as in any name field; a name is one line.
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -47,11 +47,13 @@ private:
     void paint();
     void endEditing();
     void fitField();
+    void placeExtension();
 
     QUuid id_;
     QPlainTextEdit* field_;
     VKText* old_;
     VKText* extension_;
+    QWidget* line_;
     VKText* problem_;
     QString suffix_; // the file's extension, without the dot
     TickView* tick_;

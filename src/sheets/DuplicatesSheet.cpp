@@ -1,6 +1,7 @@
 #include "sheets/DuplicatesSheet.h"
 
 #include "core/L.h"
+#include "design/VKScrollFade.h"
 #include "design/VKSheet.h"
 #include "design/Glass.h"
 #include "design/VK.h"
@@ -52,6 +53,8 @@ DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::
     column_->setAlignment(Qt::AlignTop);
     scroll->setWidget(listWidget_);
     main->addWidget(scroll, 1);
+    // A row cut by the edge of the list fades into the sheet: there is more to scroll to.
+    VKScrollFade::install(scroll, VK::raised());
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

@@ -128,6 +128,9 @@ public:
     int landingBounces() const { return bounces_; }
     // The caption.
     bool isSpeaking() const { return typingRun_ != 0; }
+    // Shows the whole caption now, as when its typing ends (a picture of the
+    // window is never taken mid-word).
+    void finishSpeaking();
     QString captionShown() const;
     QRect captionGeometry() const;
     // Reading moments.

@@ -226,6 +226,15 @@ void FolderMap::typeStep(int run)
     Clock::shared().after(33, this, [this, run] { typeStep(run); });
 }
 
+void FolderMap::finishSpeaking()
+{
+    if (typingRun_ == 0)
+        return;
+    typingRun_ = 0;
+    typed_ = int(captionPieces_.size());
+    subtitle_->setText(captionFull_);
+}
+
 QString FolderMap::captionShown() const { return captionBox_->isHidden() ? QString() : subtitle_->text(); }
 
 QRect FolderMap::captionGeometry() const { return captionBox_->geometry(); }

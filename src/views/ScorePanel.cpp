@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/L.h"
+#include "design/VKScrollFade.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
 #include "design/VKCard.h"
@@ -76,6 +77,8 @@ ScorePanel::ScorePanel(QWidget* parent)
     outer->setSpacing(16);
     outer->addLayout(header);
     outer->addWidget(scroll, 1);
+    // A finding cut by the foot of the side pane fades into it: more below.
+    VKScrollFade::install(scroll, VK::panel());
 }
 
 QString ScorePanel::heading() const { return heading_->text(); }

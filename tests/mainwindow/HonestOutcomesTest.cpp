@@ -259,6 +259,19 @@ TEST_F(HonestOutcomesTest, ACutOffSortIsToldOnceWhenItsFolderOpens)
     auto* undo = window->findChild<GlassButton*>(QStringLiteral("undoButton"));
     ASSERT_TRUE(undo);
     EXPECT_TRUE(undo->isEnabled());
+    // The warning speaks about the folder's map: it stands across the map,
+    // not the window, and above the map's caption.
+    const QWidget* toast = window->findChild<QWidget*>(VKToast::cardID);
+    const QWidget* centre = window->findChild<QWidget*>(QStringLiteral("gridCard"));
+    ASSERT_TRUE(toast && centre);
+    const QRect map(centre->mapTo(window.get(), QPoint(0, 0)), centre->size());
+    EXPECT_TRUE(map.contains(toast->geometry())) << "toast " << toast->geometry().x() << "+" << toast->width();
+    EXPECT_LE(std::abs(toast->geometry().center().x() - map.center().x()), 1);
+    const auto* folderMap = window->findChild<FolderMap*>();
+    ASSERT_TRUE(folderMap);
+    if (!folderMap->captionShown().isEmpty()) {
+        EXPECT_LT(toast->geometry().bottom(), folderMap->mapTo(window.get(), folderMap->captionGeometry().topLeft()).y());
+    }
     shoot(QStringLiteral("cut-off-warning-en"));
 
     qDeleteAll(window->findChildren<QWidget*>(VKToast::cardID));

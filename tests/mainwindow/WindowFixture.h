@@ -103,10 +103,11 @@ protected:
     // A picture of the window in <build>/screenshots/<area>.
     void shootWindow(const QString& area, const QString& name)
     {
-        // A caption still typing would be pictured half written, caret and all.
-        for (const FolderMap* map : window->findChildren<FolderMap*>())
-            if (map->isVisible())
-                TestSupport::waitFor([map] { return !map->isSpeaking(); }, 4000);
+        // A caption still typing would be pictured half written, caret and
+        // all; it is shown whole at once, so a picture taken inside a change of
+        // phase still shows that phase.
+        for (FolderMap* map : window->findChildren<FolderMap*>())
+            map->finishSpeaking();
         const QString path = TestSupport::screenshotFolder(area) + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <set>
 
 namespace {
 
@@ -180,6 +181,12 @@ TEST_F(ActivityWindowTest, PuttingBackOneFileThenTheRestRestoresThemOnDisk)
     EXPECT_EQ(card->statusLabel()->text(), "Partly put back");
     EXPECT_EQ(card->putBackButton()->text(), "Put the rest back");
     EXPECT_EQ(card->fileButtons()[3], nullptr);
+    // The file back where it was keeps its columns in line with the others.
+    QCoreApplication::processEvents();
+    std::set<int> starts;
+    for (const VKText* destination : card->findChildren<VKText*>(QStringLiteral("activityDestination")))
+        starts.insert(destination->mapTo(card, QPoint(0, 0)).x());
+    EXPECT_EQ(starts.size(), 1u) << "every file's folder starts at one place, the one put back too";
 
     // One file went elsewhere since: it stays there and the toast says so.
     const QString movedAway = temp.path() + QStringLiteral("/elsewhere.txt");

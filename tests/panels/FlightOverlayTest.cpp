@@ -167,6 +167,20 @@ TEST_F(FlightOverlayTest, BadgeAndCaptionSizes)
     EXPECT_LE(wide.height() - 8, 2 * std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) + 2);
 }
 
+// The old name leaves before the new one types itself in, so the chip never
+// shows the two on top of each other; the new name is whole before the
+// picture fades into its folder.
+TEST_F(FlightOverlayTest, ARenameCaptionShowsOneNameAtATime)
+{
+    EXPECT_EQ(FlightOverlay::captionNames(0).old, 1);
+    EXPECT_EQ(FlightOverlay::captionNames(0).typed, 0);
+    for (int step = 0; step <= 100; ++step) {
+        const auto names = FlightOverlay::captionNames(step / 100.0);
+        EXPECT_FALSE(names.old > 0 && names.typed > 0) << "at " << step << "%";
+    }
+    EXPECT_EQ(FlightOverlay::captionNames(0.85).typed, 1);
+}
+
 // Files in the air over a window of tiles: a wave of five with its badge, a
 // renamed file with its caption, a single file; light and dark, English and Arabic.
 TEST_F(FlightOverlayTest, FlightScreenshots)
@@ -208,7 +222,8 @@ TEST_F(FlightOverlayTest, FlightScreenshots)
                 all.push_back(filler);
             }
             flights->fly(all);
-            run(160);
+            // Late in the flight: the renamed file's chip shows its new name whole.
+            run(420);
             window.show();
             const QString name = QStringLiteral("%1/flight-%2-%3.png")
                                      .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",

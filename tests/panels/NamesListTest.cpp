@@ -2,10 +2,15 @@
 
 #include "design/TickView.h"
 #include "design/VKLabel.h"
+#include "design/VKType.h"
 #include "panels/NameRow.h"
 #include "panels/NamesList.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QPushButton>
 
 namespace {
@@ -142,4 +147,51 @@ TEST(NamesList, TickTogglesKeepingTheOldName)
     EXPECT_TRUE(row->tick()->isOn());
     EXPECT_EQ(row->fillColor(), VK::accentSoft().resolved(VK::isDark(row)));
     EXPECT_EQ(kept, std::vector<bool> {false});
+}
+
+// The extension hugs the end of the new name, whichever way the window and
+// the name read, and a name long enough to wrap keeps it beside its last line
+// inside the row.
+TEST(NamesList, TheExtensionFollowsTheNameWithoutAGap)
+{
+    struct Case {
+        bool arabicWindow;
+        QString name;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("Electricity invoice – March 2025")},
+        {true, QStringLiteral("Electricity invoice – March 2025")},
+        {true, QStringLiteral("فاتورة الكهرباء")},
+        {false, QStringLiteral("A long name for the quarterly electricity invoice of the house")},
+    };
+    for (const Case& c : cases) {
+        LanguageScope language(c.arabicWindow);
+        qApp->setLayoutDirection(c.arabicWindow ? Qt::RightToLeft : Qt::LeftToRight);
+        const DariVado march = file(QStringLiteral("March.pdf"));
+        VizeVuzi plan;
+        plan.newNames.insert(march.id, c.name);
+        NamesList list;
+        list.show(plan, {march});
+        list.resize(316, 260);
+        list.QWidget::show();
+        waitUntil([] { return false; }, 30);
+        NameRow* row = list.rows().value(0);
+        ASSERT_NE(row, nullptr);
+        const QPlainTextEdit* field = row->field();
+        const VKText* extension = row->extension();
+        ASSERT_TRUE(extension->isVisible()) << c.name.toStdString();
+        // Where the name's last line ends, measured apart from the row.
+        QTextCursor end(field->document());
+        end.movePosition(QTextCursor::End);
+        const QTextLine last = end.block().layout()->lineForTextPosition(end.positionInBlock());
+        const bool rtl = VKType::isRightToLeft(c.name);
+        const QPoint viewport = field->viewport()->mapTo(row, QPoint(0, 0));
+        const double nameEnd = viewport.x() + (rtl ? last.naturalTextRect().left() : last.naturalTextRect().right());
+        const QRect shown(extension->mapTo(row, QPoint(0, 0)), extension->size());
+        const double extensionStart = rtl ? shown.right() + 1 : shown.left();
+        EXPECT_LE(std::abs(extensionStart - nameEnd), 2) << c.name.toStdString() << (c.arabicWindow ? " (ar)" : " (en)");
+        EXPECT_NEAR(shown.top(), viewport.y() + last.y(), 2) << c.name.toStdString();
+        EXPECT_TRUE(row->rect().contains(shown)) << c.name.toStdString();
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
 }

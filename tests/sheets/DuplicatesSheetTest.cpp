@@ -3,11 +3,14 @@
 
 #include "common/TestSupport.h"
 #include "design/Glass.h"
+#include "design/VKScrollFade.h"
 #include "sheets/CopyCard.h"
 #include "sheets/DuplicatesSheet.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace QuestionFixtures;
@@ -94,6 +97,25 @@ TEST_F(DuplicatesSheetTest, CancelMovesNothing)
     EXPECT_TRUE(sheet.list()->findChildren<QLabel*>().size() > 0);
     sheet.cancelButton()->click();
     EXPECT_EQ(moves, 0);
+}
+
+// Two rows of copies run past the list's foot: the cut row fades into the
+// sheet at the edge it is cut by, and only there.
+TEST_F(DuplicatesSheetTest, AListLongerThanTheSheetFadesAtItsCutEdge)
+{
+    DuplicatesSheet sheet(groups, items, {});
+    sheet.show();
+    QCoreApplication::processEvents();
+    auto* fade = sheet.findChild<VKScrollFade*>();
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_TRUE(fade && scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the fixture must overflow the sheet";
+    EXPECT_EQ(fade->geometry(), scroll->viewport()->geometry());
+    EXPECT_FALSE(fade->fadesTop());
+    EXPECT_TRUE(fade->fadesBottom());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(fade->fadesTop());
+    EXPECT_FALSE(fade->fadesBottom());
 }
 
 TEST_F(DuplicatesSheetTest, Screenshots)
