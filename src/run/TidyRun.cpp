@@ -20,6 +20,7 @@
 #include "reading/LanguageModel.h"
 #include "reading/PlaceNamer.h"
 #include "reading/SmartNamer.h"
+#include "run/ReadingQueue.h"
 #include "run/WorkPools.h"
 #include "platform/Path.h"
 
@@ -128,15 +129,16 @@ struct TidyRun::Inbox {
 
 // The state one readAll() shares with its results, its watchdog and its finish.
 struct TidyRun::Reading {
+    explicit Reading(std::vector<DariVado> files)
+        : unread(std::move(files))
+    {
+    }
     quint64 generation = 0;
-    std::vector<DariVado> unread;
+    ReadingQueue unread;
     // Set once nobody waits for the files not yet read (the watchdog went on
     // without them, or the program quits): the reading threads stop after the
     // file in hand instead of reading on for results that are dropped.
     std::atomic<bool> over {false};
-    // Sounds not yet heard: the speech model goes once the last one is, rather
-    // than staying beside the pictures and documents read after it.
-    std::atomic<int> soundsLeft {0};
     int left = 0;
     QSet<QUuid> seen;
     qint64 lastResultMs = 0;
@@ -522,14 +524,12 @@ void TidyRun::learnProjects() const
 
 void TidyRun::readAll(std::vector<DariVado> unread)
 {
-    auto reading = std::make_shared<Reading>();
+    auto reading = std::make_shared<Reading>(std::move(unread));
     reading->generation = generation_;
-    reading->unread = std::move(unread);
     // Waiting readings of an earlier run are of no use any more.
     readers_.clear();
     reading_ = reading;
     reading->left = int(reading->unread.size());
-    reading->soundsLeft = int(std::count_if(reading->unread.begin(), reading->unread.end(), Analyzer::listensTo));
     if (reading->left == 0) {
         // Every file was remembered: the copies check takes a turn of its own,
         // so presenting a big folder stays one short turn. An empty folder is
@@ -553,25 +553,27 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     const auto live = live_;
     // The text engine takes a moment to start: it starts once, ahead of the
     // first picture, and is shared by every reading thread after that.
-    const bool seesPictures = std::any_of(reading->unread.begin(), reading->unread.end(), [](const DariVado& file) {
+    const std::vector<DariVado>& files = reading->unread.files();
+    const bool seesPictures = std::any_of(files.begin(), files.end(), [](const DariVado& file) {
         return DariVado::isPicture(file.kind) || file.kind == DariVado::Kind::video;
     });
     if (seesPictures)
         readers_.start([] { Analyzer::startTextEngine(); });
     const auto inbox = inbox_;
     const auto reader = analyse;
-    // One task per reading thread takes the next file of the shared list, smallest
-    // first, until none is left or the run was left: queueing a task per file
-    // held the window for tens of milliseconds on big folders.
-    const auto next = std::make_shared<std::atomic<size_t>>(0);
+    // One task per reading thread takes the next file of the shared queue until
+    // none is left or the run was left: queueing a task per file held the
+    // window for tens of milliseconds on big folders.
     const int lanes = std::min(reading->left, std::max(1, readers_.maxThreadCount()));
     for (int lane = 0; lane < lanes; ++lane) {
-        readers_.start([self, live, inbox, reading, next, reader] {
-            for (size_t at = next->fetch_add(1); at < reading->unread.size(); at = next->fetch_add(1)) {
+        readers_.start([self, live, inbox, reading, reader] {
+            for (std::optional<size_t> at = reading->unread.take(); at; at = reading->unread.take()) {
                 if (live->load() != reading->generation || reading->over.load())
                     return; // the run was left, or gave up waiting, before this file's turn came
-                DariVado result = reader(reading->unread[at]);
-                if (Analyzer::listensTo(reading->unread[at]) && reading->soundsLeft.fetch_sub(1) == 1)
+                DariVado result = reader(reading->unread.files()[*at]);
+                // The speech model goes once the last sound is heard, rather
+                // than staying beside the pictures read after it.
+                if (reading->unread.read(*at))
                     SpeechRecognizer::release();
                 bool post = false;
                 {
@@ -714,7 +716,7 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
                 + QStringLiteral(" من الأسماء والتواريخ، وستُقرأ جيدًا في المرة القادمة."),
             QStringLiteral("clock.badge.exclamationmark"), Tone::warn);
         reading->over = true;
-        const std::vector<DariVado> unread = reading->unread;
+        const std::vector<DariVado> unread = reading->unread.files();
         for (DariVado file : unread) {
             if (reading->seen.contains(file.id))
                 continue;
