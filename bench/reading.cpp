@@ -6,7 +6,8 @@
 // timeEachFile reads every file alone on one thread and counts its processor
 // time (the PDF reader's own process included): the best 4 and 8 threads
 // could do with those files in that order, whatever the machine's load.
-// VARNOK_BENCH_PER_FILE=1 prints each file's time.
+// VARNOK_BENCH_PER_FILE=1 prints each file's time and size (a run reads the
+// smallest first).
 #include "demo/DemoFolder.h"
 #include "reading/Analyzer.h"
 
@@ -129,12 +130,23 @@ void timeEachFile(benchmark::State& state)
     for (size_t i = 0; i < files.size(); ++i) {
         total += costs[i];
         if (qEnvironmentVariableIsSet("VARNOK_BENCH_PER_FILE"))
-            std::fprintf(stderr, "%9.1f ms  %s\n", costs[i], qPrintable(QFileInfo(files[i].url).fileName()));
+            std::fprintf(stderr, "%9.1f ms %9lld B  %s\n", costs[i], static_cast<long long>(files[i].size), qPrintable(QFileInfo(files[i].url).fileName()));
     }
     state.counters["cpu_ms"] = total;
     state.counters["slowest_file_ms"] = *std::max_element(costs.begin(), costs.end());
     state.counters["best_speedup_4"] = total / finishTime(costs, 4);
     state.counters["best_speedup_8"] = total / finishTime(costs, 8);
+    // The same in the order a run reads them, smallest first: the biggest
+    // screenshot, the slowest file, then comes last and alone.
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&files](size_t a, size_t b) { return files[a].size < files[b].size; });
+    std::vector<double> runOrder;
+    for (const size_t i : order)
+        runOrder.push_back(costs[i]);
+    state.counters["run_order_best_speedup_4"] = total / finishTime(runOrder, 4);
+    state.counters["run_order_best_speedup_8"] = total / finishTime(runOrder, 8);
 }
 
 BENCHMARK(timeEachFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
