@@ -1,6 +1,7 @@
 #include "common/LoopbackRecords.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/Defaults.h"
 #include "core/EventHub.h"
 #include "core/L.h"
 #include "moves/Journal.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -164,6 +166,22 @@ const QString idA = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
 const QString idB = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000000b");
 
 } // namespace
+
+// The device id is made once, as lower-case UUID text, and kept; one already
+// stored is used as it is.
+TEST(MacSyncSources, DeviceIdIsMadeOnceAndKept)
+{
+    Defaults defaults;
+    const QString made = MacSync::Sources::deviceID(defaults);
+    EXPECT_FALSE(QUuid::fromString(made).isNull()) << made.toStdString();
+    EXPECT_EQ(made, made.toLower());
+    EXPECT_EQ(defaults.string(QStringLiteral("dossa.deviceID")), made);
+    EXPECT_EQ(MacSync::Sources::deviceID(defaults), made);
+
+    Defaults stored;
+    stored.setString(QStringLiteral("dossa.deviceID"), QStringLiteral("kept-as-it-is"));
+    EXPECT_EQ(MacSync::Sources::deviceID(stored), QStringLiteral("kept-as-it-is"));
+}
 
 TEST_F(MacSyncTest, StartsOncePerGrantAndRestartsOnANewSpace)
 {
