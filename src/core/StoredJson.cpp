@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcStoredJson, "com.varnok.tresk.store")
 
@@ -48,6 +49,18 @@ std::optional<nlohmann::json> read(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return parse(file.readAll());
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* why)
+{
+    QSaveFile file(path);
+    // The flush is checked before the commit: a buffered write that meets a
+    // full disk fails only then, and the commit would still put the cut
+    // file in place of the old one.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    if (!written && why)
+        *why = file.errorString();
+    return written;
 }
 
 bool keepDamaged(const QString& path)

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -64,11 +63,10 @@ bool RuleStore::write(const QString& path, const nlohmann::ordered_json& list) c
     bool stored = false;
     if (!text.empty()) {
         keepDamaged(path);
-        QSaveFile file(path);
-        stored = file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size())
-            && file.commit();
+        QString why;
+        stored = StoredJson::writeWhole(path, QByteArray::fromStdString(text), &why);
         if (!stored)
-            qCWarning(logRules) << "could not write" << path << file.errorString();
+            qCWarning(logRules) << "could not write" << path << why;
     }
     // Announced even after a failed write: listeners re-read and see the old list.
     Q_EMIT EventHub::shared().rulesChanged();

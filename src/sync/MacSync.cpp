@@ -69,11 +69,10 @@ QString MacSync::Sources::deviceID(Defaults& defaults)
 void MacSync::Sources::useRuleStore(const SupportFolder& support)
 {
     readRules = [support] { return RuleStore(support).read(); };
-    writeRules = [support](const std::vector<Rule>& rules, std::function<void(bool stored)> written) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [support, rules, written = std::move(written)] {
-            const bool stored = RuleStore(support).setRules(rules);
-            if (written)
-                written(stored);
+    writeRules = [support](MacSyncBox::RuleWrite write) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [support, write = std::move(write)] {
+            RuleStore store(support);
+            write(store.read(), [&store](const std::vector<Rule>& rules) { return store.setRules(rules); });
         }, Qt::QueuedConnection);
     };
 }

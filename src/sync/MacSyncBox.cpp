@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -51,10 +50,10 @@ void MacSyncBox::write(const QString& name, const SyncBody& body)
     QDir().mkpath(folder_);
     if (stored.damaged && StoredJson::keepDamaged(path(name)))
         stored.damaged = false;
-    QSaveFile file(path(name));
     // A full disk or a lost folder leaves the old file; the copy in memory goes on.
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        qCWarning(lcSyncBox) << "could not write the sync copy" << name << file.errorString();
+    QString why;
+    if (!StoredJson::writeWhole(path(name), *bytes, &why))
+        qCWarning(lcSyncBox) << "could not write the sync copy" << name << why;
 }
 
 void MacSyncBox::setHere(const MacSummary& here)
@@ -109,7 +108,7 @@ std::optional<SyncBody> MacSyncBox::read(const QString& name, const QString& dev
     if (local.behind)
         catchUp(local, now);
     else if (!local.read.whole) // the rules the file lost come back from the last document
-        bringBack(built, local.read);
+        bringBack(built, local);
     return built;
 }
 
@@ -123,7 +122,7 @@ void MacSyncBox::apply(const QString& name, const SyncBody& body)
         write(name, body);
     }
     if (name == QLatin1String("rules"))
-        bringBack(body, localRules().read);
+        bringBack(body, localRules());
 }
 
 namespace {
@@ -164,7 +163,7 @@ MacSyncBox::Local MacSyncBox::localRules() const
     {
         std::lock_guard lock(handed_->mutex);
         if (handed_->rules && !handed_->failed)
-            return {{*handed_->rules, true}, std::nullopt};
+            return {{*handed_->rules, true}, {*handed_->rules, handed_->generation}, std::nullopt};
         if (handed_->rules) {
             failed = handed_->rules;
             fileThen = handed_->fileThen;
@@ -174,10 +173,10 @@ MacSyncBox::Local MacSyncBox::localRules() const
     }
     const RuleStore::Read file = readRules_();
     if (!failed)
-        return {file, std::nullopt};
+        return {file, {file.rules}, std::nullopt};
     behind.file = file.rules;
     behind.moved = file.rules != fileThen;
-    return {{laidOver(*failed, fileThen, file), file.whole}, behind};
+    return {{laidOver(*failed, fileThen, file), file.whole}, {file.rules}, behind};
 }
 
 // The store is handed its list again once its file moved (writes work
@@ -195,17 +194,21 @@ void MacSyncBox::catchUp(const Local& local, SyncStamp now)
         return;
     }
     if (behind.moved || now >= behind.retried + retryAfter)
-        hand(local.read.rules, now);
+        hand(local.read.rules, local.base, now);
 }
 
-void MacSyncBox::bringBack(const SyncBody& body, const RuleStore::Read& read)
+void MacSyncBox::bringBack(const SyncBody& body, const Local& local)
 {
-    const std::vector<Rule> merged = MacSyncDocs::rules(body, read.rules);
-    if (merged != read.rules)
-        hand(merged, std::nullopt);
+    const std::vector<Rule> merged = MacSyncDocs::rules(body, local.read.rules);
+    if (merged != local.read.rules)
+        hand(merged, local.base, std::nullopt);
 }
 
-void MacSyncBox::hand(const std::vector<Rule>& rules, std::optional<SyncStamp> retried)
+// The write runs later on the store's own thread, where the person may have
+// changed a rule since the merge read the store: those edits are laid over
+// the merged list, so a merge never writes back a rule as it was before the
+// person's edit.
+void MacSyncBox::hand(const std::vector<Rule>& rules, const Base& base, std::optional<SyncStamp> retried)
 {
     if (!writeRules_)
         return;
@@ -218,10 +221,21 @@ void MacSyncBox::hand(const std::vector<Rule>& rules, std::optional<SyncStamp> r
             handed_->retried = *retried;
         generation = ++handed_->generation;
     }
-    writeRules_(rules, [handed = handed_, readRules = readRules_, generation](bool stored) {
-        // The file as the failed write left it, to tell the person's later edits from it.
-        const std::vector<Rule> file = stored ? std::vector<Rule> {} : readRules().rules;
+    writeRules_([handed = handed_, rules, base, generation](const RuleStore::Read& now, const SetRules& set) {
+        std::vector<Rule> from = base.rules;
+        {
+            // A list merged over a hand-over the store failed to write stands on the file that one did.
+            std::lock_guard lock(handed->mutex);
+            if (base.pending && handed->unwritten && handed->unwritten->first == base.pending)
+                from = handed->unwritten->second;
+        }
+        const std::vector<Rule> list = laidOver(rules, from, now);
+        const bool stored = set(list);
         std::lock_guard lock(handed->mutex);
+        if (stored)
+            handed->unwritten.reset();
+        else
+            handed->unwritten = {generation, from};
         if (handed->generation != generation)
             return;
         if (stored) {
@@ -229,8 +243,10 @@ void MacSyncBox::hand(const std::vector<Rule>& rules, std::optional<SyncStamp> r
             return;
         }
         qCWarning(lcSyncBox) << "the rule store could not take the merged rules; sync keeps them until it can";
+        // Kept with the file as the failed write left it, to tell the person's later edits from it.
+        handed->rules = list;
         handed->failed = true;
-        handed->fileThen = file;
+        handed->fileThen = now.rules;
     });
 }
 

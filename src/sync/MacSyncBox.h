@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The copies the sync engine works on: this computer's latest summary and
@@ -20,9 +21,14 @@
 class MacSyncBox {
 public:
     using ReadRules = std::function<RuleStore::Read()>;
-    // Any thread: the live one hands the write to the window's thread, and
-    // calls `written` there with whether the store now holds the list.
-    using WriteRules = std::function<void(const std::vector<Rule>& rules, std::function<void(bool stored)> written)>;
+    // Stores a list in the rule store; false when the store still holds the old one.
+    using SetRules = std::function<bool(const std::vector<Rule>& rules)>;
+    // A write of the store, given the store's rules as they are when it runs.
+    using RuleWrite = std::function<void(const RuleStore::Read& now, const SetRules& set)>;
+    // Any thread: runs `write` where the store's writers live (the live one
+    // hands it to the window's thread), so that what the person changed in
+    // the store since a merge read it is seen by that merge's write.
+    using WriteRules = std::function<void(RuleWrite write)>;
     // How long a store that could not write waits before it is handed its
     // list again, unless its file changed meanwhile (writes work again).
     static constexpr SyncStamp retryAfter = 600;
@@ -61,17 +67,26 @@ private:
         quint64 generation = 0;
         SyncStamp retried = 0;
     };
-    // The rules the store holds, or should hold while it is behind.
+    // What the store's file is taken to hold: a list read from it, or a list
+    // handed to it and not written yet (`pending` names that hand-over).
+    struct Base {
+        std::vector<Rule> rules;
+        quint64 pending = 0;
+    };
+    // The rules the store holds, or should hold while it is behind, and the
+    // file they stand on: a list handed to the store has the person's edits
+    // since that file laid over it when it is written.
     struct Local {
         RuleStore::Read read;
+        Base base;
         std::optional<Behind> behind;
     };
 
     Stored load(const QString& name) const;
     void write(const QString& name, const SyncBody& body); // the lock held
-    void bringBack(const SyncBody& body, const RuleStore::Read& read);
+    void bringBack(const SyncBody& body, const Local& local);
     void catchUp(const Local& local, SyncStamp now);
-    void hand(const std::vector<Rule>& rules, std::optional<SyncStamp> retried);
+    void hand(const std::vector<Rule>& rules, const Base& base, std::optional<SyncStamp> retried);
     // The rule store as it stands: the list handed to it and not written
     // yet, else what its file holds, with the list it failed to write laid
     // under the file when it is behind.
@@ -96,6 +111,9 @@ private:
         bool failed = false;
         std::vector<Rule> fileThen;
         SyncStamp retried = -std::numeric_limits<SyncStamp>::infinity();
+        // The last hand-over the store failed to write, and the file it was
+        // laid against: a list merged over it stands on that file instead.
+        std::optional<std::pair<quint64, std::vector<Rule>>> unwritten;
     };
     const std::shared_ptr<Handed> handed_ = std::make_shared<Handed>();
 };

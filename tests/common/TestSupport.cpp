@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace TestSupport {
 
@@ -69,6 +71,26 @@ QString screenshotFolder(const QString& area)
     const QString folder = build + QStringLiteral("/screenshots/") + area;
     QDir().mkpath(folder);
     return folder;
+}
+
+DiskFullPast::DiskFullPast(qint64 bytes)
+{
+    rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    old_ = limit.rlim_cur;
+    // The signal would end the process; ignored, the write fails with EFBIG.
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+DiskFullPast::~DiskFullPast()
+{
+    rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(old_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal_);
 }
 
 } // namespace TestSupport

@@ -26,4 +26,18 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000);
 // <build>/screenshots/<area>, made if missing (the temporary folder outside a build).
 QString screenshotFolder(const QString& area);
 
+// While it lives, no file this process writes grows past `bytes`: a write
+// beyond fails as on a full disk (the kernel's file-size limit).
+class DiskFullPast {
+public:
+    explicit DiskFullPast(qint64 bytes);
+    ~DiskFullPast();
+    DiskFullPast(const DiskFullPast&) = delete;
+    DiskFullPast& operator=(const DiskFullPast&) = delete;
+
+private:
+    unsigned long long old_ = 0;
+    void (*oldSignal_)(int) = nullptr;
+};
+
 } // namespace TestSupport

@@ -9,6 +9,7 @@
 #include "panels/TourOverlay.h"
 
 #include <QApplication>
+#include <utility>
 
 namespace {
 
@@ -152,24 +153,30 @@ TEST_F(HomeTest, StorageCardNamesOtherComputersScreenshots)
     defaults.set(QStringLiteral("tourSeen"), true);
     defaults.set(QStringLiteral("reduceMotion"), true);
     fill(QStringLiteral("Documents"), 12, QStringLiteral("docx"), QStringLiteral("letter"));
-    for (const bool arabic : {false, true}) {
-        LanguageScope language(arabic);
-        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
-            VK::apply(look);
-            HomeScreen home(pool, journal);
-            HomeScreen::Hooks hooks;
-            hooks.showStorage = [] {};
-            hooks.reviewTrash = [] {};
-            hooks.otherMacs = [] { return QStringList {QStringLiteral("Studio")}; };
-            home.setHooks(hooks);
-            VKWindow::style(&home);
-            home.resize(1280, 774);
-            home.show();
-            waitUntil([] { return false; }, 20);
-            const QString path = QStringLiteral("%1/home-storage-card-%2-%3.png")
-                                     .arg(screenshotFolder(QStringLiteral("sync")), look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
-            EXPECT_TRUE(home.grab().save(path)) << path.toStdString();
+    // One other computer is named; three are counted.
+    const std::pair<QStringList, const char*> others[] = {
+        {{QStringLiteral("Studio")}, ""}, {{QStringLiteral("Studio"), QStringLiteral("Air"), QStringLiteral("Mini")}, "three-"}};
+    for (const auto& [names, kind] : others) {
+        for (const bool arabic : {false, true}) {
+            LanguageScope language(arabic);
+            qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+                VK::apply(look);
+                HomeScreen home(pool, journal);
+                HomeScreen::Hooks hooks;
+                hooks.showStorage = [] {};
+                hooks.reviewTrash = [] {};
+                hooks.otherMacs = [list = names] { return list; };
+                home.setHooks(hooks);
+                VKWindow::style(&home);
+                home.resize(1280, 774);
+                home.show();
+                waitUntil([] { return false; }, 20);
+                const QString path = QStringLiteral("%1/home-storage-card-%2%3-%4.png")
+                                         .arg(screenshotFolder(QStringLiteral("sync")), QString::fromLatin1(kind),
+                                             look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
+                EXPECT_TRUE(home.grab().save(path)) << path.toStdString();
+            }
         }
     }
     VK::apply(VK::Look::system);

@@ -147,6 +147,17 @@ TEST(RuleStore, AFailedWriteSaysSo)
     EXPECT_FALSE(blocked.setRules({rule("lost")}));
     EXPECT_EQ(changes.count, 1);
     EXPECT_TRUE(blocked.rules().empty());
+
+    // A disk that fills up halfway through the new file keeps the old one whole.
+    const QByteArray before = readFile(support.store.rulesPath());
+    bool stored = true;
+    {
+        const TestSupport::DiskFullPast full(before.size() + 8);
+        stored = support.store.setRules({rule("kept"), rule("a rule that needs more room than the disk has left")});
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(readFile(support.store.rulesPath()), before);
+    EXPECT_EQ(QDir(support.dir.path() + "/Support").entryList(QDir::Files), QStringList {"rules.json"});
 }
 
 TEST(RuleStore, WatchedFoldersRoundTripAndAnnounceTheChange)

@@ -1,6 +1,7 @@
 #include "common/LoopbackRecords.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/Defaults.h"
 #include "core/EventHub.h"
 #include "core/L.h"
 #include "moves/Journal.h"
@@ -15,9 +16,11 @@
 #include "sync/SyncStates.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -163,6 +166,22 @@ const QString idA = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
 const QString idB = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000000b");
 
 } // namespace
+
+// The device id is made once, as lower-case UUID text, and kept; one already
+// stored is used as it is.
+TEST(MacSyncSources, DeviceIdIsMadeOnceAndKept)
+{
+    Defaults defaults;
+    const QString made = MacSync::Sources::deviceID(defaults);
+    EXPECT_FALSE(QUuid::fromString(made).isNull()) << made.toStdString();
+    EXPECT_EQ(made, made.toLower());
+    EXPECT_EQ(defaults.string(QStringLiteral("dossa.deviceID")), made);
+    EXPECT_EQ(MacSync::Sources::deviceID(defaults), made);
+
+    Defaults stored;
+    stored.setString(QStringLiteral("dossa.deviceID"), QStringLiteral("kept-as-it-is"));
+    EXPECT_EQ(MacSync::Sources::deviceID(stored), QStringLiteral("kept-as-it-is"));
+}
 
 TEST_F(MacSyncTest, StartsOncePerGrantAndRestartsOnANewSpace)
 {
@@ -360,11 +379,20 @@ TEST_F(MacSyncTest, RefusedGrantStopsAndOutageDoesNot)
     settle();
     ASSERT_EQ(a.service->others().size(), 1u);
 
-    records.refuse = LoopbackHttpServer::Response {503, R"({"error":"Down for a moment."})"};
-    syncNow(a);
-    EXPECT_TRUE(a.service->isOn());
-    EXPECT_NE(a.service->status(), MacSync::connected());
-    EXPECT_EQ(a.forgotten, 0);
+    // A service down for a moment, or a connection lost halfway through an answer.
+    for (const LoopbackHttpServer::Response& outage : {LoopbackHttpServer::Response {503, R"({"error":"Down for a moment."})"},
+             LoopbackHttpServer::Response {200, R"({"items":[],"now":"2026-01-01T00:00:00.000Z"})", "application/json", {}, true}}) {
+        records.refuse = outage;
+        syncNow(a);
+        EXPECT_TRUE(a.service->isOn()) << outage.status;
+        EXPECT_NE(a.service->status(), MacSync::connected()) << outage.status;
+        EXPECT_FALSE(a.service->status().isEmpty());
+        EXPECT_EQ(a.forgotten, 0);
+        records.refuse.reset();
+        syncNow(a);
+        EXPECT_TRUE(a.service->status() == QStringLiteral("Up to date") || a.service->status().startsWith(QStringLiteral("Synced")))
+            << a.service->status().toStdString();
+    }
 
     records.refuse = LoopbackHttpServer::Response {401, R"({"error":"Sign in again."})"};
     syncNow(a);
@@ -435,7 +463,7 @@ TEST_F(MacSyncTest, BoxKeepsItsFilesCarefully)
     writeFile(folder + "/macs.json", "{\"kind\":\"list\",\"list\":");
     int writes = 0;
     RuleStore store(support);
-    MacSyncBox box(folder, [&] { return store.read(); }, [&](const std::vector<Rule>&, std::function<void(bool)>) { ++writes; });
+    MacSyncBox box(folder, [&] { return store.read(); }, [&](const MacSyncBox::RuleWrite&) { ++writes; });
     EXPECT_FALSE(box.macs());
     EXPECT_FALSE(box.read(QStringLiteral("macs"), idA, 100));
     EXPECT_EQ(readFile(folder + "/macs.json"), "{\"kind\":\"list\",\"list\":");
@@ -457,6 +485,22 @@ TEST_F(MacSyncTest, BoxKeepsItsFilesCarefully)
     box.apply(QStringLiteral("rules"), rules);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(readFile(folder + "/rules.json"), *SyncCoding::encode(rules.toJson()));
+
+    // A full disk keeps the old file whole; the new copy is used from memory.
+    const QByteArray kept = readFile(folder + "/macs.json");
+    here.folders = QStringList(40, QStringLiteral("~/A folder with a long name"));
+    box.setHere(here);
+    std::optional<SyncBody> grown;
+    {
+        const TestSupport::DiskFullPast full(kept.size() + 16);
+        grown = box.read(QStringLiteral("macs"), idA, 101);
+    }
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->list.at(idA).stamp, 101);
+    EXPECT_EQ(box.macs(), grown);
+    EXPECT_TRUE(readFile(folder + "/macs.json") == kept) << readFile(folder + "/macs.json").size() << " bytes, not " << kept.size();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList {"macs.json", "macs.json.damaged", "rules.json"}))
+        << "no half-written file left";
 }
 
 // A list handed to the rule store stands for it until the window's thread
@@ -493,8 +537,8 @@ TEST_F(MacSyncTest, BoxTakesAHandedListForTheStore)
                 runQueued();
             return read;
         },
-        [&](const std::vector<Rule>& rules, std::function<void(bool)> written) {
-            queued.push_back([&store, rules, written] { written(store.setRules(rules)); });
+        [&](MacSyncBox::RuleWrite write) {
+            queued.push_back([&store, write] { write(store.read(), [&store](const std::vector<Rule>& rules) { return store.setRules(rules); }); });
         });
     const auto patterns = [&] {
         QStringList list;
@@ -556,8 +600,8 @@ TEST_F(MacSyncTest, BoxKeepsTheRulesAFailedStoreWriteLost)
             write();
     };
     MacSyncBox box(support.file(QStringLiteral("Sync")), [&] { return store.read(); },
-        [&](const std::vector<Rule>& rules, std::function<void(bool)> written) {
-            queued.push_back([&, rules, written] { written(!full && store.setRules(rules)); });
+        [&](MacSyncBox::RuleWrite write) {
+            queued.push_back([&, write] { write(store.read(), [&](const std::vector<Rule>& rules) { return !full && store.setRules(rules); }); });
         });
     const auto patterns = [&] {
         QStringList list;
@@ -598,5 +642,84 @@ TEST_F(MacSyncTest, BoxKeepsTheRulesAFailedStoreWriteLost)
     EXPECT_EQ(patterns(), (QStringList {"*.dmg", "receipt"}));
     const SyncBody after = *box.read(QStringLiteral("rules"), idA, 706);
     EXPECT_EQ(after, edited);
+    EXPECT_TRUE(queued.empty());
+}
+
+// The merge's write reaches the store after the person may have changed it in
+// the window: their edits win over the merged list, and a list merged over a
+// hand-over the store failed to write keeps what that one brought in.
+TEST_F(MacSyncTest, BoxLetsThePersonsEditsWinOverAQueuedWrite)
+{
+    const SupportFolder support {dir.path() + "/box", false};
+    RuleStore store(support);
+    const auto makeRule = [](const char* pattern, const char* folder) {
+        Rule rule;
+        rule.pattern = QString::fromLatin1(pattern);
+        rule.folder = QString::fromLatin1(folder);
+        return rule;
+    };
+    const auto edited = [](Rule rule, const char* folder) {
+        rule.folder = QString::fromLatin1(folder);
+        return rule;
+    };
+    const Rule invoice = makeRule("invoice", "Invoices");
+    const Rule receipt = makeRule("receipt", "Receipts");
+    const Rule dmg = makeRule("*.dmg", "Installers");
+    const Rule photo = makeRule("photo", "Photos");
+    store.setRules({invoice, receipt});
+
+    bool full = false;
+    std::vector<std::function<void()>> queued;
+    const auto runFirst = [&] {
+        const std::function<void()> write = queued.front();
+        queued.erase(queued.begin());
+        write();
+    };
+    MacSyncBox box(support.file(QStringLiteral("Sync")), [&] { return store.read(); }, [&](MacSyncBox::RuleWrite write) {
+        queued.push_back([&, write] { write(store.read(), [&](const std::vector<Rule>& rules) { return !full && store.setRules(rules); }); });
+    });
+    const auto rules = [&] {
+        QStringList list;
+        for (const Rule& rule : store.rules())
+            list << rule.pattern + QStringLiteral(" → ") + rule.folder;
+        return list;
+    };
+    const auto with = [](SyncBody body, const Rule& rule, SyncStamp stamp) {
+        body.list.insert_or_assign(MacSyncDocs::ruleKey(rule.id), SyncItem {MacSyncDocs::ruleJSON(rule), stamp, idB, false});
+        return body;
+    };
+
+    // The other computer moved invoice's folder and added *.dmg; before the
+    // merge is written, the person gives invoice another folder, deletes
+    // receipt and adds photo.
+    const SyncBody first = *box.read(QStringLiteral("rules"), idA, 100);
+    box.apply(QStringLiteral("rules"), with(with(first, edited(invoice, "Remote"), 101), dmg, 101));
+    ASSERT_EQ(queued.size(), 1u);
+    store.setRules({edited(invoice, "Bills"), photo});
+    runFirst();
+    EXPECT_EQ(rules(), (QStringList {"invoice → Bills", "*.dmg → Installers", "photo → Photos"}));
+    const SyncBody after = *box.read(QStringLiteral("rules"), idA, 102);
+    const SyncItem& mine = after.list.at(MacSyncDocs::ruleKey(invoice.id));
+    EXPECT_EQ(mine.value, MacSyncDocs::ruleJSON(edited(invoice, "Bills")));
+    EXPECT_EQ(mine.stamp, 102);
+    EXPECT_TRUE(after.list.at(MacSyncDocs::ruleKey(receipt.id)).deleted);
+    EXPECT_EQ(after.list.at(MacSyncDocs::ruleKey(dmg.id)).stamp, 101) << "the merged rule keeps its stamp";
+    EXPECT_FALSE(after.list.at(MacSyncDocs::ruleKey(photo.id)).deleted);
+
+    // Two merges queued one over the other: the first write fails, the
+    // second lands and still holds what the first brought in.
+    const Rule zip = makeRule("*.zip", "Archives");
+    const Rule scan = makeRule("scan", "Scans");
+    box.apply(QStringLiteral("rules"), with(after, zip, 103));
+    box.apply(QStringLiteral("rules"), with(with(after, zip, 103), scan, 104));
+    ASSERT_EQ(queued.size(), 2u);
+    full = true;
+    runFirst();
+    full = false;
+    runFirst();
+    EXPECT_EQ(rules(), (QStringList {"invoice → Bills", "*.dmg → Installers", "photo → Photos", "*.zip → Archives", "scan → Scans"}));
+    const SyncBody last = *box.read(QStringLiteral("rules"), idA, 105);
+    for (const auto& [key, item] : last.list)
+        EXPECT_EQ(item.deleted, key == MacSyncDocs::ruleKey(receipt.id)) << key.toStdString();
     EXPECT_TRUE(queued.empty());
 }
