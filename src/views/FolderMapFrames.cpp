@@ -51,6 +51,7 @@ MapField FolderMap::field() const
     field.width = viewport()->width();
     field.height = viewport()->height();
     field.rightInset = rightInset_;
+    field.usableWidth = layoutFrame().usableWidth();
     field.middle = middle();
     field.swirl = swirlSpeed_;
     return field;

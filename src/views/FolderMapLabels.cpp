@@ -84,6 +84,9 @@ void FolderMap::placeLabels()
         const double half = 0.7 * reach + dot / 2;
         obstacles.emplace_back(fan - QPointF(half, half), QSizeF(2 * half, 2 * half));
     }
+    // The rings turning round the orb: a name laid on them reads as part of the orb.
+    const double rings = orbSide() + 2 * 28;
+    obstacles.emplace_back(middle() - QPointF(rings, rings) / 2, QSizeF(rings, rings));
     // A family title stays by its arc; while the arc is on screen, the whole title is.
     for (const Zone& zone : zones_) {
         const QSizeF size = zone.title->size() * k;
