@@ -112,6 +112,7 @@ TEST(FolderMapScreenshots, SortHoverCardAndDoneSwarm)
                 map.show();
                 waitExposed(&map);
                 map.show(sample.items, sample.plan, {});
+                map.hud()->setScore(41); // a planned map has its score
                 settleMap(map);
                 const QPointF at = map.viewPoint(map.dotLook(sample.items[0].id)->position);
                 QMouseEvent move(QEvent::MouseMove, at, map.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -482,6 +482,30 @@ TEST(FolderMap, AHubsDiscIsDrawnWholeAtAnyZoom)
     }
 }
 
+// An Arabic family title is drawn whole in its low box: the tops of its tall
+// letters are not cut where a box measured for Latin letters ends.
+TEST(MapText, ArabicTitlesKeepTheTopsOfTheirLetters)
+{
+    const auto inkTop = [](double boxHeight) {
+        MapText title(10.5, QFont::Bold, Qt::black);
+        title.setStyled(QStringLiteral("حسب نوع الملف — ٦"), 1.2);
+        title.setSize({220, boxHeight});
+        QImage image(300, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(150, 60);
+        title.paint(&painter, nullptr, nullptr);
+        painter.end();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return y;
+        return -1;
+    };
+    ASSERT_GE(inkTop(60), 0);
+    EXPECT_EQ(inkTop(15), inkTop(60));
+}
+
 // Letter spacing pulls joined Arabic letters apart: styled Arabic titles keep none.
 TEST(MapText, ArabicTitlesAreNeverLetterSpaced)
 {
