@@ -94,6 +94,22 @@ TEST(FolderMap, AFolderWithNothingToSortDrawsNoLinesOfTheLastOne)
     EXPECT_EQ(map.linkCount(), 0);
 }
 
+// Files on their way to their folder draw no line across the map: each is
+// tied to its hub once it has come to its fan.
+TEST(FolderMap, AFileIsTiedToItsFolderOnceItHasComeNear)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    map.frame(); // every dot bursts out of the middle, far from its hub
+    EXPECT_EQ(map.linkCount(), 0);
+    for (int i = 0; i < 400; ++i)
+        map.frame();
+    EXPECT_EQ(map.linkCount(), 3); // the two ticked photos and the video, in their fans
+}
+
 TEST(FolderMap, FilesAndFoldersThatStayAreDimmed)
 {
     MapClock time;
