@@ -193,11 +193,14 @@ Styled overlineText(const QString& text, const QColor& color)
 
 namespace VKSymbol {
 
-void drawWithTitle(QPainter& painter, const QRectF& area, const std::optional<Image>& symbol, const QString& title,
+void drawWithTitle(QPainter& painter, const QRectF& area, const std::optional<Image>& symbol, const QString& padded,
     const QFont& font, const QColor& ink, qreal gap, bool rightToLeft, qreal devicePixelRatio)
 {
-    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(title);
-    const qreal content = textWidth + (symbol ? symbol->size + gap : 0);
+    // Spaces round a title only widen its control: what is drawn is centred on
+    // what can be seen, and a symbol without a title stands in the middle.
+    const QString title = padded.trimmed();
+    const qreal textWidth = title.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(title);
+    const qreal content = textWidth + (symbol ? symbol->size + (title.isEmpty() ? 0 : gap) : 0);
     qreal x = area.left() + (area.width() - content) / 2.0;
     if (symbol) {
         const qreal side = symbol->size;

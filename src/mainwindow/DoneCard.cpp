@@ -272,8 +272,10 @@ void DoneCard::fillLegend()
         swatch->setFixedSize(10, 10);
         swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(swarm_->colour(int(i)).name()));
         auto* name = new VKText(groups[i].name, VKType::label(), VK::text(), entry);
+        name->setObjectName(QStringLiteral("doneLegendName"));
         name->setTextFormat(Qt::PlainText);
-        name->setWordWrap(true);
+        // One line beside its swatch: a long name gives way in its middle.
+        name->setElideMode(Qt::ElideMiddle);
         name->setMaximumWidth(120);
         auto* count = new VKText(L::n(groups[i].files), VKType::number(12, QFont::DemiBold), VK::text2(), entry);
         count->setTextFormat(Qt::PlainText);

@@ -514,6 +514,7 @@ void MainWindow::observeRun()
     connect(&run_, &TidyRun::presented, this, &MainWindow::presented);
     connect(&run_, &TidyRun::phaseChanged, this, [this](TidyRun::Phase phase) {
         refreshChrome();
+        speakPhase();
         const bool busy = phase == TidyRun::Phase::reading || phase == TidyRun::Phase::planning || phase == TidyRun::Phase::sorting
             || phase == TidyRun::Phase::undoing;
         for (auto& [mode, view] : views_)
@@ -635,7 +636,8 @@ void MainWindow::flushFeed()
         delete feed_->takeItem(0);
     feed_->setUpdatesEnabled(true);
     feed_->scrollToBottom();
-    if (spoken) {
+    if (spoken && captionTakesLines(run_.phase())) {
+        phaseCaption_.reset();
         centreView(shownMode()).speak(*spoken);
         VKToast::keepInRoom(this); // a toast stands above the caption, never on it
     }
@@ -953,6 +955,7 @@ void MainWindow::refreshChrome()
     storagePill_->setEnabled(onShowStorage != nullptr);
     tourPill_->setEnabled(onStartTour != nullptr && !moving);
     settingsPill_->setEnabled(onOpenSettings != nullptr);
+    keepPhaseCaption();
     Q_EMIT chromeRefreshed();
 }
 

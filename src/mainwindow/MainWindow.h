@@ -201,6 +201,13 @@ private:
     void refreshPanels();
     void say(const TidyRun::Line& line);
     void flushFeed();
+    // The map's caption says where the run stands: each phase starts with its
+    // own words, and only phases that tell as they go let the run's lines in.
+    void speakPhase();
+    static bool captionTakesLines(TidyRun::Phase phase);
+    // A plan on screen whose caption is still its own follows its count.
+    void keepPhaseCaption();
+    std::optional<QString> phaseWords() const;
     void saveFrame();
     void restoreFrame();
     QString sortLabel(const VizeVuzi::Counts& counts) const;
@@ -284,5 +291,6 @@ private:
     QString peopleTitle_;
     FeedQueue<TidyRun::Line> pendingLines_; // narration waiting to join the feed
     qint64 lastFeedFlushMs_ = -1000000;      // when waiting lines last joined the feed
+    std::optional<QString> phaseCaption_;    // the phase's own words while the caption shows them
     QHash<QString, QIcon> feedIcons_;        // by symbol, colour and pixel ratio
 };

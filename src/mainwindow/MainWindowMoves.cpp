@@ -104,9 +104,6 @@ void MainWindow::observeMoves()
     connect(&run_, &TidyRun::sortFinished, this, &MainWindow::sortFinished);
     connect(&run_, &TidyRun::undoStarted, this, [this](qint64 total) {
         doneCard_->hide();
-        // The map's "All tidy" caption stops being true as soon as files start going back.
-        flushFeed();
-        centreView(ViewMode::graph).speak(QString());
         nowDoing_->start(total, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
     });
     connect(&run_, &TidyRun::undoFinished, this, &MainWindow::undoFinished);
@@ -339,8 +336,7 @@ void MainWindow::sortFailed(const QString& text)
         if (BucketRow* row = bucketRows_.value(bucket.id))
             row->setCount(run_.includedCount(bucket));
     refreshCentre(true);
-    flushFeed();
-    centreView(shownMode()).speak(QString());
+    speakPhase(); // the plan is on screen again: the caption says so, the toast says why
     VKToast::show(text, VKTone::warn, this, warningSeconds);
     refreshChrome();
 }

@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
+#include "design/Glass.h"
 #include "design/TabSwitch.h"
+#include "design/VKToast.h"
 #include "panels/FolderBrowser.h"
 #include "panels/PlanListView.h"
 #include "panels/VaultLock.h"
@@ -179,3 +181,57 @@ void MainWindow::refreshCentre(bool full)
     else
         view.refresh(state);
 }
+
+// ---- The map's caption ---------------------------------------------------------
+
+std::optional<QString> MainWindow::phaseWords() const
+{
+    switch (run_.phase()) {
+    case TidyRun::Phase::empty:
+        return QString();
+    case TidyRun::Phase::sorted:
+        return std::nullopt; // the finished sort says how it went
+    case TidyRun::Phase::ready:
+        // Deciding first, while files wait for the person; then what Zuro will do.
+        if (run_.unsureCount() > 0)
+            return unsureButton_->label();
+        return sortButton_->label();
+    case TidyRun::Phase::reading:
+    case TidyRun::Phase::planning:
+    case TidyRun::Phase::sorting:
+    case TidyRun::Phase::undoing:
+        return sortButton_->label();
+    }
+    return std::nullopt;
+}
+
+bool MainWindow::captionTakesLines(TidyRun::Phase phase)
+{
+    // Moving files is told by the files flying; a line said before would be stale there.
+    return phase == TidyRun::Phase::reading || phase == TidyRun::Phase::planning || phase == TidyRun::Phase::ready
+        || phase == TidyRun::Phase::sorted;
+}
+
+void MainWindow::speakPhase()
+{
+    // Lines said before the change join the feed; the caption is the new phase's.
+    flushFeed();
+    phaseCaption_ = phaseWords();
+    if (phaseCaption_) {
+        centreView(ViewMode::graph).speak(*phaseCaption_);
+        VKToast::keepInRoom(this); // a toast stands above the caption, never on it
+    }
+}
+
+void MainWindow::keepPhaseCaption()
+{
+    if (!phaseCaption_ || run_.phase() != TidyRun::Phase::ready)
+        return;
+    const std::optional<QString> words = phaseWords();
+    if (words && *words != *phaseCaption_) {
+        phaseCaption_ = words;
+        centreView(ViewMode::graph).speak(*words);
+        VKToast::keepInRoom(this);
+    }
+}
+

@@ -7,6 +7,7 @@
 #include "design/VKType.h"
 #include "planning/FolderSurvey.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -132,6 +133,17 @@ void RadarBlip::setCount(const QString& text, const VKColor& color)
     countText_ = text;
     countColor_ = color;
     update();
+    // The radar's rings give way to the text: a longer count needs more room.
+    if (parentWidget())
+        parentWidget()->update(geometry());
+}
+
+QRectF RadarBlip::textBox() const
+{
+    const double name = QFontMetricsF(VKType::bodyStrong()).horizontalAdvance(folder_.name);
+    const double count = QFontMetricsF(VKType::number(11.5, QFont::Medium)).horizontalAdvance(countText_);
+    const double wide = std::min(std::max(name, count) + 12, double(width()));
+    return {(width() - wide) / 2, tileCentre + 34.0, wide, 34};
 }
 
 // Repaints on the shared clock until `until`, one frame every 1/30 s.

@@ -38,6 +38,9 @@ public:
     const VKColor& color() const { return color_; }
     QString countText() const { return countText_; }
     const VKColor& countColor() const { return countColor_; }
+    // Where the name and count are written, in the tile's coordinates: the
+    // radar keeps its rings out of it.
+    QRectF textBox() const;
     // The ring's end as drawn now (0 to 1).
     double ringEnd() const;
     // How far the last ping has run (0 to 1), none when no halo shows.

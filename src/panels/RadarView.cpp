@@ -14,6 +14,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -447,6 +448,12 @@ void RadarView::paintEvent(QPaintEvent*)
     if (r <= 0)
         return;
 
+    // The rings and cross pass behind the folders' names, never through them.
+    QRegion open(rect());
+    for (const RadarBlip* tile : std::as_const(blips_))
+        open -= tile->textBox().translated(tile->pos()).toAlignedRect();
+    p.save();
+    p.setClipRegion(open);
     p.setPen(QPen(QColor(VK::line()), 1));
     p.setBrush(Qt::NoBrush);
     for (double share : ringShares)
@@ -455,6 +462,7 @@ void RadarView::paintEvent(QPaintEvent*)
         p.drawLine(QPointF(middle.x() - r, middle.y()), QPointF(middle.x() + r, middle.y()));
         p.drawLine(QPointF(middle.x(), middle.y() - r), QPointF(middle.x(), middle.y() + r));
     }
+    p.restore();
 
     // The halos of pinged tiles lie under the tiles.
     for (RadarBlip* tile : std::as_const(blips_)) {

@@ -165,7 +165,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk-symbolic")},
         {QStringLiteral("trash.circle"), QStringLiteral("user-trash-symbolic")},
         {QStringLiteral("waveform"), QStringLiteral("audio-x-generic-symbolic")},
-        {QStringLiteral("shippingbox"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("shippingbox"), QStringLiteral("system-software-install-symbolic")}, // installers: not the archives' box
         {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("x-office-presentation-symbolic")},
         {QStringLiteral("hourglass"), QStringLiteral("content-loading-symbolic")},
         {QStringLiteral("memorychip"), QStringLiteral("media-flash-symbolic")},

@@ -334,6 +334,7 @@ void FolderMap::placeHubs()
     }
     zones_.clear();
     if (shown.empty() || frame.bounds.width() <= 0) {
+        placeLabels();
         drawSpokes();
         return;
     }
@@ -397,7 +398,7 @@ void FolderMap::placeHubs()
             title->setSize({width, 15});
             title->setPos(FolderMapLayout::titleCentre(run, frame, width));
             title->setZValue(-1);
-            zones_.push_back({arc, title});
+            zones_.push_back({arc, title, title->pos()});
         }
         zonesToDraw_ = false;
     }
@@ -1246,5 +1247,5 @@ std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) cons
     if (found == hubs_.end())
         return std::nullopt;
     const Hub& hub = *found->second;
-    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity(), hub.label->pos()};
+    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity(), hub.label->pos(), hub.label->size(), hub.label->isVisible()};
 }

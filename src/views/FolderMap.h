@@ -175,10 +175,16 @@ public:
         double angle = 0;
         double opacity = 1;
         QPointF label; // the centre of its name label
+        QSizeF labelSize; // in screen points
+        bool labelShown = true; // hidden while the hub is out of sight
     };
     std::optional<HubLook> hubLook(const QUuid& bucketID) const;
     std::vector<QUuid> hubOrder() const { return hubOrder_; }
     int arcCount() const { return int(zones_.size()); }
+    // The family titles' boxes in view coordinates.
+    std::vector<QRectF> titleBoxes() const;
+    // The lines that tie names standing off to their hubs.
+    int leaderCount() const;
     // The lines drawn from the hubs to their dots.
     int linkCount() const;
     double progressShown() const; // the ring's drawn span 0…1, 0 when hidden
@@ -218,6 +224,7 @@ private:
     struct Zone {
         QGraphicsPathItem* arc;
         MapText* title;
+        QPointF home; // the title's place by its arc, before it is kept on screen
     };
 
     struct OldHub {
@@ -314,6 +321,11 @@ private:
     void placeHubs();
     void rebuildHubs(const QSet<QUuid>& away);
     void placeLabels();
+    // The part of the world on screen, and what the person sees of the map there.
+    QRectF onScreen() const;
+    FolderMapLayout::Sight sight() const;
+    // How much of the names' boxes a rectangle of the view covers, in square points.
+    double labelCover(const QRectF& view) const;
     void drawSpokes();
     void makeNode(const QUuid& id);
     // Dots waiting to be made: `fromHub` ones come back out of their folder's hub (an undo).
@@ -404,6 +416,7 @@ private:
     FolderMapItems::DotsItem* raisedDots_; // the dot under the pointer, above the hubs
     QGraphicsPathItem* spokes_;
     QGraphicsPathItem* sweep_;
+    QGraphicsPathItem* leaders_ = nullptr; // made with the first names
 
     double nodeScale_ = 1.0;
     double rightInset_ = 0;
@@ -481,6 +494,7 @@ private:
     QPointF dragLast_;
     bool dragged_ = false;
     int flyRun_ = 0;
+    int panRun_ = 0; // names are placed again once a pan rests
     int pendingToggleRun_ = 0;
     std::function<void()> pendingToggle_;
 };

@@ -8,6 +8,7 @@
 #include "design/VKMotion.h"
 #include "views/FolderMapItems.h"
 
+#include <QLineF>
 #include <algorithm>
 #include <memory>
 
@@ -51,6 +52,7 @@ MapField FolderMap::field() const
     field.width = viewport()->width();
     field.height = viewport()->height();
     field.rightInset = rightInset_;
+    field.usableWidth = layoutFrame().usableWidth();
     field.middle = middle();
     field.swirl = swirlSpeed_;
     return field;
@@ -144,6 +146,9 @@ void FolderMap::drawLinks()
         groups[index].lines.clear();
         ++index;
     }
+    // A file is tied to its folder once it has come to its fan: lines to dots
+    // still on their way cross the whole map in a web that says nothing.
+    const double side = dotSide();
     for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
         // A parked dot sits on its hub: its line would have no length.
         if (!it->hub || it->dimmed || it->parked)
@@ -151,7 +156,10 @@ void FolderMap::drawLinks()
         auto hub = hubs_.find(*it->hub);
         if (hub == hubs_.end())
             continue;
-        groups[hub->second->linkGroup].lines.emplace_back(hub->second->position, it->position);
+        const QLineF line(hub->second->position, it->position);
+        if (line.length() > hub->second->radius + 2.5 * side)
+            continue;
+        groups[hub->second->linkGroup].lines.push_back(line);
     }
     links_->update();
 }

@@ -86,9 +86,11 @@ QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor
 {
     QImage pixmap(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     pixmap.fill(Qt::transparent);
+    // Scaled by the painter, not by the picture's pixel ratio: a painter
+    // leaves a ratio below 1 (a map zoomed out) unapplied and draws cut off.
     const double ratio = pixels / side;
-    pixmap.setDevicePixelRatio(ratio);
     QPainter p(&pixmap);
+    p.scale(ratio, ratio);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = 0.18 * side;
@@ -333,8 +335,9 @@ void HubDisc::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     if (key != spriteKey_) {
         QImage pixmap(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
         pixmap.fill(Qt::transparent);
-        pixmap.setDevicePixelRatio(pixels / box.width());
         QPainter p(&pixmap);
+        // Scaled by the painter: a pixel ratio below 1 (a map zoomed out) would be left unapplied.
+        p.scale(pixels / box.width(), pixels / box.width());
         p.translate(-box.topLeft());
         paintDisc(&p);
         p.end();

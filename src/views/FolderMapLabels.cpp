@@ -1,22 +1,73 @@
-// Where the hubs' name labels go: beside their own hub, clear of the hubs, their
-// files, the orb, the family titles and each other, placed again when the zoom changed enough.
+// Where the hubs' name labels and the family titles go: beside their own hub,
+// clear of the hubs, their files, each other and whatever stands over the map,
+// inside the part of the map on screen. They are placed again whenever that
+// part changes (a resize, a zoom, a pan, the end of a camera flight), and a
+// name that has to stand off from its hub is tied to it by a thin line.
 #include "views/FolderMap.h"
 
+#include "design/VK.h"
+#include "design/VKOrbLoader.h"
 #include "views/FolderMapItems.h"
 #include "views/FolderMapLayout.h"
+#include "views/MapOverlay.h"
+#include "views/MapText.h"
 
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Farther than this (in screen points) from its disc, a name gets its line.
+constexpr double leaderAfter = 14;
+
+} // namespace
+
+QRectF FolderMap::onScreen() const { return QRectF(worldAt(QPointF()), QSizeF(viewport()->size()) / zoom_); }
+
+FolderMapLayout::Sight FolderMap::sight() const
+{
+    const double k = 1 / std::max(0.1, zoom_);
+    FolderMapLayout::Sight seen;
+    // A few points in from the edges, and clear of a side panel.
+    seen.room = onScreen().adjusted(6 * k, 6 * k, -(6 + rightInset_) * k, -6 * k);
+    const QPoint origin = viewport()->pos();
+    const auto inWorld = [&](const QRectF& view) { return QRectF(worldAt(view.topLeft()), view.size() * k); };
+    const QWidget* covers[] {orb_, hud_, zoomButtons_};
+    for (const QWidget* cover : covers)
+        if (!cover->isHidden())
+            seen.covered.push_back(inWorld(QRectF(cover->geometry().translated(-origin))));
+    // The caption comes and goes with every line the run says: its band is
+    // kept free whether or not a line shows now, so names never jump with it.
+    const double W = viewport()->width(), H = viewport()->height();
+    const double shift = hud_->isHidden() ? 0 : MapOverlay::panelWidth + 24;
+    const double band = std::max(std::min(W - rightInset_ - shift - 160, 620.0), 240.0);
+    const double centre = QGuiApplication::layoutDirection() == Qt::RightToLeft ? (W - rightInset_ - shift) / 2 : shift + (W - rightInset_ - shift) / 2;
+    seen.covered.push_back(inWorld(QRectF(centre - band / 2, H - 66, band, 66)));
+    return seen;
+}
 
 void FolderMap::placeLabels()
 {
     labelsPlacedAt_ = zoom_;
-    const double k = 1 / std::max(0.1, zoom_);
-    std::vector<QRectF> obstacles;
+    if (!leaders_) {
+        leaders_ = scene_->addPath(QPainterPath());
+        leaders_->setZValue(520); // over the discs and dots, under the names
+    }
     std::vector<Hub*> shown;
     for (const QUuid& id : hubOrder_)
         if (auto found = hubs_.find(id); found != hubs_.end())
             shown.push_back(found->second.get());
+    if (shown.empty() || viewport()->width() <= 0) {
+        leaders_->setPath(QPainterPath());
+        return;
+    }
+    const double k = 1 / std::max(0.1, zoom_);
+    const FolderMapLayout::Sight seen = sight();
+    std::vector<QRectF> obstacles;
     std::vector<QPointF> centres;
     for (const Hub* hub : shown) {
         obstacles.emplace_back(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius));
@@ -33,22 +84,68 @@ void FolderMap::placeLabels()
         const double half = 0.7 * reach + dot / 2;
         obstacles.emplace_back(fan - QPointF(half, half), QSizeF(2 * half, 2 * half));
     }
-    const double side = orbSide();
-    obstacles.emplace_back(middle() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    // The rings turning round the orb: a name laid on them reads as part of the orb.
+    const double rings = orbSide() + 2 * 28;
+    obstacles.emplace_back(middle() - QPointF(rings, rings) / 2, QSizeF(rings, rings));
+    // A family title stays by its arc; while the arc is on screen, the whole title is.
     for (const Zone& zone : zones_) {
         const QSizeF size = zone.title->size() * k;
-        obstacles.push_back(QRectF(zone.title->pos() - QPointF(size.width() / 2, size.height() / 2), size).adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
+        const QRectF box(zone.home - QPointF(size.width() / 2, size.height() / 2), size);
+        const QPointF shift = box.intersects(seen.room) ? FolderMapLayout::intoRoom(box, seen.room) : QPointF();
+        zone.title->setPos(zone.home + shift);
+        obstacles.push_back(box.translated(shift).adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
     }
-    // The part of the map on screen, clear of a side panel and a few points in from the edges.
-    const QRectF room = QRectF(-pan_ * k, QSizeF(viewport()->size()) * k).adjusted(6 * k, 6 * k, -(6 + rightInset_) * k, -6 * k);
+    QPainterPath lines;
+    const QRectF screen = onScreen();
     for (Hub* hub : shown) {
+        // A hub out of sight has no name on screen: pulled in from beside it,
+        // the name would stand by another hub and read as its.
+        const bool inSight = screen.intersects(QRectF(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius)));
+        hub->label->setVisible(inSight);
+        hub->count->setVisible(inSight);
+        if (!inSight)
+            continue;
         const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()));
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
         hub->count->setSize({80, 14});
-        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres,
-            room.isValid() ? std::optional<QRectF>(room) : std::nullopt);
+        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen);
         hub->label->setPos(centre);
         hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
+        const QRectF box(centre - QPointF(size.width, size.height) * k / 2, QSizeF(size.width, size.height + 16) * k);
+        if (const auto line = FolderMapLayout::leader(hub->position, hub->radius, box, leaderAfter * k)) {
+            lines.moveTo(line->p1());
+            lines.lineTo(line->p2());
+        }
     }
+    QPen pen(FolderMapItems::alpha(VK::text3().resolved(VK::isDark(this)), 0.6), 1);
+    pen.setCosmetic(true);
+    leaders_->setPen(pen);
+    leaders_->setPath(lines);
 }
+
+double FolderMap::labelCover(const QRectF& view) const
+{
+    double covered = 0;
+    for (const auto& [id, hub] : hubs_) {
+        const QSizeF size = hub->label->size();
+        const QPointF at = viewPoint(hub->label->pos());
+        const QRectF box(at - QPointF(size.width(), size.height()) / 2, QSizeF(size.width(), size.height() + 16));
+        const QRectF cut = box.intersected(view);
+        if (cut.isValid())
+            covered += cut.width() * cut.height();
+    }
+    return covered;
+}
+
+std::vector<QRectF> FolderMap::titleBoxes() const
+{
+    std::vector<QRectF> boxes;
+    for (const Zone& zone : zones_) {
+        const QSizeF size = zone.title->size();
+        boxes.emplace_back(viewPoint(zone.title->pos()) - QPointF(size.width(), size.height()) / 2, size);
+    }
+    return boxes;
+}
+
+int FolderMap::leaderCount() const { return leaders_ ? leaders_->path().elementCount() / 2 : 0; }

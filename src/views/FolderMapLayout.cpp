@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -247,8 +248,18 @@ LabelSize labelSize(const QString& text)
     return {labelWidth, 17.0 + 15.0 * (lines - 1), true};
 }
 
+QPointF intoRoom(const QRectF& box, const QRectF& room)
+{
+    const auto inside = [](double low, double high, double roomLow, double roomHigh) {
+        if (high - low >= roomHigh - roomLow)
+            return (roomLow + roomHigh - low - high) / 2;
+        return low < roomLow ? roomLow - low : high > roomHigh ? roomHigh - high : 0.0;
+    };
+    return {inside(box.left(), box.right(), room.left(), room.right()), inside(box.top(), box.bottom(), room.top(), room.bottom())};
+}
+
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs, const std::optional<QRectF>& room)
+    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight)
 {
     struct Candidate {
         double reach;
@@ -287,10 +298,17 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
     QPointF fallback;
     QRectF fallbackBox;
     for (const Candidate& c : candidates) {
-        const QPointF centre = hub + c.reach * inward + c.side * (size.width / 2 + 8) * k * along;
+        QPointF centre = hub + c.reach * inward + c.side * (size.width / 2 + 8) * k * along;
         const double w = std::max(40.0, size.width) * k;
         QRectF box(centre.x() - w / 2, centre.y() - size.height * k / 2, w, (size.height + 16) * k);
         box.adjust(-3 * k, -2 * k, 3 * k, 2 * k);
+        // A spot past the map's edge is taken as the nearest one inside it:
+        // the name is judged where it will be seen.
+        if (sight) {
+            const QPointF shift = intoRoom(box, sight->room);
+            centre += shift;
+            box.translate(shift);
+        }
         if (const double stray = strayed(centre); stray > 0) {
             if (stray < leastStray) {
                 leastStray = stray;
@@ -302,9 +320,12 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         double score = 0;
         for (const QRectF& obstacle : obstacles)
             score += area(box, obstacle);
-        // Off the map counts more than under a neighbour: that part is not seen at all.
-        if (room)
-            score += 3 * (box.width() * box.height() - area(box, *room));
+        if (sight) {
+            // Hidden counts more than laid on a neighbour: that part is not seen at all.
+            score += 3 * (box.width() * box.height() - area(box, sight->room));
+            for (const QRectF& cover : sight->covered)
+                score += 3 * area(box, cover);
+        }
         if (score < best) {
             best = score;
             chosen = centre;
@@ -317,20 +338,17 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         chosen = fallback;
         chosenBox = fallbackBox;
     }
-    if (room) {
-        // Whatever still sticks out is brought in (centred when it cannot fit).
-        const auto inside = [](double low, double high, double roomLow, double roomHigh) {
-            if (high - low >= roomHigh - roomLow)
-                return (roomLow + roomHigh - low - high) / 2;
-            return low < roomLow ? roomLow - low : high > roomHigh ? roomHigh - high : 0.0;
-        };
-        const QPointF shift(inside(chosenBox.left(), chosenBox.right(), room->left(), room->right()),
-            inside(chosenBox.top(), chosenBox.bottom(), room->top(), room->bottom()));
-        chosen += shift;
-        chosenBox.translate(shift);
-    }
     obstacles.push_back(chosenBox);
     return chosen;
+}
+
+std::optional<QLineF> leader(QPointF hub, double radius, const QRectF& label, double near)
+{
+    const QPointF nearest(std::clamp(hub.x(), label.left(), label.right()), std::clamp(hub.y(), label.top(), label.bottom()));
+    const QLineF line(hub, nearest);
+    if (line.length() <= radius + near)
+        return std::nullopt;
+    return QLineF(line.pointAt(radius / line.length()), nearest);
 }
 
 } // namespace FolderMapLayout

@@ -4,6 +4,7 @@
 #include "core/VizeVuzi.h"
 
 #include <QFont>
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -83,13 +84,28 @@ struct LabelSize {
 QFont labelFont();
 LabelSize labelSize(const QString& text);
 
+// What of the map the person sees: the part of the world on screen, and what
+// stands over the map there (the orb, the overlay, its buttons and caption).
+struct Sight {
+    QRectF room;
+    std::vector<QRectF> covered;
+};
+
+// How far `box` must move to stand inside `room` (centred on it where it cannot fit).
+QPointF intoRoom(const QRectF& box, const QRectF& room);
+
 // Picks the spot for a hub's label (and its count below it) that covers the
 // least of `obstacles` among the spots clearly nearer this hub than any other
 // of `hubs` (the centres of every hub, this one's among them), and adds the
-// chosen box to them. `k` is 1 / zoom. With a `room` (the part of the map on
-// screen), a spot that leaves it counts as covered where it does, and the
-// label chosen is moved inside it, so no name is cut at the map's edge.
+// chosen box to them. `k` is 1 / zoom. With a `sight`, every spot is first
+// moved inside its room, so no name is cut at the map's edge, and a spot under
+// something covering the map counts as hidden there.
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs = {}, const std::optional<QRectF>& room = std::nullopt);
+    const std::vector<QPointF>& hubs = {}, const std::optional<Sight>& sight = std::nullopt);
+
+// The thin line that ties a label standing off from its hub back to it: from
+// the disc's rim to the nearest point of the label's box. None when the label
+// stands close enough (within `near`) to be read as the hub's.
+std::optional<QLineF> leader(QPointF hub, double radius, const QRectF& label, double near);
 
 } // namespace FolderMapLayout

@@ -74,9 +74,14 @@ double FolderMapPhysics::step(const MapField& field, bool again)
 {
     tick += 1.0 / 60;
     const double s = field.dotSide;
-    const double laneBase = 0.22 * std::min(field.width, field.height);
     const double reach = 1.3 * s * s;
     const double margin = 4 + s / 2;
+    // Free dots keep to lanes inside the part of the map that is free: lanes
+    // reaching past it pressed the dots flat against the view's border, under
+    // the overlay or off the edge.
+    const double room = std::min(field.usableWidth > 0 ? field.usableWidth : field.width, field.height);
+    const double laneBase = 0.22 * room;
+    const double laneGap = std::max(0.0, std::min(0.9 * s, (0.5 * room - margin - laneBase) / 4));
 
     // Hubs come and go between steps: a group is looked up afresh each time,
     // unless the caller says nothing changed since the last one.
@@ -118,7 +123,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             if (hub) {
                 a = 0.012 * (slotOf(*hub, i, count, s) - p);
             } else {
-                const double lane = laneBase + (i % 5) * 0.9 * s;
+                const double lane = laneBase + (i % 5) * laneGap;
                 const QPointF d = p - field.middle;
                 const double r = std::max(std::sqrt(squared(d)), 1.0);
                 const QPointF u = d / r;

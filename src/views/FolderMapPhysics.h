@@ -29,6 +29,7 @@ struct MapField {
     double width = 0;
     double height = 0;
     double rightInset = 0;
+    double usableWidth = 0; // not under the overlay or a side panel; 0: the whole width
     QPointF middle;
     double swirl = 0;
 };

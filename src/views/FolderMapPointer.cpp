@@ -120,13 +120,28 @@ void FolderMap::place(QPointF p)
     preview_->raise();
     const QSize size = preview_->sizeHint();
     const double W = viewport()->width(), H = viewport()->height();
-    double y = p.y() + 18;
-    if (y + size.height() > H - 8)
-        y = H - size.height() - 8;
-    double x = p.x() + 22;
-    if (p.x() + 22 + size.width() > W - rightInset_ - 8)
-        x = p.x() - size.width() - 22;
-    preview_->setGeometry(int(std::max(x, 8.0)), int(std::max(y, 8.0)), size.width(), size.height());
+    const bool after = p.x() + 22 + size.width() <= W - rightInset_ - 8;
+    const double near = after ? p.x() + 22 : p.x() - size.width() - 22;
+    const double far = after ? p.x() - size.width() - 22 : p.x() + 22;
+    const auto at = [&](double x, double y) {
+        return QRectF(std::max(x, 8.0), std::max(std::min(y, H - size.height() - 8), 8.0), size.width(), size.height());
+    };
+    // Below the pointer and after it first; where that hides folder names, the
+    // spot round the pointer that hides the least of them, never the pointer's own.
+    const QRectF spots[] {at(near, p.y() + 18), at(far, p.y() + 18), at(near, p.y() - size.height() - 18), at(far, p.y() - size.height() - 18)};
+    QRectF chosen = spots[0];
+    double least = labelCover(chosen);
+    for (const QRectF& spot : spots) {
+        if (least <= 0)
+            break;
+        if (spot.adjusted(-6, -6, 6, 6).contains(p))
+            continue;
+        if (const double cover = labelCover(spot); cover < least) {
+            least = cover;
+            chosen = spot;
+        }
+    }
+    preview_->setGeometry(chosen.toRect());
 }
 
 void FolderMap::leaveEvent(QEvent* event)
@@ -181,10 +196,13 @@ void FolderMap::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const bool click = dragStart_ && !dragged_;
+    const bool panned = dragStart_ && dragged_;
     dragStart_.reset();
     viewport()->setCursor(Qt::ArrowCursor);
     if (click)
         clickAt(event->position());
+    if (panned)
+        placeLabels(); // names come back inside the part of the map now seen
 }
 
 void FolderMap::clickAt(QPointF view)
@@ -259,6 +277,12 @@ void FolderMap::wheelEvent(QWheelEvent* event)
     if (precise && !command) {
         pan_ += QPointF(event->pixelDelta());
         applyZoom();
+        // A trackpad pans in many small steps: the names move once it rests.
+        const int run = panRun_ = ++runs_;
+        Clock::shared().after(250, this, [this, run] {
+            if (run == panRun_)
+                placeLabels();
+        });
         event->accept();
         return;
     }
@@ -290,8 +314,6 @@ void FolderMap::fit()
     // once the whole map is shown.
     preview_->hide();
     flyTo(1, freeCentre());
-    // Labels find their places again once the flight has ended.
-    Clock::shared().after(VKMotion::isStill() ? 0 : 800, this, [this] { placeLabels(); });
 }
 
 void FolderMap::flyTo(double zoom, QPointF centre)
@@ -302,6 +324,7 @@ void FolderMap::flyTo(double zoom, QPointF centre)
         zoom_ = zoom;
         pan_ = endPan;
         applyZoom();
+        placeLabels();
         return;
     }
     const double startZoom = zoom_;
@@ -319,6 +342,8 @@ void FolderMap::flyTo(double zoom, QPointF centre)
         applyZoom();
         if (*progress >= 1) {
             flyRun_ = 0;
+            // The names were placed for where the flight began: they find their places in the new view.
+            placeLabels();
             return;
         }
         Clock::shared().after(33, this, *tick);

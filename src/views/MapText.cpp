@@ -111,6 +111,7 @@ void MapText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         return;
     painter->setFont(font_);
     painter->setPen(color_);
-    const int flags = Qt::AlignCenter | (wraps_ ? Qt::TextWordWrap : 0);
+    // Never clipped to the box: Arabic letters from the fallback font rise above a box measured for Latin ones.
+    const int flags = Qt::AlignCenter | Qt::TextDontClip | (wraps_ ? Qt::TextWordWrap : 0);
     painter->drawText(wraps_ ? box.adjusted(9, 1, -9, -1) : box.adjusted(-200, 0, 200, 0), flags, *shown);
 }

@@ -141,13 +141,42 @@ QString SwarmView::tipText(int group) const
     return text;
 }
 
-double SwarmView::nameHeight(int group) const
+double SwarmView::labelWidth() const
 {
-    const int n = int(groups_.size());
-    const int columns = std::min(n, 3);
-    const double lw = std::min(150.0, width() / double(std::max(columns, 1)) - 8);
+    const int columns = std::min(int(groups_.size()), 3);
+    return columns > 0 ? std::min(150.0, width() / double(columns) - 8) : 150;
+}
+
+QString SwarmView::shownName(int group) const
+{
+    // One line, however long the name: its middle gives way, so both ends of
+    // a path like "Invoices › 2024" stay readable.
     const QFontMetricsF metrics(VKType::system(12, QFont::DemiBold));
-    return metrics.horizontalAdvance(groups_[size_t(group)].name) <= lw ? 15 : 30;
+    return metrics.elidedText(groups_[size_t(group)].name, Qt::ElideMiddle, labelWidth());
+}
+
+// The names of one row stand on one line above its clusters and their counts
+// on one line below, whatever the size of each cluster.
+QRectF SwarmView::nameBox(int group) const
+{
+    const int columns = std::min(int(groups_.size()), 3);
+    const int row = group / columns;
+    double bottom = centres_[size_t(group)].y() - radii_[size_t(group)] - 6;
+    for (int i = row * columns; i < std::min(int(centres_.size()), (row + 1) * columns); ++i)
+        bottom = std::min(bottom, centres_[size_t(i)].y() - radii_[size_t(i)] - 6);
+    const double lw = labelWidth();
+    return {centres_[size_t(group)].x() - lw / 2, bottom - nameHeight, lw, nameHeight};
+}
+
+QRectF SwarmView::countBox(int group) const
+{
+    const int columns = std::min(int(groups_.size()), 3);
+    const int row = group / columns;
+    double top = centres_[size_t(group)].y() + radii_[size_t(group)] + 4;
+    for (int i = row * columns; i < std::min(int(centres_.size()), (row + 1) * columns); ++i)
+        top = std::max(top, centres_[size_t(i)].y() + radii_[size_t(i)] + 4);
+    const double lw = labelWidth();
+    return {centres_[size_t(group)].x() - lw / 2, top, lw, 14};
 }
 
 void SwarmView::build()
@@ -170,11 +199,11 @@ void SwarmView::build()
         const int inRow = row == rows - 1 ? n - columns * (rows - 1) : columns;
         // A cluster too big for its row draws its dots closer, so its name
         // above and its count below stay inside the view.
-        const double room = (ch - 6 - nameHeight(i) - 4 - 14) / 2;
+        const double room = (ch - 6 - nameHeight - 4 - 14) / 2;
         const double spread = std::sqrt(double(k)) * 7.4;
         const double squeeze = spread + 4 > room ? std::max(0.45, (room - 4) / spread) : 1.0;
         const double r = spread * squeeze + 4;
-        const double top = row * ch + r + 6 + nameHeight(i), bottom = (row + 1) * ch - r - 4 - 14;
+        const double top = row * ch + r + 6 + nameHeight, bottom = (row + 1) * ch - r - 4 - 14;
         const double y = (row + 0.5) * ch - 6 + (col % 2 == 0 ? -4 : 4);
         // The biggest folder comes first in the reading direction.
         const double across = (col + 0.5) * cw + (W - inRow * cw) / 2;
@@ -259,9 +288,6 @@ void SwarmView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = VK::isDark(this);
     const double shown = labelOpacity();
-    const double W = width();
-    const int columns = std::min<int>(int(groups_.size()), 3);
-    const double lw = columns > 0 ? std::min(150.0, W / columns - 8) : 150;
     for (size_t i = 0; i < centres_.size() && shown > 0; ++i) {
         const QColor c = colour(int(i));
         const double r = radii_[i];
@@ -298,16 +324,12 @@ void SwarmView::paintEvent(QPaintEvent*)
         return;
     painter.setOpacity(shown);
     for (size_t i = 0; i < centres_.size(); ++i) {
-        const double r = radii_[i];
-        const double h = nameHeight(int(i));
         painter.setFont(VKType::system(12, QFont::DemiBold));
         painter.setPen(VK::text().resolved(dark));
-        painter.drawText(QRectF(centres_[i].x() - lw / 2, centres_[i].y() - r - 6 - h, lw, h), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
-            groups_[i].name);
+        painter.drawText(nameBox(int(i)), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, shownName(int(i)));
         painter.setFont(VKType::system(11, QFont::Medium));
         painter.setPen(VK::text2().resolved(dark));
-        painter.drawText(QRectF(centres_[i].x() - lw / 2, centres_[i].y() + r + 4, lw, 14), Qt::AlignHCenter | Qt::AlignTop,
-            filesText(groups_[i].files));
+        painter.drawText(countBox(int(i)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, filesText(groups_[i].files));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -53,9 +54,13 @@ public:
     QPointF dotAt(int index) const;
     double labelOpacity() const;
     HoverTip* tip() const { return tip_; }
-    // The text of a group's tip; the name label's height (15 or 30 points).
+    // The text of a group's tip.
     QString tipText(int group) const;
-    double nameHeight(int group) const;
+    // A group's name as drawn (on one line) and the boxes of its name and count.
+    QString shownName(int group) const;
+    QRectF nameBox(int group) const;
+    QRectF countBox(int group) const;
+    static constexpr double nameHeight = 15;
 
     // The height the clusters look best at; a card short of room may give it less.
     QSize sizeHint() const override { return {480, 230}; }
@@ -70,6 +75,7 @@ protected:
 
 private:
     void build();
+    double labelWidth() const;
     void play();
     void tick(int run);
     double elapsed() const;

@@ -17,6 +17,7 @@
 #include "core/L.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -343,6 +344,36 @@ TEST(Segmented, ClickingSlidesThePillThenReportsTheChoice)
     control.paint();
     control.paint();
     EXPECT_EQ(control.buttons()[0]->text(), QStringLiteral("  Map  "));
+}
+
+// The pill under a segment is centred on what the segment shows: a symbol
+// alone, or a symbol with its title, in either reading direction.
+TEST(Segmented, WhatASegmentShowsStandsInTheMiddleOfItsPill)
+{
+    LookScope light(VK::Look::light);
+    MotionScope motion;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        VKSegmented control({QStringLiteral("Map"), QString(), QString()},
+            QStringList {QStringLiteral("list.bullet"), QStringLiteral("square.grid.3x3"), QStringLiteral("folder")}, 1);
+        control.setLayoutDirection(direction);
+        control.adjustSize();
+        control.show();
+        QCoreApplication::processEvents();
+        for (VKSegmentButton* button : control.buttons()) {
+            QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            button->render(&image);
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 40) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0) << "segment " << button->tag() << " draws nothing";
+            EXPECT_NEAR((left + right + 1) / 2.0, button->width() / 2.0, 1.5) << "segment " << button->tag() << (direction == Qt::RightToLeft ? " right to left" : "");
+        }
+    }
 }
 
 TEST(Segmented, NoneHidesThePillAndReturnsInPlace)

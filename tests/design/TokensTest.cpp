@@ -336,6 +336,18 @@ TEST(Symbols, TheViewSwitchSymbolsAreAllDifferent)
                 << views[i].toStdString() << " looks like " << views[j].toStdString();
 }
 
+// The map shows the kinds of file side by side as hubs: each planned folder
+// of a kind wears a glyph of its own.
+TEST(Symbols, TheKindsOfFileFoldersAreAllDifferent)
+{
+    const QStringList kinds {QStringLiteral("archivebox"), QStringLiteral("shippingbox"), QStringLiteral("doc.richtext"), QStringLiteral("photo"),
+        QStringLiteral("waveform"), QStringLiteral("film")};
+    for (int i = 0; i < kinds.size(); ++i)
+        for (int j = i + 1; j < kinds.size(); ++j)
+            EXPECT_NE(IconTheme::pixmap(kinds[i], 16, Qt::black).toImage(), IconTheme::pixmap(kinds[j], 16, Qt::black).toImage())
+                << kinds[i].toStdString() << " looks like " << kinds[j].toStdString();
+}
+
 // The Documents folder on home is a page, not the copy action's glyph.
 TEST(Symbols, TheDocumentsFolderDoesNotWearTheCopyGlyph)
 {

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "design/VKButton.h"
+#include "design/VKLabel.h"
 #include "design/VKMotion.h"
 
 #include <QAbstractButton>
@@ -67,6 +68,25 @@ TEST_F(DoneCardTest, LegendHasThreeEntriesARow)
         EXPECT_EQ(row, c.rows - 1) << c.filled;
         EXPECT_EQ(column, c.lastRow - 1) << c.filled;
         EXPECT_EQ(grid->itemAtPosition(0, 0)->widget()->toolTip(), QStringLiteral("Folder 0: 10 files"));
+    }
+}
+
+// Every legend name keeps one line beside its swatch, short or long.
+TEST_F(DoneCardTest, LegendNamesKeepOneLine)
+{
+    buckets.clear();
+    TidyRun::SortResult result;
+    for (const char* name : {"Grib / 2", "Invoices and receipts of the whole household", "Photos", "Rome"}) {
+        buckets.emplace_back(QString::fromUtf8(name), std::vector<QUuid>{}, QStringLiteral("folder"), 0, QString());
+        result.counts.insert(buckets.back().id, 5);
+    }
+    card.present(result, buckets);
+    QApplication::processEvents();
+    const auto names = find<QWidget>(QStringLiteral("doneLegend"))->findChildren<VKText*>(QStringLiteral("doneLegendName"));
+    ASSERT_EQ(names.size(), 4);
+    for (const VKText* name : names) {
+        EXPECT_LE(name->height(), name->fontMetrics().height() + 2) << name->text().toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->shownText()), name->width()) << name->text().toStdString();
     }
 }
 

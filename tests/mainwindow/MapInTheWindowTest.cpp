@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +133,58 @@ TEST_F(MapInTheWindow, ZuroFillsTheHubsAndUndoBringsTheDotsBack)
             EXPECT_TRUE(map->dotLook(file.id)) << file.name().toStdString() << " did not come back";
         EXPECT_FALSE(map->hud()->savedShown()) << "undo takes the time saved away";
     }
+}
+
+// Through a whole run the map's caption says the phase the run is in: no line
+// of reading is left on a plan, no note about the plan stays while files fly,
+// and nothing of the finished sort stays while they go back.
+TEST_F(MapInTheWindow, TheCaptionAlwaysSaysThePhaseTheRunIsIn)
+{
+    defaults.set(VKMotion::reduceMotionKey, true);
+    makeMapWindow();
+    QHash<QString, TidyRun::Phase> saidIn; // every line the run says, by the phase it was said in
+    QObject::connect(run.get(), &TidyRun::said, map, [&](const TidyRun::Line& line) { saidIn.insert(line.text, run->phase()); });
+    std::vector<std::pair<TidyRun::Phase, QString>> opened; // each phase and the caption it opens with
+    QObject::connect(run.get(), &TidyRun::phaseChanged, map, [&](TidyRun::Phase phase) { opened.emplace_back(phase, map->captionShown()); });
+    QStringList stale;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, map, [&] {
+        const QString caption = map->captionShown();
+        if (saidIn.contains(caption) && saidIn.value(caption) != run->phase())
+            stale << caption;
+    });
+    watch.start(2);
+    const auto opening = [&](TidyRun::Phase phase) {
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+            if (it->first == phase)
+                return it->second;
+        return QStringLiteral("(never)");
+    };
+
+    openMapReady(fixture(QStringLiteral("Phases")));
+    EXPECT_TRUE(opening(TidyRun::Phase::reading).startsWith(QStringLiteral("Reading "))) << opening(TidyRun::Phase::reading).toStdString();
+    EXPECT_EQ(opening(TidyRun::Phase::planning), QStringLiteral("Suggesting folders…"));
+    const QString plan = opening(TidyRun::Phase::ready);
+    EXPECT_TRUE(plan.startsWith(QStringLiteral("Zuro ")) || plan.startsWith(QStringLiteral("Check the "))) << plan.toStdString();
+
+    // A note about the plan is the caption while the plan is on screen, and only then.
+    run->say(QStringLiteral("Plan updated with your answers"), QStringLiteral("حُدّثت الخطة بإجاباتك"), QStringLiteral("checkmark.bubble.fill"),
+        TidyRun::Tone::ok);
+    ASSERT_TRUE(settles([&] { return map->captionShown() == QStringLiteral("Plan updated with your answers"); }, 3000));
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(settles([&] { return run->phase() == TidyRun::Phase::sorted; }));
+    EXPECT_EQ(opening(TidyRun::Phase::sorting), QStringLiteral("Sorting…"));
+    EXPECT_TRUE(map->captionShown().startsWith(QStringLiteral("All tidy")) || map->captionShown().startsWith(QStringLiteral("Sorted")))
+        << map->captionShown().toStdString();
+
+    click(QStringLiteral("undoButton"));
+    ASSERT_TRUE(settles([&] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
+    EXPECT_EQ(opening(TidyRun::Phase::undoing), QStringLiteral("Putting back…"));
+    QApplication::processEvents();
+    EXPECT_TRUE(map->captionShown().startsWith(QStringLiteral("Zuro ")) || map->captionShown().startsWith(QStringLiteral("Check the ")))
+        << map->captionShown().toStdString();
+    watch.stop();
+    EXPECT_TRUE(stale.isEmpty()) << "lines shown in a later phase: " << stale.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(MapInTheWindow, SortMidFlightAndDoneScreenshotsLightAndDarkInBothLanguages)

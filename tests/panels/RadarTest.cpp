@@ -85,6 +85,40 @@ TEST_F(HomeTest, RadarSendsDotsPerGroup)
     EXPECT_TRUE(radar.blips().isEmpty());
 }
 
+// The rings pass behind each folder's name and count, never through them, in
+// every style; a tile's text box widens with a longer count.
+TEST_F(HomeTest, RadarRingsKeepOutOfTheNames)
+{
+    for (const RadarStyle::Kind style : RadarStyle::allCases) {
+        RadarStyle::setChosen(style);
+        RadarView radar;
+        radar.resize(520, 520);
+        // Bearings that put names on the rings: at the sides and the top.
+        radar.setFolders({made(QStringLiteral("Downloads"), 90), made(QStringLiteral("Desktop"), 270), made(QStringLiteral("Documents"), 0),
+            made(QStringLiteral("Pictures"), 180)});
+        for (RadarBlip* tile : radar.blips())
+            tile->hide(); // only the radar's own drawing is looked at
+        QImage image(radar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        radar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); // no window background: only the radar's own lines
+        for (const RadarBlip* tile : radar.blips()) {
+            const QRect box = tile->textBox().translated(tile->pos()).toAlignedRect().intersected(image.rect());
+            ASSERT_FALSE(box.isEmpty());
+            int inked = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    inked += qAlpha(image.pixel(x, y)) > 0;
+            EXPECT_EQ(inked, 0) << tile->folder().name.toStdString() << " in " << RadarStyle::rawValue(style).toStdString();
+        }
+    }
+    RadarStyle::setChosen(RadarStyle::Kind::sonar);
+    RadarBlip tile(made(QStringLiteral("A"), 0));
+    const double waiting = tile.textBox().width();
+    tile.scanning();
+    EXPECT_LT(tile.textBox().width(), waiting); // "Scanning…" is shorter than "Waiting to scan"
+    EXPECT_LE(tile.textBox().width(), tile.width());
+}
+
 // With motion on, the radar runs 30 frames a second while files fly and rests
 // once the last has landed and the sweep has turned twice; in every style.
 TEST_F(HomeTest, RadarRestsAfterTheLastLanding)

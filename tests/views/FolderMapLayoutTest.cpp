@@ -212,10 +212,34 @@ TEST(FolderMapLayout, ALabelStaysInsideTheMapOnScreen)
         // Crowded: only spots outward are free, so only the room keeps the name in.
         std::vector<QRectF> obstacles {QRectF(edge.hub.x() - 70, edge.hub.y() - 70, 140, 140).translated(
             -80 * std::cos(edge.angle), -80 * std::sin(edge.angle))};
-        const QPointF centre = placeLabel(edge.hub, 18, edge.angle, size, 1, obstacles, {}, room);
+        const QPointF centre = placeLabel(edge.hub, 18, edge.angle, size, 1, obstacles, {}, Sight {room, {}});
         const QRectF label(centre.x() - size.width / 2, centre.y() - size.height / 2, size.width, size.height + 16);
         EXPECT_TRUE(room.contains(label)) << edge.hub.x() << "," << edge.hub.y();
     }
+}
+
+// Whatever stands over the map (the orb, the overlay) hides a name: the name
+// goes where it is seen, even past a free spot under the cover.
+TEST(FolderMapLayout, ALabelKeepsOutFromUnderWhatCoversTheMap)
+{
+    const LabelSize size {60, 17, false};
+    const QPointF hub(500, 100);
+    std::vector<QRectF> obstacles;
+    const Sight sight {QRectF(0, 0, 1000, 700), {QRectF(400, 110, 200, 80)}}; // over the first spots inward
+    const QPointF centre = placeLabel(hub, 20, -M_PI / 2, size, 1, obstacles, {}, sight);
+    EXPECT_FALSE(obstacles.back().intersects(sight.covered[0])) << centre.x() << "," << centre.y();
+}
+
+// A name by its hub needs no line; one that stands off is tied to the disc's rim.
+TEST(FolderMapLayout, ANameStandingOffIsTiedToItsHub)
+{
+    const QPointF hub(100, 100);
+    EXPECT_FALSE(leader(hub, 20, QRectF(80, 125, 60, 20), 14)); // 5 points below the rim
+    const auto line = leader(hub, 20, QRectF(160, 90, 60, 20), 14);
+    ASSERT_TRUE(line);
+    EXPECT_NEAR(line->p1().x(), 120, 1e-9); // on the rim, towards the name
+    EXPECT_NEAR(line->p1().y(), 100, 1e-9);
+    EXPECT_EQ(line->p2(), QPointF(160, 100)); // at the name's nearest edge
 }
 
 TEST(FolderMapLayout, LabelsTakeTheFirstFreeSpotOrTheLeastCovered)

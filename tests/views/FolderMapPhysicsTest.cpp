@@ -105,6 +105,34 @@ TEST(FolderMapPhysics, FreeDotsSwirlOrSettleOnTheirLanes)
     EXPECT_GT(physics.step(swirling), 0.05); // never calm while it swirls
 }
 
+// A narrow map beside the overlay: every free dot keeps to a lane inside the
+// free part, none pressed against the view's border or under the overlay.
+TEST(FolderMapPhysics, FreeLanesStayInsideTheFreePartOfTheMap)
+{
+    FolderMapPhysics physics;
+    MapField narrow = field();
+    narrow.dotSide = 38;
+    narrow.width = 692;
+    narrow.height = 730;
+    narrow.usableWidth = 692 - 274;
+    narrow.middle = {274 + narrow.usableWidth / 2, 730 / 2.0 - 10};
+    for (int i = 0; i < 10; ++i) {
+        const QUuid id = QUuid::createUuid();
+        physics.dots.insert(id, {narrow.middle + QPointF(10 + i, i), {}, std::nullopt, false});
+        physics.order.push_back(id);
+    }
+    for (int i = 0; i < 4000; ++i)
+        physics.step(narrow);
+    const double margin = 4 + narrow.dotSide / 2;
+    for (const QUuid& id : physics.order) {
+        const QPointF at = physics.dots[id].position;
+        EXPECT_GE(at.x(), 274 + margin - 1) << "under the overlay";
+        EXPECT_LT(at.x(), narrow.width - margin - 1) << "against the right edge";
+        EXPECT_GT(at.y(), margin + 1);
+        EXPECT_LT(at.y(), narrow.height - margin - 1);
+    }
+}
+
 TEST(FolderMapPhysics, EdgeCasesOfTheStep)
 {
     FolderMapPhysics physics;

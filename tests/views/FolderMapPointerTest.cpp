@@ -37,6 +37,17 @@ struct Pointed {
     QPoint hubPoint(int i) const { return map.viewPoint(map.hubLook(plan.buckets[size_t(i)].id)->position).toPoint(); }
     QPoint dotPoint(int i) const { return map.viewPoint(map.dotLook(items[size_t(i)].id)->position).toPoint(); }
     QWidget* surface() { return map.viewport(); }
+    // Whether a rectangle of the view covers any folder's name.
+    bool coversAName(const QRect& view) const
+    {
+        for (const Bucket& bucket : plan.buckets) {
+            const auto hub = map.hubLook(bucket.id);
+            const QPointF at = map.viewPoint(hub->label);
+            if (QRectF(at - QPointF(hub->labelSize.width(), hub->labelSize.height()) / 2, hub->labelSize).intersects(view))
+                return true;
+        }
+        return false;
+    }
 
     std::vector<DariVado> items;
     VizeVuzi plan;
@@ -87,6 +98,8 @@ TEST(FolderMapPointer, HoverSendsTheFolderOnceAndShowsItsCard)
     EXPECT_FALSE(card->pictureShown());
     // Left of the pointer when it would pass the right edge; never above 8 points from the top.
     EXPECT_GE(card->y(), 8);
+    // The card goes round the pointer where it hides no folder's name.
+    EXPECT_FALSE(p.coversAName(card->geometry()));
 
     moveTo(p.surface(), QPoint(5, 690));
     ASSERT_EQ(p.hovers.size(), 2u);
@@ -101,6 +114,7 @@ TEST(FolderMapPointer, HoverSendsTheFolderOnceAndShowsItsCard)
     EXPECT_EQ(card->title(), QStringLiteral("✦ Beach 2023.jpg"));
     EXPECT_EQ(card->was(), QStringLiteral("IMG_1.jpg"));
     EXPECT_EQ(card->destination(), QStringLiteral("→ Photos"));
+    EXPECT_FALSE(p.coversAName(card->geometry()));
     EXPECT_TRUE(card->details().contains(QStringLiteral("2023"))); // the photo's date, not the file's
     EXPECT_TRUE(card->details().endsWith(QStringLiteral("2.4 MB")));
     // A file whose folder is switched off stays where it is.

@@ -112,6 +112,7 @@ TEST(FolderMapScreenshots, SortHoverCardAndDoneSwarm)
                 map.show();
                 waitExposed(&map);
                 map.show(sample.items, sample.plan, {});
+                map.hud()->setScore(41); // a planned map has its score
                 settleMap(map);
                 const QPointF at = map.viewPoint(map.dotLook(sample.items[0].id)->position);
                 QMouseEvent move(QEvent::MouseMove, at, map.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -121,13 +122,34 @@ TEST(FolderMapScreenshots, SortHoverCardAndDoneSwarm)
                 EXPECT_TRUE(map.grab().save(shots + QStringLiteral("/hover-card-%1.png").arg(tag)));
             }
             {
+                // The camera flown to a folder, and drawn back out, in a small window:
+                // the names stay whole and by their hubs in either.
+                MapClock time(true);
+                FolderMap map;
+                map.resize(820, 560);
+                map.show();
+                waitExposed(&map);
+                map.show(sample.items, sample.plan, {});
+                map.hud()->setScore(41);
+                settleMap(map);
+                map.flyTo(2.2, map.hubLook(sample.plan.buckets[1].id)->position);
+                settleMap(map);
+                EXPECT_TRUE(map.grab().save(shots + QStringLiteral("/camera-in-%1.png").arg(tag)));
+                map.fit();
+                map.zoomOut();
+                settleMap(map);
+                EXPECT_TRUE(map.grab().save(shots + QStringLiteral("/camera-out-%1.png").arg(tag)));
+            }
+            {
                 MapClock time(true);
                 Backdrop backdrop;
                 backdrop.resize(560, 300);
                 auto* swarm = new SwarmView(&backdrop);
                 swarm->setGeometry(20, 20, 520, 260);
                 const auto name = [arabic](const char* en, const char* ar) { return arabic ? QString::fromUtf8(ar) : QString::fromUtf8(en); };
-                swarm->show(SwarmView::groups({{name("Rome", "روما"), 7}, {name("Invoices", "فواتير"), 3}, {name("Documents", "مستندات"), 4},
+                // A long path among the names: it keeps one line, as every name does.
+                swarm->show(SwarmView::groups({{name("Rome", "روما"), 7}, {name("Invoices › 2024 › Household and car", "فواتير ‹ ٢٠٢٤ ‹ المنزل والسيارة"), 3},
+                    {name("Documents", "مستندات"), 4},
                     {name("Audio", "صوت"), 2}, {name("Archives", "أرشيفات"), 2}, {name("Videos", "فيديو"), 1}, {name("Installers", "برامج تثبيت"), 1}}));
                 backdrop.show();
                 waitExposed(&backdrop);

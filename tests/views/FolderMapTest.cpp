@@ -1,12 +1,15 @@
 #include "MapFixture.h"
 
 #include "views/FolderMap.h"
+#include "views/FolderMapItems.h"
+#include "views/FolderMapLayout.h"
 #include "views/MapOverlay.h"
 #include "views/MapText.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsScene>
+#include <QPainter>
 
 namespace {
 
@@ -89,6 +92,22 @@ TEST(FolderMap, AFolderWithNothingToSortDrawsNoLinesOfTheLastOne)
     map.show({}, VizeVuzi(), {});
     time.clock.advance(2000);
     EXPECT_EQ(map.linkCount(), 0);
+}
+
+// Files on their way to their folder draw no line across the map: each is
+// tied to its hub once it has come to its fan.
+TEST(FolderMap, AFileIsTiedToItsFolderOnceItHasComeNear)
+{
+    MapClock time;
+    Fixture fixture;
+    Map view;
+    FolderMap& map = view.map;
+    map.show(fixture.items, fixture.plan, {});
+    map.frame(); // every dot bursts out of the middle, far from its hub
+    EXPECT_EQ(map.linkCount(), 0);
+    for (int i = 0; i < 400; ++i)
+        map.frame();
+    EXPECT_EQ(map.linkCount(), 3); // the two ticked photos and the video, in their fans
 }
 
 TEST(FolderMap, FilesAndFoldersThatStayAreDimmed)
@@ -326,28 +345,41 @@ TEST(FolderMap, ANewPlanWhileHubsGlideAndArcsDrawIn)
     EXPECT_EQ(map.mapScene()->itemAt(hub->position, QTransform()) != nullptr, true); // the disc arrived
 }
 
+namespace {
+
+// Folders of several families with names long and short, as a download folder plans them.
+struct DownloadsPlan {
+    DownloadsPlan()
+    {
+        const QStringList names {QStringLiteral("Images"), QStringLiteral("Documents"), QStringLiteral("Archives"), QStringLiteral("Installers"),
+            QStringLiteral("Audio"), QStringLiteral("Videos"), QStringLiteral("Screenshots"), QStringLiteral("Invoices / 2024"),
+            QStringLiteral("Holidays / Rome"), QStringLiteral("Spreadsheets and tables"), QStringLiteral("Fonts"), QStringLiteral("Code")};
+        const QStringList reasons {QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"),
+            QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Screenshots"), QStringLiteral("Invoices"), QStringLiteral("Taken in Rome"),
+            QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind")};
+        for (int b = 0; b < names.size(); ++b) {
+            std::vector<QUuid> ids;
+            for (int i = 0; i < 3 + 7 * (b % 4); ++i) {
+                items.emplace_back(QStringLiteral("/f/%1-%2.txt").arg(b).arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
+                ids.push_back(items.back().id);
+            }
+            plan.buckets.push_back(Bucket(names[b], ids, QStringLiteral("folder"), 0, reasons[b]));
+        }
+    }
+    std::vector<DariVado> items;
+    VizeVuzi plan;
+};
+
+} // namespace
+
 TEST(FolderMap, EveryHubNameStandsNearerItsOwnHubThanAnyOther)
 {
     MapClock time(true);
     Map view;
     FolderMap& map = view.map;
-    std::vector<DariVado> items;
-    VizeVuzi plan;
-    // Folders of several families with names long and short, as a download folder plans them.
-    const QStringList names {QStringLiteral("Images"), QStringLiteral("Documents"), QStringLiteral("Archives"), QStringLiteral("Installers"),
-        QStringLiteral("Audio"), QStringLiteral("Videos"), QStringLiteral("Screenshots"), QStringLiteral("Invoices / 2024"),
-        QStringLiteral("Holidays / Rome"), QStringLiteral("Spreadsheets and tables"), QStringLiteral("Fonts"), QStringLiteral("Code")};
-    const QStringList reasons {QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"), QStringLiteral("Kind"),
-        QStringLiteral("Kind"), QStringLiteral("Screenshots"), QStringLiteral("Invoices"), QStringLiteral("Taken in Rome"), QStringLiteral("Kind"),
-        QStringLiteral("Kind"), QStringLiteral("Kind")};
-    for (int b = 0; b < names.size(); ++b) {
-        std::vector<QUuid> ids;
-        for (int i = 0; i < 3 + 7 * (b % 4); ++i) {
-            items.emplace_back(QStringLiteral("/f/%1-%2.txt").arg(b).arg(i), DariVado::Kind::text, 1, std::nullopt, std::nullopt);
-            ids.push_back(items.back().id);
-        }
-        plan.buckets.push_back(Bucket(names[b], ids, QStringLiteral("folder"), 0, reasons[b]));
-    }
+    const DownloadsPlan downloads;
+    const std::vector<DariVado>& items = downloads.items;
+    const VizeVuzi& plan = downloads.plan;
     map.show(items, plan, {});
 
     for (const QSize size : {QSize(640, 480), QSize(820, 560), QSize(1000, 700), QSize(1440, 900), QSize(900, 1100)}) {
@@ -375,6 +407,119 @@ TEST(FolderMap, EveryHubNameStandsNearerItsOwnHubThanAnyOther)
             }
         }
     }
+}
+
+// Wherever the camera stands (zoomed out, zoomed in, flown to a folder, in a
+// small window or a big one), every name the person can see is whole on the
+// map, nearer its own hub than any other, and tied to it by a line when it had
+// to stand off; a family title is whole or out of sight.
+TEST(FolderMap, NamesAreJudgedWhereThePersonSeesThem)
+{
+    MapClock time(true);
+    Map view;
+    FolderMap& map = view.map;
+    const DownloadsPlan downloads;
+    map.show(downloads.items, downloads.plan, {});
+    const auto check = [&](const std::string& where) {
+        const QRectF screen(QPointF(), QSizeF(map.viewport()->size()));
+        int seen = 0, standingOff = 0;
+        for (const Bucket& bucket : downloads.plan.buckets) {
+            const auto own = map.hubLook(bucket.id);
+            if (!own) {
+                ADD_FAILURE() << bucket.name.toStdString() << " has no hub";
+                continue;
+            }
+            const QPointF at = map.viewPoint(own->label);
+            const QRectF box(at - QPointF(own->labelSize.width(), own->labelSize.height()) / 2, own->labelSize);
+            const QPointF rim(own->radius * map.zoom(), own->radius * map.zoom());
+            const bool hubSeen = screen.intersects(QRectF(map.viewPoint(own->position) - rim, map.viewPoint(own->position) + rim));
+            EXPECT_EQ(own->labelShown, hubSeen) << bucket.name.toStdString() << " " << where;
+            if (!own->labelShown || !box.intersects(screen))
+                continue;
+            ++seen;
+            EXPECT_TRUE(screen.contains(box)) << bucket.name.toStdString() << "'s name is cut at the edge " << where;
+            const QPointF hub = map.viewPoint(own->position);
+            for (const Bucket& other : downloads.plan.buckets) {
+                if (other.id != bucket.id) {
+                    EXPECT_LT(QLineF(at, hub).length(), QLineF(at, map.viewPoint(map.hubLook(other.id)->position)).length())
+                        << bucket.name.toStdString() << "'s name is nearer " << other.name.toStdString() << " " << where;
+                }
+            }
+            const QRectF named(box.topLeft(), QSizeF(box.width(), box.height() + 16));
+            standingOff += FolderMapLayout::leader(hub, own->radius * map.zoom(), named, 14).has_value();
+        }
+        EXPECT_EQ(map.leaderCount(), standingOff) << where;
+        for (const QRectF& title : map.titleBoxes())
+            EXPECT_TRUE(screen.contains(title) || !title.intersects(screen)) << "a family title is cut " << where;
+        return seen;
+    };
+    for (const QSize size : {QSize(640, 480), QSize(1000, 700), QSize(1440, 900)}) {
+        map.resize(size);
+        QCoreApplication::processEvents();
+        const std::string at = " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+        map.fit();
+        EXPECT_EQ(check("fitted" + at), int(downloads.plan.buckets.size())) << "every name shows on the whole map" << at;
+        map.zoomOut();
+        check("zoomed out" + at);
+        map.fit();
+        map.zoomIn();
+        map.zoomIn();
+        check("zoomed in" + at);
+        // A flight to one folder, as a double-click or the showcase makes it.
+        map.flyTo(2.2, map.hubLook(downloads.plan.buckets[4].id)->position);
+        time.clock.advance(1000);
+        EXPECT_GT(check("flown to Audio" + at), 0);
+        map.fit();
+    }
+}
+
+// A folder's disc is drawn whole at every zoom: zoomed out, its picture is
+// made smaller than the disc's size in points and must still hold all of it.
+TEST(FolderMap, AHubsDiscIsDrawnWholeAtAnyZoom)
+{
+    for (const double zoom : {0.4, 0.74, 1.0, 2.2}) {
+        FolderMapItems::HubDisc disc;
+        disc.resize(24);
+        disc.color = QColor(80, 90, 255);
+        QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(120, 120);
+        painter.scale(zoom, zoom);
+        disc.paint(&painter, nullptr, nullptr);
+        painter.end();
+        const int d = int(std::lround(0.5 * 24 * zoom));
+        for (const QPoint side : {QPoint(d, 0), QPoint(0, d)}) {
+            const int after = qAlpha(image.pixel(QPoint(120, 120) + side));
+            const int before = qAlpha(image.pixel(QPoint(120, 120) - side));
+            EXPECT_GT(after, 0) << "zoom " << zoom;
+            EXPECT_NEAR(after, before, 40) << "zoom " << zoom;
+        }
+    }
+}
+
+// An Arabic family title is drawn whole in its low box: the tops of its tall
+// letters are not cut where a box measured for Latin letters ends.
+TEST(MapText, ArabicTitlesKeepTheTopsOfTheirLetters)
+{
+    const auto inkTop = [](double boxHeight) {
+        MapText title(10.5, QFont::Bold, Qt::black);
+        title.setStyled(QStringLiteral("حسب نوع الملف — ٦"), 1.2);
+        title.setSize({220, boxHeight});
+        QImage image(300, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(150, 60);
+        title.paint(&painter, nullptr, nullptr);
+        painter.end();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return y;
+        return -1;
+    };
+    ASSERT_GE(inkTop(60), 0);
+    EXPECT_EQ(inkTop(15), inkTop(60));
 }
 
 // Letter spacing pulls joined Arabic letters apart: styled Arabic titles keep none.

@@ -48,8 +48,19 @@ TEST(SwarmView, DotsSpringIntoTheirClustersOnceAndTheTipNamesTheFolder)
     // Three in the first row, the fourth centred below.
     EXPECT_NEAR(swarm.centres()[3].x(), 300, 1e-9);
     EXPECT_GT(swarm.centres()[3].y(), swarm.centres()[0].y());
-    EXPECT_DOUBLE_EQ(swarm.nameHeight(1), 30);
-    EXPECT_DOUBLE_EQ(swarm.nameHeight(0), 15);
+    // A name too wide for its column keeps one line: its middle gives way.
+    EXPECT_NE(swarm.shownName(1), swarm.shownGroups()[1].name);
+    EXPECT_TRUE(swarm.shownName(1).startsWith(QStringLiteral("Doc")));
+    EXPECT_TRUE(swarm.shownName(1).endsWith(QStringLiteral("name")));
+    EXPECT_EQ(swarm.shownName(0), QStringLiteral("Photos"));
+    // The names of a row stand on one line, its counts on another, however big each cluster is.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(swarm.nameBox(i).height(), SwarmView::nameHeight);
+        EXPECT_DOUBLE_EQ(swarm.nameBox(i).y(), swarm.nameBox(0).y()) << i;
+        EXPECT_DOUBLE_EQ(swarm.countBox(i).y(), swarm.countBox(0).y()) << i;
+        EXPECT_LE(swarm.nameBox(i).bottom(), swarm.centres()[size_t(i)].y() - swarm.radii()[size_t(i)] - 6) << i;
+        EXPECT_GE(swarm.countBox(i).top(), swarm.centres()[size_t(i)].y() + swarm.radii()[size_t(i)] + 4) << i;
+    }
     EXPECT_EQ(swarm.accessibleName(), SwarmView::spoken(swarm.shownGroups()));
 
     swarm.show();
@@ -107,10 +118,8 @@ TEST(SwarmView, ABigClusterKeepsItsNameAndCountInside)
             {QStringLiteral("NEWS"), 13}, {QStringLiteral("README"), 11}, {QStringLiteral("Other"), 16}});
         ASSERT_EQ(swarm.centres().size(), 6u);
         for (size_t i = 0; i < swarm.centres().size(); ++i) {
-            const double top = swarm.centres()[i].y() - swarm.radii()[i] - 6 - 15;
-            const double bottom = swarm.centres()[i].y() + swarm.radii()[i] + 4 + 14;
-            EXPECT_GE(top, 0) << "cluster " << i << " at height " << height;
-            EXPECT_LE(bottom, height) << "cluster " << i << " at height " << height;
+            EXPECT_GE(swarm.nameBox(int(i)).top(), 0) << "cluster " << i << " at height " << height;
+            EXPECT_LE(swarm.countBox(int(i)).bottom(), height) << "cluster " << i << " at height " << height;
         }
     }
 }
