@@ -20,6 +20,7 @@
 #include "reading/LanguageModel.h"
 #include "reading/PlaceNamer.h"
 #include "reading/SmartNamer.h"
+#include "run/Narrator.h"
 #include "run/WorkPools.h"
 #include "platform/Path.h"
 
@@ -48,6 +49,13 @@ constexpr qint64 slowUntilMs = 13000;
 constexpr qint64 stalledAfterMs = 30000;
 
 QString n(qint64 number) { return L::n(number); }
+
+// The narration's line for a file just read, in the plain tone of the feed.
+TidyRun::Line narration(const DariVado& file)
+{
+    const Narrator::Line line = Narrator::line(file);
+    return {line.text, line.symbol, TidyRun::Tone::secondary, line.notable};
+}
 
 } // namespace
 
@@ -121,8 +129,13 @@ void TidyRun::runSteps()
 // post one drain when it was empty, so thousands of quick readings cost a few
 // turns of the event loop instead of one queued call each.
 struct TidyRun::Inbox {
+    struct Result {
+        std::shared_ptr<Reading> reading;
+        DariVado file;
+        Line line;
+    };
     std::mutex mutex;
-    std::deque<std::pair<std::shared_ptr<Reading>, DariVado>> results;
+    std::deque<Result> results;
     bool drainPosted = false;
 };
 
@@ -573,10 +586,13 @@ void TidyRun::readAll(std::vector<DariVado> unread)
                 DariVado result = reader(reading->unread[at]);
                 if (Analyzer::listensTo(reading->unread[at]) && reading->soundsLeft.fetch_sub(1) == 1)
                     SpeechRecognizer::release();
+                // Made here, beside the reading: a big folder's lines took a
+                // third of the window's thread while it was read.
+                Line line = narration(result);
                 bool post = false;
                 {
                     const std::lock_guard<std::mutex> lock(inbox->mutex);
-                    inbox->results.emplace_back(reading, std::move(result));
+                    inbox->results.push_back({reading, std::move(result), std::move(line)});
                     post = !std::exchange(inbox->drainPosted, true);
                 }
                 if (post)
@@ -595,7 +611,7 @@ void TidyRun::drainInbox()
     QElapsedTimer slice;
     slice.start();
     while (true) {
-        std::optional<std::pair<std::shared_ptr<Reading>, DariVado>> next;
+        std::optional<Inbox::Result> next;
         {
             const std::lock_guard<std::mutex> lock(inbox_->mutex);
             if (inbox_->results.empty()) {
@@ -609,7 +625,7 @@ void TidyRun::drainInbox()
             next.emplace(std::move(inbox_->results.front()));
             inbox_->results.pop_front();
         }
-        handleResult(next->first, std::move(next->second));
+        handleResult(next->reading, std::move(next->file), next->line);
     }
     reportProgress();
 }
@@ -630,7 +646,7 @@ void TidyRun::reportProgress()
             QStringLiteral("أقرأ ") + n(shown) + QStringLiteral(" من ") + n(total)));
 }
 
-void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result)
+void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result, const Line& line)
 {
     if (reading->generation != generation_)
         return;
@@ -638,7 +654,7 @@ void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado res
         return; // a late reading after the watchdog went on without it
     reading->seen.insert(result.id);
     reading->lastResultMs = Clock::shared().elapsedMs();
-    received(result);
+    received(result, line);
     if (--reading->left == 0) {
         // Before the next step's own working line.
         reportProgress();
@@ -660,7 +676,7 @@ void TidyRun::remember(const DariVado& file)
     readings_->remember(file, pools_.pool(WorkPools::Pool::cache));
 }
 
-void TidyRun::received(const DariVado& result)
+void TidyRun::received(const DariVado& result, const Line& line)
 {
     const auto at = positions_.constFind(result.id);
     if (at == positions_.constEnd())
@@ -669,7 +685,7 @@ void TidyRun::received(const DariVado& result)
     filesChanged();
     remember(result);
     ++readCount_;
-    Q_EMIT itemRead(result.id);
+    Q_EMIT itemRead(result.id, line);
 }
 
 void TidyRun::firstLook(quint64 generation)
@@ -720,7 +736,8 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
                 continue;
             file.analysed = true;
             file.readPartly = true;
-            handleResult(reading, std::move(file));
+            const Line line = narration(file);
+            handleResult(reading, std::move(file), line);
             if (reading->generation != generation_)
                 return;
         }
