@@ -59,75 +59,9 @@ TidyRun::Line narration(const DariVado& file)
 
 } // namespace
 
-// The guard is made on the main thread by the caller; workers only carry it.
-void TidyRun::deliver(const QPointer<TidyRun>& run, std::function<void()> work)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [run, work = std::move(work)]() mutable {
-            if (run)
-                run->step(std::move(work));
-        },
-        Qt::QueuedConnection);
-}
-
-void TidyRun::step(std::function<void()> work)
-{
-    steps_.push_back(std::move(work));
-    if (!turnBooked_ && !inSteps_)
-        runSteps();
-}
-
-void TidyRun::later(std::function<void()> work)
-{
-    steps_.push_back(std::move(work));
-    bookTurn();
-}
-
-void TidyRun::bookTurn()
-{
-    // The next turn is a timer, not a posted event: the loop runs timers only
-    // once no posted event waits, so posted steps one after another would hold
-    // the window's paints and animations until the last one.
-    if (turnBooked_ || inSteps_)
-        return;
-    turnBooked_ = true;
-    QTimer::singleShot(1, this, [this] {
-        turnBooked_ = false;
-        if (!steps_.empty())
-            runSteps();
-    });
-}
-
-void TidyRun::runSteps()
-{
-    // Readings, copies, the plan and the mover's progress come back together on
-    // a big folder, and each makes the window redraw. Run back to back in one
-    // turn they held the window past a frame; so one turn takes a few
-    // milliseconds of them, and the rest wait until the window has painted and
-    // its timers have run.
-    constexpr qint64 turnMs = 8;
-    inSteps_ = true;
-    QElapsedTimer turn;
-    turn.start();
-    // Steps this turn's own work adds (the next slice, the step that follows)
-    // wait for the next turn, or a quick step would pull a dear one in with it.
-    size_t waiting = steps_.size();
-    while (waiting > 0 && turn.elapsed() < turnMs) {
-        std::function<void()> work = std::move(steps_.front());
-        steps_.pop_front();
-        --waiting;
-        work();
-    }
-    inSteps_ = false;
-    // Even with nothing waiting: a step that arrives later in this pass waits
-    // for the next turn too.
-    bookTurn();
-}
-
 // Readings that came back and wait for the main thread. Readers add to it and
-// post one drain when it was empty, so thousands of quick readings cost a few
-// turns of the event loop instead of one queued call each.
+// post a drain only when none is due (drainPosted), so thousands of quick
+// readings cost a few turns of the event loop instead of one queued call each.
 struct TidyRun::Inbox {
     struct Result {
         std::shared_ptr<Reading> reading;
@@ -608,14 +542,22 @@ void TidyRun::drainInbox()
     // A slice of at most a few milliseconds, so the window keeps answering;
     // what is left waits for the next turn.
     constexpr qint64 sliceMs = 8;
+    // Readings come back hundreds a second. A drain that found some looks
+    // again after this pause, the readers posting nothing meanwhile: one turn
+    // of the loop takes the readings of the pause instead of one turn each.
+    constexpr int pauseMs = 15;
     QElapsedTimer slice;
     slice.start();
+    bool took = false;
     while (true) {
         std::optional<Inbox::Result> next;
         {
             const std::lock_guard<std::mutex> lock(inbox_->mutex);
             if (inbox_->results.empty()) {
-                inbox_->drainPosted = false;
+                if (took)
+                    QTimer::singleShot(pauseMs, this, [this] { step([this] { drainInbox(); }); });
+                else
+                    inbox_->drainPosted = false; // the next reading posts a drain again
                 break;
             }
             if (slice.elapsed() >= sliceMs) {
@@ -625,6 +567,7 @@ void TidyRun::drainInbox()
             next.emplace(std::move(inbox_->results.front()));
             inbox_->results.pop_front();
         }
+        took = true;
         handleResult(next->reading, std::move(next->file), next->line);
     }
     reportProgress();
