@@ -2,7 +2,8 @@
 // mixed real-format files (pictures with text, photos, PDFs, web pages, icons,
 // sounds, documents) with nothing in the analysis cache, reads it and plans it.
 // Reports the process's peak memory (goal: at most 400 MiB), the time until the
-// plan is ready and the longest stall of the window's thread.
+// plan is ready, the longest stall of the window's thread, and the processor
+// time the window's thread and the whole process spent until then.
 //
 //   bench_look_memory                       the benchmark (VARNOK_BENCH_FILES=N for another size,
 //                                           VARNOK_BENCH_SMALL=1 for small pages, notes and icons only:
@@ -42,6 +43,14 @@ double peakMebibytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// User and system time of every thread of the process so far.
+double processSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 bool waitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer timer;
@@ -72,13 +81,24 @@ void BM_LookAtMixedFolder(benchmark::State& state)
         StallMeter meter;
         QElapsedTimer clock;
         clock.start();
+        const qint64 windowCpu = StallTrace::threadCpuNs();
+        const double processCpu = processSeconds();
         const quint64 before = run.generation();
         window.open(folder.path());
         const bool ready = waitFor([&] { return run.generation() > before && run.phase() == TidyRun::Phase::ready; }, 1800000);
         state.counters["ready_s"] = double(clock.elapsed()) / 1000.0;
         state.counters["longest_stall_ms"] = double(meter.longest);
+        // A stall that is mostly waiting for a core is the machine's load, not the window's own work.
+        state.counters["longest_stall_cpu_ms"] = meter.longestCpuMs;
+        state.counters["longest_stall_wait_ms"] = meter.longestWaitMs;
+        state.counters["window_cpu_s"] = double(StallTrace::threadCpuNs() - windowCpu) / 1e9;
+        state.counters["process_cpu_s"] = processSeconds() - processCpu;
         if (!ready)
             state.SkipWithError("the plan was not ready within 30 minutes");
+        // What the window does as the plan becomes ready (its questions among
+        // them) must not hold it either: the meter's next tick comes after it.
+        waitFor([] { return false; }, 2000);
+        state.counters["longest_stall_with_2s_after_ready_ms"] = double(meter.longest);
     }
     state.counters["peak_MiB"] = peakMebibytes();
     state.counters["peak_before_opening_MiB"] = beforeMiB;

@@ -5,6 +5,7 @@
 #include "core/SafeName.h"
 #include "platform/Path.h"
 #include "platform/PdfFile.h"
+#include "platform/QuietDecoders.h"
 
 #include <QBuffer>
 #include <QCollator>
@@ -59,6 +60,7 @@ std::optional<QImage> pictureFrom(const QByteArray& bytes, int maxPixels)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    const QuietDecoders quiet; // a picture from the person's drive: its flaws are no news for standard error
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

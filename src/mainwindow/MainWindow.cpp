@@ -29,7 +29,6 @@
 #include "moves/Journal.h"
 #include "panels/HomeScreen.h"
 #include "panels/NowDoingLine.h"
-#include "panels/Narrator.h"
 #include "run/WorkPools.h"
 #include "planning/Duplicates.h"
 #include "reading/FileNamer.h"
@@ -521,13 +520,10 @@ void MainWindow::observeRun()
             view->setEnergy(busy ? 0.9 : 0.25);
     });
     connect(&run_, &TidyRun::said, this, &MainWindow::say);
-    connect(&run_, &TidyRun::itemRead, this, [this](const QUuid& id) {
+    connect(&run_, &TidyRun::itemRead, this, [this](const QUuid& id, const TidyRun::Line& line) {
         centreView(shownMode()).pulse(id);
-        if (const DariVado* file = run_.item(id)) {
-            const Narrator::Line line = Narrator::line(*file);
-            if (!line.text.isEmpty())
-                say({line.text, line.symbol, TidyRun::Tone::secondary, line.notable});
-        }
+        if (!line.text.isEmpty())
+            say(line);
         refreshChromeSoon();
     });
     connect(&run_, &TidyRun::itemsChanged, this, [this] {

@@ -15,6 +15,7 @@
 #include "panels/DriveOutline.h"
 #include "panels/StorageUI.h"
 #include "panels/VaultLock.h"
+#include "platform/QuietDecoders.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -296,8 +297,10 @@ void DriveBrowser::requestPreview(const RemoteEntry& entry)
     pool_.start([self, account, entry] {
         QImage image;
         try {
-            if (const auto bytes = RemoteAccounts::service(account)->preview(entry))
+            if (const auto bytes = RemoteAccounts::service(account)->preview(entry)) {
+                const QuietDecoders quiet; // a picture from the person's drive: its flaws are no news for standard error
                 image = QImage::fromData(*bytes);
+            }
         } catch (const CloudError&) {
         }
         QMetaObject::invokeMethod(self, [self, id = entry.id, image] {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <optional>
 #include <mutex>
 
 namespace {
@@ -34,15 +35,20 @@ QString trimmedName(const QString& text)
 // that first spares most of the costly pattern searches.
 class MentionCheck {
 public:
-    explicit MentionCheck(const QString& text) : text_(text), folded_(Unicode::fold(text).toCaseFolded()) {}
+    explicit MentionCheck(const QString& text) : text_(text) {}
     bool mentions(const QString& name, const QString& foldedName) const
     {
-        return folded_.contains(foldedName) && TextMatch::mentions(text_, name);
+        // Folding a page costs more than all the rest of a file's matching:
+        // it waits until a name is looked for, and a person with no known
+        // projects never pays for it.
+        if (!folded_)
+            folded_ = Unicode::fold(text_).toCaseFolded();
+        return folded_->contains(foldedName) && TextMatch::mentions(text_, name);
     }
 
 private:
     QString text_;
-    QString folded_;
+    mutable std::optional<QString> folded_;
 };
 
 QString foldedWord(const QString& name) { return Unicode::fold(name).toCaseFolded(); }
@@ -292,6 +298,8 @@ const Prepared& prepared(const std::vector<Project>& among)
 
 std::vector<Match> matches(const DariVado& file, const std::vector<Project>& among, const Clues& clues)
 {
+    if (among.empty())
+        return {}; // nothing to score against: the file's text is never opened
     const Prepared& ready = prepared(among);
     const QString stem = spaced(file.stem());
     // Known people the picture shows join the text, so a person named like a project counts.

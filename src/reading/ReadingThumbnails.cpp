@@ -1,6 +1,7 @@
 #include "platform/HeifPicture.h"
 #include "reading/Analyzer.h"
 
+#include "platform/QuietDecoders.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
@@ -21,6 +22,8 @@ std::optional<QImage> Analyzer::thumbnail(const QString& path, int maxPixels)
     // ".gz" (a changelog, an archive) would be tried, and refused, as one.
     if (file.peek(2) == QByteArray("\x1f\x8b", 2) && extension != "svgz")
         return std::nullopt;
+    // The picture is the person's: what the decoder thinks of its flaws is no news for standard error.
+    const QuietDecoders quiet;
     QImageReader reader(&file);
     // The extension is a hint; the content decides when it does not fit.
     reader.setFormat(extension);

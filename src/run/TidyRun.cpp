@@ -20,6 +20,7 @@
 #include "reading/LanguageModel.h"
 #include "reading/PlaceNamer.h"
 #include "reading/SmartNamer.h"
+#include "run/Narrator.h"
 #include "run/ReadingQueue.h"
 #include "run/WorkPools.h"
 #include "platform/Path.h"
@@ -50,80 +51,26 @@ constexpr qint64 stalledAfterMs = 30000;
 
 QString n(qint64 number) { return L::n(number); }
 
+// The narration's line for a file just read, in the plain tone of the feed.
+TidyRun::Line narration(const DariVado& file)
+{
+    const Narrator::Line line = Narrator::line(file);
+    return {line.text, line.symbol, TidyRun::Tone::secondary, line.notable};
+}
+
 } // namespace
 
-// The guard is made on the main thread by the caller; workers only carry it.
-void TidyRun::deliver(const QPointer<TidyRun>& run, std::function<void()> work)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [run, work = std::move(work)]() mutable {
-            if (run)
-                run->step(std::move(work));
-        },
-        Qt::QueuedConnection);
-}
-
-void TidyRun::step(std::function<void()> work)
-{
-    steps_.push_back(std::move(work));
-    if (!turnBooked_ && !inSteps_)
-        runSteps();
-}
-
-void TidyRun::later(std::function<void()> work)
-{
-    steps_.push_back(std::move(work));
-    bookTurn();
-}
-
-void TidyRun::bookTurn()
-{
-    // The next turn is a timer, not a posted event: the loop runs timers only
-    // once no posted event waits, so posted steps one after another would hold
-    // the window's paints and animations until the last one.
-    if (turnBooked_ || inSteps_)
-        return;
-    turnBooked_ = true;
-    QTimer::singleShot(1, this, [this] {
-        turnBooked_ = false;
-        if (!steps_.empty())
-            runSteps();
-    });
-}
-
-void TidyRun::runSteps()
-{
-    // Readings, copies, the plan and the mover's progress come back together on
-    // a big folder, and each makes the window redraw. Run back to back in one
-    // turn they held the window past a frame; so one turn takes a few
-    // milliseconds of them, and the rest wait until the window has painted and
-    // its timers have run.
-    constexpr qint64 turnMs = 8;
-    inSteps_ = true;
-    QElapsedTimer turn;
-    turn.start();
-    // Steps this turn's own work adds (the next slice, the step that follows)
-    // wait for the next turn, or a quick step would pull a dear one in with it.
-    size_t waiting = steps_.size();
-    while (waiting > 0 && turn.elapsed() < turnMs) {
-        std::function<void()> work = std::move(steps_.front());
-        steps_.pop_front();
-        --waiting;
-        work();
-    }
-    inSteps_ = false;
-    // Even with nothing waiting: a step that arrives later in this pass waits
-    // for the next turn too.
-    bookTurn();
-}
-
 // Readings that came back and wait for the main thread. Readers add to it and
-// post one drain when it was empty, so thousands of quick readings cost a few
-// turns of the event loop instead of one queued call each.
+// post a drain only when none is due (drainPosted), so thousands of quick
+// readings cost a few turns of the event loop instead of one queued call each.
 struct TidyRun::Inbox {
+    struct Result {
+        std::shared_ptr<Reading> reading;
+        DariVado file;
+        Line line;
+    };
     std::mutex mutex;
-    std::deque<std::pair<std::shared_ptr<Reading>, DariVado>> results;
+    std::deque<Result> results;
     bool drainPosted = false;
 };
 
@@ -575,10 +522,13 @@ void TidyRun::readAll(std::vector<DariVado> unread)
                 // than staying beside the pictures read after it.
                 if (reading->unread.read(*at))
                     SpeechRecognizer::release();
+                // Made here, beside the reading: a big folder's lines took a
+                // third of the window's thread while it was read.
+                Line line = narration(result);
                 bool post = false;
                 {
                     const std::lock_guard<std::mutex> lock(inbox->mutex);
-                    inbox->results.emplace_back(reading, std::move(result));
+                    inbox->results.push_back({reading, std::move(result), std::move(line)});
                     post = !std::exchange(inbox->drainPosted, true);
                 }
                 if (post)
@@ -594,14 +544,22 @@ void TidyRun::drainInbox()
     // A slice of at most a few milliseconds, so the window keeps answering;
     // what is left waits for the next turn.
     constexpr qint64 sliceMs = 8;
+    // Readings come back hundreds a second. A drain that found some looks
+    // again after this pause, the readers posting nothing meanwhile: one turn
+    // of the loop takes the readings of the pause instead of one turn each.
+    constexpr int pauseMs = 15;
     QElapsedTimer slice;
     slice.start();
+    bool took = false;
     while (true) {
-        std::optional<std::pair<std::shared_ptr<Reading>, DariVado>> next;
+        std::optional<Inbox::Result> next;
         {
             const std::lock_guard<std::mutex> lock(inbox_->mutex);
             if (inbox_->results.empty()) {
-                inbox_->drainPosted = false;
+                if (took)
+                    QTimer::singleShot(pauseMs, this, [this] { step([this] { drainInbox(); }); });
+                else
+                    inbox_->drainPosted = false; // the next reading posts a drain again
                 break;
             }
             if (slice.elapsed() >= sliceMs) {
@@ -611,7 +569,8 @@ void TidyRun::drainInbox()
             next.emplace(std::move(inbox_->results.front()));
             inbox_->results.pop_front();
         }
-        handleResult(next->first, std::move(next->second));
+        took = true;
+        handleResult(next->reading, std::move(next->file), next->line);
     }
     reportProgress();
 }
@@ -632,7 +591,7 @@ void TidyRun::reportProgress()
             QStringLiteral("أقرأ ") + n(shown) + QStringLiteral(" من ") + n(total)));
 }
 
-void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result)
+void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result, const Line& line)
 {
     if (reading->generation != generation_)
         return;
@@ -640,7 +599,7 @@ void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado res
         return; // a late reading after the watchdog went on without it
     reading->seen.insert(result.id);
     reading->lastResultMs = Clock::shared().elapsedMs();
-    received(result);
+    received(result, line);
     if (--reading->left == 0) {
         // Before the next step's own working line.
         reportProgress();
@@ -662,7 +621,7 @@ void TidyRun::remember(const DariVado& file)
     readings_->remember(file, pools_.pool(WorkPools::Pool::cache));
 }
 
-void TidyRun::received(const DariVado& result)
+void TidyRun::received(const DariVado& result, const Line& line)
 {
     const auto at = positions_.constFind(result.id);
     if (at == positions_.constEnd())
@@ -671,7 +630,7 @@ void TidyRun::received(const DariVado& result)
     filesChanged();
     remember(result);
     ++readCount_;
-    Q_EMIT itemRead(result.id);
+    Q_EMIT itemRead(result.id, line);
 }
 
 void TidyRun::firstLook(quint64 generation)
@@ -724,7 +683,8 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
                 continue;
             file.analysed = true;
             file.readPartly = true;
-            handleResult(reading, std::move(file));
+            const Line line = narration(file);
+            handleResult(reading, std::move(file), line);
             if (reading->generation != generation_)
                 return;
         }

@@ -258,7 +258,9 @@ public:
 Q_SIGNALS:
     void phaseChanged(TidyRun::Phase phase);
     void presented();                 // a new listing is the run now
-    void itemRead(const QUuid& id);   // one file's reading arrived
+    // One file's reading arrived, with the narration's line about it (made
+    // on the reading thread; an empty text has nothing to say).
+    void itemRead(const QUuid& id, const TidyRun::Line& line);
     void itemsChanged();              // several files changed (copies, places)
     void planChanged(); // a new plan came through show()
     void planEdited();  // the person changed the plan on screen
@@ -314,8 +316,8 @@ private:
     void narratePresented(const QSet<QString>& ticked);
     void readAll(std::vector<DariVado> unread);
     void filesChanged();
-    void handleResult(const std::shared_ptr<Reading>& reading, DariVado result);
-    void received(const DariVado& result);
+    void handleResult(const std::shared_ptr<Reading>& reading, DariVado result, const Line& line);
+    void received(const DariVado& result, const Line& line);
     void remember(const DariVado& file);
     void firstLook(quint64 generation);
     void watchdog(const std::shared_ptr<Reading>& reading);

@@ -359,6 +359,8 @@ private:
     void liveChanged();
     void startPulses();
     void sendPulse();
+    // A dot in a folder and not dimmed, picked at random; none when no such dot came up.
+    std::optional<MapDot> randomFiledDot() const;
     void setDecor(bool running);
     void decorTick(int run);
     void setSweep(bool on);

@@ -11,6 +11,7 @@
 #include <QLineF>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace FolderMapItems;
 
@@ -96,26 +97,34 @@ void FolderMap::step()
 
 void FolderMap::render()
 {
-    static const MapDot none;
-    for (auto it = nodeItems_.constBegin(); it != nodeItems_.constEnd(); ++it) {
-        DotItem* item = it.value()->item;
-        // One look-up a dot: with ten thousand, the frame is mostly hash look-ups.
-        const auto found = physics_.dots.constFind(it.key());
-        const MapDot& dot = found == physics_.dots.cend() ? none : *found;
-        const bool parked = dot.parked;
-        // Most dots of a big folder wait hidden in their hubs: nothing of them changes.
-        if (parked && !item->isVisible())
+    // A dot parked since the last frame is hidden once. Most dots of a big
+    // folder wait parked in their hubs: a frame then walks past them without
+    // going to their items.
+    for (const QUuid& id : std::exchange(physics_.parkedSince, {})) {
+        const auto dot = physics_.dots.constFind(id);
+        Node* node = nodeItems_.value(id);
+        if (!node || dot == physics_.dots.cend() || !dot->parked)
             continue;
+        // A parked dot is not drawn at all, not even at no opacity; it stands on its hub.
+        node->item->setPos(dot->position);
+        node->item->setVisible(false);
+        node->item->setOpacity(0);
+    }
+    for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
+        const MapDot& dot = it.value();
+        if (dot.parked)
+            continue;
+        Node* node = nodeItems_.value(it.key());
+        if (!node)
+            continue;
+        DotItem* item = node->item;
         item->setPos(dot.position);
         const bool hovered = hovered_ == it.key();
         item->setScale(hovered ? 1.5 : 1.0);
         item->setZValue(hovered ? 900 : 0);
+        item->setVisible(true);
         double opacity = 1;
-        // A parked dot is not drawn at all, not even at no opacity.
-        item->setVisible(!parked);
-        if (parked)
-            opacity = 0;
-        else if (dot.dimmed)
+        if (dot.dimmed)
             opacity = 0.35;
         else if (lit_ && dot.hub != lit_)
             opacity = 0.15;

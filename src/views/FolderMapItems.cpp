@@ -143,6 +143,8 @@ void DotItem::setOpacity(double opacity)
     if (opacity == opacity_)
         return;
     opacity_ = opacity;
+    if (owner_)
+        owner_->mark(this);
     update();
 }
 
@@ -151,6 +153,8 @@ void DotItem::setVisible(bool visible)
     if (visible == visible_)
         return;
     visible_ = visible;
+    if (owner_)
+        owner_->mark(this);
     update();
 }
 
@@ -257,12 +261,17 @@ void DotsItem::add(DotItem* dot)
     dot->owner_ = this;
     dot->index_ = dots_.size();
     dots_.push_back(dot);
+    drawn_.push_back(0);
+    mark(dot);
     update();
 }
+
+void DotsItem::mark(const DotItem* dot) { drawn_[dot->index_] = dot->visible_ && dot->opacity_ > 0 ? 1 : 0; }
 
 void DotsItem::remove(DotItem* dot)
 {
     dots_[dot->index_] = nullptr;
+    drawn_[dot->index_] = 0;
     dot->owner_ = nullptr;
     ++holes_;
     update();
@@ -270,8 +279,11 @@ void DotsItem::remove(DotItem* dot)
     if (holes_ < 64 || holes_ * 2 < dots_.size())
         return;
     std::erase(dots_, nullptr);
-    for (size_t i = 0; i < dots_.size(); ++i)
+    drawn_.assign(dots_.size(), 0);
+    for (size_t i = 0; i < dots_.size(); ++i) {
         dots_[i]->index_ = i;
+        mark(dots_[i]);
+    }
     holes_ = 0;
 }
 
@@ -288,9 +300,10 @@ void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     if (copy)
         painter->setWorldTransform(QTransform());
     double opacity = -1;
-    for (DotItem* dot : dots_) {
-        if (!dot || !dot->visible_ || dot->opacity_ <= 0)
+    for (size_t i = 0; i < dots_.size(); ++i) {
+        if (!drawn_[i])
             continue;
+        DotItem* dot = dots_[i];
         const double half = dot->side * dot->scale_ / 2;
         if (dot->pos_.x() + half < shown.left() || dot->pos_.x() - half > shown.right() || dot->pos_.y() + half < shown.top()
             || dot->pos_.y() - half > shown.bottom())

@@ -98,8 +98,15 @@ public:
     QRectF boundingRect() const override { return {-1e5, -1e5, 2e5, 2e5}; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
+    // Notes whether the dot is drawn at all (shown, with some opacity).
+    void mark(const DotItem* dot);
+
 private:
     std::vector<DotItem*> dots_; // null where a dot left; closed up once holes are many
+    // Beside each dot, whether it is drawn: most dots of a big folder wait
+    // hidden in their hubs, and a paint that looked at each of them went to
+    // memory ten thousand times for nothing.
+    std::vector<unsigned char> drawn_;
     size_t holes_ = 0;
 };
 

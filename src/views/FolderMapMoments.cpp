@@ -246,11 +246,6 @@ void FolderMap::sendPulse()
         return;
     }
     auto* random = QRandomGenerator::global();
-    // Counted, then the chosen one found by a second walk: a list of ten
-    // thousand ids made anew for each pulse cost more than the pulse itself.
-    int candidates = 0;
-    for (const MapDot& dot : std::as_const(physics_.dots))
-        candidates += dot.hub && !dot.dimmed ? 1 : 0;
     const QColor glow = VK::accent().resolved(VK::isDark(this));
     Effect mote;
     mote.kind = Effect::Kind::mote;
@@ -258,17 +253,11 @@ void FolderMap::sendPulse()
     mote.seconds = 0.9;
     mote.color = glow;
     bool chosen = false;
-    if (candidates > 0) {
-        int left = random->bounded(candidates);
-        auto pick = physics_.dots.constBegin();
-        for (;; ++pick)
-            if (pick->hub && !pick->dimmed && left-- == 0)
-                break;
-        const MapDot dot = *pick;
-        if (auto hub = hubs_.find(*dot.hub); hub != hubs_.end()) {
+    if (const std::optional<MapDot> dot = randomFiledDot()) {
+        if (auto hub = hubs_.find(*dot->hub); hub != hubs_.end()) {
             const bool out = random->bounded(2) == 0;
-            mote.from = out ? dot.position : hub->second->position;
-            mote.to = out ? hub->second->position : dot.position;
+            mote.from = out ? dot->position : hub->second->position;
+            mote.to = out ? hub->second->position : dot->position;
             chosen = true;
         }
     }
@@ -288,4 +277,19 @@ void FolderMap::sendPulse()
     }
     if (chosen)
         addEffect(mote);
+}
+
+std::optional<MapDot> FolderMap::randomFiledDot() const
+{
+    // Drawn at random until one is in a folder and not dimmed: every such dot
+    // is as likely as the next, and no pulse walks the ten thousand dots of a
+    // big folder to count them. A map with few of them gives up after a while.
+    auto* random = QRandomGenerator::global();
+    const auto& order = physics_.order;
+    for (int tries = 0; tries < 64 && !order.empty(); ++tries) {
+        const auto found = physics_.dots.constFind(order[size_t(random->bounded(qint64(order.size())))]);
+        if (found != physics_.dots.cend() && found->hub && !found->dimmed)
+            return *found;
+    }
+    return std::nullopt;
 }

@@ -98,10 +98,12 @@ double FolderMapPhysics::step(const MapField& field, bool again)
         if (dot->parked == on)
             return;
         dot->parked = on;
-        if (on)
+        if (on) {
             overflow.insert(id);
-        else
+            parkedSince.push_back(id);
+        } else {
             overflow.remove(id);
+        }
     };
     double largest = 0;
     auto run = [&](Group& group) {

@@ -46,6 +46,9 @@ public:
     std::vector<QUuid> order;           // the shown files in their given order
     QHash<QUuid, MapHubSpot> hubs;
     QSet<QUuid> overflow;               // dots parked on their hub in the last step
+    // Dots parked by the steps since the view last emptied this: it hides
+    // each once, and then need not look at a parked dot again.
+    std::vector<QUuid> parkedSince;
     double tick = 0;
 
     // Moves every dot once (1/60 s); returns the largest movement of a dot

@@ -6,6 +6,7 @@
 #include "demo/DemoFolder.h"
 #include "moves/Mover.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QThread>
 #include <QUrl>
 #include <csignal>
@@ -218,6 +221,67 @@ TEST(AppProcess, ReadTakesANameThatIsNotUtf8ByteForByte)
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("text: Harbour lights minutes")) << out.toStdString();
+}
+
+namespace {
+
+// A PNG with a colour profile chunk libpng finds fault with, as many pictures
+// from the internet and some of the system's own have: it still decodes.
+QByteArray pngWithAFaultyProfile()
+{
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    picture.save(&written, "PNG");
+    QByteArray data = QByteArray("ICC Profile") + '\0' + '\0';
+    data += qCompress(QByteArray(40, '\0')).mid(4); // a profile far too short; qCompress puts its own length first
+    const QByteArray typed = "iCCP" + data;
+    quint32 crc = 0xffffffff;
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    crc ^= 0xffffffff;
+    const auto bigEndian = [](quint32 word) {
+        QByteArray bytes;
+        for (const int shift : {24, 16, 8, 0})
+            bytes += char((word >> shift) & 0xff);
+        return bytes;
+    };
+    const QByteArray chunk = bigEndian(quint32(data.size())) + typed + bigEndian(crc);
+    // After the signature (8 bytes) and the header chunk (25).
+    QByteArray png = written.data();
+    return png.insert(33, chunk);
+}
+
+} // namespace
+
+TEST(AppProcess, ReadingAFlawedPictureLeavesStandardErrorEmpty)
+{
+    const QByteArray png = pngWithAFaultyProfile();
+    // The decoder does complain about this picture when nothing keeps it quiet.
+    static QStringList heard;
+    heard.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { heard << text; });
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage decoded = QImageReader(&buffer, "png").read();
+    qInstallMessageHandler(before);
+    ASSERT_FALSE(decoded.isNull());
+    ASSERT_TRUE(heard.join('\n').contains("libpng warning")) << heard.join('\n').toStdString();
+
+    Home home;
+    home.env.remove("QT_LOGGING_RULES"); // a plain session
+    const QString folder = home.dir.filePath("Pictures");
+    QDir().mkpath(folder);
+    TestSupport::writeFile(folder + "/banner.png", png);
+    const Outcome read = run(home, {"--read", folder + "/banner.png"});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_TRUE(read.out.startsWith("kind: image")) << read.out.toStdString();
+    EXPECT_EQ(read.err, "");
 }
 
 TEST(AppProcess, FacesGroupsNamesAndCrops)

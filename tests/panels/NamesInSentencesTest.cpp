@@ -1,5 +1,5 @@
 #include "core/L.h"
-#include "panels/Narrator.h"
+#include "run/Narrator.h"
 #include "planning/FolderWatcher.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 #include "core/L.h"
-#include "panels/Narrator.h"
+#include "run/Narrator.h"
 #include "reading/FileNamer.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "panels/Narrator.h"
+#include "run/Narrator.h"
 
 #include "core/L.h"
 #include "reading/FileContent.h"
