@@ -1,5 +1,6 @@
 #include "run/ReadingQueue.h"
 
+#include "core/Clock.h"
 #include "reading/Analyzer.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ ReadingQueue::ReadingQueue(std::vector<DariVado> files, std::function<bool(const
     const auto rest = std::stable_partition(files_.begin(), files_.end(), Analyzer::listensTo);
     sounds_ = size_t(rest - files_.begin());
     soundsLeft_ = int(sounds_);
+    lastHeardMs_ = Clock::shared().elapsedMs();
 }
 
 std::optional<size_t> ReadingQueue::take(const std::function<bool()>& wanted)
@@ -22,12 +24,14 @@ std::optional<size_t> ReadingQueue::take(const std::function<bool()>& wanted)
             listening_ = true;
             return nextSound_++;
         }
-        if (!soundsLeft() && !putAside_.empty()) {
+        const bool restLeft = nextOther_ < files_.size() - sounds_;
+        const bool waitedLong = Clock::shared().elapsedMs() - lastHeardMs_ > soundWaitMs;
+        if (!putAside_.empty() && (!soundsLeft() || (!restLeft && waitedLong))) {
             const size_t at = putAside_.front();
             putAside_.pop_front();
             return at;
         }
-        if (nextOther_ < files_.size() - sounds_) {
+        if (restLeft) {
             const size_t at = sounds_ + nextOther_++;
             if (!soundsLeft() || !readsBig_)
                 return at;
@@ -59,6 +63,7 @@ bool ReadingQueue::read(size_t at)
         const std::lock_guard lock(mutex_);
         listening_ = false;
         last = --soundsLeft_ == 0;
+        lastHeardMs_ = Clock::shared().elapsedMs();
     }
     if (last)
         soundsHeard_.notify_all();

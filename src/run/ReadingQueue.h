@@ -18,8 +18,12 @@
 // holds tens of megabytes besides: while sounds are left, the other threads
 // read everything else and leave such pictures for after the last sound,
 // waiting for it when nothing else is left, so they are never held at once.
+// A long recording must not hold them back until the run takes reading for
+// stalled: after soundWaitMs without a sound heard they go on regardless.
 class ReadingQueue {
 public:
+    static constexpr qint64 soundWaitMs = 10000;
+
     // `files` smallest first; each kind keeps that order among itself.
     // `readsBig` tells a file whose reading must not overlap the sounds.
     ReadingQueue(std::vector<DariVado> files, std::function<bool(const DariVado&)> readsBig);
@@ -49,4 +53,6 @@ private:
     // A thread is hearing a sound: the others take the rest meanwhile.
     bool listening_ = false;
     int soundsLeft_ = 0;
+    // When the last sound was heard (or the reading began), on the shared clock.
+    qint64 lastHeardMs_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "run/ReadingQueue.h"
 
+#include "core/Clock.h"
+
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <future>
@@ -88,4 +90,23 @@ TEST(ReadingQueueTest, BigPicturesWaitForTheLastSound)
     EXPECT_EQ(nameAt(queue, next.get()), QStringLiteral("big photo.jpg"));
     EXPECT_EQ(nameAt(queue, queue.take()), QStringLiteral("big movie.mp4"));
     EXPECT_FALSE(queue.take());
+}
+
+// A long recording does not hold the pictures back until the run takes
+// reading for stalled: after a while without a sound heard they go on.
+TEST(ReadingQueueTest, PicturesGoOnWhenASoundTakesLong)
+{
+    FakeClock clock;
+    Clock::replace(&clock);
+    {
+        ReadingQueue queue({file("talk.wav", K::audio, 1), file("big photo.jpg", K::photo, 2)}, bigByName);
+        const std::optional<size_t> talk = queue.take();
+        ASSERT_EQ(nameAt(queue, talk), QStringLiteral("talk.wav"));
+        EXPECT_FALSE(queue.take([] { return false; }));
+        clock.advance(ReadingQueue::soundWaitMs + 1);
+        EXPECT_EQ(nameAt(queue, queue.take()), QStringLiteral("big photo.jpg"));
+        EXPECT_TRUE(queue.read(*talk));
+        EXPECT_FALSE(queue.take());
+    }
+    Clock::replace(nullptr);
 }
