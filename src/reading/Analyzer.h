@@ -153,6 +153,13 @@ void readVideo(DariVado& file);
 void readAudio(DariVado& file);
 // True when reading this file listens to its speech (a sound on this machine).
 bool listensTo(const DariVado& file);
+// True when reading this file may hold a hundred megabytes or more for a
+// while: a video, a cloud picture (read from a large preview), a picture of a
+// size its file does not tell, or one large enough to be searched for faces,
+// whose first face loads the face landmark model (about 100 MB) and whose
+// search holds a copy enlarged to up to 2,000 pixels. Reads no more than the
+// picture file's head.
+bool readsBig(const DariVado& file);
 
 // The times (seconds) frames are taken at for a movie of this length.
 std::vector<double> videoFrameTimes(double duration);

@@ -1,5 +1,6 @@
 #include "platform/HeifPicture.h"
 #include "reading/Analyzer.h"
+#include "reading/People.h"
 
 #include "platform/QuietDecoders.h"
 #include "platform/RegularFile.h"
@@ -46,6 +47,24 @@ std::optional<QImage> Analyzer::thumbnail(const QString& path, int maxPixels)
     if (HeifPicture::isHeif(path))
         return HeifPicture::decode(path, maxPixels);
     return std::nullopt;
+}
+
+bool Analyzer::readsBig(const DariVado& file)
+{
+    if (file.kind == DariVado::Kind::video)
+        return true;
+    if (!DariVado::isPicture(file.kind))
+        return false;
+    if (file.isCloudOnly)
+        return true; // never opened here: that would download it
+    const RegularFile opened(file.url);
+    QFile picture;
+    if (!opened.isOpen() || !picture.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return true;
+    QImageReader reader(&picture);
+    reader.setFormat(FileName::extension(FileName::lastComponent(file.url)).toLower().toLatin1());
+    const QSize size = reader.size();
+    return !size.isValid() || std::max(size.width(), size.height()) >= People::smallestFacePixels;
 }
 
 std::optional<quint64> Analyzer::differenceHash(const QImage& picture)

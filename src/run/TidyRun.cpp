@@ -77,7 +77,7 @@ struct TidyRun::Inbox {
 // The state one readAll() shares with its results, its watchdog and its finish.
 struct TidyRun::Reading {
     explicit Reading(std::vector<DariVado> files)
-        : unread(std::move(files))
+        : unread(std::move(files), Analyzer::readsBig)
     {
     }
     quint64 generation = 0;
@@ -514,8 +514,9 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     const int lanes = std::min(reading->left, std::max(1, readers_.maxThreadCount()));
     for (int lane = 0; lane < lanes; ++lane) {
         readers_.start([self, live, inbox, reading, reader] {
-            for (std::optional<size_t> at = reading->unread.take(); at; at = reading->unread.take()) {
-                if (live->load() != reading->generation || reading->over.load())
+            const auto wanted = [&] { return live->load() == reading->generation && !reading->over.load(); };
+            for (std::optional<size_t> at = reading->unread.take(wanted); at; at = reading->unread.take(wanted)) {
+                if (!wanted())
                     return; // the run was left, or gave up waiting, before this file's turn came
                 DariVado result = reader(reading->unread.files()[*at]);
                 // The speech model goes once the last sound is heard, rather

@@ -3,6 +3,7 @@
 #include "reading/Analyzer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -147,3 +148,39 @@ TEST_F(ReadingThumbnailsTest, HostilePicturesGiveWhatCanBeReadAndNeverHang)
 }
 
 } // namespace
+
+// Which readings may hold a hundred megabytes, told from the picture file's head alone.
+TEST_F(ReadingThumbnailsTest, BigReadingsAreToldFromThePictureSize)
+{
+    struct Case {
+        const char* name;
+        QSize pixels; // none: the file holds these bytes instead
+        DariVado::Kind kind;
+        bool big;
+    };
+    const Case cases[] = {
+        {"icon.png", {32, 32}, DariVado::Kind::image, false},
+        {"edge.png", {47, 20}, DariVado::Kind::image, false},
+        {"face.jpg", {48, 30}, DariVado::Kind::photo, true},
+        {"tall.png", {300, 1600}, DariVado::Kind::screenshot, true},
+        {"broken.jpg", {}, DariVado::Kind::photo, true},
+        {"notes.txt", {}, DariVado::Kind::text, false},
+        {"clip.mp4", {}, DariVado::Kind::video, true},
+    };
+    for (const Case& each : cases) {
+        const QString file = path(QLatin1String(each.name));
+        if (each.pixels.isValid()) {
+            QImage picture(each.pixels, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            ASSERT_TRUE(picture.save(file)) << each.name;
+        } else {
+            QFile bytes(file);
+            ASSERT_TRUE(bytes.open(QIODevice::WriteOnly) && bytes.write("not a picture") > 0);
+        }
+        const DariVado record(file, each.kind, QFileInfo(file).size(), std::nullopt, std::nullopt);
+        EXPECT_EQ(Analyzer::readsBig(record), each.big) << each.name;
+    }
+    DariVado inTheCloud(path(QStringLiteral("far.jpg")), DariVado::Kind::photo, 10, std::nullopt, std::nullopt);
+    inTheCloud.isCloudOnly = true;
+    EXPECT_TRUE(Analyzer::readsBig(inTheCloud)) << "a cloud picture is read from a large preview and never opened";
+}
