@@ -643,9 +643,7 @@ void TidyRun::firstLook(quint64 generation)
     options.known = taught_.clues();
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
-    // The window is busiest now, showing every reading as it lands: a plan at
-    // its priority took its core from it on a small or busy machine.
-    pools_.pool(WorkPools::Pool::firstLook).start([self, generation, files = itemsShared(), root, options] {
+    background_.start([self, generation, files = itemsShared(), root, options] {
         auto plan = std::make_shared<VizeVuzi>(Planner::plan(*files, root, options));
         deliver(self, [self, generation, plan] {
             if (generation != self->generation_ || self->phase_ != Phase::reading || !self->plan_.buckets.empty()
@@ -917,9 +915,7 @@ void TidyRun::makePlan(quint64 generation)
         QStringLiteral("sparkles"), Tone::cyan);
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
-    // The window is busiest now, showing every reading as it lands: a plan at
-    // its priority took its core from it on a small or busy machine.
-    pools_.pool(WorkPools::Pool::firstLook).start([self, generation, files = itemsShared(), root, options] {
+    background_.start([self, generation, files = itemsShared(), root, options] {
         auto plan = std::make_shared<VizeVuzi>(Planner::plan(*files, root, options));
         // The questions asked about a ready plan look names up in the everyday
         // word list on the window's thread; its first read takes a fifth of a

@@ -41,7 +41,6 @@ int sizeOf(WorkPools::Pool pool)
     case P::cloud:
         return 4;
     case P::cache:
-    case P::firstLook:
     case P::names:
     case P::moves:
     case P::housekeeping:
@@ -62,7 +61,7 @@ int sizeOf(WorkPools::Pool pool)
 const char* nameOf(WorkPools::Pool pool)
 {
     static constexpr std::array<const char*, WorkPools::poolCount> names {
-        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "firstLook", "moves", "housekeeping", "survey", "cloud",
+        "reading", "fingerprints", "thumbnails", "cache", "people", "names", "listing", "moves", "housekeeping", "survey", "cloud",
         "keychain", "storage", "sync", "vault", "scan", "scanReaders", "account"};
     return names[size_t(pool)];
 }
@@ -150,7 +149,7 @@ void WorkPools::clear(Pool which) { pool(which).clear(); }
 
 void WorkPools::clearRunWork()
 {
-    for (Pool which : {Pool::reading, Pool::fingerprints, Pool::thumbnails, Pool::people, Pool::names, Pool::listing, Pool::firstLook})
+    for (Pool which : {Pool::reading, Pool::fingerprints, Pool::thumbnails, Pool::people, Pool::names, Pool::listing})
         clear(which);
 }
 

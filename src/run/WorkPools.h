@@ -18,9 +18,6 @@ public:
         people,       // face crops for the people sheet
         names,        // clearer folder names from the language model
         listing,      // listing and sorting a folder's entries
-        firstLook,    // the plan shown while files are still read: nobody
-                      // waits for it, and it must not keep the window from
-                      // showing the readings as they land
         moves,        // carrying out and putting back batches and the folder
                       // watcher's passes, one at a time
         housekeeping, // tidying the program's own leftovers at launch

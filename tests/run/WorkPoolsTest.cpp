@@ -72,7 +72,7 @@ TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingTheCacheAndTheMove
     WorkPools pools;
     const int window = ThreadPriority::currentNiceLevel();
     // More tasks than threads, so later tasks run on threads the pool already made.
-    for (Pool each : {Pool::reading, Pool::thumbnails, Pool::firstLook, Pool::cache, Pool::listing, Pool::moves}) {
+    for (Pool each : {Pool::reading, Pool::thumbnails, Pool::cache, Pool::listing, Pool::moves}) {
         QThreadPool& pool = pools.pool(each);
         std::atomic<int> normal {0};
         std::atomic<int> lowered {0};
