@@ -128,7 +128,15 @@ WorkPools::WorkPools()
     // for a core of its own, so the window's thread waited more than it drew
     // (a map frame took five times the processor): one helper keeps the split
     // to a single hand-over.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool& painterHelper = *QThreadPool::globalInstance();
+    painterHelper.setMaxThreadCount(1);
+    // A helper thread takes the priority of the thread that makes it, and Qt
+    // made it again after half a minute idle, at times from a reading thread
+    // scaling a picture: the window's paints then waited for a helper that
+    // gives way to everything. It is made here, from the window's thread, and kept.
+    painterHelper.setExpiryTimeout(-1);
+    painterHelper.waitForDone(); // a waited-for pool lets its threads go
+    painterHelper.start([] {});
     for (int i = 0; i < poolCount; ++i) {
         QThreadPool& each = pools_[size_t(i)];
         each.setMaxThreadCount(sizeOf(Pool(i)));

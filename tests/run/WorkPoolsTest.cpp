@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 
@@ -83,6 +84,26 @@ TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingTheCacheAndTheMove
         EXPECT_EQ(lowered.load() > 0, givesWay && window < 19) << pool.objectName().toStdString();
         EXPECT_EQ(normal.load() > 0, !givesWay || window >= 19) << pool.objectName().toStdString();
     }
+}
+
+// The painter hands pieces of big fills to Qt's shared pool and waits for them:
+// a piece must run at the window's priority even when a reading thread, which
+// gives way, was the one to hand work to that pool.
+TEST(WorkPools, ThePaintersHelperKeepsTheWindowsPriority)
+{
+    WorkPools pools;
+    const int window = ThreadPriority::currentNiceLevel();
+    std::atomic<int> helperNice {-1};
+    QSemaphore done;
+    pools.pool(Pool::reading).start([&] {
+        QThreadPool::globalInstance()->start([&] {
+            helperNice = ThreadPriority::currentNiceLevel();
+            done.release();
+        });
+    });
+    ASSERT_TRUE(done.tryAcquire(1, 10000));
+    EXPECT_EQ(helperNice.load(), window);
+    EXPECT_EQ(QThreadPool::globalInstance()->expiryTimeout(), -1);
 }
 
 } // namespace
