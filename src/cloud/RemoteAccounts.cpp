@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <map>
 #include <mutex>
 
@@ -117,9 +116,9 @@ void writeList(const std::vector<RemoteAccount>& accounts)
         list.push_back({{"id", account.id.toStdString()},
                         {"provider", account.provider.rawValue().toStdString()},
                         {"label", account.label.toStdString()}});
-    QSaveFile file(RemoteAccounts::listFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(list.dump())) < 0 || !file.commit())
-        qCWarning(lcAccounts) << "could not write" << file.fileName() << file.errorString();
+    QString why;
+    if (!StoredJson::writeWhole(RemoteAccounts::listFile(), QByteArray::fromStdString(list.dump()), &why))
+        qCWarning(lcAccounts) << "could not write" << RemoteAccounts::listFile() << why;
 }
 
 // Reads, changes and writes the list with no other change in between.

@@ -3,6 +3,7 @@
 #include "cloud/CloudError.h"
 #include "cloud/CloudService.h"
 #include "core/SafeName.h"
+#include "core/StoredJson.h"
 #include "platform/Path.h"
 #include "platform/PdfFile.h"
 #include "platform/QuietDecoders.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
@@ -266,8 +266,7 @@ std::optional<QImage> preview(const QString& path, int maxPixels)
             return std::nullopt;
         bytes = std::move(*fetched);
         QDir().mkpath(previewFolder());
-        QSaveFile save(cached);
-        onDisk = save.open(QIODevice::WriteOnly) && save.write(bytes) == bytes.size() && save.commit();
+        onDisk = StoredJson::writeWhole(cached, bytes);
     }
     // A PDF is drawn from its cache file; one that could not be kept is not drawn.
     if (bytes.startsWith("%PDF") && onDisk)

@@ -66,7 +66,7 @@ QString write(const QByteArray& bytes, const RemoteEntry& entry, const QString& 
 {
     const QString path = folder + QLatin1Char('/') + fileName(entry);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         throw CloudError(L::t(QStringLiteral("Couldn't save the copy of ") + entry.name + QStringLiteral(": ") + file.errorString(),
                               QStringLiteral("تعذّر حفظ نسخة ") + entry.name + QStringLiteral(": ") + file.errorString()));
     }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -229,12 +228,7 @@ bool Defaults::write(const std::function<void(nlohmann::json&)>& change)
     change(values_);
     if (!locked || unwritable_)
         return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::string text = values_.dump(2);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit())
+    if (!StoredJson::writeWhole(path_, QByteArray::fromStdString(values_.dump(2))))
         return false;
     const QFileInfo info(path_);
     stamp_ = info.lastModified().toMSecsSinceEpoch();

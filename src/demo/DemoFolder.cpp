@@ -1,6 +1,7 @@
 #include "demo/DemoFolder.h"
 
 #include "core/AppConfig.h"
+#include "core/StoredJson.h"
 #include "platform/PictureMetadata.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ZipArchive.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -41,11 +41,7 @@ private:
 
 void writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    file.commit();
+    StoredJson::writeWhole(path, text.toUtf8());
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

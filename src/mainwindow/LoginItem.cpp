@@ -1,13 +1,13 @@
 #include "mainwindow/LoginItem.h"
 
 #include "core/AppConfig.h"
+#include "core/StoredJson.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -59,16 +59,11 @@ void setOpensAtLogin(bool on)
         return;
     }
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly)) {
-        qCWarning(lcLogin) << "could not write" << path << entry.errorString();
-        return;
-    }
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + AppConfig::appName() + QStringLiteral("\nExec=")
         + quoted(startedProgram()) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nTerminal=false\n");
-    entry.write(text.toUtf8());
-    if (!entry.commit())
-        qCWarning(lcLogin) << "could not save" << path << entry.errorString();
+    QString why;
+    if (!StoredJson::writeWhole(path, text.toUtf8(), &why))
+        qCWarning(lcLogin) << "could not save" << path << why;
 }
 
 } // namespace LoginItem

@@ -289,13 +289,15 @@ bool Journal::write(const Batch& batch, bool keep) const
 {
     makeFolder();
     const QString path = fileOf(batch.id);
-    // QSaveFile flushes the new file to disk before it replaces the old
-    // one; the folder is flushed after, so the rename itself is durable.
+    // The flush is checked before the commit: a buffered write that meets a
+    // full disk fails only then, and the commit would still put the cut file
+    // in place of the old one. The folder is flushed after, so the rename
+    // itself is durable.
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly) && batch.writeJsonText([&](std::string_view piece) {
         return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
     });
-    ok = ok && file.commit() && bool(FileSystem::syncFolder(folder()));
+    ok = ok && file.flush() && file.commit() && bool(FileSystem::syncFolder(folder()));
     const auto version = ok && keep ? FileSystem::identity(path) : std::nullopt;
     if (!ok)
         qCWarning(lcJournal) << "could not write the journal file of batch" << idText(batch.id);

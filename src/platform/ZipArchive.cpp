@@ -160,8 +160,9 @@ bool writeMembers(const QString& path, const QList<ZipArchive::Member>& members,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(archiveBytes);
-    return file.commit();
+    // A failed flush (a full disk) must not reach the commit, which would
+    // still put the cut archive in place of the old one.
+    return file.write(archiveBytes) == archiveBytes.size() && file.flush() && file.commit();
 }
 
 } // namespace

@@ -162,7 +162,9 @@ Outcome writeFile(const State& s, const std::map<QString, AnalysisCache::Entry>&
         return Outcome::failed(QString::fromUtf8(error.what()));
     }
     written = written && file.write("}", 1) == 1;
-    if (!written || !file.commit())
+    // The flush is checked before the commit: on a full disk it fails only
+    // then, and the commit would still put the cut cache in place of the old.
+    if (!written || !file.flush() || !file.commit())
         return Outcome::failed(file.errorString());
     return Outcome::done();
 }

@@ -1,12 +1,12 @@
 #include "reading/PlaceNamer.h"
 
 #include "core/Defaults.h"
+#include "core/StoredJson.h"
 #include "platform/GeoNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 
@@ -139,10 +139,8 @@ Outcome PlaceNamer::write(const QHash<QString, DariVado::Place>& places) const
     for (auto it = places.constBegin(); it != places.constEnd(); ++it)
         json[it.key().toStdString()] = it.value().toJson();
     const QByteArray bytes = QByteArray::fromStdString(json.dump());
-    QSaveFile file(placesPath(support_));
-    if (!file.open(QIODevice::WriteOnly))
-        return Outcome::failed(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Outcome::failed(file.errorString());
+    QString why;
+    if (!StoredJson::writeWhole(placesPath(support_), bytes, &why))
+        return Outcome::failed(why);
     return Outcome::done();
 }

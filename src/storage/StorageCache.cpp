@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 
 namespace {
@@ -88,10 +87,9 @@ bool StorageCache::save(const QString& path) const
     // rather than making the whole count unwritable.
     const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !file.commit()) {
-        qCWarning(storageLog) << "storage count not saved:" << path << file.errorString();
+    QString why;
+    if (!StoredJson::writeWhole(path, QByteArray::fromStdString(text), &why)) {
+        qCWarning(storageLog) << "storage count not saved:" << path << why;
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "cloud/DriveRequests.h"
 #include "cloud/TokenClient.h"
 #include "core/SafeName.h"
+#include "core/StoredJson.h"
 #include "platform/Crypto.h"
 #include "platform/PrivateFolder.h"
 #include "suite/ScanLink.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUrlQuery>
 
@@ -83,9 +83,7 @@ std::optional<QString> saveDriveCopy(const QByteArray& body, const QString& name
     if (!PrivateFolder::ensure(own))
         return std::nullopt;
     const QString path = own + QLatin1Char('/') + name;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit()
-        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+    if (StoredJson::writeWhole(path, body) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
         return path;
     QFile::remove(path);
     QDir().rmdir(own);

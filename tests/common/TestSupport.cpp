@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace TestSupport {
@@ -91,6 +92,31 @@ DiskFullPast::~DiskFullPast()
     limit.rlim_cur = rlim_t(old_);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldSignal_);
+}
+
+SmallDisk::SmallDisk(const QString& folder, const char* size)
+    : folder_(folder)
+{
+    QDir().mkpath(folder);
+    mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fillUp() const
+{
+    QFile filler(folder_ + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    while (filler.write("f", 1) == 1) {
+    }
 }
 
 } // namespace TestSupport

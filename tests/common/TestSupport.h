@@ -40,4 +40,22 @@ private:
     void (*oldSignal_)(int) = nullptr;
 };
 
+// A small tmpfs mounted at `folder` while it lives (made if missing); not
+// mounted where this machine does not let the test mount.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder, const char* size = "size=256k");
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    // Writes a filler file until the disk holds not one byte more.
+    void fillUp() const;
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
 } // namespace TestSupport

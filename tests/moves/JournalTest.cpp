@@ -304,3 +304,34 @@ TEST_F(JournalTest, ALogCutShortByAKillKeepsOnlyItsWholeLines)
     EXPECT_FALSE(FileSystem::exists(sorted));
     EXPECT_FALSE(journal.isRunning(batch.id));
 }
+
+// A batch written on a full disk is a failed write: the journal file it would
+// replace stays whole, so the sort it records can still be undone.
+TEST_F(JournalTest, AWriteOnAFullDiskFailsAndKeepsTheOldFileWhole)
+{
+    const struct {
+        const char* name;
+        bool (Journal::*write)(const Batch&) const;
+    } writes[] = {{"save", &Journal::save}, {"checkpoint", &Journal::checkpoint}};
+    for (const auto& row : writes) {
+        SCOPED_TRACE(row.name);
+        const TestSupport::SmallDisk small(temp.path() + QStringLiteral("/small-") + QString::fromLatin1(row.name));
+        if (!small.mounted())
+            GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+        const Journal onSmall {SupportFolder {temp.path() + QStringLiteral("/small-") + QString::fromLatin1(row.name), false}};
+        Batch batch = sample();
+        ASSERT_TRUE(onSmall.save(batch));
+        const QString path = onSmall.fileOf(batch.id);
+        const QByteArray kept = readRaw(path);
+        small.fillUp();
+
+        batch.title = QStringLiteral("Tidied Downloads again");
+        batch.moves.push_back({QStringLiteral("/home/u/Downloads/c.txt"), QStringLiteral("/home/u/Downloads/Notes/c.txt"), false});
+        EXPECT_FALSE((onSmall.*row.write)(batch));
+        EXPECT_EQ(readRaw(path), kept) << "a cut copy replaced the journal file";
+        EXPECT_EQ(FileSystem::entries(onSmall.folder()).value_or(QStringList()), QStringList {path.section(QLatin1Char('/'), -1)})
+            << "no half-written file is left";
+        ASSERT_TRUE(onSmall.batch(batch.id));
+        EXPECT_EQ(onSmall.batch(batch.id)->title, QStringLiteral("Tidied Downloads"));
+    }
+}

@@ -221,6 +221,29 @@ TEST_F(AnalysisCacheTest, AFailedSaveSaysWhyAndKeepsWhatIsRemembered)
     saving.waitForDone();
 }
 
+// A save on a full disk fails with its reason and leaves the cache file it
+// would replace whole.
+TEST_F(AnalysisCacheTest, ASaveOnAFullDiskFailsAndKeepsTheOldFileWhole)
+{
+    const TestSupport::SmallDisk small(support.filePath(QStringLiteral("small")));
+    if (!small.mounted())
+        GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    AnalysisCache onSmall(SupportFolder {support.filePath(QStringLiteral("small")), false});
+    const DariVado first = readFile(QStringLiteral("first.txt"), DariVado::Kind::text);
+    onSmall.remember(first, saving);
+    ASSERT_TRUE(onSmall.save());
+    const QString path = support.filePath(QStringLiteral("small/read-files.json"));
+    const QByteArray kept = TestSupport::readFile(path);
+    small.fillUp();
+
+    onSmall.remember(readFile(QStringLiteral("second.txt"), DariVado::Kind::text), saving);
+    const Outcome outcome = onSmall.save();
+    EXPECT_FALSE(outcome);
+    EXPECT_FALSE(outcome.failure.isEmpty());
+    EXPECT_EQ(TestSupport::readFile(path), kept) << "a cut copy replaced the cache file";
+    saving.waitForDone();
+}
+
 TEST_F(AnalysisCacheTest, AboveTheLimitEntriesOfVanishedFilesAreDropped)
 {
     const DariVado kept = readFile(QStringLiteral("kept.txt"), DariVado::Kind::text);
