@@ -47,7 +47,8 @@ public:
     // written when it changed; none for another name.
     std::optional<SyncBody> read(const QString& name, const QString& device, SyncStamp now);
     // A merged document: kept, written, and for "rules" turned back into the
-    // rule list, which is written only when it differs.
+    // rule list, which is written only when it differs; the rules copy on
+    // disk then waits until the rule store holds that list.
     void apply(const QString& name, const SyncBody& body);
     // Puts a tombstone under another computer's id; false when there is no
     // "macs" document yet.
