@@ -44,6 +44,12 @@ MacSyncBox::Stored MacSyncBox::load(const QString& name) const
 void MacSyncBox::write(const QString& name, const SyncBody& body)
 {
     Stored& stored = name == QLatin1String("macs") ? macs_ : rules_;
+    // The rules copy is never saved ahead of the rule store: after a quit
+    // before the store took the merged rules, the older store beside a newer
+    // copy would read as the person's removals, deleted on every computer.
+    stored.unsaved = &stored == &rules_ && storeBehind();
+    if (stored.unsaved)
+        return;
     const std::optional<QByteArray> bytes = SyncCoding::encode(body.toJson());
     if (!bytes)
         return;
@@ -54,6 +60,19 @@ void MacSyncBox::write(const QString& name, const SyncBody& body)
     QString why;
     if (!StoredJson::writeWhole(path(name), *bytes, &why))
         qCWarning(lcSyncBox) << "could not write the sync copy" << name << why;
+}
+
+void MacSyncBox::saveUnsavedRules()
+{
+    std::lock_guard lock(lock_);
+    if (rules_.unsaved && rules_.body)
+        write(QStringLiteral("rules"), *rules_.body);
+}
+
+bool MacSyncBox::storeBehind() const
+{
+    std::lock_guard lock(handed_->mutex);
+    return handed_->rules.has_value();
 }
 
 void MacSyncBox::setHere(const MacSummary& here)
@@ -100,7 +119,7 @@ std::optional<SyncBody> MacSyncBox::read(const QString& name, const QString& dev
     {
         std::lock_guard lock(lock_);
         built = MacSyncDocs::rules(local.read.rules, rules_.body, device, now, local.read.whole);
-        if (built != rules_.body) {
+        if (built != rules_.body || rules_.unsaved) {
             rules_.body = built;
             write(name, built);
         }
@@ -116,13 +135,20 @@ void MacSyncBox::apply(const QString& name, const SyncBody& body)
 {
     if (name != QLatin1String("macs") && name != QLatin1String("rules"))
         return;
+    if (name == QLatin1String("macs")) {
+        std::lock_guard lock(lock_);
+        macs_.body = body;
+        write(name, body);
+        return;
+    }
     {
         std::lock_guard lock(lock_);
-        (name == QLatin1String("macs") ? macs_ : rules_).body = body;
-        write(name, body);
+        rules_.body = body;
     }
-    if (name == QLatin1String("rules"))
-        bringBack(body, localRules());
+    // Handed to the store first, so the copy waits for the store when it must.
+    bringBack(body, localRules());
+    std::lock_guard lock(lock_);
+    write(name, body);
 }
 
 namespace {
@@ -221,7 +247,7 @@ void MacSyncBox::hand(const std::vector<Rule>& rules, const Base& base, std::opt
             handed_->retried = *retried;
         generation = ++handed_->generation;
     }
-    writeRules_([handed = handed_, rules, base, generation](const RuleStore::Read& now, const SetRules& set) {
+    writeRules_([handed = handed_, box = weak_from_this(), rules, base, generation](const RuleStore::Read& now, const SetRules& set) {
         std::vector<Rule> from = base.rules;
         {
             // A list merged over a hand-over the store failed to write stands on the file that one did.
@@ -231,22 +257,27 @@ void MacSyncBox::hand(const std::vector<Rule>& rules, const Base& base, std::opt
         }
         const std::vector<Rule> list = laidOver(rules, from, now);
         const bool stored = set(list);
-        std::lock_guard lock(handed->mutex);
-        if (stored)
-            handed->unwritten.reset();
-        else
-            handed->unwritten = {generation, from};
-        if (handed->generation != generation)
-            return;
-        if (stored) {
+        {
+            std::lock_guard lock(handed->mutex);
+            if (stored)
+                handed->unwritten.reset();
+            else
+                handed->unwritten = {generation, from};
+            if (handed->generation != generation)
+                return;
+            if (!stored) {
+                qCWarning(lcSyncBox) << "the rule store could not take the merged rules; sync keeps them until it can";
+                // Kept with the file as the failed write left it, to tell the person's later edits from it.
+                handed->rules = list;
+                handed->failed = true;
+                handed->fileThen = now.rules;
+                return;
+            }
             handed->rules.reset();
-            return;
         }
-        qCWarning(lcSyncBox) << "the rule store could not take the merged rules; sync keeps them until it can";
-        // Kept with the file as the failed write left it, to tell the person's later edits from it.
-        handed->rules = list;
-        handed->failed = true;
-        handed->fileThen = now.rules;
+        // The store holds the rules now, so the copy that waited for it can be saved.
+        if (const std::shared_ptr<MacSyncBox> owner = box.lock())
+            owner->saveUnsavedRules();
     });
 }
 

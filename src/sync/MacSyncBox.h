@@ -17,8 +17,9 @@
 // the last "macs" and "rules" documents, kept in the Sync folder as
 // macs.json and rules.json. The engine reads and applies on its own thread,
 // the window's thread sets the summary and reads the list: one lock guards
-// the copies and every file write.
-class MacSyncBox {
+// the copies and every file write. Made by make_shared, the rules copy is
+// saved as soon as the rule store holds it; otherwise at the next read.
+class MacSyncBox : public std::enable_shared_from_this<MacSyncBox> {
 public:
     using ReadRules = std::function<RuleStore::Read()>;
     // Stores a list in the rule store; false when the store still holds the old one.
@@ -46,7 +47,8 @@ public:
     // written when it changed; none for another name.
     std::optional<SyncBody> read(const QString& name, const QString& device, SyncStamp now);
     // A merged document: kept, written, and for "rules" turned back into the
-    // rule list, which is written only when it differs.
+    // rule list, which is written only when it differs; the rules copy on
+    // disk then waits until the rule store holds that list.
     void apply(const QString& name, const SyncBody& body);
     // Puts a tombstone under another computer's id; false when there is no
     // "macs" document yet.
@@ -58,6 +60,7 @@ private:
     struct Stored {
         std::optional<SyncBody> body;
         bool damaged = false; // the file is there but does not decode
+        bool unsaved = false; // newer than the file, which waits for the rule store
     };
     // The rule store could not write the list it was last handed, so its
     // file is older than what this computer merged.
@@ -84,6 +87,8 @@ private:
 
     Stored load(const QString& name) const;
     void write(const QString& name, const SyncBody& body); // the lock held
+    bool storeBehind() const;
+    void saveUnsavedRules();
     void bringBack(const SyncBody& body, const Local& local);
     void catchUp(const Local& local, SyncStamp now);
     void hand(const std::vector<Rule>& rules, const Base& base, std::optional<SyncStamp> retried);

@@ -4,8 +4,10 @@
 #include "platform/Keyring.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,24 @@ int realKeyring()
     if (!daemon.waitForFinished(30000) || daemon.exitCode() != 0) {
         fprintf(stderr, "gnome-keyring-daemon did not start: %s\n", daemon.readAllStandardError().constData());
         return 11;
+    }
+    // On a busy machine the launcher can return before its daemon owns the
+    // bus name; a call then would have the bus start a second, locked daemon.
+    const auto served = [] {
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                               QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                               QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.freedesktop.secrets")});
+        return ask.waitForFinished(10000) && ask.readAllStandardOutput().contains("boolean true");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!served()) {
+        if (waited.elapsed() > 20000) {
+            fprintf(stderr, "no program took the name org.freedesktop.secrets\n");
+            return 22;
+        }
+        QThread::msleep(50);
     }
     QThreadPool jobs;
     jobs.setMaxThreadCount(1);

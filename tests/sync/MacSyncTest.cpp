@@ -723,3 +723,50 @@ TEST_F(MacSyncTest, BoxLetsThePersonsEditsWinOverAQueuedWrite)
         EXPECT_EQ(item.deleted, key == MacSyncDocs::ruleKey(receipt.id)) << key.toStdString();
     EXPECT_TRUE(queued.empty());
 }
+
+// The rules copy on disk never runs ahead of the rule store: after a quit
+// before the store took the merged rules, the next start finds both as they
+// were and removes nothing; once the store holds them, the copy is saved.
+TEST_F(MacSyncTest, BoxSavesTheRulesCopyOnlyBehindTheStore)
+{
+    const SupportFolder support {dir.path() + "/box", false};
+    const QString folder = support.file(QStringLiteral("Sync"));
+    RuleStore store(support);
+    Rule invoice;
+    invoice.pattern = QStringLiteral("invoice");
+    invoice.folder = QStringLiteral("Invoices");
+    Rule dmg;
+    dmg.pattern = QStringLiteral("*.dmg");
+    dmg.folder = QStringLiteral("Installers");
+    store.setRules({invoice});
+    std::vector<std::function<void()>> queued;
+    const auto writer = [&](MacSyncBox::RuleWrite write) {
+        queued.push_back([&store, write] { write(store.read(), [&store](const std::vector<Rule>& rules) { return store.setRules(rules); }); });
+    };
+    const QString dmgKey = MacSyncDocs::ruleKey(dmg.id);
+
+    SyncBody merged;
+    {
+        MacSyncBox box(folder, [&] { return store.read(); }, writer);
+        merged = *box.read(QStringLiteral("rules"), idA, 100);
+        merged.list.insert_or_assign(dmgKey, SyncItem {MacSyncDocs::ruleJSON(dmg), 101, idB, false});
+        box.apply(QStringLiteral("rules"), merged);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(box.rules(), merged) << "the copy in memory is the merged one";
+        EXPECT_FALSE(readFile(folder + "/rules.json").contains(dmgKey.toUtf8()));
+    }
+    queued.clear(); // the program quit before the window's thread wrote the store
+
+    MacSyncBox again(folder, [&] { return store.read(); }, writer);
+    const SyncBody built = *again.read(QStringLiteral("rules"), idA, 102);
+    EXPECT_FALSE(built.list.count(dmgKey)) << "no removal of a rule this computer never held";
+    EXPECT_FALSE(built.list.at(MacSyncDocs::ruleKey(invoice.id)).deleted);
+
+    again.apply(QStringLiteral("rules"), merged);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_FALSE(readFile(folder + "/rules.json").contains(dmgKey.toUtf8()));
+    queued.front()();
+    EXPECT_EQ(store.rules().size(), 2u);
+    EXPECT_EQ(*again.read(QStringLiteral("rules"), idA, 103), merged);
+    EXPECT_EQ(readFile(folder + "/rules.json"), *SyncCoding::encode(merged.toJson()));
+}
