@@ -105,6 +105,8 @@ void FolderMap::placeLabels()
         hub->count->setVisible(inSight);
         if (!inSight)
             continue;
+        const QString name = FolderMapLayout::shortName(hub->bucket, plan_.buckets);
+        hub->label->setPlain(shown.size() > FolderMapLayout::crowdedRing ? FolderMapLayout::oneLine(name) : name);
         const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()));
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
