@@ -388,8 +388,9 @@ void FolderMap::placeHubs()
                     arc->setPath(part);
                 });
             }
-            MapText* title = textItem(10.5, QFont::Bold, alpha(colour, 0.9));
             const QString text = FolderMapLayout::runTitle(run);
+            // Arabic has no capitals to carry a small title: it is set a size larger.
+            MapText* title = textItem(VKType::isRightToLeft(text) ? 12 : 10.5, QFont::Bold, alpha(colour, 0.9));
             const QColor blended = QColor::fromRgbF(colour.redF() * 0.7 + VK::text().resolved(d).redF() * 0.3,
                 colour.greenF() * 0.7 + VK::text().resolved(d).greenF() * 0.3, colour.blueF() * 0.7 + VK::text().resolved(d).blueF() * 0.3);
             title->setColor(blended);
