@@ -1241,12 +1241,3 @@ std::optional<FolderMap::DotLook> FolderMap::dotLook(const QUuid& fileID) const
     const MapDot dot = physics_.dots.value(fileID);
     return DotLook {item->pos(), item->opacity(), item->side, item->border, dot.hub, dot.dimmed};
 }
-
-std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) const
-{
-    auto found = hubs_.find(bucketID);
-    if (found == hubs_.end())
-        return std::nullopt;
-    const Hub& hub = *found->second;
-    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity(), hub.label->pos(), hub.label->size(), hub.label->isVisible()};
-}

@@ -140,6 +140,15 @@ double FolderMap::labelCover(const QRectF& view) const
     return covered;
 }
 
+std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) const
+{
+    auto found = hubs_.find(bucketID);
+    if (found == hubs_.end())
+        return std::nullopt;
+    const Hub& hub = *found->second;
+    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity(), hub.label->pos(), hub.label->size(), hub.label->isVisible()};
+}
+
 std::vector<QRectF> FolderMap::titleBoxes() const
 {
     std::vector<QRectF> boxes;
