@@ -248,6 +248,7 @@ void FolderMap::resizeEvent(QResizeEvent* event)
 
 void FolderMap::relayout()
 {
+    followMiddle();
     const FolderMapLayout::Frame frame = layoutFrame();
     const QSizeF size = frame.bounds;
     const QPointF centre = frame.middle();
@@ -612,6 +613,7 @@ void FolderMap::makeNode(const QUuid& id)
     const double speed = 2 + QRandomGenerator::global()->bounded(4.0);
     MapDot dot;
     dot.position = middle();
+    lastMiddle_ = lastMiddle_.value_or(dot.position);
     dot.velocity = speed * QPointF(std::cos(theta), std::sin(theta));
     physics_.dots.insert(id, dot);
     item->setPos(dot.position);
