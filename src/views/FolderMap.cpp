@@ -248,6 +248,7 @@ void FolderMap::resizeEvent(QResizeEvent* event)
 
 void FolderMap::relayout()
 {
+    followMiddle();
     const FolderMapLayout::Frame frame = layoutFrame();
     const QSizeF size = frame.bounds;
     const QPointF centre = frame.middle();
@@ -388,8 +389,9 @@ void FolderMap::placeHubs()
                     arc->setPath(part);
                 });
             }
-            MapText* title = textItem(10.5, QFont::Bold, alpha(colour, 0.9));
             const QString text = FolderMapLayout::runTitle(run);
+            // Arabic has no capitals to carry a small title: it is set a size larger.
+            MapText* title = textItem(VKType::isRightToLeft(text) ? 12 : 10.5, QFont::Bold, alpha(colour, 0.9));
             const QColor blended = QColor::fromRgbF(colour.redF() * 0.7 + VK::text().resolved(d).redF() * 0.3,
                 colour.greenF() * 0.7 + VK::text().resolved(d).greenF() * 0.3, colour.blueF() * 0.7 + VK::text().resolved(d).blueF() * 0.3);
             title->setColor(blended);
@@ -611,6 +613,7 @@ void FolderMap::makeNode(const QUuid& id)
     const double speed = 2 + QRandomGenerator::global()->bounded(4.0);
     MapDot dot;
     dot.position = middle();
+    lastMiddle_ = lastMiddle_.value_or(dot.position);
     dot.velocity = speed * QPointF(std::cos(theta), std::sin(theta));
     physics_.dots.insert(id, dot);
     item->setPos(dot.position);
@@ -1239,13 +1242,4 @@ std::optional<FolderMap::DotLook> FolderMap::dotLook(const QUuid& fileID) const
     const DotItem* item = nodeItems_[fileID]->item;
     const MapDot dot = physics_.dots.value(fileID);
     return DotLook {item->pos(), item->opacity(), item->side, item->border, dot.hub, dot.dimmed};
-}
-
-std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) const
-{
-    auto found = hubs_.find(bucketID);
-    if (found == hubs_.end())
-        return std::nullopt;
-    const Hub& hub = *found->second;
-    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity(), hub.label->pos(), hub.label->size(), hub.label->isVisible()};
 }

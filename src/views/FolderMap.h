@@ -313,6 +313,8 @@ private:
     void clickAt(QPointF view);
     void sendToggle();
     void relayout();
+    // Free dots keep their place round the centre when the centre moves.
+    void followMiddle();
     void applyZoom();
     const DariVado* item(const QUuid& id) const; // null for a file not in the listing
     void showListing(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away,
@@ -430,6 +432,7 @@ private:
     std::optional<QUuid> hovered_;
     bool zonesToDraw_ = false;
     double labelsPlacedAt_ = 1.0;
+    std::optional<QPointF> lastMiddle_; // the centre the free dots were last placed round
 
     std::optional<bool> onScreenOverride_;
     bool covered_ = false;

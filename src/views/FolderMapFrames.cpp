@@ -172,3 +172,20 @@ void FolderMap::drawLinks()
     }
     links_->update();
 }
+
+// Dots made before the view had its size start at the centre of that moment;
+// when the view is laid out, or the overlay or a side panel moves the centre,
+// the free ones move with it instead of waiting against the view's top edge.
+void FolderMap::followMiddle()
+{
+    const QPointF now = middle();
+    if (lastMiddle_ && *lastMiddle_ != now) {
+        const QPointF shift = now - *lastMiddle_;
+        for (auto it = physics_.dots.begin(); it != physics_.dots.end(); ++it)
+            if (!it->hub)
+                it->position += shift;
+        render();
+    }
+    lastMiddle_ = now;
+}
+

@@ -105,6 +105,8 @@ void FolderMap::placeLabels()
         hub->count->setVisible(inSight);
         if (!inSight)
             continue;
+        const QString name = FolderMapLayout::shortName(hub->bucket, plan_.buckets);
+        hub->label->setPlain(shown.size() > FolderMapLayout::crowdedRing ? FolderMapLayout::oneLine(name) : name);
         const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()));
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
@@ -136,6 +138,15 @@ double FolderMap::labelCover(const QRectF& view) const
             covered += cut.width() * cut.height();
     }
     return covered;
+}
+
+std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) const
+{
+    auto found = hubs_.find(bucketID);
+    if (found == hubs_.end())
+        return std::nullopt;
+    const Hub& hub = *found->second;
+    return HubLook {hub.position, hub.radius, hub.angle, hub.disc->opacity(), hub.label->pos(), hub.label->size(), hub.label->isVisible()};
 }
 
 std::vector<QRectF> FolderMap::titleBoxes() const

@@ -237,6 +237,12 @@ std::vector<QUuid> ringOrder(const VizeVuzi& plan)
 
 QFont labelFont() { return VKType::system(12, QFont::DemiBold); }
 
+QString oneLine(const QString& text)
+{
+    const QFontMetricsF metrics(labelFont());
+    return metrics.elidedText(text, Qt::ElideMiddle, labelWidth - 18 - 1);
+}
+
 LabelSize labelSize(const QString& text)
 {
     const QFontMetricsF metrics(labelFont());
@@ -290,13 +296,15 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
                 nearest = std::min(nearest, QLineF(centre, other).length());
         return own / std::max(nearest, 1e-6) - ownShare;
     };
-    double best = std::numeric_limits<double>::infinity();
-    QPointF chosen;
-    QRectF chosenBox;
-    // Crowded hubs may leave no spot nearer their own: then the least strayed one.
-    double leastStray = std::numeric_limits<double>::infinity();
-    QPointF fallback;
-    QRectF fallbackBox;
+    // The spots clearly this hub's, best first; failing those, the spots still
+    // nearer this hub than any other, least covered first; failing those too
+    // (crowded hubs), the least strayed spot.
+    struct Pick {
+        double score = std::numeric_limits<double>::infinity();
+        QPointF centre;
+        QRectF box;
+    };
+    Pick clear, nearer, least;
     for (const Candidate& c : candidates) {
         QPointF centre = hub + c.reach * inward + c.side * (size.width / 2 + 8) * k * along;
         const double w = std::max(40.0, size.width) * k;
@@ -309,14 +317,6 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
             centre += shift;
             box.translate(shift);
         }
-        if (const double stray = strayed(centre); stray > 0) {
-            if (stray < leastStray) {
-                leastStray = stray;
-                fallback = centre;
-                fallbackBox = box;
-            }
-            continue;
-        }
         double score = 0;
         for (const QRectF& obstacle : obstacles)
             score += area(box, obstacle);
@@ -326,18 +326,19 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
             for (const QRectF& cover : sight->covered)
                 score += 3 * area(box, cover);
         }
-        if (score < best) {
-            best = score;
-            chosen = centre;
-            chosenBox = box;
-        }
-        if (score == 0)
+        const double stray = strayed(centre);
+        Pick& tier = stray <= 0 ? clear : stray < 1 - ownShare ? nearer : least;
+        const double rank = &tier == &least ? stray : score;
+        if (rank < tier.score)
+            tier = {rank, centre, box};
+        if (stray <= 0 && score == 0)
             break;
     }
-    if (best == std::numeric_limits<double>::infinity()) {
-        chosen = fallback;
-        chosenBox = fallbackBox;
-    }
+    const Pick& picked = clear.score < std::numeric_limits<double>::infinity() ? clear
+        : nearer.score < std::numeric_limits<double>::infinity()               ? nearer
+                                                                              : least;
+    QPointF chosen = picked.centre;
+    QRectF chosenBox = picked.box;
     obstacles.push_back(chosenBox);
     return chosen;
 }

@@ -83,6 +83,10 @@ struct LabelSize {
 };
 QFont labelFont();
 LabelSize labelSize(const QString& text);
+// On a crowded ring a long name keeps one line, its middle giving way: wrapped
+// names there cover their neighbours' names and the family titles.
+inline constexpr size_t crowdedRing = 8;
+QString oneLine(const QString& text);
 
 // What of the map the person sees: the part of the world on screen, and what
 // stands over the map there (the orb, the overlay, its buttons and caption).

@@ -25,7 +25,8 @@ namespace {
 const QRectF tileRect(0, 0, TileView::size.width(), TileView::size.height());
 const QRectF boxRect(8, 8, 132, 112);
 const QRectF nameRect(10, 120, 128, 29);
-const QRectF captionRect(10, 149, 128, 14);
+const QRectF captionRect(10, 152, 128, 14);
+constexpr double captionGap = 2; // between a two-line name and the caption below it
 const QRectF tickRect(14, 12, 20, 20);
 constexpr double leftOutAlpha = 0.42;
 constexpr double dimmedAlpha = 0.3;
@@ -489,7 +490,7 @@ void TileView::drawTile(QPainter& p) const
     // then rises towards the picture rather than running into the caption.
     const double lineHeight = QFontMetricsF(nameFont_).height();
     const double height = lineHeight * double(lines.size());
-    double top = std::max(boxRect.bottom() - 2, std::min(nameRect.top(), captionRect.top() - height));
+    double top = std::max(boxRect.bottom() - 2, std::min(nameRect.top(), captionRect.top() - captionGap - height));
     for (const QString& line : lines) {
         drawNameLine(p, line, nameFont_, QRectF(nameRect.left(), top, nameRect.width(), lineHeight), rtl);
         top += lineHeight;

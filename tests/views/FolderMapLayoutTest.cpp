@@ -230,6 +230,20 @@ TEST(FolderMapLayout, ALabelKeepsOutFromUnderWhatCoversTheMap)
     EXPECT_FALSE(obstacles.back().intersects(sight.covered[0])) << centre.x() << "," << centre.y();
 }
 
+// On a crowded ring a long name keeps one line, both its ends readable; a
+// short one is left as it is.
+TEST(FolderMapLayout, ACrowdedRingKeepsLongNamesOnOneLine)
+{
+    const QString longName = QStringLiteral("Holidays – United Kingdom, October 2025");
+    ASSERT_TRUE(labelSize(longName).wraps);
+    const QString shown = oneLine(longName);
+    EXPECT_FALSE(labelSize(shown).wraps);
+    EXPECT_DOUBLE_EQ(labelSize(shown).height, 17);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Holi")) && shown.endsWith(QStringLiteral("2025")) && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+    EXPECT_EQ(oneLine(QStringLiteral("Audio")), QStringLiteral("Audio"));
+}
+
 // A name by its hub needs no line; one that stands off is tied to the disc's rim.
 TEST(FolderMapLayout, ANameStandingOffIsTiedToItsHub)
 {

@@ -94,6 +94,26 @@ TEST(FolderMap, AFolderWithNothingToSortDrawsNoLinesOfTheLastOne)
     EXPECT_EQ(map.linkCount(), 0);
 }
 
+// Files listed before the map has its size burst from the orb once it has
+// one, not from where the centre of the unsized view was (its top edge).
+TEST(FolderMap, FilesListedBeforeTheMapIsLaidOutStartAtItsCentre)
+{
+    MapClock time(true);
+    Fixture fixture;
+    FolderMap map;
+    map.resize(200, 20);
+    map.show(fixture.items, VizeVuzi(), {});
+    map.resize(1000, 700);
+    map.show();
+    waitExposed(&map);
+    const QPointF centre = map.viewPoint(map.worldAt(map.freeCentre()));
+    for (const DariVado& file : fixture.items) {
+        const auto dot = map.dotLook(file.id);
+        ASSERT_TRUE(dot);
+        EXPECT_LT(QLineF(map.viewPoint(dot->position), centre).length(), 60) << file.name().toStdString();
+    }
+}
+
 // Files on their way to their folder draw no line across the map: each is
 // tied to its hub once it has come to its fan.
 TEST(FolderMap, AFileIsTiedToItsFolderOnceItHasComeNear)

@@ -75,6 +75,40 @@ TEST_F(TileTest, TheNameFontShrinksToFitTwoLinesAndStopsAtEightPoints)
 
 // A name is broken between its words where it can be, never in or just
 // before its extension; what is too long loses letters from its middle.
+// A name on two lines and the caption below it never touch: clear space
+// stands between the name's last line and the caption.
+TEST_F(TileTest, ATwoLineNameKeepsClearOfTheCaption)
+{
+    DariVado long_ = fileNamed(QStringLiteral("lighthouse-roadmap-for-the-whole-year.md"), DariVado::Kind::text, true);
+    TileView tile(long_);
+    tile.update(long_, folderOf(QStringLiteral("Lighthouse"), {long_}), std::nullopt);
+    ASSERT_EQ(TileView::nameLines(tile.nameText(), VKType::system(11.5, QFont::Medium), 128).size(), 2);
+    QImage image(TileView::size.toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    tile.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Rows below the picture: ink, then at least one blank row, then the caption's ink.
+    std::vector<bool> inked;
+    for (int y = 2 * 121; y < 2 * 168; ++y) {
+        // Ink is what differs from the tile's own surface at the row's far end.
+        const QRgb surface = image.pixel(2 * 141, y);
+        bool any = false;
+        for (int x = 2 * 12; x < 2 * 136 && !any; ++x) {
+            const QRgb p = image.pixel(x, y);
+            any = std::abs(qRed(p) - qRed(surface)) + std::abs(qGreen(p) - qGreen(surface)) + std::abs(qBlue(p) - qBlue(surface)) > 90;
+        }
+        inked.push_back(any);
+    }
+    // The blank rows between the caption's ink (the last block) and the name's (the one before).
+    std::string rows;
+    for (bool b : inked)
+        rows += b ? '#' : '.';
+    ASSERT_NE(rows.rfind(".#"), std::string::npos) << rows;
+    const size_t captionStart = rows.rfind(".#") + 1;
+    const size_t nameEnd = rows.rfind("#.", captionStart - 1) + 1;
+    EXPECT_GE(captionStart - nameEnd, 8u) << "less than 4 points between the name and the caption: " << rows; // rows at 2x
+}
+
 TEST_F(TileTest, ANameKeepsItsExtensionWholeOnTwoLines)
 {
     const QFont font = VKType::system(11.5, QFont::Medium);
