@@ -4,6 +4,7 @@
 #include "design/TickView.h"
 #include "design/VK.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -52,6 +53,10 @@ public:
     void polish(QWidget* widget) override
     {
         QProxyStyle::polish(widget);
+        // A number the person sets reads in the interface's digits, as every
+        // other number does; Qt would take the system's locale.
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget); spin && spin->locale() != L::locale())
+            spin->setLocale(L::locale());
         auto* field = qobject_cast<QLineEdit*>(widget);
         if (!field)
             return;
@@ -317,7 +322,10 @@ private:
             chevron.lineTo(c.x(), c.y() + r / 2);
             chevron.lineTo(c.x() + r, c.y() - r / 2);
         } else {
-            const qreal towards = option->direction == Qt::RightToLeft ? -1 : 1;
+            // The view's own direction: a tree view hands its branches an option
+            // that may not carry it.
+            const bool rightToLeft = widget ? widget->isRightToLeft() : option->direction == Qt::RightToLeft;
+            const qreal towards = rightToLeft ? -1 : 1;
             chevron.moveTo(c.x() - towards * r / 2, c.y() - r);
             chevron.lineTo(c.x() + towards * r / 2, c.y());
             chevron.lineTo(c.x() - towards * r / 2, c.y() + r);

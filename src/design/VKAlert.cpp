@@ -2,15 +2,20 @@
 
 #include "design/StockPalette.h"
 #include "design/VKField.h"
+#include "design/VKLayer.h"
 #include "design/VKType.h"
 #include "design/VKWords.h"
 #include "core/L.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -64,15 +69,138 @@ void dress(QMessageBox* alert, VKTone tone, bool destructive)
     VK::follow(alert, apply);
 }
 
+constexpr qreal cardRadius = VKRadius::card;
+// Room between the window's header and the card's top edge.
+constexpr int headerGap = 10;
+
+QPainterPath cardPath(const QRectF& area)
+{
+    QPainterPath path;
+    path.addRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    return path;
+}
+
+VKLayer::Shadow cardShadow()
+{
+    return {VK::shadow().resolved(), 1, QPointF(0, 10), 24};
+}
+
+// The soft shadow of the alert on the window it stands over. A child of that
+// window, above its views, letting every click through (the alert is modal).
+class Shade : public QWidget {
+public:
+    Shade(QMessageBox* alert, QWidget* window)
+        : QWidget(window)
+        , alert_(alert)
+    {
+        setObjectName(QStringLiteral("vk.alertShade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!alert_ || !alert_->isVisible())
+            return;
+        VK::Drawing drawing(this);
+        const QRectF card(mapFromGlobal(alert_->geometry().topLeft()), QSizeF(alert_->size()));
+        const VKLayer::Shadow shadow = cardShadow();
+        const qreal ratio = devicePixelRatioF();
+        const QImage picture = VKLayer::shadowPicture(card, cardRadius, shadow, ratio);
+        QPainter painter(this);
+        painter.drawImage(QRectF(VKLayer::shadowOrigin(card, shadow), QSizeF(picture.size()) / ratio), picture);
+    }
+
+private:
+    QPointer<QMessageBox> alert_;
+};
+
+// An alert over a window stands as the kit's cards do: no desktop frame, a
+// rounded raised surface with a hairline, a soft shadow on the window, just
+// below the window's header and centred across it, where it covers neither
+// the header nor the view's own top bar more than it must.
+class CardAlert : public QObject {
+public:
+    CardAlert(QMessageBox* alert, QWidget* window)
+        : QObject(alert)
+        , alert_(alert)
+        , window_(window)
+        , shade_(new Shade(alert, window))
+    {
+        shade_->hide();
+        alert->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+    ~CardAlert() override { delete shade_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == alert_) {
+            switch (event->type()) {
+            case QEvent::Paint:
+                paintCard();
+                break;
+            case QEvent::Show:
+            case QEvent::Resize:
+                place();
+                break;
+            case QEvent::Hide:
+                if (shade_)
+                    shade_->hide();
+                break;
+            default:
+                break;
+            }
+        } else if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+            place();
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        if (!alert_ || !window_)
+            return;
+        const QPoint at((window_->width() - alert_->width()) / 2, int(VKWindow::toolbarHeight) + headerGap);
+        alert_->move(window_->mapToGlobal(at));
+        alert_->setMask(QRegion(cardPath(QRectF(alert_->rect())).toFillPolygon().toPolygon()));
+        if (shade_ && alert_->isVisible()) {
+            shade_->follow();
+            shade_->show();
+        }
+    }
+
+    void paintCard()
+    {
+        VK::Drawing drawing(alert_);
+        QPainter painter(alert_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath path = cardPath(QRectF(alert_->rect()));
+        painter.fillPath(path, VK::raised().resolved());
+        painter.setPen(QPen(VK::line2().resolved(), 1));
+        painter.drawPath(path);
+    }
+
+    QPointer<QMessageBox> alert_;
+    QPointer<QWidget> window_;
+    QPointer<Shade> shade_;
+};
+
 // Shows the alert window-modal on `window` (alone without one) and hands the
 // index of the chosen button to `chosen` once.
 void run(QMessageBox* alert, QWidget* window, std::function<void(int)> chosen)
 {
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        alert->setParent(window->window(), alert->windowFlags());
-        alert->setWindowModality(Qt::WindowModal);
-    }
+    VKAlert::attach(alert, window);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, chosen = std::move(chosen)] {
         const int index = int(VKAlert::buttons(alert).indexOf(alert->clickedButton()));
         if (chosen)
@@ -84,6 +212,42 @@ void run(QMessageBox* alert, QWidget* window, std::function<void(int)> chosen)
 } // namespace
 
 namespace VKAlert {
+
+void attach(QMessageBox* alert, QWidget* window)
+{
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window)
+        return;
+    QWidget* top = window->window();
+    // QMessageBox sets its own window kind with the modality, so the frame
+    // goes after it.
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setParent(top, Qt::Dialog | Qt::FramelessWindowHint);
+    alert->setAttribute(Qt::WA_TranslucentBackground);
+    // The card's padding, around the box's own margins.
+    alert->setContentsMargins(14, 12, 14, 8);
+    new CardAlert(alert, top);
+}
+
+QAbstractButton* addOther(QMessageBox* alert, const QString& title, const QString& tooltip)
+{
+    QPushButton* other = alert->addButton(title, QMessageBox::DestructiveRole);
+    other->setObjectName(QStringLiteral("vk.other"));
+    other->setToolTip(tooltip);
+    // Quiet like Cancel, its words in the danger colour: it cannot be undone.
+    auto apply = [other] {
+        VK::Drawing drawing(other);
+        other->setStyleSheet(buttonSheet(VK::fill().resolved(), VK::danger().resolved(), VK::line().resolved()));
+    };
+    apply();
+    VK::follow(other, apply);
+    return other;
+}
+
+QPoint placeIn(const QMessageBox* alert, const QWidget* window)
+{
+    return window->mapFromGlobal(alert->geometry().topLeft());
+}
 
 QList<QAbstractButton*> buttons(QMessageBox* alert)
 {

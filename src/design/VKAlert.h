@@ -2,6 +2,7 @@
 
 #include "design/VKTone.h"
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,6 +26,15 @@ void problem(const QString& message, const std::optional<QString>& detail, QWidg
 // `done` gets the trimmed text, or none when cancelled or left blank.
 void askForText(const QString& message, const std::optional<QString>& detail, const QString& placeholder,
     const QString& text, const QString& action, QWidget* window, std::function<void(std::optional<QString>)> done);
+
+// Makes the alert window-modal on `window` (when given) and deleted once
+// answered: a frameless card under the window's header with a shadow on the
+// window. The caller opens it.
+void attach(QMessageBox* alert, QWidget* window);
+// A third button, set apart from the other two, for a choice that cannot be undone.
+QAbstractButton* addOther(QMessageBox* alert, const QString& title, const QString& tooltip);
+// Where the alert stands in `window`'s coordinates (for pictures of both).
+QPoint placeIn(const QMessageBox* alert, const QWidget* window);
 
 // The alert's buttons in order, first the action.
 QList<QAbstractButton*> buttons(QMessageBox* alert);

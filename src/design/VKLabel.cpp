@@ -1,10 +1,15 @@
 #include "design/VKLabel.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 VKText::VKText(const QString& text, const QFont& font, const VKColor& color, QWidget* parent)
     : QLabel(parent)
@@ -82,9 +87,11 @@ VKText::Measured& VKText::measured() const
 {
     if (!measured_ || !measured_->same(*this))
         measured_ = Measured {text(), font(), wordWrap(), margin(), indent(), frameWidth(), alignment(), contentsMargins(),
-            minimumWidth(), maximumWidth(), textFormat(), pixmap().cacheKey(), lines_, preferredWidth_, std::nullopt, std::nullopt, {}};
+            minimumWidth(), maximumWidth(), textFormat(), pixmap().cacheKey(), lines_, preferredWidth_, std::nullopt, std::nullopt, {}, std::nullopt};
     return *measured_;
 }
+
+bool VKText::hasHeightForWidth() const { return wordWrap() || QLabel::hasHeightForWidth(); }
 
 int VKText::heightForWidth(int width) const
 {
@@ -93,7 +100,11 @@ int VKText::heightForWidth(int width) const
         if (known == width)
             return height;
     int height = QLabel::heightForWidth(width);
-    if (lines_ > 0 && wordWrap()) {
+    // A label that lays its own text out measures it the same way: Qt's
+    // measure of an Arabic line can differ from how it is drawn.
+    if (wordWrap() && paintsItself()) {
+        height = laidOutHeightForWidth(width);
+    } else if (lines_ > 0 && wordWrap()) {
         const int cap = int(std::ceil(QFontMetricsF(font()).lineSpacing() * lines_)) + contentsMargins().top()
             + contentsMargins().bottom();
         height = std::min(height, cap);
@@ -111,13 +122,14 @@ QSize VKText::sizeHint() const
         return *known;
     QSize hint = QLabel::sizeHint();
     if (wordWrap() && preferredWidth_) {
-        const QFontMetricsF fm(font());
-        const int natural = int(std::ceil(fm.horizontalAdvance(text()))) + 1;
+        const int natural = int(std::ceil(naturalWidth())) + 1;
         hint.setWidth(std::min(natural, int(*preferredWidth_)));
         hint.setHeight(heightForWidth(hint.width()));
     } else if (lines_ > 0) {
         hint.setHeight(std::min(hint.height(), heightForWidth(hint.width())));
     }
+    if (!scriptRoom().isNull() && paintsItself())
+        hint.setHeight(std::max(hint.height(), laidOutHeightForWidth(hint.width())));
     measured().sizeHint = hint;
     return hint;
 }
@@ -129,6 +141,8 @@ QSize VKText::minimumSizeHint() const
     QSize hint = QLabel::minimumSizeHint();
     if (lines_ > 0)
         hint.setHeight(std::min(hint.height(), heightForWidth(std::max(hint.width(), 1))));
+    if (!scriptRoom().isNull() && paintsItself() && !wordWrap())
+        hint.setHeight(std::max(hint.height(), laidOutHeightForWidth(hint.width())));
     measured().minimumSizeHint = hint;
     return hint;
 }
@@ -139,9 +153,7 @@ QSize VKText::minimumSizeHint() const
 // Arabic letter (a file name) keeps the direction of its first letter.
 Qt::LayoutDirection VKText::paragraphDirection() const
 {
-    if (text().isRightToLeft() || (layoutDirection() == Qt::RightToLeft && VKType::isRightToLeft(text())))
-        return Qt::RightToLeft;
-    return Qt::LeftToRight;
+    return VKType::paragraphDirection(text(), layoutDirection());
 }
 
 // A plain-text QLabel lines its text up by the text's own direction, so an
@@ -158,11 +170,100 @@ bool VKText::paintsItself() const
         return false;
     if (elide_ != Qt::ElideNone && !wordWrap())
         return true;
+    // Arabic letters rise above the label's own face and would be cut at its top.
+    if (!scriptRoom().isNull())
+        return true;
     const Qt::LayoutDirection own = paragraphDirection();
     const bool sided = !(alignment() & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify));
     // QLabel itself would lay the text out by its first letter.
     const bool ownIsNotFirstLetters = (own == Qt::RightToLeft) != text().isRightToLeft();
     return (own != layoutDirection() && sided) || (own == Qt::RightToLeft && wordWrap()) || ownIsNotFirstLetters;
+}
+
+QMarginsF VKText::scriptRoom() const
+{
+    std::optional<QMarginsF>& known = measured().scriptRoom;
+    if (known)
+        return *known;
+    known = QMarginsF();
+    if (!VKType::isRightToLeft(text()))
+        return *known;
+    // The letters as they are drawn (from whichever face has them) against
+    // the line the label lays them on.
+    QTextLayout probe(text(), font());
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    if (!line.isValid()) {
+        probe.endLayout();
+        return *known;
+    }
+    line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+    probe.endLayout();
+    qreal above = 0, below = 0;
+    for (const QGlyphRun& run : probe.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        for (const quint32 glyph : run.glyphIndexes()) {
+            const QRectF ink = face.boundingRect(glyph);
+            above = std::max(above, -ink.top());
+            below = std::max(below, ink.bottom());
+        }
+    }
+    known = QMarginsF(0, std::max(0.0, std::ceil(above - line.ascent())), 0, std::max(0.0, std::ceil(below - line.descent())));
+    return *known;
+}
+
+qreal VKText::layOut(QTextLayout& layout, qreal width) const
+{
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    QTextOption option(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setTextDirection(paragraphDirection());
+    layout.setTextOption(option);
+    const QMarginsF room = scriptRoom();
+    // Lines spaced as QLabel measures them, so the height it asked for fits,
+    // with the room taller letters need.
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal height = -leading;
+    int count = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height + room.top()));
+        height += line.height() + room.top() + room.bottom();
+        if (wordWrap() && lines_ > 0 && ++count == lines_)
+            break; // the rest is not shown
+    }
+    layout.endLayout();
+    return std::max(height, 0.0);
+}
+
+qreal VKText::naturalWidth() const
+{
+    if (!paintsItself())
+        return QFontMetricsF(font()).horizontalAdvance(text());
+    QString shown = text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font());
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return widest;
+}
+
+int VKText::laidOutHeightForWidth(int width) const
+{
+    const QMargins contents = contentsMargins();
+    const int inner = width - contents.left() - contents.right() - 2 * margin();
+    QString shown = shownText();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font());
+    const qreal height = layOut(layout, wordWrap() ? std::max(inner, 1) : std::numeric_limits<qreal>::max() / 4);
+    return int(std::ceil(height)) + contents.top() + contents.bottom() + 2 * margin();
 }
 
 void VKText::paintEvent(QPaintEvent* event)
@@ -173,24 +274,10 @@ void VKText::paintEvent(QPaintEvent* event)
     }
     const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    QTextOption option(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
-    option.setTextDirection(paragraphDirection());
     QString shown = shownText();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font());
-    layout.setTextOption(option);
-    // Lines spaced as QLabel measures them, so the height it asked for fits.
-    const qreal leading = QFontMetricsF(font()).leading();
-    qreal height = -leading;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
-        height = std::ceil(height + leading);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
+    const qreal height = layOut(layout, area.width());
     qreal top = area.top();
     if (align & Qt::AlignVCenter)
         top += (area.height() - height) / 2;
@@ -210,7 +297,19 @@ VKText* VKLabel(const QString& text, const QFont& font, const VKColor& color, in
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setPreferredWidth(width);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    if (lines > 0)
-        label->setMaximumHeight(int(std::ceil(QFontMetricsF(font).lineSpacing() * lines)));
+    if (lines > 0) {
+        // Room for as many lines of Arabic, whose letters stand taller than the face's own.
+        const QRawFont arabic = QRawFont::fromFont(font, QFontDatabase::Arabic);
+        const QFontMetricsF own(font);
+        const qreal line = arabic.isValid() ? std::max(own.lineSpacing(), arabic.ascent() + arabic.descent() + own.leading())
+                                            : own.lineSpacing();
+        label->setMaximumHeight(int(std::ceil(line * lines)) + 2);
+    }
     return label;
+}
+
+void alignToReadingSide(QLabel* label, Qt::Alignment vertical)
+{
+    const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | vertical);
 }

@@ -4,9 +4,12 @@
 #include "design/VKType.h"
 
 #include <QLabel>
+#include <QMarginsF>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QTextLayout;
 
 // A plain-text label whose colour is a token, so it follows the appearance.
 class VKText : public QLabel {
@@ -32,6 +35,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A wrapping label's height follows its width even when a caller's size
+    // policy (often Ignored across, so the text gives way first) dropped the
+    // flag QLabel set: otherwise layouts give it the height of its own
+    // guess at a width and its lines are cut or spaced apart.
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
 protected:
@@ -58,11 +66,20 @@ private:
         std::optional<QSize> sizeHint;
         std::optional<QSize> minimumSizeHint;
         std::vector<std::pair<int, int>> heights; // width → height, the latest few
+        std::optional<QMarginsF> scriptRoom;
         bool same(const VKText& label) const;
     };
     Measured& measured() const;
     bool paintsItself() const;
     Qt::LayoutDirection paragraphDirection() const;
+    // Room Arabic letters take beyond the label's own face, above and below
+    // each line (none for a text without them).
+    QMarginsF scriptRoom() const;
+    // Lays the shown text out at `width` as it is painted; returns its height.
+    qreal layOut(QTextLayout& layout, qreal width) const;
+    int laidOutHeightForWidth(int width) const;
+    // The width of the text's longest line, unwrapped.
+    qreal naturalWidth() const;
     void repaintColor();
     VKColor color_;
     int lines_ = 0;
@@ -70,6 +87,12 @@ private:
     std::optional<qreal> preferredWidth_;
     mutable std::optional<Measured> measured_;
 };
+
+// Lines a label's text up on the side the interface reads from, whatever the
+// text's own direction: in an Arabic window an English name or reason starts
+// at the right edge like every other line of its row, and keeps its own
+// order there. Qt would line it up by its first letter.
+void alignToReadingSide(QLabel* label, Qt::Alignment vertical = Qt::AlignVCenter);
 
 // A wrapping, non-selectable label.
 VKText* VKLabel(const QString& text, const QFont& font = VKType::body(), const VKColor& color = VK::text(),

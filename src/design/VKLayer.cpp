@@ -525,15 +525,8 @@ QImage VKLayerEffect::swept(const QPixmap& pixmap, QPoint offset, double width) 
     return image;
 }
 
-const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
+QImage VKLayer::shadowPicture(const QRectF& bounds, double corner, const Shadow& shadow, double pixelRatio)
 {
-    const auto& shadow = layer_->shadow;
-    const double corner = layer_->cornerRadius;
-    const ShadowKey key {bounds.width(), bounds.height(), shadow.radius, shadow.opacity, shadow.color.rgba(), corner, pixelRatio,
-        shadow.offset.x(), shadow.offset.y()};
-    if (key == shadowKey_ && !shadow_.isNull())
-        return shadow_;
-    shadowKey_ = key;
     // The picture reaches one point past the widest outline, for its soft edge.
     const QRectF at = bounds.translated(shadow.offset);
     const QRectF spread = at.adjusted(-shadow.radius - 1, -shadow.radius - 1, shadow.radius + 1, shadow.radius + 1);
@@ -559,7 +552,24 @@ const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
         p.fillPath(outline, c);
     }
     p.end();
-    shadow_ = picture;
+    return picture;
+}
+
+QPointF VKLayer::shadowOrigin(const QRectF& bounds, const Shadow& shadow)
+{
+    return bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius + 1, shadow.radius + 1);
+}
+
+const QImage& VKLayerEffect::shadowFor(const QRectF& bounds, double pixelRatio)
+{
+    const auto& shadow = layer_->shadow;
+    const double corner = layer_->cornerRadius;
+    const ShadowKey key {bounds.width(), bounds.height(), shadow.radius, shadow.opacity, shadow.color.rgba(), corner, pixelRatio,
+        shadow.offset.x(), shadow.offset.y()};
+    if (key == shadowKey_ && !shadow_.isNull())
+        return shadow_;
+    shadowKey_ = key;
+    shadow_ = VKLayer::shadowPicture(bounds, corner, shadow, pixelRatio);
     return shadow_;
 }
 
@@ -605,7 +615,7 @@ void VKLayerEffect::drawUnder(QPainter* painter, const QRectF& bounds, const std
     if (shadow.opacity > 0 && shadow.color.alpha() > 0) {
         const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QImage& picture = shadowFor(bounds, ratio);
-        const QPointF corner = bounds.translated(shadow.offset).topLeft() - QPointF(shadow.radius + 1, shadow.radius + 1);
+        const QPointF corner = VKLayer::shadowOrigin(bounds, shadow);
         painter->drawImage(QRectF(corner, QSizeF(picture.size()) / ratio), picture, QRectF(picture.rect()));
     }
     if (background)

@@ -114,6 +114,11 @@ public:
     static void tweenColor(QWidget* widget, const QString& key, const QColor& from, const QColor& to, double seconds);
     static QColor presentedColor(const QWidget* widget, const QString& key, const QColor& model);
 
+    // The soft shadow of a rounded rectangle at `bounds`, in device pixels;
+    // its top-left corner goes at shadowOrigin() (it reaches past the shape).
+    static QImage shadowPicture(const QRectF& bounds, double corner, const Shadow& shadow, double pixelRatio);
+    static QPointF shadowOrigin(const QRectF& bounds, const Shadow& shadow);
+
     static std::vector<double> values(const QTransform& t);
     static QTransform transformOf(const std::vector<double>& v);
     static std::vector<double> values(const std::optional<QColor>& c);

@@ -181,6 +181,13 @@ bool isRightToLeft(const QString& text)
     return false;
 }
 
+Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection interface)
+{
+    if (text.isRightToLeft() || (interface == Qt::RightToLeft && isRightToLeft(text)))
+        return Qt::RightToLeft;
+    return Qt::LeftToRight;
+}
+
 Styled overlineText(const QString& text, const QColor& color)
 {
     const bool rtl = isRightToLeft(text);

@@ -55,6 +55,11 @@ QStringList registeredFamilies();
 
 bool hasDigits(const QString& text);
 bool isRightToLeft(const QString& text);
+// The direction a line of text is read in where the interface reads in
+// `interface`: in an Arabic interface a sentence or name with an Arabic letter
+// is read from the right even when it starts with a Latin word; a text with
+// none (an English file name) keeps the direction of its first letter.
+Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection interface);
 
 // A styled line of text, the form section headings are drawn from.
 struct Styled {

@@ -286,8 +286,8 @@ QWidget* MainWindow::buildFolderBar()
     folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     folderLabel_->setWordWrap(true);
     auto* status = new VKText(QString(), VKType::label(), VK::text2(), folderBar_);
-    // One line however long the count of what stays: the whole of it in the tooltip.
-    status->setElideMode(Qt::ElideRight);
+    status->setWordWrap(true); // two lines, then cut: the tooltip holds it all
+    status->setMaximumLines(2);
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLabel_ = status;
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));

@@ -115,8 +115,11 @@ Card card(const Batch& batch)
         || batch.title.startsWith(QStringLiteral("التكرارات"));
     const QString titleSymbol = copies ? QStringLiteral("square.on.square") : QStringLiteral("folder.badge.gearshape");
     const bool purged = batch.purged.value_or(false);
+    // The Arabic status words say what became of the batch in verbs that
+    // cannot be read as an order ("عاد", it went back), unlike the buttons
+    // beside them, which are orders.
     if (purged) {
-        card.status = L::t(QStringLiteral("Removed for good"), QStringLiteral("أُزيل نهائيًا"));
+        card.status = L::t(QStringLiteral("Removed for good"), QStringLiteral("زال نهائيًا"));
         card.tint = Tint::tertiary;
         card.symbol = card.moved == 0 ? QStringLiteral("arrow.uturn.backward") : titleSymbol;
     } else if (card.moved == 0 && batch.moves.empty() && !lineUp && !batch.undone) {
@@ -125,7 +128,7 @@ Card card(const Batch& batch)
         card.tint = Tint::tertiary;
         card.symbol = titleSymbol;
     } else if (card.moved == 0) {
-        card.status = L::t(QStringLiteral("Put back"), QStringLiteral("أُرجع"));
+        card.status = L::t(QStringLiteral("Put back"), QStringLiteral("عاد كلّه"));
         card.tint = Tint::tertiary;
         card.symbol = QStringLiteral("arrow.uturn.backward");
     } else if (card.notMoved == 0) {
@@ -138,7 +141,7 @@ Card card(const Batch& batch)
         card.tint = Tint::ok;
         card.symbol = titleSymbol;
     } else {
-        card.status = L::t(QStringLiteral("Partly put back"), QStringLiteral("أُرجع جزئيًا"));
+        card.status = L::t(QStringLiteral("Partly put back"), QStringLiteral("عاد بعضه"));
         card.tint = Tint::warn;
         card.symbol = titleSymbol;
     }

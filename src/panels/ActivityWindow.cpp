@@ -179,6 +179,8 @@ void ActivityWindow::refresh(bool animated)
     summary_->setHidden(nothingYet);
     empty_->setVisible(nothingYet);
     scroll_->setHidden(nothingYet);
+    // Nothing was ever sorted: there is nothing to search, and no caret waits for it.
+    search_->setEnabled(!all.empty());
     if (animated)
         fillStats(all);
 

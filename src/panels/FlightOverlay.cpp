@@ -8,6 +8,7 @@
 #include "moves/Flight.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -68,6 +69,8 @@ std::unique_ptr<QTextLayout> laidOut(const QString& text, qreal width)
     auto layout = std::make_unique<QTextLayout>(text, captionFont());
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // An Arabic name is read from the right, its extension at its left end.
+    option.setTextDirection(VKType::paragraphDirection(text, QGuiApplication::layoutDirection()));
     layout->setTextOption(option);
     layout->beginLayout();
     qreal y = 0;
@@ -403,7 +406,7 @@ void FlightOverlay::paintCaption(QPainter& painter, const Wave& wave, double t, 
         painter.restore();
     } else if (typed > 0) {
         const qreal shown = textWidth * typed;
-        const bool fromRight = VKType::isRightToLeft(wave.rename->second);
+        const bool fromRight = VKType::paragraphDirection(wave.rename->second, QGuiApplication::layoutDirection()) == Qt::RightToLeft;
         painter.setClipRect(QRectF(fromRight ? text.right() - shown : text.left(), text.top(), shown, text.height()), Qt::IntersectClip);
         painter.setPen(VK::accentText().resolved());
         laidOut(wave.rename->second, textWidth)->draw(&painter, text.topLeft());

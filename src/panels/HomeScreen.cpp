@@ -29,9 +29,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -64,12 +66,30 @@ private:
 class FitScroll : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
+    // As tall as the list is at the width it is shown at: its wrapping lines
+    // are as many there as they will be, so the column gives it no more room
+    // than its rows take (nor less).
     QSize sizeHint() const override
     {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return {inner.width(), inner.height() + 2 * frameWidth()};
+        if (!widget())
+            return {};
+        const QSize inner = widget()->sizeHint();
+        const int width = widget()->width() > 0 ? widget()->width() : inner.width();
+        const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : inner.height();
+        return {inner.width(), std::max(height, 0) + 2 * frameWidth()};
     }
     QSize minimumSizeHint() const override { return {120, 120}; }
+
+protected:
+    // Once the list knows its width its height is asked again.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool handled = QScrollArea::eventFilter(watched, event);
+        if (watched == widget() && event->type() == QEvent::Resize
+            && static_cast<QResizeEvent*>(event)->oldSize().width() != widget()->width())
+            updateGeometry();
+        return handled;
+    }
 };
 
 // A borderless line of text that acts as a link.
@@ -223,7 +243,8 @@ void HomeScreen::buildEmptyState()
     auto* words = VKLabel(explanation, VKType::body(), VK::text2(), 0, 440);
     words->setObjectName(QStringLiteral("homeExplanation"));
     column->addWidget(words);
-    column->addSpacing(4 - 5);
+    // The explanation stands apart from the figures and rows under it.
+    column->addSpacing(8 - 5);
 
     tourSavings_ = nullptr;
     if (!choosing) {
@@ -283,6 +304,9 @@ void HomeScreen::buildEmptyState()
         L::t(QStringLiteral("See what's in it, and choose what to empty"), QStringLiteral("اطّلع على ما فيها، واختر ما تفرغه")),
         QStringLiteral("trash"), QStringLiteral("trashCard"),
         hooks.reviewTrash ? std::function<void(QWidget*)>([this](QWidget*) { hooks.reviewTrash(); }) : std::function<void(QWidget*)>());
+    // Room the list has beyond its rows stays below them: every row and card
+    // keeps the height of its own content.
+    stack->addStretch(1);
 
     auto* list = new FitScroll(content_);
     list->setObjectName(QStringLiteral("folderList"));

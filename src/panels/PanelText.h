@@ -6,5 +6,3 @@
 // Arabic window; they line up on the window's reading side like every other
 // line rather than on the side their own script would pick.
 VKText* panelText(const QString& text, const QFont& font, const VKColor& color, bool wraps = true, QWidget* parent = nullptr);
-// The same alignment for a label made elsewhere.
-void alignToReadingSide(QLabel* label, Qt::Alignment vertical = Qt::AlignVCenter);

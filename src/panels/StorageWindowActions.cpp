@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/EventHub.h"
 #include "core/L.h"
+#include "design/VKAlert.h"
 #include "design/VKButton.h"
 #include "design/VKType.h"
 #include "panels/StorageCards.h"
@@ -124,16 +125,14 @@ void StorageWindow::allowAccess()
 {
     const QString name = AppConfig::appName();
     delete alert_;
-    alert_ = new QMessageBox(this);
-    alert_->setWindowModality(Qt::WindowModal);
-    alert_->setTextFormat(Qt::PlainText);
-    alert_->setText(L::t(QStringLiteral("Let %1 read every folder"), QStringLiteral("اسمح لـ%1 بقراءة كل مجلد")).arg(name));
-    alert_->setInformativeText(L::t(QStringLiteral("In System Settings, open Privacy & Security, then Full Disk Access, and turn on %1. It's only used to count how much room each folder takes; nothing moves or leaves this Mac. Come back here and the count runs again."),
+    alert_ = VKAlert::make(L::t(QStringLiteral("Let %1 read every folder"), QStringLiteral("اسمح لـ%1 بقراءة كل مجلد")).arg(name),
+        L::t(QStringLiteral("In System Settings, open Privacy & Security, then Full Disk Access, and turn on %1. It's only used to count how much room each folder takes; nothing moves or leaves this Mac. Come back here and the count runs again."),
         QStringLiteral("في إعدادات النظام، افتح الخصوصية والأمن، ثم الوصول الكامل إلى القرص، وفعّل %1. يُستخدم فقط لحساب المساحة التي يشغلها كل مجلد؛ لا شيء يُنقل أو يغادر هذا الماك. عد إلى هنا وسيُعاد الحساب."))
-                                   .arg(name));
-    // This desktop has no such settings page to open; the count runs again when the window comes back.
-    alert_->addButton(L::t(QStringLiteral("Open System Settings"), QStringLiteral("افتح إعدادات النظام")), QMessageBox::AcceptRole);
-    alert_->addButton(L::t(QStringLiteral("Not Now"), QStringLiteral("ليس الآن")), QMessageBox::RejectRole);
+            .arg(name),
+        // This desktop has no such settings page to open; the count runs again when the window comes back.
+        L::t(QStringLiteral("Open System Settings"), QStringLiteral("افتح إعدادات النظام")),
+        L::t(QStringLiteral("Not Now"), QStringLiteral("ليس الآن")), false, VKTone::info, this);
+    VKAlert::attach(alert_, this);
     alert_->open();
 }
 
@@ -158,19 +157,17 @@ void StorageWindow::signOutPressed(const QString& accountID)
     if (!account)
         return;
     delete alert_;
-    alert_ = new QMessageBox(this);
-    alert_->setWindowModality(Qt::WindowModal);
-    alert_->setTextFormat(Qt::PlainText);
-    alert_->setText(L::t(QStringLiteral("Sign out of %1 (%2)?"), QStringLiteral("هل تريد تسجيل الخروج من %1 (%2)؟"))
-                        .arg(account->name(), account->label));
-    alert_->setInformativeText(AppConfig::appName()
-        + QStringLiteral(" forgets this account on this Mac. Nothing in the account changes, and you can connect it again any time."));
-    QPushButton* out = alert_->addButton(L::t(QStringLiteral("Sign Out"), QStringLiteral("سجّل الخروج")), QMessageBox::AcceptRole);
-    alert_->addButton(L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QMessageBox::RejectRole);
-    alert_->setDefaultButton(out);
+    alert_ = VKAlert::make(L::t(QStringLiteral("Sign out of %1 (%2)?"), QStringLiteral("هل تريد تسجيل الخروج من %1 (%2)؟"))
+                               .arg(account->name(), account->label),
+        AppConfig::appName()
+            + QStringLiteral(" forgets this account on this Mac. Nothing in the account changes, and you can connect it again any time."),
+        L::t(QStringLiteral("Sign Out"), QStringLiteral("سجّل الخروج")), L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), false,
+        VKTone::warn, this);
+    VKAlert::attach(alert_, this);
+    QAbstractButton* out = VKAlert::buttons(alert_).first();
     const RemoteAccount chosen = *account;
     connect(alert_, &QMessageBox::buttonClicked, this, [this, out, chosen](QAbstractButton* button) {
-        if (button != static_cast<QAbstractButton*>(out))
+        if (button != out)
             return;
         RemoteAccounts::remove(chosen);
         FolderLibrary::remove(chosen.root());

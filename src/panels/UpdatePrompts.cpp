@@ -26,11 +26,7 @@ QString ok() { return L::t(QStringLiteral("OK"), QStringLiteral("حسنًا")); 
 // Window-modal on the window it belongs to, deleted once answered.
 void show(QMessageBox* alert, QWidget* window)
 {
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        alert->setParent(window->window(), alert->windowFlags());
-        alert->setWindowModality(Qt::WindowModal);
-    }
+    VKAlert::attach(alert, window);
     alert->open();
 }
 

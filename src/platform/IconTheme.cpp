@@ -179,7 +179,7 @@ const QHash<QString, QString>& table()
 }
 
 // Shapes the theme has no faithful match for; drawn in the unit square.
-enum class Drawn { none, circle, checkmarkCircleFill, checkmark, circleFill, hexagonGrid };
+enum class Drawn { none, circle, checkmarkCircleFill, checkmark, circleFill, hexagonGrid, xmarkOctagonFill, questionmarkCircle, link };
 
 Drawn drawn(const QString& symbol)
 {
@@ -194,6 +194,15 @@ Drawn drawn(const QString& symbol)
     // The theme's grids are squares of dots: the cloud of folders needs its own.
     if (symbol == QLatin1String("circle.hexagongrid"))
         return Drawn::hexagonGrid;
+    // The theme's error sign is a bar in a disc, read as "remove".
+    if (symbol == QLatin1String("xmark.octagon.fill"))
+        return Drawn::xmarkOctagonFill;
+    // The theme's help sign is an "i", read as information.
+    if (symbol == QLatin1String("questionmark.circle"))
+        return Drawn::questionmarkCircle;
+    // The theme's link sign is a disc with bars, read as nothing.
+    if (symbol == QLatin1String("link"))
+        return Drawn::link;
     return Drawn::none;
 }
 
@@ -241,6 +250,48 @@ void draw(QPainter& p, Drawn shape, qreal s, const QColor& color)
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(centre, r * 1.15, r * 1.15);
+        break;
+    }
+    case Drawn::xmarkOctagonFill: {
+        QPolygonF octagon;
+        for (int k = 0; k < 8; ++k) {
+            const qreal a = M_PI / 8 + k * M_PI / 4;
+            octagon << QPointF(s / 2 + s * 0.45 * std::cos(a), s / 2 + s * 0.45 * std::sin(a));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(octagon);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(QPen(Qt::black, s * 0.1, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.34, s * 0.34), QPointF(s * 0.66, s * 0.66));
+        p.drawLine(QPointF(s * 0.66, s * 0.34), QPointF(s * 0.34, s * 0.66));
+        break;
+    }
+    case Drawn::questionmarkCircle: {
+        p.setPen(QPen(color, std::max<qreal>(1.0, s * 0.08)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(box.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04));
+        QPainterPath hook;
+        hook.moveTo(s * 0.38, s * 0.40);
+        hook.cubicTo(s * 0.38, s * 0.24, s * 0.62, s * 0.24, s * 0.62, s * 0.40);
+        hook.cubicTo(s * 0.62, s * 0.50, s * 0.50, s * 0.50, s * 0.50, s * 0.60);
+        p.setPen(QPen(color, std::max<qreal>(1.0, s * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.72), s * 0.055, s * 0.055);
+        break;
+    }
+    case Drawn::link: {
+        // Two rounded links crossing at a slant.
+        p.setPen(QPen(color, std::max<qreal>(1.0, s * 0.09), Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.translate(s / 2, s / 2);
+        p.rotate(-45);
+        const QRectF one(-s * 0.40, -s * 0.13, s * 0.46, s * 0.26);
+        p.drawRoundedRect(one, s * 0.13, s * 0.13);
+        p.drawRoundedRect(one.translated(s * 0.34, 0), s * 0.13, s * 0.13);
+        p.resetTransform();
         break;
     }
     case Drawn::none:

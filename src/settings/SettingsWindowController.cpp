@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/L.h"
 #include "design/FlatArea.h"
+#include "design/VKAlert.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKRow.h"
@@ -87,9 +88,10 @@ SettingsHooks SettingsWindowController::withDefaults(SettingsHooks hooks)
     }
     if (!hooks.alert) {
         hooks.alert = [](QWidget* over, const QString& title, const QString& message) {
-            QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, over);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
+            QMessageBox* box = VKAlert::make(title, message, L::t(QStringLiteral("OK"), QStringLiteral("حسنًا")), std::nullopt,
+                false, VKTone::warn);
+            VKAlert::attach(box, over);
+            box->open();
         };
     }
     if (!hooks.downloads)

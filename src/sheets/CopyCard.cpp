@@ -36,6 +36,9 @@ CopyCard::CopyCard(const DariVado& item, bool isKept, std::function<void()> acti
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setFixedWidth(140);
+    // A caption under the picture, centred like the size line below it in
+    // either language; the name keeps its own direction inside.
+    name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(name, 0, Qt::AlignHCenter);
     status_ = VKLabel((isKept ? L::t(QStringLiteral("Keep · "), QStringLiteral("أبقِ — "))
                               : L::t(QStringLiteral("Move · "), QStringLiteral("انقل — "))) +

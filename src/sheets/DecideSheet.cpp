@@ -61,6 +61,48 @@ bool couldRun(const QString& path)
     return info.isExecutable() || scripts.contains(info.suffix().toLower());
 }
 
+// The symbol before an evidence line, from what the line speaks of; the
+// Arabic lines are matched by their own words.
+QString evidenceSymbol(const QString& line)
+{
+    const QString lower = line.toLower();
+    const auto says = [&](std::initializer_list<const char*> words) {
+        for (const char* word : words)
+            if (lower.contains(QString::fromUtf8(word)))
+                return true;
+        return false;
+    };
+    if (says({"name", "اسم"}))
+        return QStringLiteral("textformat");
+    if (says({"mention", "يذكر"}))
+        return QStringLiteral("text.magnifyingglass");
+    if (says({"reads like", "looks like", "يبدو", "يشبه"}))
+        return QStringLiteral("doc.text.magnifyingglass");
+    if (says({"photo", "picture", "صور"}))
+        return QStringLiteral("photo");
+    return QStringLiteral("checkmark.circle");
+}
+
+// Draws the label's symbol (its properties symbolName at symbolSize) in the second ink.
+void showSymbol(QLabel* label)
+{
+    VK::Drawing drawing(label);
+    const auto image = VKSymbol::image(label->property("symbolName").toString(), label->property("symbolSize").toReal());
+    label->setPixmap(image ? image->pixmap(VK::text2().resolved(), label->devicePixelRatioF()) : QPixmap());
+}
+
+// A small symbol, kept in the current look.
+QLabel* symbolLabel(const QString& symbol, qreal size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedSize(int(size) + 4, int(size) + 4);
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("symbolName", symbol);
+    label->setProperty("symbolSize", size);
+    VK::follow(label, [label] { showSymbol(label); });
+    return label;
+}
+
 } // namespace
 
 DecideSheet::DecideSheet(std::vector<DariVado> items, std::function<VizeVuzi()> plan, QStringList folders,
@@ -165,9 +207,11 @@ void DecideSheet::build()
     right->addSpacing(8);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
+    fileIcon_ = symbolLabel(QStringLiteral("doc.text"), 15, this);
     fileName_ = VKLabel(QString(), VKType::bodyStrong(), VK::text(), 2);
     fileName_->setTextFormat(Qt::PlainText);
     sureness_ = VKLabel(QString(), VKType::label(), VK::text2(), 1);
+    nameRow->addWidget(fileIcon_, 0, Qt::AlignTop);
     nameRow->addWidget(fileName_, 1);
     nameRow->addWidget(sureness_);
     right->addLayout(nameRow);
@@ -272,6 +316,8 @@ void DecideSheet::showFile()
         }
     }
     fileName_->setText(file.name());
+    fileIcon_->setProperty("symbolName", DariVado::isPicture(file.kind) ? QStringLiteral("photo") : QStringLiteral("doc.text"));
+    showSymbol(fileIcon_);
     summary_->setText(verdict.summary);
     const VKColor& sureColor = verdict.confidence == Reasons::Confidence::high     ? VK::ok()
                                : verdict.confidence == Reasons::Confidence::medium ? VK::text2()
@@ -283,9 +329,16 @@ void DecideSheet::showFile()
         delete item;
     }
     for (const QString& line : verdict.evidence) {
-        VKText* label = VKLabel(line, VKType::body(), VK::text2(), 0, 360);
+        auto* row = new QWidget(this);
+        auto* beside = new QHBoxLayout(row);
+        beside->setContentsMargins(0, 0, 0, 0);
+        beside->setSpacing(8);
+        beside->addWidget(symbolLabel(evidenceSymbol(line), 14, row), 0, Qt::AlignTop);
+        VKText* label = VKLabel(line, VKType::body(), VK::text2(), 0, 400);
         label->setTextFormat(Qt::PlainText);
-        evidence_->addWidget(label);
+        alignToReadingSide(label, Qt::AlignTop);
+        beside->addWidget(label, 1);
+        evidence_->addWidget(row);
     }
     metaWhere_->setText(QFileInfo(QFileInfo(file.url).path()).fileName());
     const std::optional<QDateTime> added = file.created ? file.created : file.modified;

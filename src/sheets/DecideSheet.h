@@ -87,6 +87,7 @@ private:
     std::optional<Picked> picked_;
     VKText* counter_ = nullptr;
     QHBoxLayout* pips_ = nullptr;
+    QLabel* fileIcon_ = nullptr;
     VKText* fileName_ = nullptr;
     VKText* sureness_ = nullptr;
     VKText* summary_ = nullptr;

@@ -12,7 +12,9 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
+#include <algorithm>
 #include <QVBoxLayout>
 
 DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::vector<DariVado>& items, Move onMove,
@@ -25,7 +27,7 @@ DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::
     for (const DariVado& item : items)
         items_.insert(item.id, item);
     VKSheet::dress(this, L::t(QStringLiteral("Duplicates"), QStringLiteral("النسخ المكررة")));
-    resize(720, 560);
+    resize(720, usualHeight);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(28, 34, 28, 24);
@@ -68,6 +70,20 @@ DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::
     buttons->addWidget(move_);
     main->addLayout(buttons);
     refresh();
+    fitHeight(scroll);
+}
+
+// Two groups of copies, the usual case, stand whole: the sheet grows past its
+// usual height to hold the list, as far as the window it hangs from (or seven
+// tenths of the screen) allows; a longer list scrolls.
+void DuplicatesSheet::fitHeight(const QScrollArea* scroll)
+{
+    const int around = layout()->sizeHint().height() - scroll->sizeHint().height();
+    const int wanted = around + listWidget_->sizeHint().height() + 2 * scroll->frameWidth();
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* shownOn = over ? over->screen() : screen();
+    const int room = over ? over->height() - 60 : shownOn ? shownOn->availableGeometry().height() * 7 / 10 : 630;
+    resize(width(), std::clamp(wanted, usualHeight, std::max(usualHeight, room)));
 }
 
 DuplicatesSheet* DuplicatesSheet::open(QWidget* parent, std::vector<DuplicateGroup> groups,

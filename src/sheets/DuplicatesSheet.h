@@ -9,6 +9,7 @@
 #include <vector>
 
 class GlassButton;
+class QScrollArea;
 class QVBoxLayout;
 class Thumbnails;
 
@@ -36,7 +37,9 @@ public Q_SLOTS:
     void cancelPressed();
 
 private:
+    static constexpr int usualHeight = 560;
     void refresh();
+    void fitHeight(const QScrollArea* scroll);
 
     std::vector<DuplicateGroup> groups_;
     QHash<QUuid, DariVado> items_;

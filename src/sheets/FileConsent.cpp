@@ -18,11 +18,7 @@ QMessageBox* makeQuestion(const FileLink::Question& question, QWidget* parent)
 void ask(const FileLink::Question& question, QWidget* window, std::function<void(bool)> done)
 {
     QMessageBox* alert = makeQuestion(question);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        alert->setParent(window->window(), alert->windowFlags());
-        alert->setWindowModality(Qt::WindowModal);
-    }
+    VKAlert::attach(alert, window);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, done = std::move(done)] {
         const QList<QAbstractButton*> buttons = VKAlert::buttons(alert);
         const bool move = !buttons.isEmpty() && alert->clickedButton() == buttons.first();

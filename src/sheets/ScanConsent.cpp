@@ -61,12 +61,8 @@ QMessageBox* makeQuestion(const ScanLink::Request& request, QWidget* parent)
 void ask(const ScanLink::Request& request, QWidget* window, std::function<void(ScanLink::Answer)> done)
 {
     QMessageBox* alert = makeQuestion(request);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("scanQuestion"));
-    if (window) {
-        alert->setParent(window->window(), alert->windowFlags());
-        alert->setWindowModality(Qt::WindowModal);
-    }
+    VKAlert::attach(alert, window);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, done = std::move(done)] {
         const bool once = !VKAlert::buttons(alert).isEmpty() && alert->clickedButton() == VKAlert::buttons(alert).first();
         if (done)

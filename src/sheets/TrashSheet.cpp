@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/L.h"
+#include "design/VKAlert.h"
 #include "design/VKSheet.h"
 #include "design/Glass.h"
 #include "design/VK.h"
@@ -327,29 +328,26 @@ void TrashSheet::emptyPressed()
                                         QStringLiteral("يومًا"));
     const bool one = list.size() == 1;
     delete alert_;
-    alert_ = new QMessageBox(this);
-    alert_->setWindowModality(Qt::WindowModal);
-    alert_->setTextFormat(Qt::PlainText);
-    alert_->setText(L::t(QStringLiteral("Empty ") + things + QStringLiteral(" from the Trash?"),
-                         QStringLiteral("هل تريد إفراغ ") + L::things(qint64(list.size()), L::Case::genitive) + QStringLiteral(" من سلة المهملات؟")));
-    alert_->setInformativeText(L::t(
+    const QString question = L::t(QStringLiteral("Empty ") + things + QStringLiteral(" from the Trash?"),
+        QStringLiteral("هل تريد إفراغ ") + L::things(qint64(list.size()), L::Case::genitive) + QStringLiteral(" من سلة المهملات؟"));
+    const QString detail = L::t(
         AppConfig::appName() + QStringLiteral(" keeps a safety copy for ") + days + QStringLiteral(" days, so you can put ") +
             (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" back from Activity. After that the ") +
             size + QStringLiteral(" is freed for good. Everything you didn't tick stays in the Trash."),
         L::name(AppConfig::appName()) + QStringLiteral(" يحتفظ بنسخة أمان لمدة ") + arabicDays + QStringLiteral("، فيمكنك ") +
             (one ? QStringLiteral("إعادته") : QStringLiteral("إعادتها")) + QStringLiteral(" من النشاط. بعد ذلك تُحرَّر ") + size +
-            QStringLiteral(" نهائيًا. كل ما لم تحدده يبقى في سلة المهملات.")));
-    QPushButton* keep = alert_->addButton(L::t(QStringLiteral("Empty, keep ") + days + QStringLiteral(" days"),
-                                               QStringLiteral("أفرغ واحتفظ بنسخة لمدة ") + arabicDays),
-                                          QMessageBox::AcceptRole);
-    alert_->addButton(L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), QMessageBox::RejectRole);
-    QPushButton* now = alert_->addButton(L::t(QStringLiteral("Free it now, no undo"), QStringLiteral("حرّرها الآن دون تراجع")),
-                                         QMessageBox::DestructiveRole);
-    alert_->setDefaultButton(keep);
+            QStringLiteral(" نهائيًا. كل ما لم تحدده يبقى في سلة المهملات."));
+    alert_ = VKAlert::make(question, detail,
+        L::t(QStringLiteral("Empty, keep ") + days + QStringLiteral(" days"), QStringLiteral("أفرغ واحتفظ بنسخة لمدة ") + arabicDays),
+        L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), false, VKTone::warn, this);
+    QAbstractButton* keep = VKAlert::buttons(alert_).first();
+    QAbstractButton* now = VKAlert::addOther(alert_, L::t(QStringLiteral("Free it now, no undo"), QStringLiteral("حرّرها الآن دون تراجع")),
+        L::t(QStringLiteral("Empty the Trash now, with no safety copy"), QStringLiteral("أفرغ سلة المهملات الآن دون نسخة أمان")));
+    VKAlert::attach(alert_, this);
     connect(alert_, &QMessageBox::buttonClicked, this, [this, keep, now](QAbstractButton* button) {
-        if (button == static_cast<QAbstractButton*>(keep))
+        if (button == keep)
             empty(false);
-        else if (button == static_cast<QAbstractButton*>(now))
+        else if (button == now)
             empty(true);
     });
     alert_->open();

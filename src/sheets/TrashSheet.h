@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 #include <optional>
@@ -71,7 +73,7 @@ private:
     QWidget* listWidget_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     VKButton* empty_ = nullptr;
-    QMessageBox* alert_ = nullptr;
+    QPointer<QMessageBox> alert_;
     bool reading_ = false;
     int generation_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/SafeName.h"
 #include "design/TickView.h"
 #include "design/VK.h"
+#include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKType.h"
 #include "design/WrappingField.h"
@@ -95,6 +96,8 @@ BucketRow::BucketRow(const Bucket& bucket, int count, QWidget* parent)
     problem_->setWordWrap(true);
     problem_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     problem_->hide();
+    for (QLabel* line : {static_cast<QLabel*>(name_), reason_, problem_})
+        alignToReadingSide(line);
 
     countLabel_->setFont(VKType::number(12, QFont::DemiBold));
     countLabel_->setAlignment(Qt::AlignCenter);

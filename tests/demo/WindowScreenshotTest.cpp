@@ -6,6 +6,7 @@
 #include "core/L.h"
 #include "demo/DemoFolder.h"
 #include "design/Glass.h"
+#include "design/VKAlert.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
 #include "mainwindow/MainWindow.h"
@@ -79,8 +80,7 @@ TEST(WindowScreenshots, TheSampleFolderFromReadingToTheUndoQuestion)
                 if (over) {
                     // An alert is a window of its own: drawn over the window where it stands.
                     QPainter painter(&picture);
-                    const QPixmap question = over->grab();
-                    painter.drawPixmap((picture.width() - question.width()) / 2, 60, question);
+                    painter.drawPixmap(VKAlert::placeIn(static_cast<QMessageBox*>(over), &window), over->grab());
                 }
                 const QString path = screenshotFolder() + QStringLiteral("/sample-") + name + QLatin1Char('-') + tag + QStringLiteral(".png");
                 EXPECT_TRUE(picture.save(path)) << path.toStdString();

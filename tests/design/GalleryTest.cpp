@@ -41,6 +41,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QCheckBox>
@@ -354,12 +356,23 @@ TEST(Gallery, ShowsTheKitPiecesWindowsSheetsAndAlerts)
                 sheet.answerForTests(false);
             }
             {
-                std::unique_ptr<QMessageBox> alert(VKAlert::make(pick(arabic, "Empty the Trash?", "أتفرغ المهملات؟"),
+                // An alert over a window: a card under its header, drawn where it stands.
+                Backdrop parent;
+                parent.resize(760, 420);
+                parent.show();
+                QPointer<QMessageBox> alert = VKAlert::make(pick(arabic, "Empty the Trash?", "أتفرغ المهملات؟"),
                     pick(arabic, "The 24 files in it are removed for good.", "تُحذف الملفات الـ ٢٤ التي فيها نهائيًا."),
-                    pick(arabic, "Empty Trash", "أفرغ المهملات"), pick(arabic, "Cancel", "إلغاء"), true));
-                alert->show();
+                    pick(arabic, "Empty Trash", "أفرغ المهملات"), pick(arabic, "Cancel", "إلغاء"), true);
+                VKAlert::attach(alert, &parent);
+                alert->open();
                 QCoreApplication::processEvents();
-                save(alert->grab().toImage(), shotName(QStringLiteral("alert"), dark, arabic));
+                QPixmap picture = parent.grab();
+                {
+                    QPainter painter(&picture);
+                    painter.drawPixmap(VKAlert::placeIn(alert, &parent), alert->grab());
+                }
+                save(picture.toImage(), shotName(QStringLiteral("alert"), dark, arabic));
+                alert->reject();
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             L::fixLanguageForRun(std::nullopt);

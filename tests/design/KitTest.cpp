@@ -6,6 +6,7 @@
 #include "design/VKMainMenu.h"
 #include "design/VKSheet.h"
 #include "design/VKToast.h"
+#include "design/VKType.h"
 #include "design/VKWords.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -220,6 +222,36 @@ TEST(Alert, PicksStyleButtonsAndKeysFromToneAndDestructiveness)
     EXPECT_EQ(static_cast<QAbstractButton*>(risky->defaultButton()), buttons[1]) << "Return cancels";
     EXPECT_EQ(risky->escapeButton(), buttons[1]);
     EXPECT_EQ(risky->informativeText(), QStringLiteral("For good."));
+}
+
+// An alert over a window is a card of the kit under the window's header:
+// no desktop frame, rounded (its corners see through), centred across the
+// window, with its shadow drawn on the window while it stands and gone after.
+TEST(Alert, AnAlertOverAWindowIsACardUnderItsHeader)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QPointer<QMessageBox> box = VKAlert::make(QStringLiteral("Undo the sort?"), QStringLiteral("6 files go back."),
+        QStringLiteral("Undo"), QStringLiteral("Cancel"));
+    VKAlert::attach(box, &window);
+    box->open();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    const QPoint at = VKAlert::placeIn(box, &window);
+    EXPECT_GE(at.y(), int(VKWindow::toolbarHeight));
+    EXPECT_NEAR(at.x() + box->width() / 2, window.width() / 2, 3);
+    const QImage card = box->grab().toImage();
+    EXPECT_LT(qAlpha(card.pixel(0, 0)), 128) << "a rounded corner";
+    EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, card.height() / 2)), 255);
+    auto* shade = window.findChild<QWidget*>(QStringLiteral("vk.alertShade"));
+    ASSERT_TRUE(shade);
+    EXPECT_TRUE(shade->isVisible());
+    box->reject();
+    flushDeletes();
+    EXPECT_TRUE(box.isNull()) << "deleted once answered";
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("vk.alertShade")), nullptr);
 }
 
 TEST(Alert, ConfirmProblemAndTextQuestionAnswerFromTheChosenButton)

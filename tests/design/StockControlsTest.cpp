@@ -108,6 +108,21 @@ TEST(StockControls, AWindowThatForcesItsLookDressesItsControls)
     EXPECT_GT(window->findChild<QComboBox*>()->palette().color(QPalette::Base).lightnessF(), 0.8);
 }
 
+// A spin box counts in the interface's digits: Arabic-Indic ones in Arabic.
+TEST(StockControls, SpinBoxesCountInTheInterfaceDigits)
+{
+    for (const bool arabic : {false, true}) {
+        LookAndLanguage scope(VK::Look::light, arabic);
+        auto window = stockGallery();
+        window->show();
+        ASSERT_TRUE(DesignTest::exposed(window.get()));
+        auto* spin = window->findChild<QSpinBox*>();
+        ASSERT_TRUE(spin);
+        spin->setValue(12);
+        EXPECT_EQ(spin->text(), arabic ? QStringLiteral("١٢") : QStringLiteral("12"));
+    }
+}
+
 // Scrollers are thin and have no arrow buttons; the handle runs the whole groove.
 TEST(StockControls, ScrollersAreThinWithoutArrows)
 {

@@ -2,6 +2,8 @@
 #include "design/AppAppearance.h"
 #include "design/WrappingField.h"
 #include "design/VKLabel.h"
+#include "design/VKRow.h"
+#include "core/L.h"
 #include "design/Pill.h"
 #include "design/TabSwitch.h"
 #include "design/FlatArea.h"
@@ -12,6 +14,7 @@
 #include "design/VKLayer.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -322,4 +325,93 @@ TEST(TextDirection, AnElidedLabelKeepsOneLineAndItsReadingSide)
         label.resize(900, 30);
         EXPECT_EQ(label.shownText(), arabic);
     }
+}
+
+// Arabic letters stand taller than the Latin face a label measures itself
+// by: at the height it asks for, no Arabic line is cut flat at its top or
+// foot, one line or wrapped, in the small heading face or the body's.
+TEST(TextDirection, ArabicLettersKeepTheirTopsAtTheHeightALabelAsksFor)
+{
+    DesignTest::LookScope look(VK::Look::light);
+    const QString heading = QStringLiteral("نسخ متطابقة — ٣ ملفات في الملف");
+    for (const QFont& font : {VKType::overline(), VKType::small(), VKType::body()}) {
+        for (const int lines : {-1, 1, 0}) {
+            std::unique_ptr<VKText> label(lines < 0 ? new VKText(heading, font, VK::text()) : VKLabel(heading, font, VK::text(), lines));
+            label->setLayoutDirection(Qt::RightToLeft);
+            const int width = 400;
+            label->resize(width, label->hasHeightForWidth() ? label->heightForWidth(width) : label->sizeHint().height());
+            const QImage image = label->grab().toImage();
+            int top = image.height(), bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (QColor(image.pixel(x, y)).lightnessF() < 0.6) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(bottom, 0);
+            EXPECT_GT(top, 0) << "cut at the top, lines " << lines << ", size " << VKType::sizeOf(font);
+            EXPECT_LT(bottom, image.height() - 1) << "cut at the foot, lines " << lines << ", size " << VKType::sizeOf(font);
+        }
+    }
+}
+
+// A file name that starts with a dot keeps the dot in front in an Arabic
+// row: the name is its own left-to-right run, placed on the right. The row's
+// leftmost ink is the dot (a speck), not the tall "h" of a name whose dot
+// jumped to its end.
+TEST(TextDirection, ADottedNameKeepsItsDotInFrontInAnArabicRow)
+{
+    DesignTest::LookScope look(VK::Look::light);
+    for (const QString& title : {QStringLiteral(".hidden-notes"), L::name(QStringLiteral(".hidden-notes"))}) {
+        VKRow row(QStringLiteral("lock"), title, std::nullopt, QStringLiteral("Kept"), std::nullopt);
+        row.setLayoutDirection(Qt::RightToLeft);
+        row.resize(240, 32);
+        QWidget* name = nullptr;
+        for (QLabel* label : row.findChildren<QLabel*>())
+            if (label->text() == title)
+                name = label;
+        ASSERT_TRUE(name);
+        const QImage image = name->grab().toImage();
+        int first = image.width();
+        for (int x = 0; x < image.width() && first == image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)).lightnessF() < 0.6)
+                    first = x;
+        ASSERT_LT(first, image.width());
+        int top = image.height(), bottom = -1;
+        for (int x = first; x < first + 2; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)).lightnessF() < 0.6) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_LE(bottom - top, 3) << "the leftmost letter is tall: the dot is not in front";
+        int last = -1;
+        for (int x = image.width() - 1; x >= 0 && last < 0; --x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)).lightnessF() < 0.6)
+                    last = x;
+        EXPECT_GE(last, image.width() - 4) << "the name stands on the right";
+    }
+}
+
+// Which way a line is read: an Arabic name or sentence from the right in an
+// Arabic interface (its Latin extension or leading name at its left end), a
+// name without an Arabic letter from its first letter.
+TEST(TextDirection, ALineIsReadFromItsFirstLetterUnlessItHoldsArabic)
+{
+    const struct {
+        const char* text;
+        Qt::LayoutDirection interface;
+        Qt::LayoutDirection read;
+    } cases[] = {
+        {"رحلة الشاطئ.jpg", Qt::RightToLeft, Qt::RightToLeft},
+        {"رحلة الشاطئ.jpg", Qt::LeftToRight, Qt::RightToLeft},
+        {"Varnok Dossa 2.2 جاهز", Qt::RightToLeft, Qt::RightToLeft},
+        {"Varnok Dossa 2.2 جاهز", Qt::LeftToRight, Qt::LeftToRight},
+        {".hidden-notes", Qt::RightToLeft, Qt::LeftToRight},
+        {"Downloads", Qt::RightToLeft, Qt::LeftToRight},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(VKType::paragraphDirection(QString::fromUtf8(each.text), each.interface), each.read) << each.text;
 }

@@ -7,6 +7,8 @@
 #include "core/Defaults.h"
 #include "core/L.h"
 #include "design/Glass.h"
+#include "design/VKAlert.h"
+#include "design/VKType.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
 #include "mainwindow/Tours.h"
@@ -251,12 +253,14 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
             // The done card steps aside for the question about its sort.
             EXPECT_TRUE(waitFor([this] { return !window->isDoneShown(); }));
             QApplication::processEvents();
-            // The alert is a window of its own, centred over the window it asks about.
+            // The alert is a window of its own, a card under the header of the window it asks about.
+            const QPoint at = VKAlert::placeIn(alert, window.get());
+            EXPECT_GE(at.y(), int(VKWindow::toolbarHeight)) << "the header stays in sight";
+            EXPECT_NEAR(at.x() + alert->width() / 2, window->width() / 2, 3);
             QPixmap picture = window->grab();
             {
                 QPainter painter(&picture);
-                const QPixmap question = alert->grab();
-                painter.drawPixmap((picture.width() - question.width()) / 2, (picture.height() - question.height()) / 2, question);
+                painter.drawPixmap(at, alert->grab());
             }
             EXPECT_TRUE(picture.save(screenshotFolder() + QStringLiteral("/undo-question-") + tag + QStringLiteral(".png")));
             alert->reject();

@@ -465,6 +465,41 @@ TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
     L::fixLanguageForRun(false);
 }
 
+// At the narrowest the window may be, in either language, the step strip keeps
+// the room its three steps need (neither end cut), and the folder's summary
+// line stops before the size slider instead of running under it.
+TEST_F(WindowTest, TheHeaderKeepsEveryStepAndTheSummaryClearOfTheSliderAtTheNarrowestWindow)
+{
+    for (const bool arabic : {false, true}) {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        make();
+        window->resize(MainWindow::minimumSize);
+        openReady(messyFolder(arabic ? QStringLiteral("مجلد فوضوي بعنوان طويل جدًا") : QStringLiteral("A messy folder with a long name")));
+        window->refreshChrome();
+        QApplication::processEvents();
+        EXPECT_EQ(window->width(), MainWindow::minimumSize.width());
+
+        auto* steps = window->findChild<StepStrip*>();
+        ASSERT_NE(steps, nullptr);
+        EXPECT_GE(steps->width(), steps->sizeHint().width());
+        const QRect strip = steps->rect();
+        for (QWidget* pill : steps->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (pill->isVisible()) {
+                EXPECT_TRUE(strip.contains(pill->geometry())) << "a step stands wholly inside the strip";
+            }
+        }
+
+        auto* summary = find<QLabel>(QStringLiteral("statusLabel"));
+        auto* slider = find<QWidget>(QStringLiteral("sizer"));
+        ASSERT_TRUE(summary && slider);
+        const QRect said = summary->geometry();
+        const QRect sized = slider->geometry();
+        EXPECT_FALSE(said.intersects(sized)) << "the summary runs under the slider";
+        window.reset();
+    }
+}
+
 TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)
 {
     make(true);

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <algorithm>
 #include <QThreadPool>
 
@@ -59,6 +61,13 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
             window.present();
             window.toggleFiles(partly.id);
             window.resize(780, 720);
+            // The picture waits for the opened card's rows and for the list to take its full height.
+            auto* list = window.findChild<QScrollArea*>();
+            ASSERT_TRUE(list && list->widget());
+            waitUntil([&] {
+                return window.findChildren<VKText*>(QStringLiteral("activitySource")).size() == 6
+                    && list->widget()->height() >= list->widget()->minimumSizeHint().height();
+            }, 3000);
             waitUntil([] { return false; }, 30);
             EXPECT_FALSE(window.emptyState()->isVisible());
             // A long file name gives up its middle on one line and keeps its extension.
@@ -103,6 +112,7 @@ TEST_F(ActivityTest, EmptyActivityWindowScreenshots)
             waitUntil([] { return false; }, 30);
             EXPECT_TRUE(window.batches().empty());
             EXPECT_TRUE(window.emptyState()->isVisible());
+            EXPECT_FALSE(window.findChild<QLineEdit*>()->isEnabled()) << "nothing to search yet";
             EXPECT_FALSE(window.summaryLabel()->isVisible()) << "the empty state says it once";
             const QString name = QStringLiteral("%1/window-empty-%2-%3.png")
                                      .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",

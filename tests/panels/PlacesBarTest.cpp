@@ -131,3 +131,40 @@ TEST(PlacesBar, ARebuildLeavesOnlyItsNewRowsOnShow)
             shown << row->titleLabel()->text() + QLatin1Char('=') + row->trailingLabel()->text();
     EXPECT_EQ(shown, (QStringList {QStringLiteral("Messy="), QStringLiteral("PDFs=0")}));
 }
+
+// In the Arabic bar a left-alone name that starts with a dot keeps the dot
+// in front: the leftmost ink of its title is the dot (a speck), not the tall
+// "h" of "hidden-notes." with the dot jumped to its end.
+TEST(PlacesBar, ADottedNameKeepsItsDotInFrontInArabic)
+{
+    LanguageScope language(true);
+    qApp->setLayoutDirection(Qt::RightToLeft);
+    PlacesBar bar;
+    bar.resize(240, 400);
+    bar.show({place(QStringLiteral("Downloads"), QStringLiteral("/home/u/Downloads"), 3)}, QStringLiteral("/home/u/Downloads"), {},
+        {{QStringLiteral(".hidden-notes"), QStringLiteral("Kept")}}, 1);
+    bar.QWidget::show();
+    QCoreApplication::processEvents();
+    VKRow* row = nullptr;
+    for (VKRow* each : bar.rows())
+        if (each->titleLabel()->text().contains(QStringLiteral("hidden-notes")))
+            row = each;
+    ASSERT_TRUE(row);
+    const QImage image = row->titleLabel()->grab().toImage();
+    const auto inked = [&](int x, int y) { return std::abs(QColor(image.pixel(x, y)).lightness() - QColor(image.pixel(0, 0)).lightness()) > 60; };
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (inked(x, y))
+                first = x;
+    ASSERT_GE(first, 0);
+    int top = image.height(), bottom = -1;
+    for (int x = first; x < first + 2; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_LE(bottom - top, 3) << "the leftmost letter is tall: the dot is not in front";
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}

@@ -7,6 +7,7 @@
 
 #include "common/ChildMode.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -124,4 +125,34 @@ TEST(StepStrip, UnchangedStepsAreDrawnAgainForANewScreenDensity)
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}
+
+// At the room it asks for, in either language and with the longest Decide
+// name, the strip shows every step whole: each pill gets the width it asks
+// for, and each name is drawn inside its pill.
+TEST(StepStrip, EveryStepIsWholeAtTheRoomTheStripAsksFor)
+{
+    for (const bool arabic : {false, true}) {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget window;
+        auto* strip = new StepStrip(&window);
+        strip->set({State::done, State::now, State::next}, 48);
+        window.resize(strip->sizeHint());
+        strip->resize(strip->sizeHint());
+        window.show();
+        QApplication::processEvents();
+        const auto pills = strip->findChildren<RoundedPanel*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(pills.size(), 3);
+        for (RoundedPanel* pill : pills) {
+            EXPECT_GE(pill->width(), pill->sizeHint().width());
+            EXPECT_TRUE(strip->rect().contains(pill->geometry()));
+            for (VKText* name : pill->findChildren<VKText*>()) {
+                EXPECT_GE(name->width(), name->sizeHint().width()) << name->text().toStdString();
+                EXPECT_TRUE(pill->rect().contains(name->geometry())) << name->text().toStdString();
+            }
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    L::fixLanguageForRun(std::nullopt);
 }

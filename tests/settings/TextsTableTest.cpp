@@ -58,7 +58,7 @@ const TextPairs::Table reviewed {
     {"Undo", "تراجع"},
     {"Put the files from this sort back where they were", "أعد ملفات هذا الترتيب إلى أماكنها"},
     {"Put back", "أُعيد"},
-    {"Put back {}", "أُعيد {}"},
+    {"OK", "حسنًا"},
     {"Name, such as Meridar", "الاسم، مثل Meridar"},
     {"Other names or codes, such as MRD, Meridar Airways", "أسماء أو رموز أخرى، مثل MRD أو Meridar Airways"},
     {"Add", "أضف"},

@@ -118,7 +118,32 @@ TEST_F(DuplicatesSheetTest, AListLongerThanTheSheetFadesAtItsCutEdge)
     EXPECT_FALSE(fade->fadesBottom());
 }
 
+// Over a window with room for them, two groups of copies stand whole: the
+// sheet grows past its usual height instead of cutting the second row. Over a
+// small window it keeps its usual height and the list scrolls.
+TEST_F(DuplicatesSheetTest, TwoGroupsStandWholeWhenTheWindowHasRoom)
+{
+    for (const int windowHeight : {820, 500}) {
+        QWidget window;
+        window.resize(1280, windowHeight);
+        DuplicatesSheet sheet(groups, items, {}, nullptr, &window);
+        sheet.show();
+        QCoreApplication::processEvents();
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        if (windowHeight == 820) {
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the second row is cut";
+            EXPECT_LE(sheet.height(), windowHeight - 60);
+        } else {
+            EXPECT_EQ(sheet.height(), 560);
+        }
+    }
+}
+
 TEST_F(DuplicatesSheetTest, Screenshots)
 {
-    SheetShots::everyLook("duplicates", [&](bool) { return new DuplicatesSheet(groups, items, {}); });
+    // Over a window of the main window's usual size, as the program shows it.
+    QWidget window;
+    window.resize(1280, 820);
+    SheetShots::everyLook("duplicates", [&](bool) { return new DuplicatesSheet(groups, items, {}, nullptr, &window); });
 }

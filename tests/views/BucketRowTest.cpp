@@ -3,7 +3,10 @@
 #include "MapFixture.h"
 #include "ViewsFixture.h"
 
+#include "common/Ink.h"
 #include "core/L.h"
+
+#include <QApplication>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +39,33 @@ TEST_F(RowTest, ReasonNameTooltipTickAndCount)
     EXPECT_FALSE(row.isTicked());
     EXPECT_DOUBLE_EQ(row.alpha(), 0.5);
     EXPECT_EQ(row.countText(), QStringLiteral("7"));
+}
+
+// Every line of a row starts on the side the interface reads from: in Arabic
+// an English folder name ends at the right edge where its Arabic reason ends.
+TEST_F(RowTest, NameAndReasonStartOnTheReadingSide)
+{
+    for (const bool arabic : {false, true}) {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        BucketRow row(folderOf(QStringLiteral("Lighthouse"), {}, QStringLiteral("Names share \"Lighthouse\"")), 3);
+        row.resize(320, row.sizeHint().height());
+        row.show();
+        QApplication::processEvents();
+        const auto lines = row.findChildren<QLabel*>();
+        std::vector<QRect> drawn;
+        for (QLabel* line : lines)
+            if (line->isVisible() && (line->text() == row.name() || line->text() == row.reasonText()))
+                if (const auto box = Ink::bounds(line, &row))
+                    drawn.push_back(*box);
+        ASSERT_EQ(drawn.size(), 2u);
+        if (arabic)
+            EXPECT_NEAR(drawn[0].right(), drawn[1].right(), 2) << "name and reason end at the same right edge";
+        else
+            EXPECT_NEAR(drawn[0].left(), drawn[1].left(), 2) << "name and reason start at the same left edge";
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    L::fixLanguageForRun(std::nullopt);
 }
 
 // The planner's English reasons are keys; an Arabic row shows them in Arabic.
