@@ -165,6 +165,15 @@ protected:
 const QString idA = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
 const QString idB = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000000b");
 
+// A rule sending names that match `pattern` to `folder`.
+Rule makeRule(const char* pattern, const char* folder = "Folder")
+{
+    Rule rule;
+    rule.pattern = QString::fromLatin1(pattern);
+    rule.folder = QString::fromLatin1(folder);
+    return rule;
+}
+
 } // namespace
 
 // The device id is made once, as lower-case UUID text, and kept; one already
@@ -511,12 +520,6 @@ TEST_F(MacSyncTest, BoxTakesAHandedListForTheStore)
 {
     const SupportFolder support {dir.path() + "/box", false};
     RuleStore store(support);
-    const auto makeRule = [](const char* pattern) {
-        Rule rule;
-        rule.pattern = QString::fromLatin1(pattern);
-        rule.folder = QStringLiteral("Folder");
-        return rule;
-    };
     const Rule invoice = makeRule("invoice");
     const Rule dmg = makeRule("*.dmg");
     const Rule receipt = makeRule("receipt");
@@ -582,12 +585,6 @@ TEST_F(MacSyncTest, BoxKeepsTheRulesAFailedStoreWriteLost)
 {
     const SupportFolder support {dir.path() + "/box", false};
     RuleStore store(support);
-    const auto makeRule = [](const char* pattern) {
-        Rule rule;
-        rule.pattern = QString::fromLatin1(pattern);
-        rule.folder = QStringLiteral("Folder");
-        return rule;
-    };
     const Rule invoice = makeRule("invoice");
     const Rule dmg = makeRule("*.dmg");
     const Rule receipt = makeRule("receipt");
@@ -652,12 +649,6 @@ TEST_F(MacSyncTest, BoxLetsThePersonsEditsWinOverAQueuedWrite)
 {
     const SupportFolder support {dir.path() + "/box", false};
     RuleStore store(support);
-    const auto makeRule = [](const char* pattern, const char* folder) {
-        Rule rule;
-        rule.pattern = QString::fromLatin1(pattern);
-        rule.folder = QString::fromLatin1(folder);
-        return rule;
-    };
     const auto edited = [](Rule rule, const char* folder) {
         rule.folder = QString::fromLatin1(folder);
         return rule;
@@ -732,12 +723,8 @@ TEST_F(MacSyncTest, BoxSavesTheRulesCopyOnlyBehindTheStore)
     const SupportFolder support {dir.path() + "/box", false};
     const QString folder = support.file(QStringLiteral("Sync"));
     RuleStore store(support);
-    Rule invoice;
-    invoice.pattern = QStringLiteral("invoice");
-    invoice.folder = QStringLiteral("Invoices");
-    Rule dmg;
-    dmg.pattern = QStringLiteral("*.dmg");
-    dmg.folder = QStringLiteral("Installers");
+    const Rule invoice = makeRule("invoice", "Invoices");
+    const Rule dmg = makeRule("*.dmg", "Installers");
     store.setRules({invoice});
     std::vector<std::function<void()>> queued;
     const auto writer = [&](MacSyncBox::RuleWrite write) {
