@@ -55,6 +55,16 @@ protected:
             ASSERT_TRUE(TestSupport::writeFile(folder(name) + QStringLiteral("/%1 %2.%3").arg(stem).arg(i).arg(ext), "x"));
     }
 
+    // A person past the first run and the tour, with a Documents folder of
+    // a dozen letters, the motion still.
+    void returningPersonWithLetters()
+    {
+        FolderLibrary::setSetupDone(true);
+        defaults.set(QStringLiteral("tourSeen"), true);
+        defaults.set(QStringLiteral("reduceMotion"), true);
+        fill(QStringLiteral("Documents"), 12, QStringLiteral("docx"), QStringLiteral("letter"));
+    }
+
     // Runs the event loop and the fake clock until `done` holds.
     bool settle(const std::function<bool()>& done, int ms = 15000)
     {

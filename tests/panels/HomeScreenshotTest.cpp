@@ -116,10 +116,7 @@ TEST_F(HomeTest, HomeScreenshots)
 // and tiles; light and dark, English and Arabic.
 TEST_F(HomeTest, AlreadyTidyAndNotAllowedYetScreenshots)
 {
-    FolderLibrary::setSetupDone(true);
-    defaults.set(QStringLiteral("tourSeen"), true);
-    defaults.set(QStringLiteral("reduceMotion"), true);
-    fill(QStringLiteral("Documents"), 12, QStringLiteral("docx"), QStringLiteral("letter"));
+    returningPersonWithLetters();
     const QString locked = folder(QStringLiteral("Downloads"));
     ASSERT_TRUE(QDir(locked).removeRecursively());
     for (const bool arabic : {false, true}) {
@@ -149,10 +146,7 @@ TEST_F(HomeTest, AlreadyTidyAndNotAllowedYetScreenshots)
 // window hooks in place; light and dark, English and Arabic.
 TEST_F(HomeTest, StorageCardNamesOtherComputersScreenshots)
 {
-    FolderLibrary::setSetupDone(true);
-    defaults.set(QStringLiteral("tourSeen"), true);
-    defaults.set(QStringLiteral("reduceMotion"), true);
-    fill(QStringLiteral("Documents"), 12, QStringLiteral("docx"), QStringLiteral("letter"));
+    returningPersonWithLetters();
     // One other computer is named; three are counted.
     const std::pair<QStringList, const char*> others[] = {
         {{QStringLiteral("Studio")}, ""}, {{QStringLiteral("Studio"), QStringLiteral("Air"), QStringLiteral("Mini")}, "three-"}};
