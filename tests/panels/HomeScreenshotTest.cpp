@@ -20,12 +20,15 @@ void save(QWidget& widget, const QString& name, VK::Look look, bool arabic)
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
 }
 
-// The cards' windows as the real window hooks them, so the cards show live.
-void hookCards(HomeScreen& home)
+// The cards' windows as the real window hooks them, so the cards show live;
+// `otherMacs` names the person's other computers the storage card speaks of.
+void hookCards(HomeScreen& home, const QStringList& otherMacs = {})
 {
     HomeScreen::Hooks hooks;
     hooks.showStorage = [] {};
     hooks.reviewTrash = [] {};
+    if (!otherMacs.isEmpty())
+        hooks.otherMacs = [otherMacs] { return otherMacs; };
     home.setHooks(hooks);
 }
 
@@ -157,11 +160,7 @@ TEST_F(HomeTest, StorageCardNamesOtherComputersScreenshots)
             for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
                 VK::apply(look);
                 HomeScreen home(pool, journal);
-                HomeScreen::Hooks hooks;
-                hooks.showStorage = [] {};
-                hooks.reviewTrash = [] {};
-                hooks.otherMacs = [list = names] { return list; };
-                home.setHooks(hooks);
+                hookCards(home, names);
                 VKWindow::style(&home);
                 home.resize(1280, 774);
                 home.show();
