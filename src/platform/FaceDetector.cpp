@@ -1,5 +1,7 @@
 #include "platform/FaceDetector.h"
 
+#include "platform/MemoryUse.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <array>
@@ -8,6 +10,7 @@
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/image_transforms.h>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <opencv2/imgproc.hpp>
@@ -22,38 +25,62 @@ const char* const landmarkModelPaths[] = {
     "/usr/share/dlib/shape_predictor_68_face_landmarks.dat",
 };
 
-// The detector keeps scratch space while it scans, so each thread has its own
-// copy. It is built from compressed data compiled into the library, never read
-// from disk; unpacking that takes about half a second, so it is done once.
-dlib::frontal_face_detector& detector()
+// The detector is built from compressed data compiled into the library, never
+// read from disk; unpacking that takes about half a second, so it is done once.
+// Each search scans with its own copy, which keeps the picture's feature pyramid
+// (some 20 MB at the largest size scanned): the copy, and the pyramid with it,
+// goes when the search is done instead of staying with the reading thread.
+dlib::frontal_face_detector scanner()
 {
     static const dlib::frontal_face_detector unpacked = dlib::get_frontal_face_detector();
-    thread_local dlib::frontal_face_detector own = unpacked;
-    return own;
+    return unpacked;
 }
 
-// The landmark model is large (about 100 MB) and only read while fitting, so
-// every thread shares the one copy, loaded on first use.
-const dlib::shape_predictor* landmarkModel()
+// The landmark model is large (about 80 MB in memory) and only read while
+// fitting, so every thread shares the one copy. It is loaded on first use and
+// kept until release(); a face being printed holds on to it until it is done.
+struct LandmarkModel {
+    std::mutex mutex;
+    std::shared_ptr<const dlib::shape_predictor> model;
+    bool missing = false; // no readable model: faces are printed unaligned
+};
+
+LandmarkModel& shared()
 {
-    static std::once_flag once;
-    static dlib::shape_predictor model;
-    static bool loaded = false;
-    std::call_once(once, [] {
-        for (const char* path : landmarkModelPaths) {
-            if (!QFile::exists(QString::fromLatin1(path)))
-                continue;
-            try {
-                dlib::deserialize(path) >> model;
-                loaded = true;
-                return;
-            } catch (const std::exception& error) {
-                qCWarning(faceLog) << "cannot read the face landmark model" << path << error.what();
-            }
+    static LandmarkModel one;
+    return one;
+}
+
+std::shared_ptr<const dlib::shape_predictor> load()
+{
+    for (const char* path : landmarkModelPaths) {
+        if (!QFile::exists(QString::fromLatin1(path)))
+            continue;
+        try {
+            auto model = std::make_unique<dlib::shape_predictor>();
+            dlib::deserialize(path) >> *model;
+            // The model is many small pieces the heap would keep once freed.
+            return std::shared_ptr<const dlib::shape_predictor>(model.release(), [](const dlib::shape_predictor* gone) {
+                delete gone;
+                MemoryUse::giveBackFreed();
+            });
+        } catch (const std::exception& error) {
+            qCWarning(faceLog) << "cannot read the face landmark model" << path << error.what();
         }
-        qCWarning(faceLog) << "no face landmark model: face prints are made without alignment";
-    });
-    return loaded ? &model : nullptr;
+    }
+    qCWarning(faceLog) << "no face landmark model: face prints are made without alignment";
+    return nullptr;
+}
+
+std::shared_ptr<const dlib::shape_predictor> landmarkModel()
+{
+    LandmarkModel& one = shared();
+    const std::lock_guard lock(one.mutex);
+    if (!one.model && !one.missing) {
+        one.model = load();
+        one.missing = !one.model;
+    }
+    return one.model;
 }
 
 GreyImage toDlib(const QImage& picture)
@@ -113,7 +140,7 @@ constexpr int largestScannedSide = 2000;
 // a little then gives nearly the same picture. None without the landmark model.
 std::optional<cv::Mat> aligned(const GreyImage& cutOut, const dlib::rectangle& face)
 {
-    const dlib::shape_predictor* model = landmarkModel();
+    const std::shared_ptr<const dlib::shape_predictor> model = landmarkModel();
     if (!model)
         return std::nullopt;
     const dlib::full_object_detection shape = (*model)(cutOut, face);
@@ -189,7 +216,7 @@ std::vector<FaceDetector::Detection> FaceDetector::detect(const QImage& picture)
     const GreyImage image = scannedGrey(picture);
     std::vector<dlib::rect_detection> faces;
     try {
-        detector()(image, faces, 0.0);
+        scanner()(image, faces, 0.0);
     } catch (const std::exception& error) {
         qCWarning(faceLog) << "face detection failed" << error.what();
         return found;
@@ -220,4 +247,23 @@ std::vector<float> FaceDetector::print(const QImage& face)
         qCWarning(faceLog) << "face alignment failed" << error.what();
     }
     return patternHistogram(chip ? *chip : unaligned(grey(face)));
+}
+
+void FaceDetector::release()
+{
+    std::shared_ptr<const dlib::shape_predictor> held;
+    {
+        LandmarkModel& one = shared();
+        const std::lock_guard lock(one.mutex);
+        held = std::move(one.model);
+        one.missing = false;
+    }
+    // Freed here unless a face is being printed: then when that print is done.
+}
+
+bool FaceDetector::holdsModel()
+{
+    LandmarkModel& one = shared();
+    const std::lock_guard lock(one.mutex);
+    return one.model != nullptr;
 }

@@ -22,5 +22,10 @@ std::vector<Detection> detect(const QImage& picture);
 // two thirds); empty for a null picture. Without the landmark model the face is
 // printed unaligned.
 std::vector<float> print(const QImage& face);
+// Lets the landmark model go once no face is left to print: it is loaded again
+// for the next. Never waits: a face being printed lets it go when it is done.
+void release();
+// True while the landmark model is in memory.
+bool holdsModel();
 
 } // namespace FaceDetector

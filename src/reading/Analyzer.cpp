@@ -5,7 +5,9 @@
 #include "reading/PictureLooks.h"
 
 #include "platform/ExtendedAttributes.h"
+#include "platform/FaceDetector.h"
 #include "platform/Path.h"
+#include "platform/SpeechRecognizer.h"
 
 #include <QDir>
 #include <QUrl>
@@ -119,6 +121,12 @@ void Analyzer::analyseInCloud(DariVado& file, const PreviewSource& previews, con
     file.editFindings().faces = faces(*preview);
     if (file.kind == DariVado::Kind::image)
         file.editFindings().look = look(*preview);
+}
+
+void Analyzer::releaseModels()
+{
+    SpeechRecognizer::release();
+    FaceDetector::release();
 }
 
 std::optional<QString> Analyzer::downloadSource(const QString& path)

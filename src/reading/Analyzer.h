@@ -45,6 +45,10 @@ using PreviewSource = std::function<std::optional<QImage>(const QString& path, i
 DariVado analyse(const DariVado& file, const PreviewSource& previews = {}, const QString& linkedDrives = {});
 // Fills a record whose contents are only in the cloud from a preview of it.
 void analyseInCloud(DariVado& file, const PreviewSource& previews, const QString& linkedDrives = {});
+// Lets the big models go (the speech model, the face landmark model) once a
+// folder's reading is over: each is loaded again when next needed. Never waits:
+// a model in use goes when its reader is done with it.
+void releaseModels();
 // The web address the file was downloaded from, from the extended attributes
 // browsers write; none for other files or file systems without them.
 std::optional<QString> downloadSource(const QString& path);

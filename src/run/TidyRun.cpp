@@ -146,7 +146,7 @@ void TidyRun::stopReading()
     if (reading_)
         reading_->over = true;
     readers_.clear();
-    SpeechRecognizer::release();
+    Analyzer::releaseModels();
 }
 
 void TidyRun::bumpGeneration()
@@ -694,8 +694,8 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
 
 void TidyRun::finishReading(quint64 generation)
 {
-    // The speech model is big: the next sound of a later reading loads it again.
-    SpeechRecognizer::release();
+    // The models are big: the next reading that needs one loads it again.
+    Analyzer::releaseModels();
     if (generation != generation_)
         return;
     findCopies(generation);

@@ -71,8 +71,8 @@ std::vector<DariVado> analyse(const std::vector<DariVado>& files, QThreadPool& r
             break;
         }
     }
-    // The speech model is big: the next sound of a later reading loads it again.
-    SpeechRecognizer::release();
+    // The models are big: the next reading that needs one loads it again.
+    Analyzer::releaseModels();
     std::vector<DariVado> result;
     result.reserve(files.size());
     std::lock_guard lock(reads->mutex);

@@ -247,6 +247,20 @@ TEST(FaceDetection, RealPortraitsHaveTheirFaceAndOtherPicturesNone)
     EXPECT_EQ(People::faces(read(FaceFixtures::crowd())).size(), size_t(People::facesPerPicture));
 }
 
+// The landmark model (some 80 MB) goes when the reading lets the models go, and
+// the next face loads it again and is printed exactly as before.
+TEST(FaceDetection, TheLandmarkModelGoesWhenLetGoAndComesBackForTheNextFace)
+{
+    const QImage picture = read(FaceFixtures::portrait(1, 2));
+    const std::vector<DariVado::Face> before = People::faces(picture);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_TRUE(FaceDetector::holdsModel());
+    Analyzer::releaseModels();
+    EXPECT_FALSE(FaceDetector::holdsModel());
+    EXPECT_EQ(People::faces(picture), before);
+    EXPECT_TRUE(FaceDetector::holdsModel());
+}
+
 TEST(FaceDetection, PicturesWithoutFacesOrTooSmallGiveNone)
 {
     QImage blank(400, 300, QImage::Format_RGB32);

@@ -1,9 +1,11 @@
 #include "planning/Remembered.h"
 #include "run/TidyRun.h"
 
+#include "common/FaceFixtures.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
+#include "platform/FaceDetector.h"
 #include "platform/SpeechRecognizer.h"
 #include "reading/Analyzer.h"
 #include "reading/AnalysisCache.h"
@@ -13,6 +15,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -350,6 +353,25 @@ TEST_F(TidyRunTest, TheSpeechModelGoesOnceTheLastSoundIsHeard)
     EXPECT_NE(run->phase(), TidyRun::Phase::ready);
     gate.release(3);
     EXPECT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
+}
+
+// The face landmark model is some 80 MB: it goes once the folder is read, so
+// the plan and the moves after the reading run without it.
+TEST_F(TidyRunTest, TheFaceModelGoesOnceTheFolderIsRead)
+{
+    const QString folder = dir.path() + QStringLiteral("/Faces");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(FaceFixtures::portrait(2, 0), folder + QStringLiteral("/john.jpg")));
+    std::atomic<bool> held = false;
+    run->analyse = [&](const DariVado& file) {
+        DariVado read = Analyzer::analyse(file);
+        held = FaceDetector::holdsModel();
+        return read;
+    };
+    ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }, 60000));
+    ASSERT_TRUE(held.load()) << "the face was not printed with the model";
+    EXPECT_FALSE(FaceDetector::holdsModel());
 }
 
 TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
