@@ -95,6 +95,9 @@ bool VKText::hasHeightForWidth() const { return wordWrap() || QLabel::hasHeightF
 
 int VKText::heightForWidth(int width) const
 {
+    // A layout may ask at a width the label never takes (a column wider than
+    // the label's own limit): its lines are those of the width it will have.
+    width = std::min(width, maximumWidth());
     Measured& cache = measured();
     for (const auto& [known, height] : cache.heights)
         if (known == width)

@@ -137,6 +137,13 @@ FolderRow::FolderRow(const MainFolder& folder, bool chosen, bool removable, QWid
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_ = new ProgressLine(this);
     bar_->setFixedHeight(4);
+    // The bar shows only mess a survey found: before one, and for a tidy
+    // folder, no empty stub stands where a bar would start. Its room stays,
+    // so every row keeps its height.
+    QSizePolicy barPolicy = bar_->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    bar_->setSizePolicy(barPolicy);
+    bar_->hide();
     column->addWidget(name);
     column->addWidget(detail_);
     column->addWidget(bar_);
@@ -204,6 +211,7 @@ void FolderRow::show(const FolderSurvey& survey)
                     QStringLiteral("أسماء غير واضحة"), QStringLiteral("اسمًا غير واضح")));
     detail_->setText(text);
     detail_->setColor(VK::text2());
+    bar_->setVisible(survey.files >= 1);
     const double target = std::max(std::min(survey.files / 120.0, 1.0), 0.04);
     for (int k = 0; k <= 20; ++k)
         Clock::shared().after(qint64(k * 30), this, [this, k, target] { bar_->setValue(target * k / 20.0); });
@@ -246,6 +254,7 @@ void FolderRow::removePressed()
 QString FolderRow::detailText() const { return detail_->text(); }
 QString FolderRow::countText() const { return count_->text(); }
 double FolderRow::barValue() const { return bar_->value(); }
+bool FolderRow::barShown() const { return !bar_->isHidden(); }
 bool FolderRow::isWorking() const { return !working_->isHidden(); }
 double FolderRow::rowAlpha() const { return VKLayer::of(const_cast<FolderRow*>(this))->alpha; }
 

@@ -36,6 +36,7 @@ public:
     QString detailText() const;
     QString countText() const;
     double barValue() const;
+    bool barShown() const;
     bool isWorking() const;
     double rowAlpha() const;
     QAbstractButton* tickButton() const { return tickHolder_; }

@@ -26,6 +26,9 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QRawFont>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -34,8 +37,19 @@
 #include <QThreadPool>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// How far Arabic letters of this font reach past the face's own line.
+int arabicOverhang(const QFont& font)
+{
+    const QRawFont arabic = QRawFont::fromFont(font, QFontDatabase::Arabic);
+    if (!arabic.isValid())
+        return 0;
+    const QFontMetricsF own(font);
+    return int(std::ceil(std::max<qreal>(0, arabic.ascent() + arabic.descent() - own.ascent() - own.descent())));
+}
 
 // The card round the radar: the radar stays square and centred in it.
 class RadarCard : public Card {
@@ -243,8 +257,10 @@ void HomeScreen::buildEmptyState()
     auto* words = VKLabel(explanation, VKType::body(), VK::text2(), 0, 440);
     words->setObjectName(QStringLiteral("homeExplanation"));
     column->addWidget(words);
-    // The explanation stands apart from the figures and rows under it.
-    column->addSpacing(8 - 5);
+    // The explanation stands apart from the figures and rows under it; Arabic
+    // letters reach further below the line than the face's own, so an Arabic
+    // explanation gets that much more room to look as far apart.
+    column->addSpacing(8 - 5 + (L::isArabic() ? arabicOverhang(words->font()) : 0));
 
     tourSavings_ = nullptr;
     if (!choosing) {

@@ -4,9 +4,9 @@
 #include "design/VKCard.h"
 #include "design/VKType.h"
 #include "panels/StorageBar.h"
+#include "panels/StorageFigures.h"
 #include "panels/StorageLegend.h"
 #include "panels/StorageUI.h"
-#include "storage/StorageText.h"
 
 #include <QBoxLayout>
 
@@ -14,15 +14,18 @@ namespace StorageCards {
 
 QString usedText(const StoragePlace& place)
 {
+    const QString used = StorageFigures::size(place.used);
     if (!place.total)
-        return StorageText::gb(place.used) + QStringLiteral(" used");
-    return StorageText::gb(place.used) + QStringLiteral(" of ") + StorageText::gb(*place.total) + QStringLiteral(" used");
+        return L::t(QStringLiteral("%1 used"), QStringLiteral("استُخدم %1")).arg(used);
+    // The Arabic pair reads "190 GB of 1 TB" over "810 GB free" without the
+    // verb, which would push a long card title out of its header.
+    return L::t(QStringLiteral("%1 of %2 used"), QStringLiteral("%1 من %2")).arg(used, StorageFigures::size(*place.total));
 }
 
 QString freeText(const StoragePlace& place)
 {
     if (const std::optional<qint64> free = place.free())
-        return StorageText::gb(*free) + QStringLiteral(" free");
+        return L::t(QStringLiteral("%1 free"), QStringLiteral("%1 متاحة")).arg(StorageFigures::size(*free));
     if (place.unlimited)
         return L::t(QStringLiteral("No limit"), QStringLiteral("بلا حد"));
     return {};

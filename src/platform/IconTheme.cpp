@@ -283,14 +283,15 @@ void draw(QPainter& p, Drawn shape, qreal s, const QColor& color)
         break;
     }
     case Drawn::link: {
-        // Two rounded links crossing at a slant.
-        p.setPen(QPen(color, std::max<qreal>(1.0, s * 0.09), Qt::SolidLine, Qt::RoundCap));
+        // Two rounded links of a chain, overlapping at a slant across the
+        // whole square, so that the sign reads as a chain even when small.
+        p.setPen(QPen(color, std::max<qreal>(1.2, s * 0.1), Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.translate(s / 2, s / 2);
         p.rotate(-45);
-        const QRectF one(-s * 0.40, -s * 0.13, s * 0.46, s * 0.26);
-        p.drawRoundedRect(one, s * 0.13, s * 0.13);
-        p.drawRoundedRect(one.translated(s * 0.34, 0), s * 0.13, s * 0.13);
+        const QRectF one(-s * 0.5, -s * 0.15, s * 0.58, s * 0.3);
+        p.drawRoundedRect(one, s * 0.15, s * 0.15);
+        p.drawRoundedRect(one.translated(s * 0.42, 0), s * 0.15, s * 0.15);
         p.resetTransform();
         break;
     }

@@ -145,14 +145,16 @@ TEST_F(HomeTest, RowsAndTilesShowCountsAndMess)
     EXPECT_EQ(row->countText(), QStringLiteral("76"));
     EXPECT_TRUE(row->detailText().startsWith(QStringLiteral("76 documents")));
     EXPECT_NEAR(row->barValue(), 76 / 120.0, 1e-9); // the bar has grown after 0.6 s
+    EXPECT_TRUE(row->barShown());
     RadarBlip* tile = home.radar()->blip(desktop);
     EXPECT_EQ(tile->color().light, VK::warn().light);
     EXPECT_EQ(tile->countText(), QStringLiteral("76 loose files"));
 
-    // An empty folder is already tidy: ok colour, a short stub of ring and bar.
+    // An empty folder is already tidy: ok colour, a short stub of ring, and
+    // no bar in its row, where an empty stub would read as work to do.
     const QString downloads = folder(QStringLiteral("Downloads"));
     EXPECT_EQ(home.row(downloads)->detailText(), QStringLiteral("Already tidy"));
-    EXPECT_NEAR(home.row(downloads)->barValue(), 0.04, 1e-9);
+    EXPECT_FALSE(home.row(downloads)->barShown());
     EXPECT_EQ(home.radar()->blip(downloads)->color().light, VK::ok().light);
     EXPECT_EQ(home.radar()->blip(downloads)->countText(), QStringLiteral("Already tidy"));
     EXPECT_NEAR(home.radar()->blip(downloads)->ringEnd(), 0.06, 1e-9);
@@ -202,6 +204,7 @@ TEST_F(HomeTest, AnUntickedRowIsDrawnDimmed)
     ASSERT_NE(desktop, nullptr);
     ASSERT_EQ(pictures->rowAlpha(), 0.55);
     EXPECT_NE(pictures->graphicsEffect(), nullptr);
+    EXPECT_FALSE(pictures->barShown()) << "no survey, so no start of a bar";
     EXPECT_EQ(desktop->graphicsEffect(), nullptr);
 }
 

@@ -183,3 +183,49 @@ TEST(StorageColor, SlotsLightAndDark)
         EXPECT_EQ(colour.resolved(true).rgb() & 0xFFFFFF, c.dark) << c.slot;
     }
 }
+
+// In a narrow column the figure gives way before the name: its share goes
+// under its size while the name stays on one line; only a column too narrow
+// for both wraps the name as well.
+TEST(StorageLegend, TheFigureGivesWayBeforeTheName)
+{
+    const StoragePlace place = placeOf(1'000'000'000'000,
+        {{QStringLiteral("system"), QStringLiteral("System and macOS"), 152'500'000'000, std::nullopt, 9, true, std::nullopt}}, 152'500'000'000);
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        const QString name = arabic ? QStringLiteral("النظام وmacOS") : QStringLiteral("System and macOS");
+        StoragePlace shown = place;
+        shown.segments[0].name = name;
+        struct Case {
+            int width;
+            int figureLines;
+            bool nameWraps;
+        };
+        for (const Case c : {Case {400, 1, false}, Case {200, 2, false}, Case {110, 2, true}}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(arabic ? "ar" : "en").arg(c.width).toStdString());
+            std::unique_ptr<QWidget> legend(StorageLegend::view(shown, {}, 1));
+            legend->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            legend->resize(c.width, 200);
+            legend->show();
+            QCoreApplication::processEvents();
+            QLabel* title = nullptr;
+            QLabel* figure = nullptr;
+            for (ClickRow* row : legend->findChildren<ClickRow*>()) {
+                const QList<QLabel*> labels = row->findChildren<QLabel*>();
+                if (labels.size() == 2 && (labels[0]->text() == name || labels[1]->text() == name)) {
+                    title = labels[0]->text() == name ? labels[0] : labels[1];
+                    figure = labels[0]->text() == name ? labels[1] : labels[0];
+                }
+            }
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(figure, nullptr);
+            EXPECT_EQ(int(figure->text().count(QLatin1Char('\n'))) + 1, c.figureLines) << figure->text().toStdString();
+            const int oneLine = title->heightForWidth(1000);
+            EXPECT_EQ(title->height() > oneLine, c.nameWraps) << title->height() << " against " << oneLine;
+            EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "the name is never cut short of its lines";
+            EXPECT_FALSE(title->geometry().intersects(figure->geometry()));
+            EXPECT_LE(figure->geometry().right(), c.width - 1);
+            EXPECT_GE(figure->geometry().left(), 0);
+        }
+    }
+}

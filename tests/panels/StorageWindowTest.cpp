@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 QStringList StorageWindowTest::overlines() const
 {
@@ -479,4 +480,34 @@ TEST_F(StorageWindowTest, StoredWordsFollowTheLanguageShown)
     for (const char* stored : {"This Mac", "System and macOS", "Used", "External drive", "Network drive"})
         EXPECT_FALSE(words.contains(QString::fromUtf8(stored))) << stored;
     EXPECT_TRUE(words.contains(QStringLiteral("Other"))) << "a folder named Other keeps its name";
+}
+
+// An Arabic window writes every figure in Arabic-Indic digits with Arabic
+// units and words; an English one keeps "GB", "used" and "free".
+TEST_F(StorageWindowTest, FiguresFollowTheLanguageShown)
+{
+    const RemoteAccount google = link(CloudProvider::google, QStringLiteral("someone@example.com"));
+    fakes->quotas[google.id] = driveFull(google, 5'000'000'000, 15'000'000'000);
+    saveCount(60, true, std::nullopt, {volume(QStringLiteral("/media/Backup"), QStringLiteral("Backup"))});
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        open();
+        const QStringList words = texts();
+        const QString all = words.join(QLatin1Char('\n'));
+        if (arabic) {
+            static const QRegularExpression western(QStringLiteral("[0-9]|GB|TB| used| free"));
+            for (const QString& text : words)
+                EXPECT_FALSE(text.contains(western)) << text.toStdString();
+            EXPECT_TRUE(words.contains(QStringLiteral("٣٠٠٫٠ غ.ب من ٥٠٠٫٠ غ.ب")));
+            EXPECT_TRUE(words.contains(QStringLiteral("٢٠٠٫٠ غ.ب متاحة")));
+            EXPECT_TRUE(all.contains(QStringLiteral("١٢٠٫٠ غ.ب — ٢٤٪"))) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("١٫٢ ت.ب"))) << "a volume's use in terabytes";
+        } else {
+            EXPECT_TRUE(words.contains(QStringLiteral("300.0 GB of 500.0 GB used")));
+            EXPECT_TRUE(words.contains(QStringLiteral("200.0 GB free")));
+            EXPECT_TRUE(all.contains(QStringLiteral("120.0 GB · 24%"))) << all.toStdString();
+        }
+        window.reset();
+        overview.reset();
+    }
 }

@@ -5,6 +5,8 @@
 #include "settings/HistoryPage.h"
 #include "settings/WatchedPage.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 // The window's frame: its title and rows in both languages, switching pages
@@ -70,4 +72,32 @@ TEST_F(SettingsTest, ReopeningRebuildsHistory)
     ASSERT_EQ(settings.history()->batches().size(), 1u);
     EXPECT_EQ(settings.history()->batches().front().id, made.id);
     EXPECT_EQ(textsOf<VKText>(settings.history(), QStringLiteral("historyTitle")), QStringList {QStringLiteral("Tidied Downloads")});
+}
+
+// Every page shows each wrapped line whole, and a short list keeps the
+// buttons under it close instead of below an empty stretch: in both
+// languages, on every page.
+TEST_F(SettingsTest, PagesShowEveryLineAndShortListsStayShort)
+{
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        SettingsWindowController& settings = shown();
+        for (int i = 0; i < SettingsWindowController::pageCount; ++i) {
+            settings.showTab(i);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            for (VKText* label : settings.findChildren<VKText*>()) {
+                if (!label->isVisibleTo(&settings) || !label->wordWrap() || label->text().isEmpty() || label->maximumLines() > 0)
+                    continue;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << (arabic ? "ar " : "en ") << i << ": " << label->text().toStdString();
+            }
+            for (QScrollArea* list : settings.findChildren<QScrollArea*>()) {
+                if (!list->isVisibleTo(&settings) || !list->widget() || list->verticalScrollBar()->maximum() > 0)
+                    continue;
+                EXPECT_LE(list->height(), list->widget()->sizeHint().height() + 1) << (arabic ? "ar " : "en ") << i << ": a list taller than its rows";
+            }
+        }
+        window.reset();
+    }
 }

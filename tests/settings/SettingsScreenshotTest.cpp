@@ -46,7 +46,9 @@ TEST_F(SettingsTest, Screenshots)
             ASSERT_TRUE(TestSupport::waitFor([&] { return !settings.history()->isReading(); }));
             for (int i = 0; i < SettingsWindowController::pageCount; ++i) {
                 settings.showTab(i);
-                QApplication::processEvents();
+                // A page shown for the first time settles its wrapped lines over a few layout passes.
+                for (int pass = 0; pass < 3; ++pass)
+                    QApplication::processEvents();
                 EXPECT_TRUE(settings.grab().save(folder + QStringLiteral("/") + pages[i] + suffix));
             }
             // The General page's lower half: privacy, the sibling apps and the promises.
