@@ -3,6 +3,7 @@
 #include "core/L.h"
 #include "platform/Path.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -22,6 +23,23 @@ bool isBidiControl(QChar c)
 }
 
 const QString levelSeparator = QStringLiteral(" / ");
+
+// Why a typed name that begins with a dot is refused, in the words of what
+// was typed: "../x" and ".." point at the folder above, "./x" and "." at this
+// one, anything else would be a hidden name.
+QString leadingDotProblem(const QString& typed)
+{
+    static const QRegularExpression separator(QStringLiteral("[/\\\\]"));
+    const QString first = typed.section(separator, 0, 0).trimmed();
+    if (first == QLatin1String(".."))
+        return L::t(QStringLiteral("“..” stands for the folder above, not a name: type just the name."),
+                    QStringLiteral("«..» تعني المجلد الأعلى وليست اسمًا: اكتب الاسم وحده."));
+    if (first == QLatin1String("."))
+        return L::t(QStringLiteral("“.” stands for this folder, not a name: type just the name."),
+                    QStringLiteral("«.» تعني هذا المجلد وليست اسمًا: اكتب الاسم وحده."));
+    return L::t(QStringLiteral("A name can't begin with a dot: the file manager would hide it."),
+                QStringLiteral("لا يمكن أن يبدأ الاسم بنقطة: سيخفيه مدير الملفات."));
+}
 
 } // namespace
 
@@ -80,14 +98,14 @@ QString capped(const QString& name, qsizetype maxBytes)
 
 Typed typedName(const QString& typed, const QString& extension)
 {
-    QString name = withoutBidiControls(withoutControls(typed));
+    const QString plain = withoutBidiControls(withoutControls(typed));
+    QString name = plain;
     name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
     name = name.trimmed();
     if (name.isEmpty())
         return {{}, L::t(QStringLiteral("Type a name."), QStringLiteral("اكتب اسمًا."))};
     if (name.startsWith(QLatin1Char('.')))
-        return {{}, L::t(QStringLiteral("A name can't begin with a dot: the file manager would hide it."),
-                        QStringLiteral("لا يمكن أن يبدأ الاسم بنقطة: سيخفيه مدير الملفات."))};
+        return {{}, leadingDotProblem(plain)};
     const qsizetype room = nameMaxBytes - (extension.isEmpty() ? 0 : Path::encode(QLatin1Char('.') + extension).size());
     name = capped(name, std::max<qsizetype>(room, 1)).trimmed();
     if (name.isEmpty())

@@ -32,8 +32,9 @@ struct Typed {
 // One file or folder name the person typed: control and bidirectional
 // characters go, "/" and ":" become "-", spaces around it are trimmed, and it
 // is cut to fit the length limit together with ".extension" when one is
-// given. Refused when nothing is left, or when it begins with a dot (".."
-// included): the file manager would hide it.
+// given. Refused when nothing is left, or when it begins with a dot: the
+// reason names what was typed ("." or ".." before any "/" stand for a folder,
+// any other leading dot would hide the name).
 Typed typedName(const QString& typed, const QString& extension = {});
 // A folder the person typed, whose levels " / " separates: each level passes
 // typedName, empty levels drop out, and the levels are joined again.

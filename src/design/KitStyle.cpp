@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -36,6 +39,9 @@ QColor over(const QColor& top, const QColor& bottom)
 
 bool darkFor(const QWidget* widget) { return VK::isDark(widget); }
 
+// How far the first header title stands in from the view's edge.
+constexpr int headerInset = 8;
+
 // The Fusion style (which draws from the palette alone) with the few controls
 // whose Fusion look does not fit the kit drawn the kit's way: thin rounded
 // scrollers without arrows, the include tick for check boxes, chevrons for
@@ -57,6 +63,19 @@ public:
         // other number does; Qt would take the system's locale.
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget); spin && spin->locale() != L::locale())
             spin->setLocale(L::locale());
+        // Lines of text read from the layout's side too: in an Arabic window
+        // every line of a text box starts at the right.
+        if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+            // Its lines are laid out as given, with no mirroring of the alignment.
+            QTextOption lines = text->document()->defaultTextOption();
+            if (lines.alignment() & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify | Qt::AlignRight))
+                return;
+            const bool rightToLeft = text->layoutDirection() == Qt::RightToLeft;
+            lines.setTextDirection(text->layoutDirection());
+            lines.setAlignment(Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+            text->document()->setDefaultTextOption(lines);
+            return;
+        }
         auto* field = qobject_cast<QLineEdit*>(widget);
         if (!field)
             return;
@@ -155,6 +174,21 @@ public:
         if (element == CE_HeaderSection) {
             drawHeaderSection(option, painter, widget);
             return;
+        }
+        if (element == CE_HeaderLabel) {
+            // The first column's title stands clear of the view's edge, over
+            // the disclosure chevrons rather than against the frame.
+            // A header names its sections by where they stand on screen: in a
+            // right-to-left view the first column is the "end" one, at the right.
+            const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+            const bool rightToLeft = widget ? widget->isRightToLeft() : option->direction == Qt::RightToLeft;
+            const auto leading = rightToLeft ? QStyleOptionHeader::End : QStyleOptionHeader::Beginning;
+            if (header && (header->position == leading || header->position == QStyleOptionHeader::OnlyOneSection)) {
+                QStyleOptionHeader inset(*header);
+                inset.rect.adjust(rightToLeft ? 0 : headerInset, 0, rightToLeft ? -headerInset : 0, 0);
+                QProxyStyle::drawControl(element, &inset, painter, widget);
+                return;
+            }
         }
         if (element == CE_ItemViewItem) {
             // An item sets its text as a paragraph of the view's direction, so a

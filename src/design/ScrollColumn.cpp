@@ -1,6 +1,7 @@
 #include "design/ScrollColumn.h"
 
 #include "design/FlippedView.h"
+#include "design/VKOverlayScroller.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,5 +23,7 @@ ScrollColumn ScrollColumn::make(QWidget* parent, const QMargins& margins, int sp
     made.area->setWidget(document);
     // The scroll area paints what it holds; the list shows the surface behind it.
     document->setAutoFillBackground(false);
+    // The scroller floats over the list only while it moves, as in every side list.
+    VKOverlayScroller::install(made.area);
     return made;
 }

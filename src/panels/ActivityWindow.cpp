@@ -10,6 +10,7 @@
 #include "design/VKEmptyState.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
+#include "design/VKOverlayScroller.h"
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "moves/ActivityHistory.h"
@@ -94,6 +95,8 @@ void ActivityWindow::build()
     list_->setContentsMargins(0, 0, 0, int(VKSpace::l));
     list_->setAlignment(Qt::AlignTop);
     scroll->setWidget(document);
+    // The history at rest shows its cards, not a long grey bar beside them.
+    VKOverlayScroller::install(scroll);
     body->addWidget(scroll, 1);
     // Before anything is sorted the page says so in the middle, not in a bare line at the top.
     empty_ = new VKEmptyState(QStringLiteral("clock.arrow.circlepath"), ActivityHistory::summary({}, {}), ActivityHistory::keptHere());
@@ -163,6 +166,10 @@ void ActivityWindow::present()
     show();
     raise();
     activateWindow();
+    // The window opens on its history, which the keys then scroll; the
+    // search field waits for a click or a Tab instead of showing a caret.
+    if (!scroll_->isHidden())
+        scroll_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ActivityWindow::refresh() { refresh(true); }

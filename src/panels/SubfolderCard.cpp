@@ -73,7 +73,19 @@ QString SubfolderCard::word(FolderVerdict::Kind kind)
     return L::t(QStringLiteral("Empty"), QStringLiteral("فارغ"));
 }
 
-QString SubfolderCard::counts(const FolderVerdict& verdict)
+QString SubfolderCard::counts(const FolderVerdict& verdict) { return countParts(verdict).join(L::dot()); }
+
+// A count keeps its unit on its line ("3.4 MB", "١٤ ملفًا"): in a narrow
+// card the line breaks only between the counts.
+QString SubfolderCard::unbrokenCounts(const FolderVerdict& verdict)
+{
+    QStringList parts = countParts(verdict);
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return parts.join(L::dot());
+}
+
+QStringList SubfolderCard::countParts(const FolderVerdict& verdict)
 {
     QStringList parts;
     parts << L::t(verdict.looseFiles == 1 ? QStringLiteral("1 file") : L::n(verdict.looseFiles) + QStringLiteral(" files"),
@@ -83,7 +95,7 @@ QString SubfolderCard::counts(const FolderVerdict& verdict)
             L::folders(verdict.folders));
     if (verdict.bytes > 0)
         parts << Savings::bytes(verdict.bytes);
-    return parts.join(L::dot());
+    return parts;
 }
 
 SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget* parent)
@@ -119,7 +131,7 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
     reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    counts_ = new VKText(counts(verdict), VKType::number(10.5, QFont::Normal), VK::text3(), this);
+    counts_ = new VKText(unbrokenCounts(verdict), VKType::number(10.5, QFont::Normal), VK::text3(), this);
     alignToReadingSide(counts_);
     counts_->setTextFormat(Qt::PlainText);
     counts_->setWordWrap(true);

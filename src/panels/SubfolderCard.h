@@ -28,6 +28,8 @@ public:
     static QString word(FolderVerdict::Kind kind);
     // "3 files · 1 folder · 12 KB": English words and plain digits in both languages.
     static QString counts(const FolderVerdict& verdict);
+    // The same, each count tied to its unit with no-break spaces, as the card shows it.
+    static QString unbrokenCounts(const FolderVerdict& verdict);
     void toggle();
 
 protected:
@@ -36,6 +38,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    static QStringList countParts(const FolderVerdict& verdict);
     void paintCard();
 
     FolderVerdict verdict_;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CopyCard::CopyCard(const DariVado& item, bool isKept, std::function<void()> action, QWidget* parent)
     : QWidget(parent)
@@ -18,7 +19,10 @@ CopyCard::CopyCard(const DariVado& item, bool isKept, std::function<void()> acti
     , action_(std::move(action))
     , picture_(new QLabel(this))
 {
-    setFixedWidth(156);
+    // At least 156 wide; a row of fewer than four copies shares the sheet's
+    // width between them instead of leaving a blank strip after them.
+    setMinimumWidth(minimumWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(148);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -32,14 +36,14 @@ CopyCard::CopyCard(const DariVado& item, bool isKept, std::function<void()> acti
     if (const auto symbol = VKSymbol::image(picture ? QStringLiteral("photo") : QStringLiteral("doc.text"), 36))
         picture_->setPixmap(symbol->pixmap(VK::text3().resolved(), devicePixelRatioF()));
     column->addWidget(picture_, 0, Qt::AlignHCenter);
-    VKText* name = VKLabel(item.name(), VKType::small(), VK::text(), 0, 140);
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    name->setFixedWidth(140);
+    name_ = VKLabel(item.name(), VKType::small(), VK::text(), 0, 140);
+    name_->setTextFormat(Qt::PlainText);
+    name_->setWordWrap(true);
+    name_->setFixedWidth(minimumWidth - 16);
     // A caption under the picture, centred like the size line below it in
     // either language; the name keeps its own direction inside.
-    name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(name, 0, Qt::AlignHCenter);
+    name_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(name_, 0, Qt::AlignHCenter);
     status_ = VKLabel((isKept ? L::t(QStringLiteral("Keep · "), QStringLiteral("أبقِ — "))
                               : L::t(QStringLiteral("Move · "), QStringLiteral("انقل — "))) +
                           Savings::bytes(item.size),
@@ -58,6 +62,14 @@ void CopyCard::setPicture(const QImage& picture)
                                                        Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     picture_->setPixmap(pixmap);
+}
+
+// The name wraps at the card's own width, as wide as the card has grown.
+void CopyCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (name_)
+        name_->setFixedWidth(std::max(minimumWidth, width()) - 16);
 }
 
 void CopyCard::paintEvent(QPaintEvent*)

@@ -14,6 +14,8 @@ class CopyCard : public QWidget {
 public:
     CopyCard(const DariVado& item, bool isKept, std::function<void()> action, QWidget* parent = nullptr);
 
+    static constexpr int minimumWidth = 156;
+
     bool isKept() const { return kept_; }
     // The card's picture, replacing the icon it starts with.
     void setPicture(const QImage& picture);
@@ -21,6 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -31,5 +34,6 @@ private:
     bool kept_;
     std::function<void()> action_;
     QLabel* picture_;
+    QLabel* name_ = nullptr;
     QLabel* status_;
 };

@@ -180,11 +180,13 @@ void DecideSheet::build()
     lock_->setToolTip(L::t(QStringLiteral("Copy this file into your Varnok Cofra, locked. The original stays where it is."),
                            QStringLiteral("انسخ هذا الملف إلى Varnok Cofra مقفلًا. يبقى الأصل في مكانه.")));
     lock_->setAccessibleName(lock_->text());
-    // Only an owner that can lock files into Cofra turns it on.
-    lock_->setEnabled(false);
+    // Only an owner that can lock files into Cofra shows it: a dead button
+    // could not say why it does nothing.
+    lock_->setVisible(false);
     connect(lock_, &VKButton::clicked, this, &DecideSheet::lockInVault);
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(4);
+    // The quiet buttons' own padding parts them; more would split the pair.
+    actions->setSpacing(0);
     actions->addWidget(open);
     actions->addWidget(lock_);
     actions->addStretch(1);
@@ -489,7 +491,7 @@ void DecideSheet::setThumbnails(Thumbnails* thumbnails)
 void DecideSheet::setOnLock(std::function<void(const DariVado&)> onLock)
 {
     onLock_ = std::move(onLock);
-    lock_->setEnabled(bool(onLock_));
+    lock_->setVisible(bool(onLock_));
 }
 
 // The kind's symbol stands in until the file's own picture arrives.

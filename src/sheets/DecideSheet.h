@@ -48,7 +48,7 @@ public:
     // Pictures of the files come from `thumbnails` (which must outlive the sheet);
     // without it each file shows its kind's symbol.
     void setThumbnails(Thumbnails* thumbnails);
-    // Locks a copy of the file on show into Cofra; the button stays off without it.
+    // Locks a copy of the file on show into Cofra; the button stays hidden without it.
     void setOnLock(std::function<void(const DariVado&)> onLock);
 
 public Q_SLOTS:

@@ -17,6 +17,13 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
+namespace {
+
+// Added to the column's spacing between one group's cards and the next heading.
+constexpr int groupGap = 14;
+
+} // namespace
+
 DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::vector<DariVado>& items, Move onMove,
                                  Thumbnails* thumbnails, QWidget* parent)
     : QDialog(parent)
@@ -50,8 +57,9 @@ DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::
     listWidget_ = new QWidget;
     listWidget_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(listWidget_);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(14);
+    // Each heading sits close over its own cards and clear of the row above.
+    column_->setContentsMargins(0, 4, 0, 0);
+    column_->setSpacing(8);
     column_->setAlignment(Qt::AlignTop);
     scroll->setWidget(listWidget_);
     main->addWidget(scroll, 1);
@@ -68,6 +76,8 @@ DuplicatesSheet::DuplicatesSheet(std::vector<DuplicateGroup> groups, const std::
     connect(move_, &GlassButton::clicked, this, &DuplicatesSheet::movePressed);
     buttons->addWidget(cancel_);
     buttons->addWidget(move_);
+    // The buttons stand apart from the last row of cards, not against it.
+    main->addSpacing(8);
     main->addLayout(buttons);
     refresh();
     fitHeight(scroll);
@@ -114,6 +124,8 @@ void DuplicatesSheet::refresh()
                        QStringLiteral("نسخ متطابقة — ") + L::files(count))
                 : L::t(QStringLiteral("Look alike · ") + number + QStringLiteral(" pictures"),
                        QStringLiteral("صور متشابهة — ") + L::photos(count));
+        if (g > 0)
+            column_->addSpacing(groupGap);
         column_->addWidget(VKLabel(heading, VKType::overline(), VK::text3(), 1));
         auto* rowWidget = new QWidget(listWidget_);
         auto* row = new QHBoxLayout(rowWidget);
@@ -140,9 +152,11 @@ void DuplicatesSheet::refresh()
                                            : Thumbnails::crop(picture, 140.0 / 90.0, look == Thumbnails::Look::pageTop));
                 });
             }
-            row->addWidget(card);
+            row->addWidget(card, 1);
         }
-        row->addStretch(1);
+        // The copies share the row; a lone card takes half of it, not all.
+        if (row->count() == 1)
+            row->addStretch(1);
         column_->addWidget(rowWidget);
         moving += int(group.extras().size());
     }

@@ -2,6 +2,7 @@
 
 #include "core/L.h"
 #include "core/SafeName.h"
+#include "design/VKOverlayScroller.h"
 #include "design/VKSheet.h"
 #include "design/VK.h"
 #include "design/VKButton.h"
@@ -128,6 +129,7 @@ PeopleSheet::PeopleSheet(std::vector<DariVado> items, People::Store& people, Fol
     list_->setSpacing(8);
     list_->setAlignment(Qt::AlignTop);
     scroll->setWidget(listWidget_);
+    VKOverlayScroller::install(scroll);
     column->addWidget(scroll, 1);
     auto* footer = new QHBoxLayout;
     VKText* privacy = VKLabel(L::t(QStringLiteral("Faces are found and told apart on this Mac. Names stay in this Mac's "

@@ -474,9 +474,15 @@ void QuestionStage::draw(QPainter& painter, const Piece& piece) const
         break;
     case Piece::Kind::bubble: {
         const qreal size = piece.type;
+        const qreal radius = std::min<qreal>(16 + size, piece.size.height()) / 2;
+        // The soft tints are see-through: laid on the sheet's own colour first,
+        // a bubble leaving the folder hides the folder instead of showing it
+        // through its words.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(window()->palette().color(QPalette::Window));
+        painter.drawRoundedRect(box, radius, radius);
         painter.setPen(QPen(VK::line().resolved(), 1));
         painter.setBrush(piece.soft ? VK::hover().resolved() : VK::accentSoft().resolved());
-        const qreal radius = std::min<qreal>(16 + size, piece.size.height()) / 2;
         painter.drawRoundedRect(box, radius, radius);
         painter.setFont(words(size));
         painter.setPen(VK::text().resolved());

@@ -46,10 +46,35 @@ TEST(SafeName, TypedNamesAsTheyWillLand)
         EXPECT_EQ(gated.name, c.lands) << c.typed.toStdString();
         EXPECT_NE(gated.ok(), !gated.problem.isEmpty()) << "a refusal always says why: " << c.typed.toStdString();
     }
-    EXPECT_EQ(SafeName::typedName("..").problem, "A name can't begin with a dot: the file manager would hide it.");
     EXPECT_EQ(SafeName::typedName(" ").problem, "Type a name.");
+}
+
+// A refusal speaks of what was typed: a way up or into this folder is not
+// called a hidden name.
+TEST(SafeName, RefusalsNameWhatWasTyped)
+{
+    const QString up = QStringLiteral("“..” stands for the folder above, not a name: type just the name.");
+    const QString here = QStringLiteral("“.” stands for this folder, not a name: type just the name.");
+    const QString hidden = QStringLiteral("A name can't begin with a dot: the file manager would hide it.");
+    const std::pair<QString, QString> cases[] = {
+        {"..", up},
+        {"  ..  ", up},
+        {"../../../outside-root", up},
+        {"..\\windows", up},
+        {".", here},
+        {"./notes", here},
+        {".hidden", hidden},
+        {"..notes", hidden},
+        {".config/app", hidden},
+    };
+    for (const auto& [typed, reason] : cases)
+        EXPECT_EQ(SafeName::typedName(typed).problem, reason) << typed.toStdString();
+    EXPECT_EQ(SafeName::typedFolder("Projects / ../x").problem, up);
+
     L::fixLanguageForRun(true);
-    EXPECT_EQ(SafeName::typedName("..").problem, "لا يمكن أن يبدأ الاسم بنقطة: سيخفيه مدير الملفات.");
+    EXPECT_EQ(SafeName::typedName("../../../outside-root").problem, QStringLiteral("«..» تعني المجلد الأعلى وليست اسمًا: اكتب الاسم وحده."));
+    EXPECT_EQ(SafeName::typedName("./notes").problem, QStringLiteral("«.» تعني هذا المجلد وليست اسمًا: اكتب الاسم وحده."));
+    EXPECT_EQ(SafeName::typedName(".hidden").problem, QStringLiteral("لا يمكن أن يبدأ الاسم بنقطة: سيخفيه مدير الملفات."));
     L::fixLanguageForRun(false);
 }
 

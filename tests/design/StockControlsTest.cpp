@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -207,6 +208,70 @@ TEST(StockControls, TooltipsFollowTheLook)
             EXPECT_GT(fill.lightnessF(), 0.8) << fill.name().toStdString();
         QToolTip::hideText();
     }
+}
+
+namespace {
+
+// The leftmost and rightmost columns in `area` of `picture` with ink on them:
+// pixels whose lightness stands well apart from `paper`'s. Empty without ink.
+std::optional<std::pair<int, int>> inkSpan(const QImage& picture, const QRect& area, const QColor& paper)
+{
+    std::optional<std::pair<int, int>> span;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (std::abs(picture.pixelColor(x, y).lightness() - paper.lightness()) > 60) {
+                if (!span)
+                    span = std::pair {x, x};
+                span->first = std::min(span->first, x);
+                span->second = std::max(span->second, x);
+            }
+    return span;
+}
+
+} // namespace
+
+// In Arabic the stock controls read from the right: a closed folder's chevron
+// points left, lines of text start at the right, and the first column's title
+// stands clear of the view's right edge.
+TEST(StockControls, ArabicControlsReadFromTheRight)
+{
+    LookAndLanguage scope(VK::Look::dark, true);
+    auto window = stockGallery();
+    window->show();
+    ASSERT_TRUE(DesignTest::exposed(window.get()));
+
+    auto* tree = window->findChild<QTreeView*>();
+    ASSERT_TRUE(tree && tree->isRightToLeft());
+    const QImage rows = tree->viewport()->grab().toImage();
+    const QColor paper = rows.pixelColor(rows.width() / 2, rows.height() - 2);
+    const QRect item = tree->visualRect(tree->model()->index(0, 0));
+    const QRect branch(item.right() + 1, item.top(), rows.width() - item.right() - 1, item.height());
+    const auto chevron = inkSpan(rows, branch, paper);
+    ASSERT_TRUE(chevron) << "no chevron beside the first folder";
+    // A "<" has its point in its middle rows and the ends of its arms to the right of it.
+    int top = branch.bottom(), bottom = branch.top();
+    for (int y = branch.top(); y <= branch.bottom(); ++y)
+        if (inkSpan(rows, QRect(branch.left(), y, branch.width(), 1), paper)) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    const auto point = inkSpan(rows, QRect(branch.left(), (top + bottom) / 2, branch.width(), 1), paper);
+    const auto arms = inkSpan(rows, QRect(branch.left(), top, branch.width(), 2), paper);
+    ASSERT_TRUE(point && arms);
+    EXPECT_LT(point->first, arms->first) << "a closed folder's chevron points left in Arabic";
+
+    auto* header = tree->header();
+    const QImage titles = header->grab().toImage();
+    const auto title = inkSpan(titles, QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), titles.height() - 2),
+        titles.pixelColor(header->sectionViewportPosition(0) + 2, 2));
+    ASSERT_TRUE(title);
+    EXPECT_LE(title->second, titles.width() - 1 - 8) << "the first title stands clear of the right edge";
+
+    auto* notes = window->findChild<QPlainTextEdit*>();
+    const QImage text = notes->viewport()->grab().toImage();
+    const auto firstLine = inkSpan(text, QRect(0, 2, text.width(), QFontMetrics(notes->font()).height()), text.pixelColor(text.width() / 2, text.height() - 1));
+    ASSERT_TRUE(firstLine);
+    EXPECT_GT(firstLine->first, text.width() / 2) << "an Arabic line starts at the right";
 }
 
 TEST(StockControls, Screenshots)

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <QThreadPool>
 
@@ -69,6 +70,10 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
                     && list->widget()->height() >= list->widget()->minimumSizeHint().height();
             }, 3000);
             waitUntil([] { return false; }, 30);
+            // Pictured at rest, with the pointer elsewhere: the list shows no scroller.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(list, &leave);
+            EXPECT_FALSE(window.findChild<QScrollBar*>(QStringLiteral("overlayScroller"))->isVisible());
             EXPECT_FALSE(window.emptyState()->isVisible());
             // A long file name gives up its middle on one line and keeps its extension.
             const auto sources = window.findChildren<VKText*>(QStringLiteral("activitySource"));

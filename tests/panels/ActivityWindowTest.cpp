@@ -10,6 +10,10 @@
 #include "panels/ActivityWindow.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <set>
@@ -99,6 +103,30 @@ TEST_F(ActivityWindowTest, ListsActionsNewestFirstAndPagesByTwentyFour)
     click(w.moreBatchesButton());
     EXPECT_EQ(w.cards().size(), 30u);
     EXPECT_EQ(w.moreBatchesButton(), nullptr);
+}
+
+// The window opens on its history: the keys scroll the list, no caret waits
+// in the search field, and a long history shows no scroller until it moves.
+TEST_F(ActivityWindowTest, OpensOnItsHistoryWithTheScrollerAtRest)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-2);
+    for (int i = 0; i < 12; ++i)
+        recorded(QStringLiteral("Sort %1").arg(i), 1, start.addSecs(i * 60));
+    ActivityWindow& w = open();
+    QApplication::processEvents();
+    auto* search = w.findChild<QLineEdit*>();
+    auto* list = w.findChild<QScrollArea*>();
+    ASSERT_TRUE(search && list);
+    EXPECT_FALSE(search->hasFocus());
+    EXPECT_EQ(w.focusWidget(), list);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the history must run past the window";
+    auto* scroller = w.findChild<QScrollBar*>(QStringLiteral("overlayScroller"));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_FALSE(scroller->isVisible());
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(list, &pageDown);
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(scroller->isVisible());
 }
 
 TEST_F(ActivityWindowTest, AnOpenedCardPagesItsFilesByNinetySix)

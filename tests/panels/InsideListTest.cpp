@@ -7,6 +7,9 @@
 #include "panels/InsideList.h"
 #include "panels/SubfolderCard.h"
 
+#include <QTextLayout>
+#include <algorithm>
+
 namespace {
 
 FolderVerdict verdict(const QString& path, FolderVerdict::Kind kind, int depth = 1)
@@ -125,5 +128,40 @@ TEST(InsideList, CountsUsePlainWordsAndDigits)
         v.folders = c.folders;
         v.bytes = c.bytes;
         EXPECT_EQ(SubfolderCard::counts(v), c.text);
+    }
+}
+
+// In a narrow card the counts line breaks only between counts, never between
+// a number and its unit, in either language.
+TEST(InsideList, ACountKeepsItsUnitOnItsLine)
+{
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        FolderVerdict v = verdict(QStringLiteral("/r/Invoices"), Kind::tidy);
+        v.looseFiles = 14;
+        v.folders = 2;
+        v.bytes = 3'400'000;
+        SubfolderCard card(v, false);
+        card.resize(200, 80);
+        card.show();
+        QCoreApplication::processEvents();
+        const VKText* line = card.countsLabel();
+        const QString shown = line->text();
+        EXPECT_EQ(QString(shown).replace(QChar(QChar::Nbsp), QLatin1Char(' ')), SubfolderCard::counts(v));
+        // Laid out narrow, each count stands whole on one of the lines.
+        QTextLayout layout(shown, line->font());
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(90);
+            lines << shown.mid(row.textStart(), row.textLength());
+        }
+        layout.endLayout();
+        ASSERT_GT(lines.size(), 1) << "the fixture must wrap";
+        for (QString count : SubfolderCard::counts(v).split(L::dot())) {
+            count.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(count); }))
+                << (arabic ? "arabic: " : "english: ") << count.toStdString();
+        }
     }
 }

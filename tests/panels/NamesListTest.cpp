@@ -100,7 +100,7 @@ TEST(NamesList, ARefusedNameStaysInTheFieldWithTheReason)
     for (const QString& refused : {QStringLiteral(".."), QStringLiteral("../../../outside-root")}) {
         row->edit(refused);
         EXPECT_EQ(row->name(), refused);
-        EXPECT_EQ(row->problemText(), QStringLiteral("A name can't begin with a dot: the file manager would hide it."));
+        EXPECT_EQ(row->problemText(), QStringLiteral("“..” stands for the folder above, not a name: type just the name."));
     }
     EXPECT_TRUE(reports.empty());
     row->edit(QString(QChar(0x202E)) + QStringLiteral("Beach ") + QString(300, 'b'));

@@ -17,23 +17,25 @@
 
 namespace {
 
-// Each panel drawn as a person would see it, in one look and language, on a window-coloured card.
-void shoot(QWidget& panel, QSize size, const QString& name, bool dark, bool arabic)
+// Each panel drawn as a person would see it, in one look and language, on a
+// window-coloured card: `size` is the panel's own, `inset` the room the window
+// leaves around it (none for a panel that keeps its own margins).
+void shoot(QWidget& panel, QSize size, const QString& name, bool dark, bool arabic, int inset = 12)
 {
     FlatArea host(VK::background());
     auto* layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(inset, inset, inset, inset);
     layout->addWidget(&panel);
-    host.resize(size);
+    host.resize(size + QSize(2 * inset, 2 * inset));
     host.show();
     waitUntil([] { return false; }, 60);
     // A wrapping sentence wraps inside the panel: none runs past its sides.
     for (const VKText* label : panel.findChildren<VKText*>()) {
         if (!label->isVisible() || !label->wordWrap())
             continue;
-        const QRect box(label->mapTo(&host, QPoint()), label->size());
+        const QRect box(label->mapTo(&panel, QPoint()), label->size());
         EXPECT_GE(box.left(), 0) << name.toStdString() << ": " << label->text().toStdString();
-        EXPECT_LE(box.right(), host.width() - 1) << name.toStdString() << ": " << label->text().toStdString();
+        EXPECT_LE(box.right(), panel.width() - 1) << name.toStdString() << ": " << label->text().toStdString();
     }
     const QString path = QStringLiteral("%1/%2-%3-%4.png")
                              .arg(screenshotFolder(QStringLiteral("panels")), name, dark ? "dark" : "light", arabic ? "ar" : "en");
@@ -133,7 +135,7 @@ TEST_F(ActivityTest, PanelScreenshots)
                 browser.tree()->expand(browser.indexOf(root + QStringLiteral("/Invoices")));
                 browser.tree()->selectionModel()->select(browser.indexOf(root + QStringLiteral("/notes.txt")),
                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                shoot(browser, {980, 420}, QStringLiteral("browser"), dark, arabic);
+                shoot(browser, {980, 420}, QStringLiteral("browser"), dark, arabic, 0);
             }
             {
                 PlacesBar places;
@@ -150,7 +152,7 @@ TEST_F(ActivityTest, PanelScreenshots)
             {
                 StepStrip steps;
                 steps.set({StepStrip::State::done, StepStrip::State::now, StepStrip::State::next}, 4);
-                shoot(steps, steps.sizeHint() + QSize(8, 8), QStringLiteral("step-strip"), dark, arabic);
+                shoot(steps, steps.sizeHint(), QStringLiteral("step-strip"), dark, arabic, 4);
             }
         }
     }

@@ -2,24 +2,28 @@
 #include "SheetShots.h"
 
 #include "common/TestSupport.h"
+#include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKRow.h"
 #include "sheets/DecideSheet.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace QuestionFixtures;
 
 namespace {
 
-// Real files in a temporary folder, each planned into "Projects / Acme".
+// Real files in a "Downloads" folder inside a temporary one, each planned
+// into "Projects / Acme".
 class DecideSheetTest : public QuestionsTest {
 protected:
     void make(int count)
     {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Downloads")));
         for (int i = 0; i < count; ++i) {
-            const QString path = folder.filePath(QString("quote %1.pdf").arg(i));
+            const QString path = folder.filePath(QString("Downloads/quote %1.pdf").arg(i));
             ASSERT_TRUE(TestSupport::writeFile(path, "Quote for Acme"));
             items.emplace_back(path, DariVado::Kind::pdf, 14, std::nullopt, std::nullopt);
             items.back().editFindings().text = "Quote for Acme";
@@ -73,7 +77,7 @@ TEST_F(DecideSheetTest, RowsLeaveItTypedNamesAndDone)
     asked->applyChoice(); // the suggestion
     asked->elsewhere()->setEditText("  ..  ");
     asked->applyChoice(); // a name that could leave the folder is no choice
-    EXPECT_EQ(asked->problemText(), "A name can't begin with a dot: the file manager would hide it.");
+    EXPECT_EQ(asked->problemText(), "“..” stands for the folder above, not a name: type just the name.");
     EXPECT_EQ(asked->elsewhere()->currentText(), "  ..  "); // kept to be mended
     asked->elsewhere()->setEditText("../../../outside-root");
     asked->applyChoice();
@@ -108,15 +112,35 @@ TEST_F(DecideSheetTest, LastFileClosesTheSheet)
     EXPECT_EQ(done, 1);
 }
 
+// The lock into Cofra is there only when the owner can lock: never a dead button.
+TEST_F(DecideSheetTest, LockShowsOnlyWhenTheOwnerCanLock)
+{
+    make(2);
+    auto asked = sheet();
+    asked->show();
+    EXPECT_FALSE(asked->lockButton()->isVisible());
+    std::vector<QString> locked;
+    asked->setOnLock([&](const DariVado& file) { locked.push_back(file.name()); });
+    EXPECT_TRUE(asked->lockButton()->isVisible());
+    EXPECT_TRUE(asked->lockButton()->isEnabled());
+    asked->lockInVault();
+    EXPECT_EQ(locked, std::vector<QString> {"quote 0.pdf"});
+    EXPECT_EQ(asked->index(), 0) << "locking decides nothing";
+}
+
 TEST_F(DecideSheetTest, Screenshots)
 {
     make(3);
-    SheetShots::everyLook("decide", [&](bool) {
-        return new DecideSheet(items, [this] { return plan; }, {"Docs"}, remembered, {}, {});
-    });
+    // Shown as the program shows it: the owner can lock files into Cofra.
+    const auto made = [&](bool) {
+        auto* shown = new DecideSheet(items, [this] { return plan; }, {"Docs"}, remembered, {}, {});
+        shown->setOnLock([](const DariVado&) {});
+        return shown;
+    };
+    SheetShots::everyLook("decide", made);
     // A typed folder the gate refuses: the field keeps it, the reason stands under it.
     SheetShots::everyLook(
-        "decide-refused", [&](bool) { return new DecideSheet(items, [this] { return plan; }, {"Docs"}, remembered, {}, {}); },
+        "decide-refused", made,
         [](QWidget* window) {
             auto* sheet = static_cast<DecideSheet*>(window);
             sheet->elsewhere()->setEditText("../../../outside-root");

@@ -7,7 +7,9 @@
 #include "sheets/CopyCard.h"
 #include "sheets/DuplicatesSheet.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <map>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,6 +140,41 @@ TEST_F(DuplicatesSheetTest, TwoGroupsStandWholeWhenTheWindowHasRoom)
             EXPECT_EQ(sheet.height(), 560);
         }
     }
+}
+
+// Each group's copies share the list's width edge to edge, in either reading
+// direction, and each heading sits nearer its own cards than the row above.
+TEST_F(DuplicatesSheetTest, CardsFillTheirRowUnderTheirHeading)
+{
+    for (const bool arabic : {false, true}) {
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        DuplicatesSheet sheet(groups, items, {});
+        sheet.show();
+        QCoreApplication::processEvents();
+        const QWidget* list = sheet.list();
+        std::map<int, std::pair<int, int>> rows; // top -> (leftmost, rightmost)
+        for (CopyCard* card : cards(sheet)) {
+            const QRect box(card->mapTo(list, QPoint()), card->size());
+            auto [at, fresh] = rows.try_emplace(box.top(), box.left(), box.right());
+            at->second = {std::min(at->second.first, box.left()), std::max(at->second.second, box.right())};
+        }
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& [top, span] : rows) {
+            EXPECT_LE(span.first, 0) << "row at " << top << (arabic ? " (Arabic)" : "");
+            EXPECT_GE(span.second, list->width() - 1) << "row at " << top << (arabic ? " (Arabic)" : "");
+        }
+        std::vector<QRect> headings;
+        for (const QLabel* label : list->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral(" · ")) && !label->parentWidget()->inherits("CopyCard"))
+                headings.push_back(QRect(label->mapTo(list, QPoint()), label->size()));
+        ASSERT_EQ(headings.size(), 2u);
+        std::sort(headings.begin(), headings.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        const int firstRowTop = rows.begin()->first, secondRowTop = std::next(rows.begin())->first;
+        const int firstRowBottom = firstRowTop + cards(sheet).front()->height();
+        EXPECT_LT(secondRowTop - headings[1].bottom(), headings[1].top() - firstRowBottom);
+        EXPECT_LT(firstRowTop - headings[0].bottom(), headings[1].top() - firstRowBottom);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(DuplicatesSheetTest, Screenshots)

@@ -178,6 +178,45 @@ TEST_F(QuestionStageTest, SplitPartsDimAndANewSceneStopsTheOldOne)
     EXPECT_EQ(motion.clock.pending(), 0);
 }
 
+// A part on its way out of the folder covers the folder: the folder's ink
+// never shows through the part's bubble around its words.
+TEST_F(QuestionStageTest, PartsLeavingTheFolderCoverIt)
+{
+    SheetShots::Motion motion(defaults, false);
+    for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+        VK::apply(look);
+        QuestionStage stage;
+        show(stage);
+        stage.playSplit("Acme", {"Invoices", "Contracts", "Photos"});
+        motion.clock.advance(700);
+        const auto frame = stage.frame();
+        const auto folders = only(frame, Kind::folder);
+        ASSERT_EQ(folders.size(), 1u);
+        const QRectF folderBox(folders[0].at - QPointF(23, 23), QSizeF(46, 46));
+        const QImage shot = stage.grab().toImage();
+        const QColor accent = VK::accent().resolved();
+        const auto isAccent = [&](QColor c) {
+            return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 60;
+        };
+        int covering = 0;
+        for (const Piece& part : only(frame, Kind::bubble)) {
+            const qreal s = part.scale;
+            const QRectF box(part.at - QPointF(part.size.width() * s / 2, part.size.height() * s / 2), part.size * s);
+            const QRectF words = box.adjusted(13 * s, 7 * s, -13 * s, -7 * s);
+            const QRectF shared = box.adjusted(2, 2, -2, -2).intersected(folderBox);
+            if (shared.isEmpty())
+                continue;
+            ++covering;
+            for (int y = int(std::ceil(shared.top())); y < int(shared.bottom()); ++y)
+                for (int x = int(std::ceil(shared.left())); x < int(shared.right()); ++x)
+                    if (!words.contains(QPointF(x + 0.5, y + 0.5)))
+                        EXPECT_FALSE(isAccent(shot.pixelColor(x, y))) << part.text.toStdString() << " at " << x << "," << y;
+        }
+        EXPECT_GE(covering, 1) << "a part is still leaving the folder";
+    }
+    VK::apply(VK::Look::system);
+}
+
 TEST_F(QuestionStageTest, LongBubblesWrapAtThreeHundredPoints)
 {
     const QSizeF shortOne = QuestionStage::bubbleSize("Docs", 13);

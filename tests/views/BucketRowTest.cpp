@@ -147,13 +147,16 @@ TEST_F(RowTest, ATypedNamePassesTheGateAndARefusedOneKeepsTheFieldOpen)
     EXPECT_EQ(reported, (QStringList {QStringLiteral("Clients-Acme"), QStringLiteral("gpj.exe"), QString(255, 'w')}));
 
     reported.clear();
-    for (const QString& refused : {QStringLiteral(".."), QStringLiteral("../../../outside-root"), QStringLiteral("Projects / .git")}) {
+    const QString up = QStringLiteral("“..” stands for the folder above, not a name: type just the name.");
+    const QString hidden = QStringLiteral("A name can't begin with a dot: the file manager would hide it.");
+    for (const auto& [refused, reason] : {std::pair {QStringLiteral(".."), up}, std::pair {QStringLiteral("../../../outside-root"), up},
+                                          std::pair {QStringLiteral("Projects / .git"), hidden}}) {
         row.beginEditing();
         auto* editor = row.findChild<QLineEdit*>();
         editor->setText(refused);
         press(editor, Qt::Key_Return);
         EXPECT_TRUE(row.isEditing()) << refused.toStdString();
-        EXPECT_EQ(row.problemText(), QStringLiteral("A name can't begin with a dot: the file manager would hide it.")) << refused.toStdString();
+        EXPECT_EQ(row.problemText(), reason) << refused.toStdString();
         EXPECT_TRUE(row.findChild<QLabel*>(QStringLiteral("nameProblem"))->isVisible());
         press(editor, Qt::Key_Escape);
         EXPECT_FALSE(row.isEditing());
