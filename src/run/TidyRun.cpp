@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 namespace {
 
@@ -60,18 +61,15 @@ TidyRun::Line narration(const DariVado& file)
 
 } // namespace
 
-// Readings that came back and wait for the main thread. Readers add to it and
-// post a drain only when none is due (drainPosted), so thousands of quick
-// readings cost a few turns of the event loop instead of one queued call each.
-struct TidyRun::Inbox {
-    struct Result {
-        std::shared_ptr<Reading> reading;
-        DariVado file;
-        Line line;
-    };
-    std::mutex mutex;
-    std::deque<Result> results;
-    bool drainPosted = false;
+// A reading on its way to the window's thread. Readers put it in the inbox
+// and post a drain only when none is due, so thousands of quick readings cost
+// a few turns of the event loop instead of one queued call each. Once handled
+// it carries the record it replaced back with it.
+struct TidyRun::Arrival {
+    std::shared_ptr<Reading> reading;
+    DariVado file;
+    Line line;
+    std::optional<DariVado> replaced;
 };
 
 // The state one readAll() shares with its results, its watchdog and its finish.
@@ -120,7 +118,7 @@ TidyRun::TidyRun(WorkPools& pools, Remembered& remembered, const SupportFolder& 
     , readers_(pools.pool(WorkPools::Pool::reading))
     , background_(pools.pool(WorkPools::Pool::listing))
     , live_(std::make_shared<std::atomic<quint64>>(0))
-    , inbox_(std::make_shared<Inbox>())
+    , inbox_(std::make_shared<Inbox<Arrival>>())
 {
     // Each reading may hold a big picture and a text recogniser: more than four
     // at once only costs memory, and small machines keep a core for the window.
@@ -359,6 +357,8 @@ void TidyRun::presentPrepared(Prepared prepared, std::vector<Scanner::Skipped> s
     bumpGeneration();
     folder_ = folder;
     movedAway_.clear();
+    dropLater(std::make_shared<std::tuple<std::vector<DariVado>, QHash<QUuid, int>, VizeVuzi>>(
+        std::move(items_), std::move(positions_), std::move(plan_)));
     plan_ = VizeVuzi();
     bucketAtFresh_ = false;
     unsureCount_ = 0;
@@ -526,13 +526,7 @@ void TidyRun::readAll(std::vector<DariVado> unread)
                 // Made here, beside the reading: a big folder's lines took a
                 // third of the window's thread while it was read.
                 Line line = narration(result);
-                bool post = false;
-                {
-                    const std::lock_guard<std::mutex> lock(inbox->mutex);
-                    inbox->results.push_back({reading, std::move(result), std::move(line)});
-                    post = !std::exchange(inbox->drainPosted, true);
-                }
-                if (post)
+                if (inbox->put({reading, std::move(result), std::move(line), std::nullopt}))
                     deliver(self, [self] { self->drainInbox(); });
             }
         });
@@ -553,25 +547,22 @@ void TidyRun::drainInbox()
     slice.start();
     bool took = false;
     while (true) {
-        std::optional<Inbox::Result> next;
-        {
-            const std::lock_guard<std::mutex> lock(inbox_->mutex);
-            if (inbox_->results.empty()) {
-                if (took)
-                    QTimer::singleShot(pauseMs, this, [this] { step([this] { drainInbox(); }); });
-                else
-                    inbox_->drainPosted = false; // the next reading posts a drain again
-                break;
-            }
-            if (slice.elapsed() >= sliceMs) {
-                later([this] { drainInbox(); });
-                break;
-            }
-            next.emplace(std::move(inbox_->results.front()));
-            inbox_->results.pop_front();
+        if (slice.elapsed() >= sliceMs) {
+            later([this] { drainInbox(); });
+            break;
+        }
+        auto* next = inbox_->next();
+        if (!next) {
+            if (took)
+                QTimer::singleShot(pauseMs, this, [this] { step([this] { drainInbox(); }); });
+            else if (!inbox_->rest())
+                later([this] { drainInbox(); }); // a reading came as the inbox went to rest
+            break;
         }
         took = true;
-        handleResult(next->reading, std::move(next->file), next->line);
+        Arrival& arrival = next->value;
+        handleResult(arrival.reading, arrival.file, arrival.line, arrival.replaced);
+        inbox_->give(next);
     }
     reportProgress();
 }
@@ -592,7 +583,7 @@ void TidyRun::reportProgress()
             QStringLiteral("أقرأ ") + n(shown) + QStringLiteral(" من ") + n(total)));
 }
 
-void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado result, const Line& line)
+void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, const DariVado& result, const Line& line, std::optional<DariVado>& replaced)
 {
     if (reading->generation != generation_)
         return;
@@ -600,7 +591,7 @@ void TidyRun::handleResult(const std::shared_ptr<Reading>& reading, DariVado res
         return; // a late reading after the watchdog went on without it
     reading->seen.insert(result.id);
     reading->lastResultMs = Clock::shared().elapsedMs();
-    received(result, line);
+    received(result, line, replaced);
     if (--reading->left == 0) {
         // Before the next step's own working line.
         reportProgress();
@@ -622,12 +613,13 @@ void TidyRun::remember(const DariVado& file)
     readings_->remember(file, pools_.pool(WorkPools::Pool::cache));
 }
 
-void TidyRun::received(const DariVado& result, const Line& line)
+void TidyRun::received(const DariVado& result, const Line& line, std::optional<DariVado>& replaced)
 {
     const auto at = positions_.constFind(result.id);
     if (at == positions_.constEnd())
         return;
-    items_[size_t(*at)] = result;
+    // The run's copy is made here, so what the window frees later is its own.
+    replaced.emplace(std::exchange(items_[size_t(*at)], result));
     filesChanged();
     remember(result);
     ++readCount_;
@@ -683,7 +675,8 @@ void TidyRun::watchdog(const std::shared_ptr<Reading>& reading)
             file.analysed = true;
             file.readPartly = true;
             const Line line = narration(file);
-            handleResult(reading, std::move(file), line);
+            std::optional<DariVado> replaced;
+            handleResult(reading, file, line, replaced);
             if (reading->generation != generation_)
                 return;
         }
@@ -696,6 +689,9 @@ void TidyRun::finishReading(quint64 generation)
 {
     // The models are big: the next reading that needs one loads it again.
     Analyzer::releaseModels();
+    // The readings handled so far go back to a thread that keeps the window's
+    // pace: no reading thread comes to free them until the next reading.
+    background_.start([inbox = inbox_] { inbox->freeGivenBack(); });
     if (generation != generation_)
         return;
     findCopies(generation);
@@ -1058,6 +1054,7 @@ const DariVado* TidyRun::item(const QUuid& id) const
 
 void TidyRun::show(VizeVuzi plan)
 {
+    dropLater(std::make_shared<VizeVuzi>(std::move(plan_)));
     plan_ = std::move(plan);
     bucketAtFresh_ = false;
     countUnsure();

@@ -11,6 +11,7 @@
 #include "planning/RuleStore.h"
 #include "planning/Scanner.h"
 #include "reading/Thumbnails.h"
+#include "run/Inbox.h"
 
 #include <QHash>
 #include <QObject>
@@ -294,7 +295,7 @@ Q_SIGNALS:
 private:
     struct Reading;
     struct Listed;
-    struct Inbox;
+    struct Arrival;
     // A listing turned into the run's records, with what presenting and
     // reading need of them; made on a worker for local folders.
     struct Prepared {
@@ -316,8 +317,10 @@ private:
     void narratePresented(const QSet<QString>& ticked);
     void readAll(std::vector<DariVado> unread);
     void filesChanged();
-    void handleResult(const std::shared_ptr<Reading>& reading, DariVado result, const Line& line);
-    void received(const DariVado& result, const Line& line);
+    // `replaced` takes the record the result replaces, so the window's thread
+    // does not free it: it goes back to the reading threads with the result.
+    void handleResult(const std::shared_ptr<Reading>& reading, const DariVado& result, const Line& line, std::optional<DariVado>& replaced);
+    void received(const DariVado& result, const Line& line, std::optional<DariVado>& replaced);
     void remember(const DariVado& file);
     void firstLook(quint64 generation);
     void watchdog(const std::shared_ptr<Reading>& reading);
@@ -347,6 +350,8 @@ private:
     void later(std::function<void()> work);
     void bookTurn();
     void runSteps();
+    // Frees what `leftovers` holds on a background thread instead of this one.
+    void dropLater(std::shared_ptr<void> leftovers);
     struct Landing;
     static std::shared_ptr<Landing> startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids);
     struct SortInput;
@@ -400,7 +405,7 @@ private:
     QHash<QString, DariVado> memory_;
     std::vector<Line> lines_;
     std::shared_ptr<Reading> reading_;
-    std::shared_ptr<Inbox> inbox_;
+    std::shared_ptr<Inbox<Arrival>> inbox_;
     std::optional<Batch> lastBatch_;
     int lastScore_ = 0;
     bool scored_ = false;

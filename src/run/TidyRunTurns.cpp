@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 // The guard is made on the main thread by the caller; workers only carry it.
@@ -72,4 +73,14 @@ void TidyRun::runSteps()
     // Even with nothing waiting: a step that arrives later in this pass waits
     // for the next turn too.
     bookTurn();
+}
+
+void TidyRun::dropLater(std::shared_ptr<void> leftovers)
+{
+    // A run's records and plans are thousands of small blocks, many of them
+    // made on other threads: freed here they held the window's thread, and at
+    // times put it to sleep on a heap lock a lowered background thread held.
+    // The listing pool frees them: it keeps the window's pace, so it holds such
+    // a lock only for a moment.
+    background_.start([leftovers = std::move(leftovers)]() mutable { leftovers.reset(); });
 }

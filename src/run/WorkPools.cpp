@@ -78,6 +78,10 @@ bool givesWay(WorkPools::Pool pool)
 
 constexpr int givingWaySteps = 10;
 
+// The scheduler's shortest turns are a tenth of a millisecond, its usual
+// ones a few milliseconds.
+constexpr int windowTurnMicroseconds = 500;
+
 // A storage count reads the whole home folder, and nobody waits for it: it
 // takes only what the processor and the disk have left over.
 void giveWay(WorkPools::Pool pool)
@@ -90,11 +94,23 @@ void giveWay(WorkPools::Pool pool)
     }
 }
 
-// A new thread takes the priority of the thread that makes it, and a pool
-// makes its threads from whichever thread hands it work, usually the window's.
-// So a giving-way pool makes all its threads at once, each lowering itself as
-// its first act, and keeps them: no thread is made later at the window's priority.
-void makeGivingWayThreads(QThreadPool& pool, WorkPools::Pool which)
+// How a pool's thread sets itself up: a giving-way one lowers itself; one
+// doing work the person waits on keeps the window's priority but takes the
+// usual turns, so the window's wake-ups still come first.
+void settle(WorkPools::Pool pool)
+{
+    if (givesWay(pool))
+        giveWay(pool);
+    else
+        ThreadPriority::usualTurnsForCurrentThread();
+}
+
+// A new thread takes the priority and the turns of the thread that makes it,
+// and a pool makes its threads from whichever thread hands it work, usually
+// the window's. So each pool makes all its threads at once, each settling
+// itself as its first act, and keeps them: no thread is made later as the
+// window's like.
+void makeThreads(QThreadPool& pool, WorkPools::Pool which)
 {
     struct Gate {
         std::mutex mutex;
@@ -106,7 +122,7 @@ void makeGivingWayThreads(QThreadPool& pool, WorkPools::Pool which)
     pool.setExpiryTimeout(-1);
     for (int i = 0; i < count; ++i) {
         pool.start([gate, count, which] {
-            giveWay(which);
+            settle(which);
             std::unique_lock<std::mutex> lock(gate->mutex);
             ++gate->came;
             gate->allCame.notify_all();
@@ -123,6 +139,12 @@ WorkPools::WorkPools()
     // Before the threads: what they free must go back to the system, or a big
     // folder's pictures stay in the process long after they were read.
     MemoryUse::returnFreedBlocks();
+    // The window's thread wakes hundreds of times a second for a moment's
+    // work; on a busy machine it waited out the turn of whatever ran on its
+    // core, its own background threads included, each time. In short turns it
+    // is handed the core as it wakes. The painter's helper below, which the
+    // window waits for, inherits them; the pools' threads take the usual turns.
+    ThreadPriority::shortTurnsForCurrentThread(windowTurnMicroseconds);
     // The painter splits every big fill and long line across Qt's own pool and
     // waits until all the pieces are drawn. On a busy machine each piece waits
     // for a core of its own, so the window's thread waited more than it drew
@@ -141,12 +163,10 @@ WorkPools::WorkPools()
         QThreadPool& each = pools_[size_t(i)];
         each.setMaxThreadCount(sizeOf(Pool(i)));
         each.setObjectName(QString::fromLatin1(nameOf(Pool(i))));
-        if (givesWay(Pool(i)))
-            makeGivingWayThreads(each, Pool(i));
+        // The keyring library hands its jobs to the thread that started its
+        // first one: kept, that thread stays for the life of the program.
+        makeThreads(each, Pool(i));
     }
-    // The keyring library hands its jobs to the thread that started its first
-    // one: that thread must stay for the life of the program.
-    pool(Pool::keychain).setExpiryTimeout(-1);
 }
 
 WorkPools::~WorkPools() { shutdown(); }

@@ -106,4 +106,30 @@ TEST(WorkPools, ThePaintersHelperKeepsTheWindowsPriority)
     EXPECT_EQ(QThreadPool::globalInstance()->expiryTimeout(), -1);
 }
 
+// The window's thread runs in short turns, so it gets the core as it wakes;
+// so does the painter's helper, which it waits for. The pools' threads keep
+// the usual turns, or they would take the core back as soon.
+TEST(WorkPools, TheWindowAndThePaintersHelperRunInShortTurnsAndThePoolsInTheUsualOnes)
+{
+    WorkPools pools;
+    const int window = ThreadPriority::currentTurnMicroseconds();
+    if (window == 0)
+        GTEST_SKIP() << "this kernel does not tell the length of a thread's turns";
+    EXPECT_EQ(window, 500);
+    std::atomic<int> helper {0};
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        helper = ThreadPriority::currentTurnMicroseconds();
+        done.release();
+    });
+    ASSERT_TRUE(done.tryAcquire(1, 10000));
+    EXPECT_EQ(helper.load(), window);
+    for (Pool each : {Pool::reading, Pool::listing, Pool::moves}) {
+        std::atomic<int> turn {0};
+        pools.pool(each).start([&] { turn = ThreadPriority::currentTurnMicroseconds(); });
+        pools.pool(each).waitForDone();
+        EXPECT_GT(turn.load(), window) << pools.pool(each).objectName().toStdString();
+    }
+}
+
 } // namespace
