@@ -208,9 +208,11 @@ TEST_F(QuestionStageTest, PartsLeavingTheFolderCoverIt)
                 continue;
             ++covering;
             for (int y = int(std::ceil(shared.top())); y < int(shared.bottom()); ++y)
-                for (int x = int(std::ceil(shared.left())); x < int(shared.right()); ++x)
-                    if (!words.contains(QPointF(x + 0.5, y + 0.5)))
+                for (int x = int(std::ceil(shared.left())); x < int(shared.right()); ++x) {
+                    if (!words.contains(QPointF(x + 0.5, y + 0.5))) {
                         EXPECT_FALSE(isAccent(shot.pixelColor(x, y))) << part.text.toStdString() << " at " << x << "," << y;
+                    }
+                }
         }
         EXPECT_GE(covering, 1) << "a part is still leaving the folder";
     }
