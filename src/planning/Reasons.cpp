@@ -164,10 +164,12 @@ std::optional<QString> firstHost(const QString& text)
     return match.captured(1).toLower();
 }
 
-Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders, const Sources& sources)
+namespace {
+
+// The verdict on a file going to `bucket` (none: it stays).
+Verdict verdictFor(const DariVado& item, const Bucket* bucket, const QStringList& folders, const Sources& sources)
 {
     using K = DariVado::Kind;
-    const Bucket* bucket = plan.bucket(item.id);
     const std::vector<KnownProjects::Match> found = matches(item, sources);
     Verdict result;
     QString projectName;
@@ -366,6 +368,13 @@ Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& f
     return result;
 }
 
+} // namespace
+
+Verdict verdict(const DariVado& item, const VizeVuzi& plan, const QStringList& folders, const Sources& sources)
+{
+    return verdictFor(item, plan.bucket(item.id), folders, sources);
+}
+
 bool isTorn(const DariVado& item, const Sources& sources)
 {
     const std::vector<KnownProjects::Match> found = matches(item, sources);
@@ -375,11 +384,15 @@ bool isTorn(const DariVado& item, const Sources& sources)
 std::vector<DariVado> unsure(const std::vector<DariVado>& items, const VizeVuzi& plan, const Sources& sources)
 {
     std::vector<DariVado> result;
+    // Looked up once: asking the plan walks every folder's list, for each of thousands of files.
+    const QHash<QUuid, size_t> bucketOf = plan.bucketIndex();
     for (const DariVado& item : items) {
-        if (!plan.bucket(item.id) || plan.unticked.contains(item.id))
+        const auto at = bucketOf.constFind(item.id);
+        if (at == bucketOf.cend() || plan.unticked.contains(item.id))
             continue;
+        const Bucket* bucket = &plan.buckets[*at];
         const bool askable = isDocumentKind(item.kind) || item.kind == DariVado::Kind::screenshot;
-        if ((askable && verdict(item, plan, {}, sources).confidence == Confidence::low) || isTorn(item, sources))
+        if ((askable && verdictFor(item, bucket, {}, sources).confidence == Confidence::low) || isTorn(item, sources))
             result.push_back(item);
     }
     return result;

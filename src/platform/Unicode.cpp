@@ -98,6 +98,10 @@ QString leftGraphemes(const QString& text, int count)
         return {};
     if (text.size() <= count)
         return text; // no text of n code units has more than n characters
+    // ASCII without carriage returns is one character per unit: long read
+    // texts are cut by the thousand, and walking them with ICU is slow.
+    if (std::all_of(text.cbegin(), text.cbegin() + count + 1, [](QChar c) { return c.unicode() < 0x80 && c != QLatin1Char('\r'); }))
+        return text.left(count);
     int seen = 0;
     int end = int(text.size());
     forEachGrapheme(text, [&](int start, int) {

@@ -6,6 +6,8 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,17 @@ const QStringList& invoiceTextTerms()
         QStringLiteral("إيصال"), QStringLiteral("ايصال"), QStringLiteral("المبلغ المستحق"),
         QStringLiteral("الإجمالي"), QStringLiteral("الاجمالي"), QStringLiteral("ضريبة القيمة المضافة"),
         QStringLiteral("رقم الفاتورة"), QStringLiteral("المجموع الفرعي"), QStringLiteral("رقم الطلب")};
+    return terms;
+}
+
+const std::vector<QByteArray>& invoiceTextTermsUtf8()
+{
+    static const std::vector<QByteArray> terms = [] {
+        std::vector<QByteArray> utf8;
+        for (const QString& term : invoiceTextTerms())
+            utf8.push_back(term.toUtf8());
+        return utf8;
+    }();
     return terms;
 }
 
@@ -61,6 +74,36 @@ int countContained(const QString& text, const QStringList& terms)
     return count;
 }
 
+// The only letters outside ASCII whose lower case holds an ASCII letter: the
+// capital I with a dot and the Kelvin sign, in UTF-8.
+bool lowersIntoAscii(std::string_view utf8)
+{
+    return utf8.find("\xC4\xB0") != std::string_view::npos || utf8.find("\xE2\x84\xAA") != std::string_view::npos;
+}
+
+// How many of the lower-case `terms` the lower-cased text holds. Every file of
+// a big folder is asked, by its reading and twice by its plan: lower-casing the
+// UTF-8 bytes' ASCII letters finds the same terms as lower-casing the whole
+// text, at a fraction of the cost: apart from those two letters nothing else
+// lowers into ASCII, and letters without case (Arabic) stay as they are.
+int countContainedLowered(const CompactText& text, const QStringList& terms, const std::vector<QByteArray>& termsUtf8)
+{
+    if (text.isEmpty())
+        return 0;
+    QByteArray bytes = text.toUtf8();
+    if (lowersIntoAscii(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return countContained(text.toString().toLower(), terms);
+    for (char& c : bytes)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    const std::string_view lowered(bytes.constData(), size_t(bytes.size()));
+    int count = 0;
+    for (const QByteArray& term : termsUtf8)
+        if (lowered.find(std::string_view(term.constData(), size_t(term.size()))) != std::string_view::npos)
+            ++count;
+    return count;
+}
+
 // Letters of any script; a letter with its marks counts as one letter.
 bool isLettersOnly(const QString& piece)
 {
@@ -79,7 +122,7 @@ bool isInvoice(const DariVado& file)
     for (const QString& word : invoiceNameWords())
         if (stem.contains(word))
             return true;
-    return countContained(file.findings().text.toString().toLower(), invoiceTextTerms()) >= 2;
+    return countContainedLowered(file.findings().text, invoiceTextTerms(), invoiceTextTermsUtf8()) >= 2;
 }
 
 bool isMenu(const DariVado& file)

@@ -60,7 +60,11 @@ public:
         if (pendingSpace_)
             text_ += QLatin1Char(' ');
         pendingSpace_ = false;
-        text_ += QString::fromUcs4(&c, 1);
+        // One unit for most characters, without a string made for each.
+        if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF))
+            text_ += QChar(char16_t(c));
+        else
+            text_ += QString::fromUcs4(&c, 1);
     }
 
     void lineBreak()

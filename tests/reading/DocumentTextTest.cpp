@@ -168,4 +168,25 @@ TEST_F(DocumentTextTest, RichTextWebPagesAndPlainFiles)
     EXPECT_TRUE(Analyzer::text(path(QStringLiteral("missing.txt")), Kind::text).isEmpty());
 }
 
+// A long text is cut after textLimit characters as a reader counts them: a
+// line end of two units, a letter with its mark and an emoji each count once.
+TEST(TextLimit, CutsAfterTheLimitInCharactersNotUnits)
+{
+    const int limit = Analyzer::textLimit;
+    const QString plain = QString(limit - 1, QLatin1Char('a'));
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] {
+        {QString(limit + 5, QLatin1Char('x')), QString(limit, QLatin1Char('x'))},
+        {plain + QStringLiteral("bcd"), plain + QLatin1Char('b')},
+        {QStringLiteral("\r\n") + plain + QStringLiteral("bc"), QStringLiteral("\r\n") + plain},
+        {plain + QStringLiteral("e\u0301f"), plain + QStringLiteral("e\u0301")},
+        {plain + QStringLiteral("\U0001F600z"), plain + QStringLiteral("\U0001F600")},
+        {QStringLiteral("\u00e9") + plain + QStringLiteral("bc"), QStringLiteral("\u00e9") + plain},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Analyzer::limitText(c.text), c.expected) << c.text.size();
+}
+
 } // namespace

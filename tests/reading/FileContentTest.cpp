@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 DariVado fileNamed(const QString& name, const QString& text = {})
@@ -30,10 +32,32 @@ TEST(PlannerContent, InvoicesByNameOrByTwoTextTerms)
         {"notes.pdf", "المبلغ المستحق\nرقم الفاتورة 10452", true},
         {"notes.pdf", "", false},
         {"notes.pdf", "invoice invoice invoice", false}, // a term counts once
+        {"notes.pdf", "SUBTOTAL 10.00\nAmount Due 11.50", true},   // any case
+        {"notes.pdf", "Café Ünïcode: Bill To Zoë, Total Due 5 €", true},
+        {"notes.pdf", "İstanbul office\nTOTAL DUE 5\nSubtotal 4", true}, // a dotted capital I elsewhere
+        {"notes.pdf", "İNVOİCE\nTOTAL", false},                    // lowers to i with a dot: not "invoice"
+        {"notes.pdf", "Ｉｎｖｏｉｃｅ Subtotal", false},             // wide letters are other letters
+        {"notes.pdf", "رقم الفاتورة 12 and VAT", true},
     };
     for (const ContentCase& c : cases)
         EXPECT_EQ(FileContent::isInvoice(fileNamed(QString::fromUtf8(c.name), QString::fromUtf8(c.text))), c.expected)
             << c.name << " / " << c.text;
+}
+
+// Invoice terms are looked for in a text whose ASCII letters alone are lowered:
+// that finds what lowering the whole text finds only while no other letter
+// lowers into ASCII but the two it checks for.
+TEST(PlannerContent, OnlyTwoLettersOutsideAsciiLowerIntoAscii)
+{
+    QList<char32_t> found;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString lower = QString::fromUcs4(&c, 1).toLower();
+        if (std::any_of(lower.begin(), lower.end(), [](QChar q) { return q.unicode() < 0x80; }))
+            found << c;
+    }
+    EXPECT_EQ(found, (QList<char32_t> {0x130, 0x212A}));
 }
 
 TEST(PlannerContent, MenusByPricesSectionsAndTheWordMenu)
