@@ -79,12 +79,12 @@ void FolderMap::placeLabels()
     std::vector<QRectF> keepOff;
     const MapField field = this->field();
     const double dot = field.dotSide;
-    QHash<QUuid, int> fans;
-    for (const MapDot& each : std::as_const(physics_.dots))
-        if (each.hub)
-            ++fans[*each.hub];
     for (const Hub* hub : shown) {
-        const int count = fans.value(hub->bucket.id);
+        // The files that will rest by this hub, told from the plan: the dots
+        // learn their hub only after the names are placed for a new plan.
+        const int count = !hub->bucket.isEnabled ? 0 : int(std::count_if(hub->bucket.itemIDs.begin(), hub->bucket.itemIDs.end(), [&](const QUuid& id) {
+            return physics_.dots.contains(id) && !plan_.unticked.contains(id);
+        }));
         const MapHubSpot spot {hub->position, hub->radius, hub->angle};
         for (int i = 0; i < std::min(count, FolderMapPhysics::fanLimit); ++i) {
             const QPointF at = FolderMapPhysics::kept(field, FolderMapPhysics::slotOf(spot, i, count, dot));

@@ -309,7 +309,6 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         for (double side : {0.0, 1.0, -1.0, 2.0, -2.0})
             if (std::abs(side) < 2 || j >= 2)
                 candidates.push_back({-(radius + (22 + 16 * j + size.height / 2) * k), side});
-
     const QPointF inward(-std::cos(angle), -std::sin(angle));
     const QPointF along(std::sin(angle), -std::cos(angle));
     // A label about as near another hub as its own is read as that hub's
