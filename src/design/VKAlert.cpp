@@ -141,6 +141,13 @@ public:
     }
     ~CardAlert() override { delete shade_; }
 
+    // Centred over this part of the window instead of under its header.
+    void centreOver(QWidget* area)
+    {
+        area_ = area;
+        place();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -171,7 +178,9 @@ private:
     {
         if (!alert_ || !window_)
             return;
-        const QPoint at((window_->width() - alert_->width()) / 2, int(VKWindow::toolbarHeight) + headerGap);
+        QPoint at((window_->width() - alert_->width()) / 2, int(VKWindow::toolbarHeight) + headerGap);
+        if (area_ && area_->isVisible())
+            at = area_->mapTo(window_, area_->rect().center()) - QPoint(alert_->width() / 2, alert_->height() / 2);
         alert_->move(window_->mapToGlobal(at));
         alert_->setMask(QRegion(cardPath(QRectF(alert_->rect())).toFillPolygon().toPolygon()));
         if (shade_ && alert_->isVisible()) {
@@ -194,13 +203,18 @@ private:
     QPointer<QMessageBox> alert_;
     QPointer<QWidget> window_;
     QPointer<Shade> shade_;
+    QPointer<QWidget> area_;
 };
 
 // Shows the alert window-modal on `window` (alone without one) and hands the
 // index of the chosen button to `chosen` once.
-void run(QMessageBox* alert, QWidget* window, std::function<void(int)> chosen)
+void run(QMessageBox* alert, QWidget* window, std::function<void(int)> chosen, QWidget* over = nullptr)
 {
     VKAlert::attach(alert, window);
+    if (over)
+        for (QObject* child : alert->children())
+            if (auto* card = dynamic_cast<CardAlert*>(child))
+                card->centreOver(over);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, chosen = std::move(chosen)] {
         const int index = int(VKAlert::buttons(alert).indexOf(alert->clickedButton()));
         if (chosen)
@@ -297,13 +311,13 @@ QMessageBox* make(const QString& message, const std::optional<QString>& detail, 
 }
 
 void confirm(const QString& message, const std::optional<QString>& detail, const QString& action,
-    const QString& cancel, bool destructive, QWidget* window, std::function<void(bool)> done)
+    const QString& cancel, bool destructive, QWidget* window, std::function<void(bool)> done, QWidget* over)
 {
     QMessageBox* alert = make(message, detail, action, cancel, destructive, destructive ? VKTone::danger : VKTone::warn);
     run(alert, window, [done = std::move(done)](int index) {
         if (done)
             done(index == 0);
-    });
+    }, over);
 }
 
 void problem(const QString& message, const std::optional<QString>& detail, QWidget* window, std::function<void()> retry)

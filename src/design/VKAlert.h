@@ -19,8 +19,10 @@ namespace VKAlert {
 QMessageBox* make(const QString& message, const std::optional<QString>& detail, const QString& action,
     const std::optional<QString>& cancel, bool destructive = false, VKTone tone = VKTone::warn,
     QWidget* parent = nullptr);
+// With `over`, the question stands centred over that part of the window (the
+// view it asks about) rather than under the window's header.
 void confirm(const QString& message, const std::optional<QString>& detail, const QString& action,
-    const QString& cancel, bool destructive, QWidget* window, std::function<void(bool)> done);
+    const QString& cancel, bool destructive, QWidget* window, std::function<void(bool)> done, QWidget* over = nullptr);
 void problem(const QString& message, const std::optional<QString>& detail, QWidget* window,
     std::function<void()> retry = {});
 // `done` gets the trimmed text, or none when cancelled or left blank.

@@ -32,6 +32,8 @@ constexpr int legendColumns = 3;
 // The map's caption and the window's notices live in the view's last points.
 constexpr int footClearance = 128;
 constexpr int topGap = 16;
+constexpr int swarmLeast = 120; // short of room, the swarm gives up height down to this
+constexpr int swarmMost = 230;
 
 QLabel* wrapping(const QFont& font, const VKColor& color, QWidget* parent)
 {
@@ -90,8 +92,8 @@ DoneCard::DoneCard(QWidget* parent)
 
     swarm_ = new SwarmView(this);
     swarm_->setObjectName(QStringLiteral("swarm"));
-    swarm_->setMinimumHeight(120);
-    swarm_->setMaximumHeight(230);
+    swarm_->setMinimumHeight(swarmLeast);
+    swarm_->setMaximumHeight(swarmMost);
     swarm_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     column->addWidget(swarm_);
 
@@ -215,6 +217,11 @@ void DoneCard::present(const TidyRun::SortResult& result, const std::vector<Buck
     for (const Bucket& bucket : buckets)
         pairs.emplace_back(FolderMapLayout::shortName(bucket, buckets), result.counts.value(bucket.id));
     swarm_->show(SwarmView::groups(pairs));
+    // As tall as its clusters need: a few small clusters leave no empty band
+    // between them and the words below.
+    const int fitting = swarm_->fittingHeight();
+    swarm_->setMinimumHeight(std::min(swarmLeast, fitting));
+    swarm_->setMaximumHeight(std::clamp(fitting, 0, swarmMost));
 
     score_->setText(L::n(result.before));
     score_->setAccessibleDescription(L::t(L::n(result.after) + QStringLiteral(" out of 100"), L::n(result.after) + QStringLiteral(" من 100")));

@@ -74,12 +74,6 @@ constexpr size_t bigPlanFiles = 2000; // a listing or plan for more files than t
 
 QString n(qint64 number) { return L::n(number); }
 
-// "with its family" in Arabic: the pronoun follows the number of folders.
-QString familyOf(qint64 folders)
-{
-    return folders == 1 ? QStringLiteral(" مع عائلته") : folders == 2 ? QStringLiteral(" مع عائلتهما") : QStringLiteral(" مع عائلتها");
-}
-
 // A label that follows the light or dark appearance as it changes.
 QLabel* plainLabel(const QFont& font, const VKColor& color, QWidget* parent)
 {
@@ -296,6 +290,8 @@ QWidget* MainWindow::buildFolderBar()
     progress_->setFixedSize(64, 6);
     row->addWidget(folderLabel_);
     row->addWidget(statusLabel_, 1);
+    // A status of two lines keeps a clear gap before the size slider.
+    row->addSpacing(24);
     row->addWidget(progress_);
     row->addSpacing(14);
 
@@ -498,6 +494,9 @@ QWidget* MainWindow::buildSideCard()
     nowDoing_->setObjectName(QStringLiteral("nowDoing"));
     stack->addWidget(nowDoing_);
     stack->addWidget(sortButton_);
+    // The column's buttons span it, the last two sharing a row in equal halves.
+    for (GlassButton* button : {unsureButton_, peopleButton_, sortButton_, undoButton_, duplicatesButton_})
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(undoButton_, 1);
@@ -769,67 +768,6 @@ void MainWindow::refreshChromeSoon()
     });
 }
 
-QString MainWindow::statusText() const
-{
-    const auto& items = run_.items();
-    const qint64 away = run_.movedAway().size();
-    QStringList parts;
-    // The Arabic verb comes first, so it agrees with any count.
-    const qint64 remaining = qint64(items.size()) - away;
-    const QString left = L::files(remaining);
-    // None left is said with a negated verb: "لم يبقَ أي ملف".
-    const QString arabicLeft = remaining == 0 ? QStringLiteral("لم يبقَ أي ملف") : QStringLiteral("بقي ") + left;
-    parts << (away > 0 ? L::t(left + QStringLiteral(" left, ") + n(away) + QStringLiteral(" sorted"), arabicLeft + QStringLiteral("، ورُتّب ") + n(away))
-                       : left);
-    if (!run_.skipped().empty()) {
-        const qint64 skipped = qint64(run_.skipped().size());
-        parts << L::t(n(skipped) + QStringLiteral(" left alone (folders, apps, code and cloud files)"),
-            QStringLiteral("تُرك ") + L::things(skipped) + QStringLiteral(" دون لمس (مجلدات وتطبيقات وبرمجة وملفات سحابية)"));
-    }
-    if (run_.phase() == TidyRun::Phase::reading)
-        parts << L::t(QStringLiteral("Reading ") + n(run_.readCount()) + QStringLiteral(" of ") + n(qint64(items.size())) + QStringLiteral(" on this Mac"),
-            QStringLiteral("أقرأ ") + n(run_.readCount()) + QStringLiteral(" من ") + n(qint64(items.size())) + QStringLiteral(" على هذا الماك"));
-    else if (run_.phase() == TidyRun::Phase::planning)
-        parts << L::t(QStringLiteral("suggesting folders"), QStringLiteral("أقترح المجلدات"));
-    return parts.join(L::dot());
-}
-
-QString MainWindow::sortLabel(const VizeVuzi::Counts& counts) const
-{
-    const qint64 total = qint64(run_.items().size());
-    switch (run_.phase()) {
-    case TidyRun::Phase::reading:
-        return L::t(QStringLiteral("Reading ") + n(run_.readCount()) + QStringLiteral(" of ") + n(total) + QStringLiteral("…"),
-            QStringLiteral("أقرأ ") + n(run_.readCount()) + QStringLiteral(" من ") + n(total) + QStringLiteral("…"));
-    case TidyRun::Phase::planning:
-        return L::t(QStringLiteral("Suggesting folders…"), QStringLiteral("أقترح المجلدات…"));
-    case TidyRun::Phase::sorting:
-        return L::t(QStringLiteral("Sorting…"), QStringLiteral("جارٍ الترتيب…"));
-    case TidyRun::Phase::sorted:
-        return L::t(QStringLiteral("Sorted"), QStringLiteral("رُتّبت"));
-    case TidyRun::Phase::undoing:
-        return L::t(QStringLiteral("Putting back…"), QStringLiteral("جارٍ الإرجاع…"));
-    case TidyRun::Phase::empty:
-    case TidyRun::Phase::ready:
-        break;
-    }
-    const qint64 moves = run_.remoteAccount() ? 0 : qint64(run_.plan().folderMoves.size());
-    if (counts.files > 0) {
-        QString label = L::t(QStringLiteral("Zuro ") + L::files(counts.files) + QStringLiteral(" into ") + L::folders(counts.folders),
-            QStringLiteral("رتّب ") + L::files(counts.files, L::Case::accusative) + QStringLiteral(" في ") + L::folders(counts.folders, L::Case::genitive));
-        if (moves > 0)
-            label += L::t(QStringLiteral(" and put ") + (moves == 1 ? QStringLiteral("1 folder") : n(moves) + QStringLiteral(" folders"))
-                    + QStringLiteral(" together"),
-                QStringLiteral(" وضع ") + L::folders(moves, L::Case::accusative) + familyOf(moves));
-        return label;
-    }
-    if (moves > 0)
-        return L::t(QStringLiteral("Put ") + L::folders(moves) + QStringLiteral(" with ") + (moves == 1 ? QStringLiteral("its") : QStringLiteral("their"))
-                + QStringLiteral(" family"),
-            QStringLiteral("ضع ") + L::folders(moves, L::Case::accusative) + familyOf(moves));
-    return L::t(QStringLiteral("Nothing to sort"), QStringLiteral("لا شيء للترتيب"));
-}
-
 void MainWindow::refreshChrome()
 {
     ++chromeRefreshes_;
@@ -888,13 +826,11 @@ void MainWindow::refreshChrome()
 
     // 15. Zuro. What it would move is counted once: it walks every planned file.
     const bool idle = phase == TidyRun::Phase::empty || phase == TidyRun::Phase::ready;
-    const VizeVuzi::Counts counts = idle ? run_.movingCount() : VizeVuzi::Counts {};
+    const bool sorted = phase == TidyRun::Phase::sorted;
+    const VizeVuzi::Counts counts = idle || sorted ? run_.movingCount() : VizeVuzi::Counts {};
     sortButton_->setLabel(sortLabel(counts));
-    bool sortable = false;
-    if (idle) {
-        const qint64 moves = run_.remoteAccount() ? 0 : qint64(plan.folderMoves.size());
-        sortable = counts.files > 0 || moves > 0;
-    }
+    const qint64 moves = idle && !run_.remoteAccount() ? qint64(plan.folderMoves.size()) : 0;
+    const bool sortable = (idle || sorted) && (counts.files > 0 || moves > 0);
     sortButton_->setEnabled(sortable && onSort != nullptr);
     sortButton_->setProperty("alpha", sortable ? 1.0 : 0.55);
 

@@ -284,6 +284,7 @@ private:
     VKEmptyState* allSorted_ = nullptr;
     QHash<QUuid, int> rowCounts_; // while files land: how many each folder has received
     QSet<QUuid> landedRows_;      // folders whose count changed since the side list last showed it
+    QHash<QUuid, int> sortedCounts_; // after a sort: how many files each folder took in, as every count then says
     QHash<QUuid, QUuid> landingBucket_; // while files land: each file's planned folder
     std::optional<QString> askedAbout_;
     QPointer<QuestionsSheet> questions_;

@@ -138,6 +138,8 @@ void MainWindow::sortPressed()
 {
     if (!run_.sort())
         return;
+    // A second sort of the files the first left behind: its card goes.
+    doneCard_->hide();
     aiRow_->hide();
     // The side list keeps its folders; their counts climb from zero as files land.
     rowCounts_.clear();
@@ -303,6 +305,7 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
     nowDoing_->stop();
     landingBucket_.clear();
     landedRows_.clear(); // the finished counts below replace any not yet shown
+    sortedCounts_ = result.counts;
     for (auto count = result.counts.cbegin(); count != result.counts.cend(); ++count)
         if (BucketRow* row = bucketRows_.value(count.key()))
             row->setCount(count.value());
@@ -385,14 +388,16 @@ void MainWindow::confirmUndo()
         return;
     }
     // The question is about the sort the card shows: the card steps aside
-    // rather than stand half hidden under the alert.
+    // rather than stand half hidden under the alert, which stands in the
+    // middle of the view it asks about, clear of the map's score.
     dismissDone();
     const QPointer<MainWindow> self(this);
     VKAlert::confirm(question->message, question->detail, L::t(QStringLiteral("Undo"), QStringLiteral("تراجع")),
         L::t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), false, this, [self](bool undo) {
             if (self && undo)
                 self->undoPressed();
-        });
+        },
+        gridCard_);
 }
 
 void MainWindow::undoFinished(const TidyRun::UndoResult& result)

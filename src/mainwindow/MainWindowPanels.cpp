@@ -17,12 +17,13 @@
 namespace {
 
 // A suggested folder's count: its ticked files still to move, and once the
-// sort is done the files it took in, so the bar keeps telling what went where.
-int suggestedCount(const TidyRun& run, const Bucket& bucket)
+// sort is done the files it took in, as the side list, the map and the done
+// card say them.
+int suggestedCount(const TidyRun& run, const Bucket& bucket, const QHash<QUuid, int>& sorted)
 {
     if (run.phase() != TidyRun::Phase::sorted)
         return run.includedCount(bucket);
-    return int(std::count_if(bucket.itemIDs.begin(), bucket.itemIDs.end(), [&](const QUuid& id) { return !run.plan().unticked.contains(id); }));
+    return sorted.value(bucket.id);
 }
 
 } // namespace
@@ -61,7 +62,7 @@ void MainWindow::refreshPanels()
     std::vector<PlacesBar::Suggested> buckets;
     for (const Bucket& bucket : run_.plan().buckets)
         if (bucket.isEnabled)
-            buckets.push_back({bucket.id, bucket.name, bucket.symbol, suggestedCount(run_, bucket)});
+            buckets.push_back({bucket.id, bucket.name, bucket.symbol, suggestedCount(run_, bucket, sortedCounts_)});
     std::vector<PlacesBar::LeftAlone> leftAlone;
     for (const Scanner::Skipped& skipped : run_.skipped()) {
         if (leftAlone.size() == 8)

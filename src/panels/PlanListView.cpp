@@ -153,9 +153,9 @@ void PlanListView::rebuild(const QString& folderName, std::optional<int> score, 
         byID.insert(item.id, &item);
 
     ring_->setScore(score);
-    const VKType::Styled over = VKType::overlineText(folderName, VK::text3());
-    overline_->setFont(over.font);
-    overline_->setText(over.text);
+    // The folder's name as it is written: only labels go in capitals.
+    overline_->setFont(VKType::overline());
+    overline_->setText(folderName);
     headline_->setText(score ? TidyScore::words(*score) : L::t(QStringLiteral("Looking…"), QStringLiteral("يبحث…")));
     headline_->setFont(VKType::display(headline_->text(), 34));
 
@@ -196,7 +196,9 @@ void PlanListView::rebuild(const QString& folderName, std::optional<int> score, 
         headingRow->setSpacing(8);
         auto* dot = new VKTintedView(colour, 4, std::nullopt, heading);
         dot->setFixedSize(8, 8);
-        const VKType::Styled styled = VKType::overlineText(FolderMapLayout::familyWords(family), colour);
+        const QString words = FolderMapLayout::familyTitle(family);
+        VKType::Styled styled = VKType::overlineText(words, colour);
+        styled.text = words; // a folder's name in the title keeps its own letters
         auto* title = new VKText(styled.text, styled.font, colour, heading);
         alignToReadingSide(title);
         title->setTextFormat(Qt::PlainText);

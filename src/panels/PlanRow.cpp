@@ -53,7 +53,7 @@ protected:
             p.restore();
         } else {
             // Until (or unless) the file's picture comes: its kind's symbol.
-            VKSymbol::drawKind(p, QRectF(rect()), kind_, VK::text3().resolved(), 0.5);
+            VKSymbol::drawKind(p, QRectF(rect()), kind_, VK::text2().resolved(), 0.5);
         }
         p.setPen(QPen(VK::line().resolved(), 1));
         p.drawPath(path);
@@ -108,7 +108,9 @@ PlanRow::PlanRow(const Bucket& bucket, const QString& label, int left, bool sort
         auto* thumb = new Thumb(files[i].kind, this);
         strip->addWidget(thumb);
         pictures_ << thumb;
-        if (!thumbnails)
+        // At this size only a picture reads: a page of text or a document's
+        // card shrinks to noise, so those files show their kind's symbol.
+        if (!thumbnails || !(DariVado::isPicture(files[i].kind) || files[i].kind == DariVado::Kind::video))
             continue;
         QPointer<Thumb> weak(thumb);
         thumbnails->load(files[i].url, files[i].kind, QSizeF(96, 96), [weak](const QImage& picture, Thumbnails::Look look) {

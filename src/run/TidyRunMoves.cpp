@@ -244,9 +244,12 @@ TidyRun::SortSetup TidyRun::prepareSort(const SortInput& input)
 
 bool TidyRun::sort()
 {
-    if (phase_ != Phase::ready || !folder_)
+    // After a sort, the files it could not move may be sorted again.
+    if ((phase_ != Phase::ready && phase_ != Phase::sorted) || !folder_)
         return false;
     const bool local = !account_;
+    if (phase_ == Phase::sorted && movingCount().files == 0)
+        return false;
     // Files already in their planned folders are nothing to sort.
     if (movingCount().files == 0 && (!local || plan_.folderMoves.empty()))
         return false;

@@ -212,11 +212,15 @@ void BucketBox::paintEvent(QPaintEvent*)
             p.fillRect(r, VK::fill().resolved(dark));
         else
             p.drawImage(r, s.picture);
-        // A file that arrived without a picture shows its kind, not an empty slot.
-        if (s.picture.isNull() && s.landed)
-            VKSymbol::drawKind(p, r, s.kind, VK::text2().resolved(dark), 0.62);
+        // A file that arrived without a picture shows its kind, not an empty
+        // slot; one still on its way shows the kind it waits for, faintly.
+        if (s.picture.isNull())
+            VKSymbol::drawKind(p, r, s.kind, withAlpha(VK::text2().resolved(dark), s.landed ? 1.0 : 0.45), 0.62);
         p.restore();
-        p.setPen(QPen(withAlpha(color, s.borderAlpha), 0.5));
+        QPen edge(withAlpha(color, s.borderAlpha), 0.5);
+        if (!s.landed)
+            edge.setDashPattern({3, 2});
+        p.setPen(edge);
         p.setBrush(Qt::NoBrush);
         p.drawPath(rounded);
     }

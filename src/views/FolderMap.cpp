@@ -1241,5 +1241,5 @@ std::optional<FolderMap::DotLook> FolderMap::dotLook(const QUuid& fileID) const
         return std::nullopt;
     const DotItem* item = nodeItems_[fileID]->item;
     const MapDot dot = physics_.dots.value(fileID);
-    return DotLook {item->pos(), item->opacity(), item->side, item->border, dot.hub, dot.dimmed};
+    return DotLook {item->pos(), item->isVisible() ? item->opacity() : 0.0, item->side, item->border, dot.hub, dot.dimmed};
 }

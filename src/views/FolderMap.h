@@ -308,7 +308,8 @@ private:
     // Pointer.
     void zoomAbout(QPointF anchor, double factor);
     void flyTick(int run);
-    void place(QPointF near);
+    // Opens the hover card beside `near`, away from the hub it tells of.
+    void place(QPointF near, const std::optional<QUuid>& describedHub = std::nullopt);
     void hoverAt(QPointF view);
     void clickAt(QPointF view);
     void sendToggle();
@@ -326,8 +327,9 @@ private:
     // The part of the world on screen, and what the person sees of the map there.
     QRectF onScreen() const;
     FolderMapLayout::Sight sight() const;
-    // How much of the names' boxes a rectangle of the view covers, in square points.
-    double labelCover(const QRectF& view) const;
+    // How much of the hubs and their names' boxes a rectangle of the view
+    // covers, in square points; the `described` hub's counts four times.
+    double labelCover(const QRectF& view, const std::optional<QUuid>& described = std::nullopt) const;
     void drawSpokes();
     void makeNode(const QUuid& id);
     // Dots waiting to be made: `fromHub` ones come back out of their folder's hub (an undo).

@@ -9,6 +9,7 @@
 #include "design/VKOrbLoader.h"
 #include "views/FolderMapItems.h"
 #include "views/FolderMapLayout.h"
+#include "views/FolderMapPhysics.h"
 #include "views/MapOverlay.h"
 #include "views/MapText.h"
 
@@ -73,27 +74,45 @@ void FolderMap::placeLabels()
         obstacles.emplace_back(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius));
         centres.push_back(hub->position);
     }
-    // The fan of file dots on the outer side of each hub: a name laid over its
-    // own files reads as one of them.
-    const double dot = dotSide();
+    // The files resting in the fan round each hub, and below the family
+    // titles and the names placed first: a name is never laid on them.
+    std::vector<QRectF> keepOff;
+    const MapField field = this->field();
+    const double dot = field.dotSide;
     for (const Hub* hub : shown) {
-        if (hub->bucket.itemIDs.empty())
-            continue;
-        const double reach = hub->radius + 1.1 * dot;
-        const QPointF fan = hub->position + reach * QPointF(std::cos(hub->angle), std::sin(hub->angle));
-        const double half = 0.7 * reach + dot / 2;
-        obstacles.emplace_back(fan - QPointF(half, half), QSizeF(2 * half, 2 * half));
+        // The files that will rest by this hub, told from the plan: the dots
+        // learn their hub only after the names are placed for a new plan.
+        const int count = !hub->bucket.isEnabled ? 0 : int(std::count_if(hub->bucket.itemIDs.begin(), hub->bucket.itemIDs.end(), [&](const QUuid& id) {
+            return physics_.dots.contains(id) && !plan_.unticked.contains(id);
+        }));
+        const MapHubSpot spot {hub->position, hub->radius, hub->angle};
+        for (int i = 0; i < std::min(count, FolderMapPhysics::fanLimit); ++i) {
+            const QPointF at = FolderMapPhysics::kept(field, FolderMapPhysics::slotOf(spot, i, count, dot));
+            // Neighbours in a fan push each other a little off their slots.
+            const double room = dot / 2 + std::max(2 * k, 0.2 * dot);
+            keepOff.emplace_back(at - QPointF(room, room), QSizeF(2 * room, 2 * room));
+        }
     }
     // The rings turning round the orb: a name laid on them reads as part of the orb.
     const double rings = orbSide() + 2 * 28;
     obstacles.emplace_back(middle() - QPointF(rings, rings) / 2, QSizeF(rings, rings));
     // A family title stays by its arc; while the arc is on screen, the whole title is.
+    const std::vector<QRectF> cards = keepOff;
+    const auto onCards = [&](const QRectF& box) {
+        return std::any_of(cards.begin(), cards.end(), [&](const QRectF& card) { return card.intersects(box); });
+    };
     for (const Zone& zone : zones_) {
         const QSizeF size = zone.title->size() * k;
-        const QRectF box(zone.home - QPointF(size.width() / 2, size.height() / 2), size);
+        // Out past the files resting by its arc, when they reach it.
+        const QPointF away = zone.home - middle();
+        const QPointF out = away / std::max(1.0, std::hypot(away.x(), away.y()));
+        QRectF box(zone.home - QPointF(size.width() / 2, size.height() / 2), size);
+        for (int step = 0; step < 40 && onCards(box); ++step)
+            box.translate(4 * k * out);
         const QPointF shift = box.intersects(seen.room) ? FolderMapLayout::intoRoom(box, seen.room) : QPointF();
-        zone.title->setPos(zone.home + shift);
+        zone.title->setPos(box.center() + shift);
         obstacles.push_back(box.translated(shift).adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
+        keepOff.push_back(obstacles.back());
     }
     QPainterPath lines;
     const QRectF screen = onScreen();
@@ -111,7 +130,7 @@ void FolderMap::placeLabels()
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
         hub->count->setSize({80, 14});
-        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen);
+        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen, &keepOff);
         hub->label->setPos(centre);
         hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
         const QRectF box(centre - QPointF(size.width, size.height) * k / 2, QSizeF(size.width, size.height + 16) * k);
@@ -126,18 +145,24 @@ void FolderMap::placeLabels()
     leaders_->setPath(lines);
 }
 
-double FolderMap::labelCover(const QRectF& view) const
+double FolderMap::labelCover(const QRectF& view, const std::optional<QUuid>& described) const
 {
-    double covered = 0;
-    for (const auto& [id, hub] : hubs_) {
-        const QSizeF size = hub->label->size();
-        const QPointF at = viewPoint(hub->label->pos());
-        const QRectF box(at - QPointF(size.width(), size.height()) / 2, QSizeF(size.width(), size.height() + 16));
+    const auto covered = [&](const QRectF& box) {
         const QRectF cut = box.intersected(view);
-        if (cut.isValid())
-            covered += cut.width() * cut.height();
+        return cut.isValid() ? cut.width() * cut.height() : 0.0;
+    };
+    double cover = 0;
+    for (const auto& [id, hub] : hubs_) {
+        const double weight = described == id ? 4 : 1;
+        if (hub->label->isVisible()) {
+            const QSizeF size = hub->label->size();
+            const QPointF at = viewPoint(hub->label->pos());
+            cover += weight * covered(QRectF(at - QPointF(size.width(), size.height()) / 2, QSizeF(size.width(), size.height() + 16)));
+        }
+        const double rim = (hub->radius + 4) * zoom_;
+        cover += weight * covered(QRectF(viewPoint(hub->position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim)));
     }
-    return covered;
+    return cover;
 }
 
 std::optional<FolderMap::HubLook> FolderMap::hubLook(const QUuid& bucketID) const

@@ -37,8 +37,22 @@ double area(const QRectF& a, const QRectF& b)
 
 QPointF Frame::middle() const
 {
+    const double y = bounds.height() / 2 - 10;
     const double lead = overlayRight ? 0 : shift();
-    return {lead + (bounds.width() - rightInset - shift()) / 2, bounds.height() / 2 - 10};
+    const double beside = lead + (bounds.width() - rightInset - shift()) / 2;
+    if (!overlayShown)
+        return {beside, y};
+    // The overlay stands in a top corner only: the constellation is centred
+    // in the whole free width and steps aside only as far as its arcs and
+    // family titles need to pass clear of the overlay, never farther than
+    // beside it.
+    const double centred = (bounds.width() - rightInset) / 2;
+    const double reach = 1.5 * ringRadius() + 20;
+    const double below = y - (overlayInset + overlayHeight);
+    const double apart = below >= reach ? 0 : std::sqrt(reach * reach - std::max(below, 0.0) * std::max(below, 0.0));
+    if (overlayRight)
+        return {std::max(std::min(centred, bounds.width() - overlayInset - overlayWidth - apart), beside), y};
+    return {std::min(std::max(centred, overlayInset + overlayWidth + apart), beside), y};
 }
 
 double Frame::orbSide() const { return std::clamp(0.16 * std::min(bounds.width(), bounds.height()), 90.0, 150.0); }
@@ -102,7 +116,7 @@ std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame)
 
 QString runTitle(const FamilyRun& run)
 {
-    QString title = familyWords(run.name).toUpper();
+    QString title = familyTitle(run.name);
     if (run.count >= 2)
         title += L::wideDot() + L::n(run.count);
     return title;
@@ -192,6 +206,17 @@ QString familyWords(const QString& family)
     return family;
 }
 
+QString familyTitle(const QString& family)
+{
+    // Only the label goes in capitals: a folder's name is shown as it is written.
+    static const QString inside = QStringLiteral("Inside ");
+    if (family.startsWith(inside)) {
+        const QString folder = family.mid(inside.size());
+        return L::t(inside.toUpper() + folder, QStringLiteral("داخل ") + L::name(folder));
+    }
+    return familyWords(family).toUpper();
+}
+
 // Levels of a folder's path joined by a chevron that points the way the
 // names read: "Photos › Rome", but "صور ‹ روما".
 QString chevronJoined(const QStringList& levels)
@@ -265,23 +290,25 @@ QPointF intoRoom(const QRectF& box, const QRectF& room)
 }
 
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight)
+    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight, std::vector<QRectF>* keepOff)
 {
     struct Candidate {
         double reach;
         double side;
     };
+    // Rings of spots farther and farther towards the middle, the wider sides
+    // from the third and fifth ring on; then a few beyond the hub.
     std::vector<Candidate> candidates;
-    for (int j = 0; j <= 8; ++j) {
+    for (int j = 0; j <= 14; ++j) {
         const double reach = radius + (22 + 14 * j) * k;
-        for (double side : {0.0, 1.0, -1.0, 2.0, -2.0})
-            if (std::abs(side) < 2 || j >= 2)
+        for (double side : {0.0, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0})
+            if (std::abs(side) < 2 || (std::abs(side) < 3 && j >= 2) || j >= 4)
                 candidates.push_back({reach, side});
     }
-    for (int j = 0; j <= 2; ++j)
-        for (double side : {0.0, 1.0, -1.0})
-            candidates.push_back({-(radius + (22 + 16 * j + size.height / 2) * k), side});
-
+    for (int j = 0; j <= 6; ++j)
+        for (double side : {0.0, 1.0, -1.0, 2.0, -2.0})
+            if (std::abs(side) < 2 || j >= 2)
+                candidates.push_back({-(radius + (22 + 16 * j + size.height / 2) * k), side});
     const QPointF inward(-std::cos(angle), -std::sin(angle));
     const QPointF along(std::sin(angle), -std::cos(angle));
     // A label about as near another hub as its own is read as that hub's
@@ -296,15 +323,17 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
                 nearest = std::min(nearest, QLineF(centre, other).length());
         return own / std::max(nearest, 1e-6) - ownShare;
     };
-    // The spots clearly this hub's, best first; failing those, the spots still
-    // nearer this hub than any other, least covered first; failing those too
-    // (crowded hubs), the least strayed spot.
+    // Tiers, best first: clearly this hub's and on nothing that must stay
+    // readable; still nearer this hub and on nothing such; nearer this hub,
+    // on as little of it as can be; failing all (crowded hubs), the least
+    // strayed spot. Within a tier the least covered spot wins, the earliest
+    // among equals.
     struct Pick {
         double score = std::numeric_limits<double>::infinity();
         QPointF centre;
         QRectF box;
     };
-    Pick clear, nearer, least;
+    Pick tiers[4];
     for (const Candidate& c : candidates) {
         QPointF centre = hub + c.reach * inward + c.side * (size.width / 2 + 8) * k * along;
         const double w = std::max(40.0, size.width) * k;
@@ -326,21 +355,28 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
             for (const QRectF& cover : sight->covered)
                 score += 3 * area(box, cover);
         }
+        double hard = 0;
+        if (keepOff)
+            for (const QRectF& kept : *keepOff)
+                hard += area(box, kept);
         const double stray = strayed(centre);
-        Pick& tier = stray <= 0 ? clear : stray < 1 - ownShare ? nearer : least;
-        const double rank = &tier == &least ? stray : score;
-        if (rank < tier.score)
-            tier = {rank, centre, box};
-        if (stray <= 0 && score == 0)
+        const int tier = stray <= 0 && hard == 0 ? 0 : stray < 1 - ownShare && hard == 0 ? 1 : stray < 1 - ownShare ? 2 : 3;
+        const double rank = tier == 3 ? stray : tier == 2 ? hard * 1e6 + score : score;
+        if (rank < tiers[tier].score)
+            tiers[tier] = {rank, centre, box};
+        if (tier == 0 && score == 0)
             break;
     }
-    const Pick& picked = clear.score < std::numeric_limits<double>::infinity() ? clear
-        : nearer.score < std::numeric_limits<double>::infinity()               ? nearer
-                                                                              : least;
-    QPointF chosen = picked.centre;
-    QRectF chosenBox = picked.box;
-    obstacles.push_back(chosenBox);
-    return chosen;
+    const Pick* picked = &tiers[3];
+    for (const Pick& tier : tiers)
+        if (tier.score < std::numeric_limits<double>::infinity()) {
+            picked = &tier;
+            break;
+        }
+    obstacles.push_back(picked->box);
+    if (keepOff)
+        keepOff->push_back(picked->box);
+    return picked->centre;
 }
 
 std::optional<QLineF> leader(QPointF hub, double radius, const QRectF& label, double near)

@@ -20,6 +20,8 @@ namespace FolderMapLayout {
 
 inline constexpr double overlayWidth = 250;     // the overlay's fixed width
 inline constexpr double overlayShift = 250 + 24; // room the map leaves for it
+inline constexpr double overlayInset = 16;      // from the top and its side edge
+inline constexpr double overlayHeight = 170;    // the tallest it stands once a plan shows (score and time saved)
 inline constexpr double labelWidth = 150;       // a hub name wider than this wraps
 
 struct Frame {
@@ -30,7 +32,8 @@ struct Frame {
 
     double shift() const { return overlayShown ? overlayShift : 0; }
     double usableWidth() const { return bounds.width() - rightInset - shift(); }
-    // The centre of the usable area, a little above the middle.
+    // The centre of the constellation, a little above the middle: centred in
+    // the free width, clear of the overlay's corner.
     QPointF middle() const;
     double orbSide() const;
     double ringRadius() const { return 0.29 * std::min(bounds.height(), usableWidth()); }
@@ -70,6 +73,8 @@ QString family(const Bucket& bucket, const VizeVuzi& plan);
 // A family title as the interface language shows it; the English title stays
 // the key that groups the folders.
 QString familyWords(const QString& family);
+// The same as a heading: its label in capitals, a folder's name as written.
+QString familyTitle(const QString& family);
 // The short display name of a planned folder among its neighbours.
 QString shortName(const Bucket& bucket, const std::vector<Bucket>& among);
 // Buckets grouped by family (families in the order they first occur), plan order within.
@@ -103,9 +108,11 @@ QPointF intoRoom(const QRectF& box, const QRectF& room);
 // of `hubs` (the centres of every hub, this one's among them), and adds the
 // chosen box to them. `k` is 1 / zoom. With a `sight`, every spot is first
 // moved inside its room, so no name is cut at the map's edge, and a spot under
-// something covering the map counts as hidden there.
+// something covering the map counts as hidden there. What `keepOff` holds
+// (other names, titles, files) is never covered while a spot by this hub is
+// free of it; the chosen box joins it too.
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs = {}, const std::optional<Sight>& sight = std::nullopt);
+    const std::vector<QPointF>& hubs = {}, const std::optional<Sight>& sight = std::nullopt, std::vector<QRectF>* keepOff = nullptr);
 
 // The thin line that ties a label standing off from its hub back to it: from
 // the disc's rim to the nearest point of the label's box. None when the label

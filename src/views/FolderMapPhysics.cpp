@@ -17,20 +17,29 @@ QPointF FolderMapPhysics::slotOf(const MapHubSpot& hub, int i, int count, double
     return hub.position + distance * QPointF(std::cos(angle), std::sin(angle));
 }
 
+QRectF FolderMapPhysics::room(const MapField& field)
+{
+    const double margin = 12 + field.dotSide / 2;
+    return QRectF(QPointF(margin, margin), QPointF(std::max(margin, field.width - field.rightInset - margin), std::max(margin, field.height - margin)));
+}
+
+QPointF FolderMapPhysics::kept(const MapField& field, QPointF at)
+{
+    const QRectF inside = room(field);
+    return {std::clamp(at.x(), inside.left(), inside.right()), std::clamp(at.y(), inside.top(), inside.bottom())};
+}
+
 void FolderMapPhysics::settle(const MapField& field)
 {
     group();
     grouped_ = false;
-    const double margin = 4 + field.dotSide / 2;
     for (Group& each : groups_) {
         if (!each.hub)
             continue;
         const int count = int(each.dots.size());
         for (int i = 0; i < std::min(count, fanLimit); ++i)
             if (MapDot* dot = each.dots[size_t(i)]) {
-                const QPointF slot = slotOf(*each.hub, i, count, field.dotSide);
-                dot->position = QPointF(std::clamp(slot.x(), margin, std::max(margin, field.width - field.rightInset - margin)),
-                    std::clamp(slot.y(), margin, std::max(margin, field.height - margin)));
+                dot->position = kept(field, slotOf(*each.hub, i, count, field.dotSide));
                 dot->velocity = {};
             }
     }
@@ -75,7 +84,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
     tick += 1.0 / 60;
     const double s = field.dotSide;
     const double reach = 1.3 * s * s;
-    const double margin = 4 + s / 2;
+    const double margin = room(field).left();
     // Free dots keep to lanes inside the part of the map that is free: lanes
     // reaching past it pressed the dots flat against the view's border, under
     // the overlay or off the edge.
@@ -146,9 +155,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             if (hub && std::abs(v.x()) < 0.01 && std::abs(v.y()) < 0.01)
                 v = {};
             const QPointF moved = p + v;
-            QPointF clamped = moved;
-            clamped.setX(std::min(std::max(clamped.x(), margin), field.width - field.rightInset - margin));
-            clamped.setY(std::min(std::max(clamped.y(), margin), field.height - margin));
+            const QPointF clamped = kept(field, moved);
             if (clamped.x() != moved.x())
                 v.setX(0);
             if (clamped.y() != moved.y())

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QUuid>
 #include <optional>
@@ -61,8 +62,15 @@ public:
     // map as it looks once the motion has come to rest.
     void settle(const MapField& field);
 
-private:
+    // Where the i-th of `count` dots of a hub rests in its fan.
     static QPointF slotOf(const MapHubSpot& hub, int i, int count, double side);
+    // The part of the view a dot's centre keeps inside: a card stays clear of
+    // the map's edges by more than its shadow, so none reads as cut off by
+    // the columns beside the map.
+    static QRectF room(const MapField& field);
+    static QPointF kept(const MapField& field, QPointF at);
+
+private:
     struct Group {
         const MapHubSpot* hub = nullptr;
         std::vector<MapDot*> dots; // null where an id has no dot; keeps its place

@@ -28,12 +28,9 @@ constexpr double maxZoom = 4.0;
 
 QPointF FolderMap::freeCentre() const
 {
-    const double W = viewport()->width(), H = viewport()->height();
-    const double h = hud_->isHidden() ? 0 : MapOverlay::panelWidth + 24;
-    // In Arabic the overlay stands on the right and the side panel on the left.
-    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
-        return {rightInset_ + (W - rightInset_ - h) / 2, H / 2};
-    return {h + (W - rightInset_ - h) / 2, H / 2};
+    // Where the constellation stands with no zoom or pan: the middle of the
+    // free part of the map, clear of the overlay's corner.
+    return middle();
 }
 
 void FolderMap::spotlight(const std::optional<QUuid>& bucketID)
@@ -96,7 +93,7 @@ void FolderMap::hoverAt(QPointF view)
         if (plan_.renames && !plan_.keepNames.contains(*node) && plan_.newNames.contains(*node))
             newName = FileNamer::fileName(plan_.newNames.value(*node), item);
         preview_->show(item, newName, bucket && bucket->isEnabled ? std::optional<Bucket>(*bucket) : std::nullopt);
-        place(view);
+        place(view, bucket ? std::optional<QUuid>(bucket->id) : std::nullopt);
         return;
     }
     if (hub && hubs_.count(*hub)) {
@@ -109,34 +106,64 @@ void FolderMap::hoverAt(QPointF view)
             if (const DariVado* file = item(bucket.itemIDs[i]))
                 strip.push_back(*file);
         preview_->show(bucket, count, strip);
-        place(view);
+        place(view, hub);
         return;
     }
     preview_->hide();
 }
 
-void FolderMap::place(QPointF p)
+void FolderMap::place(QPointF p, const std::optional<QUuid>& describedHub)
 {
     preview_->raise();
     const QSize size = preview_->sizeHint();
     const double W = viewport()->width(), H = viewport()->height();
-    const bool after = p.x() + 22 + size.width() <= W - rightInset_ - 8;
-    const double near = after ? p.x() + 22 : p.x() - size.width() - 22;
-    const double far = after ? p.x() - size.width() - 22 : p.x() + 22;
+    // The hub the card tells of, with its name: the card's sides stand clear of it.
+    QRectF kept(p, QSizeF());
+    if (describedHub)
+        if (auto found = hubs_.find(*describedHub); found != hubs_.end()) {
+            const Hub& hub = *found->second;
+            const double rim = (hub.radius + 4) * zoom_;
+            kept = QRectF(viewPoint(hub.position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim));
+            if (hub.label->isVisible()) {
+                const QSizeF named = hub.label->size();
+                kept |= QRectF(viewPoint(hub.label->pos()) - QPointF(named.width(), named.height()) / 2, QSizeF(named.width(), named.height() + 16));
+            }
+            kept |= QRectF(p, QSizeF());
+        }
+    const double right = std::max(p.x() + 22, kept.right() + 8), left = std::min(p.x() - size.width() - 22, kept.left() - size.width() - 8);
+    const bool after = right + size.width() <= W - rightInset_ - 8;
+    const double near = after ? right : left;
+    const double far = after ? left : right;
     const auto at = [&](double x, double y) {
-        return QRectF(std::max(x, 8.0), std::max(std::min(y, H - size.height() - 8), 8.0), size.width(), size.height());
+        return QRectF(std::max(std::min(x, W - rightInset_ - size.width() - 8), 8.0), std::max(std::min(y, H - size.height() - 8), 8.0), size.width(),
+            size.height());
     };
-    // Below the pointer and after it first; where that hides folder names, the
-    // spot round the pointer that hides the least of them, never the pointer's own.
-    const QRectF spots[] {at(near, p.y() + 18), at(far, p.y() + 18), at(near, p.y() - size.height() - 18), at(far, p.y() - size.height() - 18)};
+    // What else the card would hide: the score overlay (twice as bad) and the family titles.
+    const auto hides = [&](const QRectF& spot) {
+        const auto covered = [&](const QRectF& box) {
+            const QRectF cut = box.intersected(spot);
+            return cut.isValid() ? cut.width() * cut.height() : 0.0;
+        };
+        double cover = labelCover(spot, describedHub);
+        if (!hud_->isHidden())
+            cover += 2 * covered(QRectF(hud_->geometry().translated(-viewport()->pos())));
+        for (const QRectF& title : titleBoxes())
+            cover += covered(title);
+        return cover;
+    };
+    // Below the pointer and after it first; where that hides the hub the card
+    // tells of, the overlay, or other hubs, names and titles, the spot round
+    // the pointer that hides the least of them, never the pointer's own.
+    const QRectF spots[] {at(near, p.y() + 18), at(far, p.y() + 18), at(near, p.y() - size.height() - 18), at(far, p.y() - size.height() - 18),
+        at(near, p.y() - size.height() / 2.0), at(far, p.y() - size.height() / 2.0), at(near, kept.bottom() + 8), at(far, kept.bottom() + 8)};
     QRectF chosen = spots[0];
-    double least = labelCover(chosen);
+    double least = hides(chosen);
     for (const QRectF& spot : spots) {
         if (least <= 0)
             break;
         if (spot.adjusted(-6, -6, 6, 6).contains(p))
             continue;
-        if (const double cover = labelCover(spot); cover < least) {
+        if (const double cover = hides(spot); cover < least) {
             least = cover;
             chosen = spot;
         }
@@ -372,7 +399,7 @@ void FolderMap::showcase()
                 if (plan_.newNames.contains(id))
                     newName = FileNamer::fileName(plan_.newNames.value(id), item);
                 preview_->show(item, newName, bucket);
-                place(viewPoint(physics_.dots.value(id).position));
+                place(viewPoint(physics_.dots.value(id).position), bucket.id);
             }
             return;
         }

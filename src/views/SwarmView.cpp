@@ -179,6 +179,25 @@ QRectF SwarmView::countBox(int group) const
     return {centres_[size_t(group)].x() - lw / 2, top, lw, 14};
 }
 
+int SwarmView::fittingHeight() const
+{
+    const int n = int(groups_.size());
+    if (n == 0)
+        return 0;
+    const int columns = std::min(n, 3);
+    double height = 0;
+    for (int row = 0; row * columns < n; ++row) {
+        int most = 1;
+        for (int i = row * columns; i < std::min(n, (row + 1) * columns); ++i)
+            most = std::max(most, (groups_[size_t(i)].files + perDot_ / 2) / perDot_);
+        // The cluster, its name and gap above, its count below, the stagger
+        // of neighbours and a little air.
+        const double r = std::sqrt(double(most)) * 7.4 + 4;
+        height += 2 * r + 2 * (6 + nameHeight + 10) + 12;
+    }
+    return int(std::ceil(height));
+}
+
 void SwarmView::build()
 {
     dots_.clear();

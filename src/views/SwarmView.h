@@ -64,6 +64,9 @@ public:
 
     // The height the clusters look best at; a card short of room may give it less.
     QSize sizeHint() const override { return {480, 230}; }
+    // The height at which every cluster, with its name above and count below,
+    // stands unsqueezed and no band is left empty.
+    int fittingHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

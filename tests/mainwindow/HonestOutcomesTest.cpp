@@ -14,6 +14,9 @@
 #include "mainwindow/Tours.h"
 #include "moves/ActivityHistory.h"
 #include "moves/Journal.h"
+#include "panels/PlacesBar.h"
+#include "design/VKRow.h"
+#include "views/BucketRow.h"
 #include "planning/Remembered.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
@@ -227,6 +230,26 @@ TEST_F(HonestOutcomesTest, APartialSortIsNeverAllTidyAndNamesTheFullDisk)
             }
         }
         EXPECT_EQ(landed, moved);
+        // Every count says the same of the folder as it is now: the places
+        // bar and the side list count what each folder took in, and the
+        // button offers the files that stayed rather than call it sorted.
+        auto* places = window->findChild<PlacesBar*>();
+        ASSERT_TRUE(places);
+        int counted = 0;
+        for (BucketRow* row : window->findChildren<BucketRow*>()) {
+            counted += row->count();
+            for (VKRow* place : places->rows()) {
+                if (place->titleLabel()->text() == row->name() && place->trailingLabel()) {
+                    EXPECT_EQ(place->trailingLabel()->text(), L::n(row->count())) << row->name().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(counted, moved);
+        auto* zuro = window->findChild<GlassButton*>(QStringLiteral("sortButton"));
+        ASSERT_TRUE(zuro);
+        EXPECT_TRUE(zuro->isEnabled()) << zuro->label().toStdString();
+        EXPECT_TRUE(zuro->label().contains(L::files(stayed, L::Case::accusative)) || zuro->label().contains(L::files(stayed)))
+            << zuro->label().toStdString();
         shoot(arabic ? QStringLiteral("partly-sorted-ar") : QStringLiteral("partly-sorted-en"));
         window->dismissDone();
     }

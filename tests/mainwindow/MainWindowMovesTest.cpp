@@ -243,6 +243,11 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
             land();
             run->animate = shown;
             ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+            // Every file moved: now the folder is sorted, and says so.
+            auto* zuro = window->findChild<GlassButton*>(QStringLiteral("sortButton"));
+            ASSERT_TRUE(zuro);
+            EXPECT_EQ(zuro->label(), arabic ? QStringLiteral("رُتّبت") : QStringLiteral("Sorted"));
+            EXPECT_FALSE(zuro->isEnabled());
             QElapsedTimer counting; // the score counts up
             counting.start();
             waitFor([&] { return counting.elapsed() > 1300; });
@@ -253,10 +258,19 @@ TEST_F(WindowMovesTest, PlanSortAndDoneScreenshotsLightAndDarkInBothLanguages)
             // The done card steps aside for the question about its sort.
             EXPECT_TRUE(waitFor([this] { return !window->isDoneShown(); }));
             QApplication::processEvents();
-            // The alert is a window of its own, a card under the header of the window it asks about.
+            // The alert is a window of its own, a card in the middle of the
+            // view it asks about, clear of the header and of the map's score.
             const QPoint at = VKAlert::placeIn(alert, window.get());
             EXPECT_GE(at.y(), int(VKWindow::toolbarHeight)) << "the header stays in sight";
-            EXPECT_NEAR(at.x() + alert->width() / 2, window->width() / 2, 3);
+            auto* centre = window->findChild<QWidget*>(QStringLiteral("gridCard"));
+            ASSERT_TRUE(centre);
+            const QPoint middle = centre->mapTo(window.get(), centre->rect().center());
+            EXPECT_NEAR(at.x() + alert->width() / 2, middle.x(), 3);
+            EXPECT_NEAR(at.y() + alert->height() / 2, middle.y(), 3);
+            auto* map = dynamic_cast<FolderMap*>(&window->centreView(ViewMode::graph));
+            ASSERT_TRUE(map);
+            const QRect score(map->hud()->mapTo(window.get(), QPoint()), map->hud()->size());
+            EXPECT_FALSE(QRect(at, alert->size()).intersects(score)) << "the question covers the map's score";
             QPixmap picture = window->grab();
             {
                 QPainter painter(&picture);

@@ -2,6 +2,7 @@
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/WindowFixture.h"
+#include "views/FolderMap.h"
 #include "planning/Remembered.h"
 #include "mainwindow/StatusItem.h"
 
@@ -166,7 +167,8 @@ TEST_F(WindowTest, TheSortButtonAndStatusLineFollowThePhase)
         {TidyRun::Phase::reading, QStringLiteral("Reading 6 of 6…"), false, QStringLiteral("6 files · Reading 6 of 6 on this Mac")},
         {TidyRun::Phase::planning, QStringLiteral("Suggesting folders…"), false, QStringLiteral("6 files · suggesting folders")},
         {TidyRun::Phase::sorting, QStringLiteral("Sorting…"), false, QStringLiteral("6 files")},
-        {TidyRun::Phase::sorted, QStringLiteral("Sorted"), false, QStringLiteral("6 files")},
+        // A sort that left every file where it was does not call the folder sorted: it offers them again.
+        {TidyRun::Phase::sorted, QStringLiteral("Zuro 6 files into 2 folders"), true, QStringLiteral("6 files")},
         {TidyRun::Phase::undoing, QStringLiteral("Putting back…"), false, QStringLiteral("6 files")},
         {TidyRun::Phase::ready, QStringLiteral("Zuro 6 files into 2 folders"), true, QStringLiteral("6 files")},
     };
@@ -452,6 +454,18 @@ TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
         ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::reading && run->readCount() == 5; }));
         window->refreshChrome();
         EXPECT_EQ(sortLabel(), QStringLiteral("أقرأ ٥ من ٦…"));
+        // While reading, every card stands wholly inside the map, clear of the columns beside it.
+        auto* map = dynamic_cast<FolderMap*>(&window->centreView(ViewMode::graph));
+        ASSERT_NE(map, nullptr);
+        const QRectF seen = QRectF(QPointF(), QSizeF(map->viewport()->size())).adjusted(8, 8, -8, -8);
+        for (const DariVado& file : run->items()) {
+            const auto dot = map->dotLook(file.id);
+            if (!dot || dot->opacity <= 0)
+                continue;
+            const double side = dot->side * map->zoom();
+            const QRectF card(map->viewPoint(dot->position) - QPointF(side, side) / 2, QSizeF(side, side));
+            EXPECT_TRUE(seen.contains(card)) << file.name().toStdString() << " stands against the map's edge";
+        }
         shoot(look == VK::Look::light ? QStringLiteral("reading-ar-light") : QStringLiteral("reading-ar-dark"));
         gate.release();
         ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready; }));
@@ -468,7 +482,7 @@ TEST_F(WindowTest, InArabicTheWindowRunsRightToLeftWithArabicDigits)
 // At the narrowest the window may be, in either language, the step strip keeps
 // the room its three steps need (neither end cut), and the folder's summary
 // line stops before the size slider instead of running under it.
-TEST_F(WindowTest, TheHeaderKeepsEveryStepAndTheSummaryClearOfTheSliderAtTheNarrowestWindow)
+TEST_F(WindowTest, TheHeaderKeepsEveryStepAndTheSummaryClearOfTheSliderAndTheSideButtonsSpanTheColumn)
 {
     for (const bool arabic : {false, true}) {
         L::fixLanguageForRun(arabic);
@@ -496,6 +510,24 @@ TEST_F(WindowTest, TheHeaderKeepsEveryStepAndTheSummaryClearOfTheSliderAtTheNarr
         const QRect said = summary->geometry();
         const QRect sized = slider->geometry();
         EXPECT_FALSE(said.intersects(sized)) << "the summary runs under the slider";
+        EXPECT_GE(arabic ? said.left() - sized.right() : sized.left() - said.right(), 24) << "the summary squeezes against the slider";
+
+        // The side column's buttons span it, so its foot has no ragged edge.
+        auto* side = find<QWidget>(QStringLiteral("sideCard"));
+        ASSERT_TRUE(side);
+        const int inner = side->width() - 32;
+        for (const char* name : {"sortButton", "unsureButton"}) {
+            auto* button = find<QWidget>(QString::fromLatin1(name));
+            ASSERT_TRUE(button);
+            if (button->isVisible()) {
+                EXPECT_EQ(button->width(), inner) << name;
+            }
+        }
+        auto* undo = find<QWidget>(QStringLiteral("undoButton"));
+        auto* duplicates = find<QWidget>(QStringLiteral("duplicatesButton"));
+        ASSERT_TRUE(undo && duplicates);
+        EXPECT_NEAR(undo->width(), duplicates->width(), 1);
+        EXPECT_NEAR(undo->width() + duplicates->width() + 8, inner, 1);
         window.reset();
     }
 }
@@ -570,6 +602,14 @@ TEST_F(WindowTest, ListRowsShowThumbnailsOfWhatGoesThere)
         return std::all_of(pictures->thumbnails().cbegin(), pictures->thumbnails().cend(),
             [](const QLabel* square) { return square->property("filled").toBool(); });
     })) << "the squares stay empty";
+    // A page of text shrinks to noise in a square this small: it shows its kind's symbol.
+    for (PlanRow* row : list->rows()) {
+        if (row == pictures)
+            continue;
+        for (const QLabel* square : row->thumbnails()) {
+            EXPECT_FALSE(square->property("filled").toBool()) << "a text file drawn as a tiny page";
+        }
+    }
     window->setViewMode(ViewMode::graph);
 }
 

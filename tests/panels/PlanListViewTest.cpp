@@ -3,6 +3,7 @@
 #include "core/L.h"
 #include "design/VKLabel.h"
 #include "panels/PlanListView.h"
+#include "views/FolderMapLayout.h"
 #include "panels/PlanRow.h"
 
 #include <QCheckBox>
@@ -58,8 +59,15 @@ TEST(PlanListView, SentenceTellsWhatThePlanWillDo)
     list.show(QStringLiteral("Downloads"), std::nullopt, VizeVuzi {}, {}, {});
     EXPECT_EQ(list.headline()->text(), QStringLiteral("Looking…"));
     EXPECT_EQ(list.subtitle()->text(), cases[0].text);
-    EXPECT_EQ(list.overline()->text(), QStringLiteral("DOWNLOADS"));
+    // A folder's name is shown as it is written, in either language: only labels go in capitals.
+    EXPECT_EQ(list.overline()->text(), QStringLiteral("Downloads"));
     EXPECT_TRUE(list.rows().isEmpty());
+    EXPECT_EQ(FolderMapLayout::familyTitle(QStringLiteral("Inside Old things")), QStringLiteral("INSIDE Old things"));
+    EXPECT_EQ(FolderMapLayout::familyTitle(QStringLiteral("By kind of file")), QStringLiteral("BY KIND OF FILE"));
+    L::fixLanguageForRun(true);
+    list.show(QStringLiteral("Messy ar-dark"), std::nullopt, VizeVuzi {}, {}, {});
+    EXPECT_EQ(list.overline()->text(), QStringLiteral("Messy ar-dark"));
+    L::fixLanguageForRun(false);
 }
 
 TEST(PlanListView, GroupsFoldersByFamilyInPlanOrder)

@@ -33,7 +33,19 @@ TEST(FolderMapLayout, SizesFollowTheViewAndTheFileCount)
     const Frame f = frame(1000, 700);
     EXPECT_DOUBLE_EQ(f.usableWidth(), 726);
     EXPECT_DOUBLE_EQ(f.ringRadius(), 203);
-    EXPECT_EQ(f.middle(), QPointF(274 + 363, 340));
+    // The constellation is centred in the free width and steps aside only as
+    // far as its arcs and titles need to pass clear of the overlay's corner.
+    const QPointF m = f.middle();
+    EXPECT_DOUBLE_EQ(m.y(), 340);
+    const QRectF overlay(overlayInset, overlayInset, overlayWidth, overlayHeight);
+    const double clearance = std::hypot(m.x() - overlay.right(), m.y() - overlay.bottom());
+    EXPECT_NEAR(clearance, 1.5 * f.ringRadius() + 20, 1e-6);
+    EXPECT_GT(m.x(), 500);
+    EXPECT_LT(m.x(), 274 + 363);
+    Frame mirrored = f;
+    mirrored.overlayRight = true;
+    EXPECT_NEAR(mirrored.middle().x(), 1000 - m.x(), 1e-6);
+    EXPECT_DOUBLE_EQ(frame(1000, 1400).middle().x(), 500); // room under the overlay: right in the middle
     EXPECT_DOUBLE_EQ(f.orbSide(), 112);
     EXPECT_NEAR(f.dotSide(3, 50, 1), 22.33, 0.001);
     EXPECT_NEAR(f.dotSide(3, 50, 1.5), 33.495, 0.001);

@@ -106,7 +106,8 @@ TEST(FolderMapPhysics, FreeDotsSwirlOrSettleOnTheirLanes)
 }
 
 // A narrow map beside the overlay: every free dot keeps to a lane inside the
-// free part, none pressed against the view's border or under the overlay.
+// free part, none pressed against the view's border or under the overlay:
+// a card keeps a clear band between it and the columns beside the map.
 TEST(FolderMapPhysics, FreeLanesStayInsideTheFreePartOfTheMap)
 {
     FolderMapPhysics physics;
@@ -123,7 +124,7 @@ TEST(FolderMapPhysics, FreeLanesStayInsideTheFreePartOfTheMap)
     }
     for (int i = 0; i < 4000; ++i)
         physics.step(narrow);
-    const double margin = 4 + narrow.dotSide / 2;
+    const double margin = 12 + narrow.dotSide / 2;
     for (const QUuid& id : physics.order) {
         const QPointF at = physics.dots[id].position;
         EXPECT_GE(at.x(), 274 + margin - 1) << "under the overlay";
@@ -149,6 +150,6 @@ TEST(FolderMapPhysics, EdgeCasesOfTheStep)
     physics.step(field());
     EXPECT_EQ(physics.order, (std::vector<QUuid> {a, b, outside})); // an id without a dot is dropped
     const MapDot& out = physics.dots[outside];
-    EXPECT_EQ(out.position, QPointF(1000 - 14, 14)); // back inside the border at once
+    EXPECT_EQ(out.position, QPointF(1000 - 22, 22)); // back inside the border at once, clear of it
     EXPECT_EQ(out.velocity, QPointF());
 }

@@ -493,6 +493,93 @@ TEST(FolderMap, NamesAreJudgedWhereThePersonSeesThem)
     }
 }
 
+// Names with their counts, the family titles and the files resting round
+// their hubs never lie on one another, whatever the window's size and the
+// zoom, also on a crowded ring of thirteen folders, in either language.
+TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
+{
+    DownloadsPlan downloads;
+    std::vector<QUuid> slides;
+    for (int i = 0; i < 4; ++i) {
+        downloads.items.emplace_back(QStringLiteral("/f/slides-%1.key").arg(i), DariVado::Kind::presentation, 1, std::nullopt, std::nullopt);
+        slides.push_back(downloads.items.back().id);
+    }
+    downloads.plan.buckets.push_back(Bucket(QStringLiteral("Presentations"), slides, QStringLiteral("folder"), 0, QStringLiteral("Kind")));
+    ASSERT_EQ(downloads.plan.buckets.size(), 13u);
+    for (const bool arabic : {false, true}) {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const std::string language = arabic ? " in Arabic" : " in English";
+        MapClock time(true);
+        Map view;
+        FolderMap& map = view.map;
+        map.show(downloads.items, downloads.plan, {});
+        const auto check = [&](const std::string& where) {
+            std::vector<std::pair<std::string, QRectF>> texts;
+            for (const Bucket& bucket : downloads.plan.buckets) {
+                const auto own = map.hubLook(bucket.id);
+                ASSERT_TRUE(own);
+                if (!own->labelShown)
+                    continue;
+                // The name and the count line under it.
+                const QPointF at = map.viewPoint(own->label);
+                texts.emplace_back(bucket.name.toStdString(), QRectF(at - QPointF(own->labelSize.width(), own->labelSize.height()) / 2,
+                                                                   QSizeF(own->labelSize.width(), own->labelSize.height() + 16)));
+            }
+            for (const QRectF& title : map.titleBoxes())
+                texts.emplace_back("a family title", title);
+            for (size_t a = 0; a < texts.size(); ++a)
+                for (size_t b = a + 1; b < texts.size(); ++b)
+                    EXPECT_FALSE(texts[a].second.adjusted(1, 1, -1, -1).intersects(texts[b].second.adjusted(1, 1, -1, -1)))
+                        << texts[a].first << " lies on " << texts[b].first << " " << where << language;
+            for (const DariVado& file : downloads.items) {
+                const auto dot = map.dotLook(file.id);
+                if (!dot || dot->opacity <= 0 || !dot->hub)
+                    continue;
+                const double side = dot->side * map.zoom();
+                const QRectF card(map.viewPoint(dot->position) - QPointF(side, side) / 2, QSizeF(side, side));
+                for (const auto& [name, box] : texts)
+                    EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(card)) << name << " lies on a file " << where << language;
+            }
+        };
+        const auto settle = [&] {
+            time.clock.advance(2000);
+            QCoreApplication::processEvents();
+        };
+        for (const QSize size : {QSize(820, 560), QSize(1000, 700), QSize(1180, 760), QSize(1440, 900)}) {
+            map.resize(size);
+            QCoreApplication::processEvents();
+            settle();
+            const std::string at = " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+            map.fit();
+            settle();
+            check("fitted" + at);
+            map.zoomOut();
+            settle();
+            check("zoomed out" + at);
+            map.fit();
+            map.zoomIn();
+            settle();
+            check("zoomed in" + at);
+            map.fit();
+        }
+        // A picture of the crowded ring in both looks.
+        map.resize(1000, 700);
+        QCoreApplication::processEvents();
+        map.fit();
+        settle();
+        for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
+            VK::apply(look);
+            settle();
+            const QString tag = QStringLiteral("%1-%2").arg(look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
+            EXPECT_TRUE(map.grab().save(mapScreenshotFolder(QStringLiteral("map")) + QStringLiteral("/crowded-ring-%1.png").arg(tag)));
+        }
+        VK::apply(VK::Look::system);
+    }
+    L::fixLanguageForRun(false);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // A folder's disc is drawn whole at every zoom: zoomed out, its picture is
 // made smaller than the disc's size in points and must still hold all of it.
 TEST(FolderMap, AHubsDiscIsDrawnWholeAtAnyZoom)
