@@ -272,14 +272,32 @@ QList<QAbstractButton*> buttons(QMessageBox* alert)
     return ordered;
 }
 
+namespace {
+
+// An alert's selectable label finds its direction from the first letter it
+// meets, even inside an isolated name, so an Arabic sentence that begins with
+// a Latin name ("Varnok Dossa ٢٫٢ جاهز") would read from the left. Such a
+// sentence starts with a right-to-left mark.
+QString readingFromTheRight(const QString& text)
+{
+    if (text.isEmpty() || VKType::paragraphDirection(text, L::direction()) != Qt::RightToLeft)
+        return text;
+    const QChar::Direction first = text.front().direction();
+    if (first == QChar::DirR || first == QChar::DirAL)
+        return text;
+    return QChar(0x200F) + text;
+}
+
+} // namespace
+
 QMessageBox* make(const QString& message, const std::optional<QString>& detail, const QString& action,
     const std::optional<QString>& cancel, bool destructive, VKTone tone, QWidget* parent)
 {
     auto* alert = new QMessageBox(parent);
     StockPalette::follow(alert);
     alert->setTextFormat(Qt::PlainText);
-    alert->setText(message);
-    alert->setInformativeText(detail.value_or(QString()));
+    alert->setText(readingFromTheRight(message));
+    alert->setInformativeText(readingFromTheRight(detail.value_or(QString())));
     // The detail often names files too; Qt gives it no format of its own.
     if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);

@@ -202,7 +202,9 @@ void FolderRow::paintChosen()
 void FolderRow::show(const FolderSurvey& survey)
 {
     working_->hide();
-    count_->setText(L::n(survey.files));
+    // A tidy folder says so in words: a lone "0" adds nothing, and in Arabic
+    // its "٠" reads as a stray speck beside the chevron.
+    count_->setText(survey.files >= 1 ? L::n(survey.files) : QString());
     QString text = survey.summary();
     if (survey.unclearNames >= 1)
         text += L::dot()

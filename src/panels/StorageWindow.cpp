@@ -248,6 +248,9 @@ void StorageWindow::fill()
     connect_->setAccessibleName(connect_->title());
     connect(connect_, &AddFolderCard::clicked, this, [this] { connectPressed(connect_); });
     add(connect_, afterView);
+    // Room the window has beyond its cards stays below them: a card is as
+    // tall as its content, however few cards there are.
+    stack_->addStretch(1);
 }
 
 bool StorageWindow::countRanWithoutAccess() const

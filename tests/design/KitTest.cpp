@@ -1,5 +1,6 @@
 // Toast placement, the menu builder, sheets, alerts and the suite's words.
 #include "DesignTestSupport.h"
+#include "core/L.h"
 #include "design/VKAlert.h"
 #include "design/VKButton.h"
 #include "design/VKField.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace DesignTest;
@@ -365,4 +368,19 @@ TEST(Alert, CancelStandsBeforeTheActionAsInTheSheets)
             EXPECT_GT(cancel, action);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// An Arabic alert whose sentence begins with a Latin name still reads from
+// the right: the name stands at the right end, the Arabic word after it to
+// its left.
+TEST(Alert, AnArabicSentenceThatBeginsWithANameReadsFromTheRight)
+{
+    L::fixLanguageForRun(true);
+    const QString message = L::name(QStringLiteral("Varnok Dossa")) + QStringLiteral(" ٢٫٢ جاهز");
+    std::unique_ptr<QMessageBox> alert(VKAlert::make(message, std::nullopt, QStringLiteral("حسنًا"), std::nullopt));
+    L::fixLanguageForRun(std::nullopt);
+    // The alert's label lays its text out as a document does.
+    QTextDocument document;
+    document.setPlainText(alert->text());
+    EXPECT_EQ(document.firstBlock().textDirection(), Qt::RightToLeft);
 }

@@ -1,6 +1,7 @@
 #include "StorageFixture.h"
 
 #include "design/VKButton.h"
+#include "design/VKCard.h"
 #include "panels/AddFolderCard.h"
 #include "panels/StorageBar.h"
 #include "panels/StorageUI.h"
@@ -507,6 +508,29 @@ TEST_F(StorageWindowTest, FiguresFollowTheLanguageShown)
             EXPECT_TRUE(words.contains(QStringLiteral("200.0 GB free")));
             EXPECT_TRUE(all.contains(QStringLiteral("120.0 GB · 24%"))) << all.toStdString();
         }
+        window.reset();
+        overview.reset();
+    }
+}
+
+// A window with room to spare keeps every card as tall as its content; the
+// room stays below the last card.
+TEST_F(StorageWindowTest, CardsKeepTheirHeightWhenTheWindowHasRoom)
+{
+    saveCount(60);
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        StorageWindow& w = open();
+        w.resize(860, 1200);
+        QCoreApplication::processEvents();
+        int cards = 0;
+        for (VKCard* card : shown<VKCard>()) {
+            ++cards;
+            const int content = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(card->width())
+                                                                     : card->layout()->totalSizeHint().height();
+            EXPECT_LE(card->height(), content + 1) << (arabic ? "ar" : "en");
+        }
+        EXPECT_GE(cards, 2);
         window.reset();
         overview.reset();
     }
