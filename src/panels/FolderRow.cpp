@@ -202,9 +202,7 @@ void FolderRow::paintChosen()
 void FolderRow::show(const FolderSurvey& survey)
 {
     working_->hide();
-    // A tidy folder says so in words: a lone "0" adds nothing, and in Arabic
-    // its "٠" reads as a stray speck beside the chevron.
-    count_->setText(survey.files >= 1 ? L::n(survey.files) : QString());
+    count_->setText(L::n(survey.files));
     QString text = survey.summary();
     if (survey.unclearNames >= 1)
         text += L::dot()

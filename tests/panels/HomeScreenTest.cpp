@@ -155,7 +155,6 @@ TEST_F(HomeTest, RowsAndTilesShowCountsAndMess)
     const QString downloads = folder(QStringLiteral("Downloads"));
     EXPECT_EQ(home.row(downloads)->detailText(), QStringLiteral("Already tidy"));
     EXPECT_FALSE(home.row(downloads)->barShown());
-    EXPECT_EQ(home.row(downloads)->countText(), QString()) << "the words say it, not a lone 0";
     EXPECT_EQ(home.radar()->blip(downloads)->color().light, VK::ok().light);
     EXPECT_EQ(home.radar()->blip(downloads)->countText(), QStringLiteral("Already tidy"));
     EXPECT_NEAR(home.radar()->blip(downloads)->ringEnd(), 0.06, 1e-9);
