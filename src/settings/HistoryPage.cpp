@@ -60,9 +60,8 @@ QString HistoryPage::detail(const Entry& entry)
     const QDateTime local = entry.date.toLocalTime();
     const QString when = Unicode::date(local, Unicode::DateStyle::medium, L::localeId()) + QLatin1Char(' ')
                          + L::locale().toString(local.time(), QLocale::ShortFormat);
-    // The count in the interface language, as every other count: Western
-    // digits and English words would stand out in an Arabic row.
-    return when + L::dot() + L::files(entry.moves);
+    const QString count = entry.moves == 1 ? QStringLiteral("1 file") : QString::number(entry.moves) + QStringLiteral(" files");
+    return when + L::dot() + L::name(count);
 }
 
 void HistoryPage::refreshHistory()
