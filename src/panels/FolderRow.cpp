@@ -137,9 +137,8 @@ FolderRow::FolderRow(const MainFolder& folder, bool chosen, bool removable, QWid
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_ = new ProgressLine(this);
     bar_->setFixedHeight(4);
-    // The bar shows only mess a survey found: before one, and for a tidy
-    // folder, no empty stub stands where a bar would start. Its room stays,
-    // so every row keeps its height.
+    // The bar stands only once a survey came back: before one, no dot marks
+    // where a bar would start. Its room stays, so every row keeps its height.
     QSizePolicy barPolicy = bar_->sizePolicy();
     barPolicy.setRetainSizeWhenHidden(true);
     bar_->setSizePolicy(barPolicy);
@@ -211,7 +210,8 @@ void FolderRow::show(const FolderSurvey& survey)
                     QStringLiteral("أسماء غير واضحة"), QStringLiteral("اسمًا غير واضح")));
     detail_->setText(text);
     detail_->setColor(VK::text2());
-    bar_->setVisible(survey.files >= 1);
+    // Even a tidy folder keeps a short stub: the row's bar says it was looked at.
+    bar_->show();
     const double target = std::max(std::min(survey.files / 120.0, 1.0), 0.04);
     for (int k = 0; k <= 20; ++k)
         Clock::shared().after(qint64(k * 30), this, [this, k, target] { bar_->setValue(target * k / 20.0); });

@@ -5,8 +5,8 @@
 #include "design/VK.h"
 #include "design/VKMotion.h"
 #include "panels/StorageColor.h"
-#include "panels/StorageFigures.h"
 #include "panels/StorageLegend.h"
+#include "storage/StorageText.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -54,14 +54,14 @@ StorageBar::Layout StorageBar::layOut(const StoragePlace& place, qreal width, qr
 QString StorageBar::freeTip(qint64 free)
 {
     return L::t(QStringLiteral("Free: %1 (%2)"), QStringLiteral("المساحة الحرة: %1 (%2)"))
-        .arg(StorageFigures::size(free), StorageFigures::exact(free));
+        .arg(StorageText::gb(free), StorageText::exact(free));
 }
 
 QString StorageBar::accessibleText(const StoragePlace& place)
 {
     QStringList pieces;
     for (const StorageSegment& segment : place.segments)
-        pieces << segment.name + QLatin1Char(' ') + (segment.bytes ? StorageFigures::size(*segment.bytes) : QStringLiteral("not read"));
+        pieces << segment.name + QLatin1Char(' ') + (segment.bytes ? StorageText::gb(*segment.bytes) : QStringLiteral("not read"));
     return pieces.join(QStringLiteral(", "));
 }
 

@@ -4,8 +4,8 @@
 #include "design/VKCard.h"
 #include "design/VKType.h"
 #include "panels/StorageBar.h"
-#include "panels/StorageFigures.h"
 #include "panels/StorageLegend.h"
+#include "storage/StorageText.h"
 #include "panels/StorageUI.h"
 
 #include <QBoxLayout>
@@ -14,18 +14,16 @@ namespace StorageCards {
 
 QString usedText(const StoragePlace& place)
 {
-    const QString used = StorageFigures::size(place.used);
+    // Sizes read the same in both languages, as the drive and disk tools write them.
     if (!place.total)
-        return L::t(QStringLiteral("%1 used"), QStringLiteral("استُخدم %1")).arg(used);
-    // The Arabic pair reads "190 GB of 1 TB" over "810 GB free" without the
-    // verb, which would push a long card title out of its header.
-    return L::t(QStringLiteral("%1 of %2 used"), QStringLiteral("%1 من %2")).arg(used, StorageFigures::size(*place.total));
+        return StorageText::gb(place.used) + QStringLiteral(" used");
+    return StorageText::gb(place.used) + QStringLiteral(" of ") + StorageText::gb(*place.total) + QStringLiteral(" used");
 }
 
 QString freeText(const StoragePlace& place)
 {
     if (const std::optional<qint64> free = place.free())
-        return L::t(QStringLiteral("%1 free"), QStringLiteral("%1 متاحة")).arg(StorageFigures::size(*free));
+        return StorageText::gb(*free) + QStringLiteral(" free");
     if (place.unlimited)
         return L::t(QStringLiteral("No limit"), QStringLiteral("بلا حد"));
     return {};

@@ -5,7 +5,6 @@
 #include "design/VKLabel.h"
 #include "design/VKType.h"
 #include "panels/StorageColor.h"
-#include "panels/StorageFigures.h"
 #include "panels/StorageUI.h"
 #include "storage/StorageText.h"
 
@@ -157,7 +156,7 @@ private:
         const qreal line = arabic.isValid() ? std::max(own.lineSpacing(), arabic.ascent() + arabic.descent() + own.leading()) : own.lineSpacing();
         return int(std::ceil(line));
     }
-    QString joined() const { return share_.isEmpty() ? size_ : size_ + StorageFigures::separator() + share_; }
+    QString joined() const { return share_.isEmpty() ? size_ : size_ + QStringLiteral(" · ") + share_; }
     int nameWidth() const { return advance(name_, name_->text()); }
     int oneLine() const { return advance(figure_, joined()); }
     int twoLines() const { return share_.isEmpty() ? oneLine() : std::max(advance(figure_, size_), advance(figure_, share_)); }
@@ -194,7 +193,7 @@ ClickRow* legendRow(StorageSwatch* swatch, const QString& name, const QString& s
     figure->setWordWrap(false);
     new LegendLine(line, swatch, title, figure, size, share);
     line->setToolTip(words);
-    const QString shown = share.isEmpty() ? size : size + StorageFigures::separator() + share;
+    const QString shown = share.isEmpty() ? size : size + QStringLiteral(" · ") + share;
     figure->setText(shown);
     line->setAccessibleName(name + QLatin1Char(' ') + shown);
     return line;
@@ -212,9 +211,9 @@ QWidget* view(const StoragePlace& place, const std::function<void(const QString&
         if (!segment.bytes)
             size = L::t(QStringLiteral("Not read"), QStringLiteral("لم يُقرأ"));
         else
-            size = StorageFigures::size(*segment.bytes);
+            size = StorageText::gb(*segment.bytes);
         if (segment.bytes && place.total)
-            share = StorageFigures::share(*segment.bytes, *place.total);
+            share = StorageText::percent(*segment.bytes, *place.total);
         ClickRow* line = legendRow(new StorageSwatch(segment.slot, segment.hatch), segment.name, size, share, !segment.bytes, tip(segment, place));
         if (place.kind != StoragePlace::Kind::drive && segment.path && reveal)
             line->click = [reveal, path = *segment.path] { reveal(path); };
@@ -222,9 +221,9 @@ QWidget* view(const StoragePlace& place, const std::function<void(const QString&
     }
     if (const std::optional<qint64> free = place.free(); free && place.total) {
         const QString words = L::t(QStringLiteral("Free: %1, %2"), QStringLiteral("المساحة الحرة: %1، %2"))
-                                  .arg(StorageFigures::size(*free), StorageFigures::exact(*free));
+                                  .arg(StorageText::gb(*free), StorageText::exact(*free));
         rows.push_back(legendRow(new StorageSwatch(std::nullopt, false), L::t(QStringLiteral("Free"), QStringLiteral("متاحة")),
-            StorageFigures::size(*free), StorageFigures::share(*free, *place.total), false, words));
+            StorageText::gb(*free), StorageText::percent(*free, *place.total), false, words));
     }
 
     auto* legend = new QWidget;

@@ -6,7 +6,6 @@
 #include "design/VKType.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QLayoutItem>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -25,42 +24,6 @@ VKText* wrapping(const QString& text, const VKColor& color)
     line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return line;
 }
-
-// A list as tall as its rows, up to its height: a short list keeps the
-// buttons under it close, a long one scrolls. Its height is fixed anew
-// whenever its rows change, so the page's column lays out as around any
-// fixed-height list.
-class FittedList : public QScrollArea {
-public:
-    explicit FittedList(int most)
-        : most_(most)
-    {
-    }
-    void watch(QWidget* document)
-    {
-        setWidget(document);
-        document->installEventFilter(this);
-        fit();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            fit();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    void fit()
-    {
-        const int tall = std::min(most_, std::max(widget()->sizeHint().height(), 0));
-        if (height() != tall || minimumHeight() != tall)
-            setFixedHeight(tall);
-    }
-
-    int most_;
-};
 
 } // namespace
 
@@ -88,8 +51,8 @@ List scrolling(int height)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     rows->setAlignment(Qt::AlignTop);
-    auto* view = new FittedList(height);
-    view->watch(document);
+    auto* view = new QScrollArea;
+    view->setWidget(document);
     view->setWidgetResizable(true);
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -98,6 +61,7 @@ List scrolling(int height)
     view->setAutoFillBackground(false);
     view->viewport()->setAutoFillBackground(false);
     document->setAutoFillBackground(false);
+    view->setFixedHeight(height);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return {view, rows};
 }

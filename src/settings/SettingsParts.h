@@ -26,8 +26,8 @@ VKText* warningLine(const QString& text);
 // A small secondary button with its tooltip and accessible name.
 VKButton* button(const QString& title, const QString& tip);
 
-// A borderless scrolling list as tall as its rows up to `height`, as wide as
-// the page; its rows go into `rows` top down, spaced 6 apart.
+// A borderless scrolling list `height` high, as wide as the page; its rows go
+// into `rows` top down, spaced 6 apart.
 struct List {
     QScrollArea* view = nullptr;
     QVBoxLayout* rows = nullptr;

@@ -150,11 +150,11 @@ TEST_F(HomeTest, RowsAndTilesShowCountsAndMess)
     EXPECT_EQ(tile->color().light, VK::warn().light);
     EXPECT_EQ(tile->countText(), QStringLiteral("76 loose files"));
 
-    // An empty folder is already tidy: ok colour, a short stub of ring, and
-    // no bar in its row, where an empty stub would read as work to do.
+    // An empty folder is already tidy: ok colour, a short stub of ring and bar.
     const QString downloads = folder(QStringLiteral("Downloads"));
     EXPECT_EQ(home.row(downloads)->detailText(), QStringLiteral("Already tidy"));
-    EXPECT_FALSE(home.row(downloads)->barShown());
+    EXPECT_TRUE(home.row(downloads)->barShown());
+    EXPECT_NEAR(home.row(downloads)->barValue(), 0.04, 1e-9);
     EXPECT_EQ(home.radar()->blip(downloads)->color().light, VK::ok().light);
     EXPECT_EQ(home.radar()->blip(downloads)->countText(), QStringLiteral("Already tidy"));
     EXPECT_NEAR(home.radar()->blip(downloads)->ringEnd(), 0.06, 1e-9);

@@ -201,7 +201,9 @@ TEST(StorageLegend, TheFigureGivesWayBeforeTheName)
             int figureLines;
             bool nameWraps;
         };
-        for (const Case c : {Case {400, 1, false}, Case {200, 2, false}, Case {110, 2, true}}) {
+        // The Arabic name is the shorter, so its figure gives way in a narrower row.
+        const int narrow = arabic ? 180 : 200;
+        for (const Case c : {Case {400, 1, false}, Case {narrow, 2, false}, Case {110, 2, true}}) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(arabic ? "ar" : "en").arg(c.width).toStdString());
             std::unique_ptr<QWidget> legend(StorageLegend::view(shown, {}, 1));
             legend->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);

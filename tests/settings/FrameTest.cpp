@@ -5,8 +5,6 @@
 #include "settings/HistoryPage.h"
 #include "settings/WatchedPage.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 
 // The window's frame: its title and rows in both languages, switching pages
@@ -74,10 +72,8 @@ TEST_F(SettingsTest, ReopeningRebuildsHistory)
     EXPECT_EQ(textsOf<VKText>(settings.history(), QStringLiteral("historyTitle")), QStringList {QStringLiteral("Tidied Downloads")});
 }
 
-// Every page shows each wrapped line whole, and a short list keeps the
-// buttons under it close instead of below an empty stretch: in both
-// languages, on every page.
-TEST_F(SettingsTest, PagesShowEveryLineAndShortListsStayShort)
+// Every page shows each wrapped line whole, in both languages.
+TEST_F(SettingsTest, PagesShowEveryWrappedLineWhole)
 {
     for (const bool arabic : {false, true}) {
         LanguageScope language(arabic);
@@ -91,11 +87,6 @@ TEST_F(SettingsTest, PagesShowEveryLineAndShortListsStayShort)
                     continue;
                 EXPECT_GE(label->height(), label->heightForWidth(label->width()))
                     << (arabic ? "ar " : "en ") << i << ": " << label->text().toStdString();
-            }
-            for (QScrollArea* list : settings.findChildren<QScrollArea*>()) {
-                if (!list->isVisibleTo(&settings) || !list->widget() || list->verticalScrollBar()->maximum() > 0)
-                    continue;
-                EXPECT_LE(list->height(), list->widget()->sizeHint().height() + 1) << (arabic ? "ar " : "en ") << i << ": a list taller than its rows";
             }
         }
         window.reset();
