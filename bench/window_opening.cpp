@@ -25,13 +25,18 @@ namespace {
 
 constexpr int fileCount = 10000;
 
-// The longest gap between turns of the event loop, from a timer that asks for every 5 ms.
+// Sleeps between events as the program's own loop does. processEvents with a
+// time limit never waits for events: a loop of them kept the window's thread
+// always running, so on a busy core it waited like a thread that never
+// sleeps, and the stalls measured that instead of the program.
 bool waitFor(const std::function<bool()>& done, int ms = 600000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer look; // wakes the wait to look at `done` again
+    look.start(5);
     while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 

@@ -6,10 +6,9 @@ namespace MemoryUse {
 // Reading decodes pictures on many threads, each several megabytes and freed
 // within a moment. Left to itself, the C library raises its threshold for
 // mapping big blocks whenever one is freed (so later pictures come from the
-// heap and stay there once freed) and gives each thread an arena of its own
-// (so what one thread freed waits for that thread). This maps every big block
-// and gives it back when freed, and keeps the arenas few. Call once, early;
-// safe to call again.
+// heap and stay there once freed). This maps every big block and gives it back
+// when freed, and gives every thread an arena of its own, so no thread waits
+// for another's allocations. Call once, early; safe to call again.
 void returnFreedBlocks();
 
 // Hands back to the system what a big tree of small blocks left free once it

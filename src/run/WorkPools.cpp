@@ -108,8 +108,8 @@ void settle(WorkPools::Pool pool)
 // A new thread takes the priority and the turns of the thread that makes it,
 // and a pool makes its threads from whichever thread hands it work, usually
 // the window's. So each pool makes all its threads at once, each settling
-// itself as its first act, and keeps them: no thread is made later as the
-// window's like.
+// itself as its first act, and keeps them: no pool thread is made later with
+// the window's priority or turns.
 void makeThreads(QThreadPool& pool, WorkPools::Pool which)
 {
     struct Gate {
