@@ -309,6 +309,13 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         for (double side : {0.0, 1.0, -1.0, 2.0, -2.0})
             if (std::abs(side) < 2 || j >= 2)
                 candidates.push_back({-(radius + (22 + 16 * j + size.height / 2) * k), side});
+    // Nearest the hub first, towards the middle or away from it: among free
+    // spots the name takes the one closest to its own hub.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        const auto distance = [&](const Candidate& c) { return std::hypot(c.reach, c.side * (size.width / 2 + 8) * k); };
+        return distance(a) < distance(b);
+    });
+
     const QPointF inward(-std::cos(angle), -std::sin(angle));
     const QPointF along(std::sin(angle), -std::cos(angle));
     // A label about as near another hub as its own is read as that hub's
