@@ -8,6 +8,7 @@
 #include "design/FlippedView.h"
 #include "design/VKButton.h"
 #include "design/VKEmptyState.h"
+#include "design/VKField.h"
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKOverlayScroller.h"
@@ -119,11 +120,10 @@ QWidget* ActivityWindow::headerBar()
     row->addWidget(new VKText(L::t(QStringLiteral("Activity"), QStringLiteral("النشاط")), VKType::label(), VK::text3()), 0,
         Qt::AlignVCenter);
     row->addStretch(1);
-    search_ = new QLineEdit;
-    search_->setPlaceholderText(L::t(QStringLiteral("Find a file"), QStringLiteral("ابحث عن ملف")));
+    // The kit's rounded field, as every other place where the person types.
+    search_ = new VKField(L::t(QStringLiteral("Find a file"), QStringLiteral("ابحث عن ملف")));
     search_->setAccessibleName(search_->placeholderText());
     search_->setToolTip(L::t(QStringLiteral("Find the actions that moved a file"), QStringLiteral("ابحث عن الإجراءات التي نقلت ملفًا")));
-    search_->setFont(VKType::body());
     search_->setFixedWidth(200);
     search_->setClearButtonEnabled(true);
     // The field's own clear button says what it does like every other button.

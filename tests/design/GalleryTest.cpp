@@ -185,6 +185,10 @@ Backdrop* gallery(bool arabic)
     marks->addLayout(dotsRow);
     auto* area = new FlatArea(VK::sunken(), {FlatArea::Edge::top, FlatArea::Edge::bottom});
     area->setFixedSize(200, 40);
+    // The sunken band says what it is, so the sample never reads as a blank.
+    auto* areaWords = new QHBoxLayout(area);
+    areaWords->setContentsMargins(12, 0, 12, 0);
+    areaWords->addWidget(new VKText(pick(arabic, "Sunken area", "منطقة غائرة"), VKType::label(), VK::text2()));
     marks->addWidget(area);
     marks->addStretch();
     lists->addLayout(marks);

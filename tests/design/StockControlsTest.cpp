@@ -282,6 +282,10 @@ TEST(StockControls, Screenshots)
             auto window = stockGallery();
             window->show();
             ASSERT_TRUE(DesignTest::exposed(window.get()));
+            // The picture shows the controls at rest: the editable combo box
+            // takes the focus on show and would be drawn with a caret.
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
             const QString path = QStringLiteral("%1/stock-controls-%2-%3.png")
                                      .arg(DesignTest::screenshotFolder(), look == VK::Look::dark ? "dark" : "light",
                                          arabic ? "ar" : "en");

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace DesignTest;
@@ -414,4 +415,45 @@ TEST(TextDirection, ALineIsReadFromItsFirstLetterUnlessItHoldsArabic)
     };
     for (const auto& each : cases)
         EXPECT_EQ(VKType::paragraphDirection(QString::fromUtf8(each.text), each.interface), each.read) << each.text;
+}
+
+namespace {
+
+// Where each piece of `text` starts on one line laid out as a label lays it
+// out in an Arabic window.
+std::vector<qreal> startsOnTheLine(const QString& text, const QStringList& pieces)
+{
+    QTextLayout layout(text, VKType::body());
+    QTextOption option;
+    option.setTextDirection(VKType::paragraphDirection(text, Qt::RightToLeft));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    std::vector<qreal> starts;
+    for (const QString& piece : pieces)
+        starts.push_back(line.cursorToX(int(text.indexOf(piece))));
+    return starts;
+}
+
+} // namespace
+
+// Latin names listed in an Arabic sentence are read from the right in the
+// order given: an Arabic comma between two bare Latin names would take their
+// direction and show the second name first. A quoted pattern keeps its star
+// in front of its extension.
+TEST(TextDirection, LatinNamesInAnArabicSentenceKeepTheirOrder)
+{
+    L::fixLanguageForRun(true);
+    const QStringList names = {QStringLiteral("Halden invoices"), QStringLiteral("Halden designs"), QStringLiteral("Halden photos")};
+    const QString listed = L::list(names) + QStringLiteral(" كلها من ") + L::name(QStringLiteral("Halden"));
+    const std::vector<qreal> starts = startsOnTheLine(listed, names);
+    EXPECT_GT(starts[0], starts[1]) << "the first name stands right of the second";
+    EXPECT_GT(starts[1], starts[2]) << "the second name stands right of the third";
+
+    const QString pattern = QStringLiteral("استخدم * بديلًا لأي شيء، كما في ") + L::quoted(QStringLiteral("*.dmg")) + QStringLiteral(".");
+    const std::vector<qreal> marks = startsOnTheLine(pattern, {QStringLiteral("*.dmg"), QStringLiteral("dmg")});
+    EXPECT_LT(marks[0], marks[1]) << "the star stands left of the extension";
+    L::fixLanguageForRun(std::nullopt);
 }
