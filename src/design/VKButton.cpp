@@ -244,8 +244,16 @@ void VKIconButton::paintEvent(QPaintEvent*)
         const qreal side = symbol_->size;
         p.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), symbol_->pixmap(symbolColor_, devicePixelRatioF()));
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus && !underMouse())
+    if (hasFocus() && keyboardFocus_ && focusPolicy() != Qt::NoFocus && !underMouse())
         vkPaintFocusRing(this, p, cornerRadius());
+}
+
+// As on a text button, the ring marks travel by the keyboard, not the focus a
+// window hands its first control when it opens.
+void VKIconButton::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    VKPressable::focusInEvent(event);
 }
 
 

@@ -89,11 +89,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void nextCheckState() override {} // the owner decides the lit state
 
 private:
     qreal diameter_;
     bool lit_ = false;
+    bool keyboardFocus_ = false;
     VKColor tint_;
     std::optional<VKSymbol::Image> symbol_;
     QColor fill_;

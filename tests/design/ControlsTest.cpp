@@ -732,3 +732,25 @@ TEST(Row, TextAndSymbolsFollowTheLookOfTheirWindowInAScrollingList)
         VK::text().resolved(true), 40))
         << "a row built in the light joins a dark window in the dark ink";
 }
+
+// A focus ring marks travel by the keyboard: an icon button that holds the
+// focus because its window opened draws none; reached with Tab it does.
+TEST(Controls, IconButtonsRingOnlyForTheKeyboard)
+{
+    QWidget window;
+    window.resize(200, 200);
+    auto* button = new VKIconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), 28, &window);
+    button->move(80, 80);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(DesignTest::exposed(&window));
+    const QImage plain = button->grab().toImage();
+    button->setFocus(Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), plain) << "no ring for the window's own first focus";
+    button->clearFocus();
+    button->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_NE(button->grab().toImage(), plain) << "a ring once reached with Tab";
+}
