@@ -523,6 +523,7 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
 
 void FolderMap::queueDots(std::vector<Unplaced> dots)
 {
+    waiting_.reserve(waiting_.size() + qsizetype(dots.size()));
     for (const Unplaced& dot : dots)
         if (!nodeItems_.contains(dot.id) && !waiting_.contains(dot.id)) {
             waiting_.insert(dot.id, dot.fromHub);
