@@ -348,6 +348,7 @@ void FolderMap::placeHubs()
         hub.position = places[i].position;
         hub.radius = FolderMapLayout::hubRadius(hub.bucket.itemIDs.size());
         physics_.hubs[shown[i]] = {hub.position, hub.radius, hub.angle};
+        physics_.changed();
         hub.disc->resize(hub.radius);
         const QPointF from = hub.disc->pos();
         const QPointF to = hub.position;
@@ -506,6 +507,7 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
             fresh.push_back({id, false});
     }
     wantedOrder_ = shown;
+    physics_.changed();
     queueDots(std::move(fresh));
     // Rebuilding the hubs refreshes them and every dot against the plan just taken.
     rebuildHubs(away);
@@ -521,6 +523,7 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
 
 void FolderMap::queueDots(std::vector<Unplaced> dots)
 {
+    waiting_.reserve(waiting_.size() + qsizetype(dots.size()));
     for (const Unplaced& dot : dots)
         if (!nodeItems_.contains(dot.id) && !waiting_.contains(dot.id)) {
             waiting_.insert(dot.id, dot.fromHub);
@@ -554,6 +557,7 @@ void FolderMap::placeDots(qint64 budgetMs)
     for (const QUuid& id : wantedOrder_)
         if (physics_.dots.contains(id))
             physics_.order.push_back(id);
+    physics_.changed();
     wake();
     if (!unplaced_.empty()) {
         placeDotsSoon();
@@ -587,6 +591,7 @@ void FolderMap::placeDot(const Unplaced& waiting)
     if (!waiting.fromHub)
         return;
     MapDot& dot = physics_.dots[waiting.id];
+    physics_.changed();
     const Bucket* bucket = bucketOf(waiting.id);
     if (bucket && hubs_.count(bucket->id))
         dot.position = hubs_.at(bucket->id)->position;
@@ -616,6 +621,7 @@ void FolderMap::makeNode(const QUuid& id)
     lastMiddle_ = lastMiddle_.value_or(dot.position);
     dot.velocity = speed * QPointF(std::cos(theta), std::sin(theta));
     physics_.dots.insert(id, dot);
+    physics_.changed();
     item->setPos(dot.position);
 }
 
@@ -680,6 +686,7 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
     }
     hubs_.clear();
     physics_.hubs.clear();
+    physics_.changed();
     hubOrder_ = FolderMapLayout::ringOrder(plan_);
     const bool d = dark(this);
     const QColor colour = VK::accent().resolved(d);
@@ -770,6 +777,7 @@ void FolderMap::applyPlan(const QUuid& id, bool dark)
     const bool unticked = plan_.unticked.contains(id);
     node->hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
     node->dimmed = unticked || (bucket && !bucket->isEnabled);
+    physics_.changed();
     DotItem* item = shown->item;
     item->border = alpha(bucket ? VK::accent().resolved(dark) : VK::line2().resolved(dark), node->dimmed ? 0.2 : 0.7);
     item->setOpacity(node->dimmed ? 0.35 : 1.0);

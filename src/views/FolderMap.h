@@ -393,7 +393,9 @@ private:
     QHash<QUuid, qsizetype> itemAt_;
     // What a dot's picture is made from, for every file listed.
     struct PictureSource {
-        QString url;
+        // Kept as the listing holds it: a whole path for each file, made again
+        // whenever a new plan shows the listing, cost the window a string apiece.
+        FilePath url;
         DariVado::Kind kind;
     };
     QHash<QUuid, PictureSource> pictureSources_;

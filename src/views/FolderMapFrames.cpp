@@ -62,7 +62,9 @@ MapField FolderMap::field() const
 double FolderMap::frame()
 {
     const MapField field = this->field();
-    const double movement = std::max({physics_.step(field), physics_.step(field, true), 0.0});
+    // The map tells the motion of every change to its dots and hubs: the
+    // grouping of the dots is kept from frame to frame until one comes.
+    const double movement = std::max({physics_.step(field, true), physics_.step(field, true), 0.0});
     render();
     return movement;
 }

@@ -92,12 +92,17 @@ double FolderMapPhysics::step(const MapField& field, bool again)
     const double laneBase = 0.22 * room;
     const double laneGap = std::max(0.0, std::min(0.9 * s, (0.5 * room - margin - laneBase) / 4));
 
-    // Hubs come and go between steps: a group is looked up afresh each time,
-    // unless the caller says nothing changed since the last one.
-    const bool regroup = !again || !grouped_;
+    // Hubs come and go between steps: a group is looked up afresh, unless the
+    // caller keeps the grouping and nothing changed since it was made. Most
+    // frames of a big folder change nothing, and grouping looks up every dot.
+    const bool regroup = !again || !grouped_ || dots.size() != groupedDots_ || order.size() != groupedOrder_ || hubs.size() != groupedHubs_;
     bool missing = false;
-    if (regroup)
+    if (regroup) {
         missing = group();
+        groupedDots_ = dots.size();
+        groupedOrder_ = order.size();
+        groupedHubs_ = hubs.size();
+    }
 
     // The parked set changes only when dots join or leave a hub: it is
     // updated in place, not rebuilt every step.

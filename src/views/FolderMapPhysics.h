@@ -53,10 +53,13 @@ public:
     double tick = 0;
 
     // Moves every dot once (1/60 s); returns the largest movement of a dot
-    // (|dx| + |dy|), 0 when nothing moved. `again`: no dot, hub or place in
-    // the order changed since the last step, so its grouping of the dots is
-    // used as it is (a frame takes two steps back to back).
+    // (|dx| + |dy|), 0 when nothing moved. `again`: the grouping of the dots
+    // made by an earlier step is used as it is, unless changed() was called
+    // since (or the number of dots, hubs or places in the order changed).
     double step(const MapField& field, bool again = false);
+    // Says that a dot came or went, a dot's hub or a hub changed, or the order
+    // changed: the next step groups the dots afresh.
+    void changed() { grouped_ = false; }
 
     // Puts every dot that has a hub straight on its slot, with no flight: the
     // map as it looks once the motion has come to rest.
@@ -82,4 +85,8 @@ private:
     QHash<QUuid, Group> groups_;
     Group free_;
     bool grouped_ = false; // the groups still point at the dots and the order as they are
+    // The sizes at the last grouping: a change that was not told still regroups.
+    qsizetype groupedDots_ = -1;
+    size_t groupedOrder_ = 0;
+    qsizetype groupedHubs_ = -1;
 };

@@ -58,6 +58,7 @@ void FolderMap::dropNode(const QUuid& fileID)
         delete node;
     }
     physics_.dots.remove(fileID);
+    physics_.changed();
     if (hovered_ == fileID)
         hovered_.reset();
 }

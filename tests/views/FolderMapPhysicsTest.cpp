@@ -73,6 +73,32 @@ TEST(FolderMapPhysics, ParkedDotsFollowTheChangesBetweenSteps)
     EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
 }
 
+// A kept grouping is made again when the map says something changed, and
+// when dots come or go even unsaid.
+TEST(FolderMapPhysics, AKeptGroupingFollowsTheChanges)
+{
+    FolderMapPhysics physics;
+    std::vector<QUuid> dots;
+    addHub(physics, {600, 300}, 9, &dots);
+    physics.step(field(), true);
+    ASSERT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7], dots[8]}));
+
+    physics.dots[dots[8]].hub.reset();
+    physics.step(field(), true);
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7], dots[8]})) << "kept while nothing is said";
+    physics.changed();
+    physics.step(field(), true);
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7]}));
+
+    physics.dots.remove(dots[0]);
+    physics.step(field(), true);
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
+    physics.dots.insert(dots[0], {QPointF(600, 300), {}, physics.dots[dots[1]].hub, false});
+    physics.order.push_back(dots[0]);
+    physics.step(field(), true);
+    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7], dots[0]}));
+}
+
 TEST(FolderMapPhysics, ALoneDotSettlesInItsSlotAndStops)
 {
     FolderMapPhysics physics;
