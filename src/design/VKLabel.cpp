@@ -301,14 +301,17 @@ VKText* VKLabel(const QString& text, const QFont& font, const VKColor& color, in
     label->setPreferredWidth(width);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (lines > 0) {
-        // Room for as many lines of Arabic, whose letters stand taller than the face's own.
-        const QRawFont arabic = QRawFont::fromFont(font, QFontDatabase::Arabic);
-        const QFontMetricsF own(font);
-        const qreal line = arabic.isValid() ? std::max(own.lineSpacing(), arabic.ascent() + arabic.descent() + own.leading())
-                                            : own.lineSpacing();
-        label->setMaximumHeight(int(std::ceil(line * lines)) + 2);
+        // Room for as many lines of Arabic.
+        label->setMaximumHeight(int(std::ceil(lineHeightWithArabic(font) * lines)) + 2);
     }
     return label;
+}
+
+qreal lineHeightWithArabic(const QFont& font)
+{
+    const QRawFont arabic = QRawFont::fromFont(font, QFontDatabase::Arabic);
+    const QFontMetricsF own(font);
+    return arabic.isValid() ? std::max(own.lineSpacing(), arabic.ascent() + arabic.descent() + own.leading()) : own.lineSpacing();
 }
 
 void alignToReadingSide(QLabel* label, Qt::Alignment vertical)

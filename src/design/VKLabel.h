@@ -94,6 +94,10 @@ private:
 // order there. Qt would line it up by its first letter.
 void alignToReadingSide(QLabel* label, Qt::Alignment vertical = Qt::AlignVCenter);
 
+// The height of one line of `font` with room for Arabic letters, which stand
+// taller than many faces' own line.
+qreal lineHeightWithArabic(const QFont& font);
+
 // A wrapping, non-selectable label.
 VKText* VKLabel(const QString& text, const QFont& font = VKType::body(), const VKColor& color = VK::text(),
     int lines = 0, std::optional<qreal> width = std::nullopt);

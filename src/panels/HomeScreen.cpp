@@ -26,9 +26,7 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QRawFont>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -44,11 +42,7 @@ namespace {
 // How far Arabic letters of this font reach past the face's own line.
 int arabicOverhang(const QFont& font)
 {
-    const QRawFont arabic = QRawFont::fromFont(font, QFontDatabase::Arabic);
-    if (!arabic.isValid())
-        return 0;
-    const QFontMetricsF own(font);
-    return int(std::ceil(std::max<qreal>(0, arabic.ascent() + arabic.descent() - own.ascent() - own.descent())));
+    return int(std::ceil(lineHeightWithArabic(font) - QFontMetricsF(font).lineSpacing()));
 }
 
 // The card round the radar: the radar stays square and centred in it.

@@ -9,9 +9,7 @@
 #include "storage/StorageText.h"
 
 #include <QBoxLayout>
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QRawFont>
 #include <QStyle>
 #include <cmath>
 #include <QMouseEvent>
@@ -148,14 +146,7 @@ private:
     {
         return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(text))) + 2;
     }
-    // Arabic letters stand taller than the face's own line.
-    static int lineHeight(const QWidget* label)
-    {
-        const QFontMetricsF own(label->font());
-        const QRawFont arabic = QRawFont::fromFont(label->font(), QFontDatabase::Arabic);
-        const qreal line = arabic.isValid() ? std::max(own.lineSpacing(), arabic.ascent() + arabic.descent() + own.leading()) : own.lineSpacing();
-        return int(std::ceil(line));
-    }
+    static int lineHeight(const QWidget* label) { return int(std::ceil(lineHeightWithArabic(label->font()))); }
     QString joined() const { return share_.isEmpty() ? size_ : size_ + QStringLiteral(" · ") + share_; }
     int nameWidth() const { return advance(name_, name_->text()); }
     int oneLine() const { return advance(figure_, joined()); }
