@@ -13,8 +13,10 @@ ScrollColumn ScrollColumn::make(QWidget* parent, const QMargins& margins, int sp
     made.area->setFrameShape(QFrame::NoFrame);
     made.area->setWidgetResizable(true);
     made.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Transparent without a style sheet: under one, every row the lists make
+    // and show is restyled on its way in, the most of what rebuilding a list costs.
+    made.area->setAutoFillBackground(false);
     made.area->viewport()->setAutoFillBackground(false);
-    made.area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* document = new FlippedView;
     made.column = new QVBoxLayout(document);
     made.column->setContentsMargins(margins);

@@ -531,13 +531,12 @@ void MainWindow::observeRun()
     });
     connect(&run_, &TidyRun::planChanged, this, [this] {
         planShown();
-        rebuildBuckets();
-        // A big plan's side list and its map each take a good part of a frame:
-        // the map is drawn on a turn of its own.
-        if (run_.items().size() > bigPlanFiles)
-            refreshCentreSoon();
-        else
+        if (run_.items().size() > bigPlanFiles) {
+            showBigPlanInTurns();
+        } else {
+            rebuildBuckets();
             refreshCentre(true);
+        }
         // A row per renamed file: a big folder's names would hold the window for
         // seconds, so the list is made when its tab is chosen.
         if (sideTabs_->selectedSegment() == 1)

@@ -197,6 +197,8 @@ private:
     void rebuildBuckets();
     // The side folder rows for the plan on screen, without the chrome.
     void rebuildRows();
+    // A big plan's side list, its chrome and its map, each on a later turn of its own.
+    void showBigPlanInTurns();
     // The side panels fed from the run: names, folders inside, places and steps.
     void refreshPanels();
     void say(const TidyRun::Line& line);
@@ -234,6 +236,7 @@ private:
     QWidget* noBuckets_ = nullptr; // the side list's line when the plan makes no folder
     bool chromePending_ = false;
     bool centrePending_ = false;
+    bool bigPlanPending_ = false;
     int chromeRefreshes_ = 0;
 
     QWidget* root_ = nullptr;

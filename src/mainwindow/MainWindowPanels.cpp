@@ -3,6 +3,7 @@
 // card. Both follow the run; the rows send the person's edits back to it.
 #include "mainwindow/MainWindow.h"
 
+#include "core/Clock.h"
 #include "core/L.h"
 #include "design/VKLabel.h"
 #include "panels/PlacesBar.h"
@@ -78,6 +79,24 @@ void MainWindow::rebuildBuckets()
 {
     rebuildRows();
     refreshChrome();
+}
+
+void MainWindow::showBigPlanInTurns()
+{
+    // Each takes a good part of a frame with a big plan: together in one turn
+    // they held the window for several frames. Each turn books the next when it
+    // is done, so the window paints and its timers run in between; a plan that
+    // comes meanwhile is the one they show.
+    if (std::exchange(bigPlanPending_, true))
+        return;
+    Clock::shared().after(1, this, [this] {
+        rebuildRows();
+        Clock::shared().after(1, this, [this] {
+            bigPlanPending_ = false;
+            refreshChrome();
+            refreshCentreSoon();
+        });
+    });
 }
 
 void MainWindow::rebuildRows()

@@ -158,13 +158,12 @@ void PlacesBar::rebuild(bool animate)
     }
     more_ = nullptr;
     int at = 0;
+    QList<QWidget*> made;
     auto append = [&](QWidget* widget) {
         if (auto* row = qobject_cast<VKRow*>(widget))
             alignToReadingSide(row->titleLabel());
         stack_->insertWidget(at++, widget);
-        // Shown now, not when the event loop next runs: the old rows are
-        // already hidden, and the bar would stand empty in between.
-        widget->show();
+        made << widget;
     };
     QList<QWidget*> rising;
     QPointer<PlacesBar> self(this);
@@ -256,6 +255,12 @@ void PlacesBar::rebuild(bool animate)
             append(box);
         }
     }
+
+    // Shown now, not when the event loop next runs: the old rows are already
+    // hidden, and the bar would stand empty in between. All at once, as each
+    // row shown on its own lays the column out again.
+    for (QWidget* widget : std::as_const(made))
+        widget->show();
 
     if (animate) {
         ++animations_;

@@ -55,42 +55,71 @@ struct Thumbnails::Receiver {
 };
 
 struct Thumbnails::Mailbox {
+    // A finished picture and what the main thread does with it. The picture and
+    // its square stay out of `arrive`, so the worker's copies can go back to be freed.
+    struct Delivery {
+        QImage picture;
+        SquareShelf::Square square;
+        std::function<void(const QImage& picture, const SquareShelf::Square& square)> arrive;
+    };
     std::mutex mutex;
-    std::deque<std::function<void()>> waiting;
+    std::deque<Delivery> waiting;
     bool drainPosted = false;
+    // Where the drain sends the pictures it is done with; none once the owner
+    // is gone. Read and written on the main thread only.
+    QThreadPool* pool = nullptr;
 };
 
 namespace {
 
 using Mailbox = Thumbnails::Mailbox;
+using Delivery = Mailbox::Delivery;
 using Receiver = Thumbnails::Receiver;
 
 constexpr qint64 drainSliceMs = 6;
+// Ahead of the pictures waiting to be made, so what was spent never piles up behind them.
+constexpr int handBackPriority = 1;
+
+using Spent = std::vector<std::pair<QImage, SquareShelf::Square>>;
+
+// The pictures and squares were made on the pool's threads, and the last
+// copies are often the drain's own (a square request keeps no picture). Freed
+// here, the window's thread would take the heap of the thread that made them,
+// whose lock a lowered worker waiting for a core may hold, and the shelf's lock.
+void handBack(const Mailbox& box, Spent& spent)
+{
+    if (spent.empty() || !box.pool)
+        return;
+    box.pool->start([gone = std::exchange(spent, {})]() mutable { gone.clear(); }, handBackPriority);
+}
 
 void drain(const std::shared_ptr<Mailbox>& box)
 {
     QElapsedTimer slice;
     slice.start();
+    Spent spent;
     while (true) {
-        std::function<void()> next;
+        Delivery next;
         {
             const std::lock_guard lock(box->mutex);
             if (box->waiting.empty()) {
                 box->drainPosted = false;
-                return;
+                break;
             }
             if (slice.elapsed() >= drainSliceMs) {
                 // The rest on a timer: the loop runs timers only once no posted
                 // event waits, so a posted drain after drain would hold the
                 // window's animations and paints until the last picture.
                 QTimer::singleShot(1, QCoreApplication::instance(), [box] { drain(box); });
-                return;
+                break;
             }
             next = std::move(box->waiting.front());
             box->waiting.pop_front();
         }
-        next();
+        next.arrive(next.picture, next.square);
+        spent.emplace_back(std::move(next.picture), std::move(next.square));
     }
+    handBack(*box, spent);
 }
 
 // The memory is read and written on the main thread only.
@@ -148,7 +177,7 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
     SquareShelf::Square square;
     if (receiver.square > 0)
         square = ref.shelf->put(shared ? sharedSquare(picture, receiver.square) : Thumbnails::square(picture, look, receiver.square));
-    auto arrive = [memory = ref.memory, key, picture, look, final, square, receiver] {
+    auto arrive = [memory = ref.memory, key, look, final, receiver](const QImage& picture, const SquareShelf::Square& square) {
         const std::shared_ptr<Thumbnails::Memory> held = memory.lock();
         if (!held)
             return; // its owner is gone, and the frame with it
@@ -179,7 +208,7 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
     bool wake = false;
     {
         const std::lock_guard lock(box->mutex);
-        box->waiting.push_back(std::move(arrive));
+        box->waiting.push_back({picture, square, std::move(arrive)});
         wake = !std::exchange(box->drainPosted, true);
     }
     if (wake)
@@ -340,9 +369,11 @@ Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSour
     , mailbox_(std::make_shared<Mailbox>())
     , icons_(std::make_shared<IconQueue>())
 {
+    mailbox_->pool = &pool_;
 }
 
-Thumbnails::~Thumbnails() = default;
+// Deliveries in flight keep the mailbox; the pool may go before them.
+Thumbnails::~Thumbnails() { mailbox_->pool = nullptr; }
 
 bool Thumbnails::isRemote(const QString& path) const { return remote_.isRemote && remote_.isRemote(path); }
 

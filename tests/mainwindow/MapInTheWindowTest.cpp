@@ -12,6 +12,7 @@
 #include "design/VK.h"
 #include "design/VKMotion.h"
 #include "mainwindow/Tours.h"
+#include "panels/PlacesBar.h"
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
@@ -241,6 +242,11 @@ TEST_F(MapInTheWindow, ABigFolderDrawnOnLaterTurnsEndsWithEveryDotAndHub)
     }));
     for (const DariVado& file : run->items())
         ASSERT_TRUE(map->dotLook(file.id)) << file.name().toStdString();
+    // The side list and the places bar, drawn on turns of their own, show the plan too.
+    ASSERT_TRUE(settles([&] { return window->bucketRows().size() == qsizetype(run->plan().buckets.size()); }));
+    for (const Bucket& bucket : run->plan().buckets)
+        ASSERT_TRUE(window->bucketRows().contains(bucket.id)) << bucket.name.toStdString();
+    EXPECT_TRUE(window->findChild<PlacesBar*>()->headings().contains(QStringLiteral("Suggested folders")));
 }
 
 // A folder with no files left, opened or emptied while open, is scored like

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <functional>
+#include <mutex>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,6 +256,61 @@ TEST_F(ThumbnailsTest, SquareRequestsKeepOnlyTheirSquare)
     EXPECT_EQ(delivered[3].picture.size(), QSize(20, 20));
     EXPECT_EQ(previewed.size(), 2u);
     EXPECT_TRUE(Thumbnails::square(QImage(), Look::fill, 64).isNull());
+}
+
+// Where the pictures' memory goes back: a picture with a hook on its bytes
+// tells which thread freed it.
+struct FreedPictures {
+    std::mutex mutex;
+    int onTheWindow = 0;
+    int elsewhere = 0;
+};
+
+struct HookedBytes {
+    std::vector<uchar> bytes;
+    FreedPictures* freed;
+    QThread* window;
+};
+
+QImage hookedPicture(FreedPictures& freed, int side)
+{
+    auto* held = new HookedBytes {std::vector<uchar>(size_t(side * side * 4), 0x80), &freed, QCoreApplication::instance()->thread()};
+    const auto release = [](void* info) {
+        auto* gone = static_cast<HookedBytes*>(info);
+        {
+            const std::lock_guard lock(gone->freed->mutex);
+            ++(QThread::currentThread() == gone->window ? gone->freed->onTheWindow : gone->freed->elsewhere);
+        }
+        delete gone;
+    };
+    return QImage(held->bytes.data(), side, side, side * 4, QImage::Format_ARGB32_Premultiplied, release, held);
+}
+
+// The map asks a square of every file and keeps only the square: the whole
+// pictures, made on the workers, go back there to be freed, not on the window's thread.
+TEST_F(ThumbnailsTest, PicturesMadeOnTheWorkersAreFreedThere)
+{
+    FreedPictures freed;
+    thumbnails = std::make_unique<Thumbnails>(pool, [&freed](const QString&, QSize, double, auto report) {
+        report({Kind::thumbnail, hookedPicture(freed, 96)});
+    });
+    constexpr int files = 6;
+    for (int i = 0; i < files; ++i) {
+        const QString path = dir.filePath(QStringLiteral("file %1.bin").arg(i));
+        TestSupport::writeFile(path, "x");
+        thumbnails->loadSquare(path, DariVado::Kind::other, QSizeF(60, 60), 32, collectSquares());
+    }
+    waitFor(files);
+    ASSERT_EQ(delivered.size(), size_t(files));
+    EXPECT_EQ(delivered[0].picture.size(), QSize(32, 32));
+    waitUntil([&] {
+        pool.waitForDone();
+        const std::lock_guard lock(freed.mutex);
+        return freed.onTheWindow + freed.elsewhere == files;
+    });
+    const std::lock_guard lock(freed.mutex);
+    EXPECT_EQ(freed.elsewhere, files);
+    EXPECT_EQ(freed.onTheWindow, 0);
 }
 
 TEST(ThumbnailCrop, CentredOrFromTheTop)
