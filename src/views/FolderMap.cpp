@@ -530,9 +530,9 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
     // Rebuilding the hubs refreshes them and every dot against the plan just taken.
     rebuildHubs(away);
     resizeNodes();
-    // A big listing arrives in the same turn as the window's first paint of it:
-    // its first slice of dots waits for a turn of its own.
-    if (unplaced_.size() > size_t(mostDotsPerSlice))
+    // A big listing, or a big map's new plan, arrives in the same turn as the
+    // window's first paint of it: its first slice waits for a turn of its own.
+    if (unplaced_.size() > size_t(mostDotsPerSlice) || replanAt_ < replanning_.size())
         placeDotsSoon();
     else
         placeDots(sliceMs);
