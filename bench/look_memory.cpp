@@ -27,6 +27,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <map>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -50,6 +53,36 @@ double processSeconds()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of the process's living threads, summed by thread name
+// (the pools name their threads): which kind of work took the time.
+std::map<std::string, double> secondsByThreadName()
+{
+    std::map<std::string, double> seconds;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return seconds;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        const std::string at = std::string("/proc/self/task/") + task->d_name;
+        char name[64] = {};
+        unsigned long long onCpuNs = 0;
+        if (std::FILE* comm = std::fopen((at + "/comm").c_str(), "r")) {
+            if (std::fgets(name, sizeof name, comm))
+                name[std::strcspn(name, "\n")] = 0;
+            std::fclose(comm);
+        }
+        if (std::FILE* stat = std::fopen((at + "/schedstat").c_str(), "r")) {
+            if (std::fscanf(stat, "%llu", &onCpuNs) != 1)
+                onCpuNs = 0;
+            std::fclose(stat);
+        }
+        seconds[name] += double(onCpuNs) / 1e9;
+    }
+    closedir(tasks);
+    return seconds;
 }
 
 // Sleeps between events as the program's own loop does. processEvents with a
@@ -89,6 +122,7 @@ void BM_LookAtMixedFolder(benchmark::State& state)
         clock.start();
         const qint64 windowCpu = StallTrace::threadCpuNs();
         const double processCpu = processSeconds();
+        const std::map<std::string, double> threadsBefore = secondsByThreadName();
         const quint64 before = run.generation();
         window.open(folder.path());
         const bool ready = waitFor([&] { return run.generation() > before && run.phase() == TidyRun::Phase::ready; }, 1800000);
@@ -99,6 +133,12 @@ void BM_LookAtMixedFolder(benchmark::State& state)
         state.counters["longest_stall_wait_ms"] = meter.longestWaitMs;
         state.counters["window_cpu_s"] = double(StallTrace::threadCpuNs() - windowCpu) / 1e9;
         state.counters["process_cpu_s"] = processSeconds() - processCpu;
+        for (const auto& [name, seconds] : secondsByThreadName()) {
+            const auto before = threadsBefore.find(name);
+            const double spent = seconds - (before == threadsBefore.end() ? 0.0 : before->second);
+            if (spent >= 0.5)
+                state.counters["cpu_s_" + name] = spent;
+        }
         if (!ready)
             state.SkipWithError("the plan was not ready within 30 minutes");
         // What the window does as the plan becomes ready (its questions among

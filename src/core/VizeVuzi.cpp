@@ -38,11 +38,17 @@ const Bucket* VizeVuzi::bucket(const QUuid& fileID) const
 
 QHash<QUuid, size_t> VizeVuzi::bucketIndex() const
 {
+    // A file in several folders belongs to the first: the folders are walked
+    // from the last, and an earlier one writes over a later one, so each file
+    // is looked up once.
+    qsizetype files = 0;
+    for (const Bucket& bucket : buckets)
+        files += qsizetype(bucket.itemIDs.size());
     QHash<QUuid, size_t> index;
-    for (size_t i = 0; i < buckets.size(); ++i)
+    index.reserve(files);
+    for (size_t i = buckets.size(); i-- > 0;)
         for (const QUuid& id : buckets[i].itemIDs)
-            if (!index.contains(id))
-                index.insert(id, i);
+            index.insert(id, i);
     return index;
 }
 

@@ -1032,8 +1032,12 @@ std::shared_ptr<const std::vector<DariVado>> TidyRun::itemsShared() const
 void TidyRun::filesChanged()
 {
     ++filesVersion_;
-    itemsSnapshot_.reset();
-    presentSnapshot_.reset();
+    // A snapshot is a copy of every file: the last holder frees it, and that
+    // should not be the window.
+    if (itemsSnapshot_)
+        dropLater(std::move(itemsSnapshot_));
+    if (presentSnapshot_)
+        dropLater(std::move(presentSnapshot_));
 }
 
 const Bucket* TidyRun::plannedBucket(const QUuid& fileID) const

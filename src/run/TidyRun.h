@@ -351,7 +351,7 @@ private:
     void bookTurn();
     void runSteps();
     // Frees what `leftovers` holds on a background thread instead of this one.
-    void dropLater(std::shared_ptr<void> leftovers);
+    void dropLater(std::shared_ptr<const void> leftovers);
     struct Landing;
     static std::shared_ptr<Landing> startLanding(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<QUuid>& ids);
     struct SortInput;

@@ -75,7 +75,7 @@ void TidyRun::runSteps()
     bookTurn();
 }
 
-void TidyRun::dropLater(std::shared_ptr<void> leftovers)
+void TidyRun::dropLater(std::shared_ptr<const void> leftovers)
 {
     // A run's records and plans are thousands of small blocks, many of them
     // made on other threads: freed here they held the window's thread, and at

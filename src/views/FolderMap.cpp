@@ -312,7 +312,11 @@ void FolderMap::setNodeScale(double scale)
 
 void FolderMap::resizeNodes()
 {
+    // Most showings keep the side the dots already have: then they are not walked.
     const double side = dotSide();
+    if (side == nodesSide_)
+        return;
+    nodesSide_ = side;
     for (Node* node : std::as_const(nodeItems_))
         node->item->resize(side);
 }
@@ -405,6 +409,9 @@ void FolderMap::placeHubs()
         }
         zonesToDraw_ = false;
     }
+    // Fresh hubs get their names and counts next, and are labelled with them.
+    if (placingFresh_)
+        return;
     placeLabels();
     drawSpokes();
 }
@@ -460,15 +467,22 @@ void FolderMap::takeFiles(const std::vector<DariVado>& items)
                 itemAt_.insert(items_[i].id, qsizetype(i));
         }
     }
-    bool sameFiles = pictureSources_.size() == qsizetype(items.size());
-    for (size_t i = 0; sameFiles && i < items.size(); ++i)
-        sameFiles = pictureSources_.contains(items[i].id);
-    if (!sameFiles) {
-        pictureSources_.clear();
-        pictureSources_.reserve(qsizetype(items.size()));
+    // Most showings bring the same files again: each is looked up once, and
+    // only a new or changed one is written.
+    pictureSources_.reserve(qsizetype(items.size()));
+    for (const DariVado& item : items) {
+        auto at = pictureSources_.find(item.id);
+        if (at == pictureSources_.end())
+            pictureSources_.insert(item.id, PictureSource {item.url, item.kind});
+        else if (at->kind != item.kind || !(at->url == item.url))
+            *at = PictureSource {item.url, item.kind};
     }
-    for (const DariVado& item : items)
-        pictureSources_.insert(item.id, PictureSource {item.url, item.kind});
+    // Files that left the listing leave with their entries.
+    if (pictureSources_.size() != qsizetype(items.size())) {
+        pictureSources_.clear();
+        for (const DariVado& item : items)
+            pictureSources_.insert(item.id, PictureSource {item.url, item.kind});
+    }
 }
 
 void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away,
@@ -479,22 +493,10 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
     plan_ = plan;
     indexPlan();
     std::vector<QUuid> shown;
-    QSet<QUuid> keep;
+    shown.reserve(items.size());
     for (const DariVado& item : items)
-        if (!away.contains(item.id)) {
+        if (!away.contains(item.id))
             shown.push_back(item.id);
-            keep.insert(item.id);
-        }
-    for (auto it = nodeItems_.begin(); it != nodeItems_.end();) {
-        if (keep.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        delete it.value()->item;
-        delete it.value();
-        physics_.dots.remove(it.key());
-        it = nodeItems_.erase(it);
-    }
     // The waiting dots of an earlier listing give way to this one's.
     unplaced_.clear();
     waiting_.clear();
@@ -506,123 +508,35 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
         else
             fresh.push_back({id, false});
     }
-    wantedOrder_ = shown;
+    // The dots of files no longer shown go. Mostly every dot stays: then the
+    // dots are not walked at all.
+    if (physics_.order.size() != size_t(nodeItems_.size())) {
+        const QSet<QUuid> keep(physics_.order.begin(), physics_.order.end());
+        for (auto it = nodeItems_.begin(); it != nodeItems_.end();) {
+            if (keep.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            delete it.value()->item;
+            delete it.value();
+            physics_.dots.remove(it.key());
+            it = nodeItems_.erase(it);
+        }
+    }
+    wantedOrder_ = std::move(shown);
+    orderAfresh();
     physics_.changed();
     queueDots(std::move(fresh));
     // Rebuilding the hubs refreshes them and every dot against the plan just taken.
     rebuildHubs(away);
     resizeNodes();
-    // A big listing arrives in the same turn as the window's first paint of it:
-    // its first slice of dots waits for a turn of its own.
-    if (unplaced_.size() > size_t(mostDotsPerSlice))
+    // A big listing, or a big map's new plan, arrives in the same turn as the
+    // window's first paint of it: its first slice waits for a turn of its own.
+    if (unplaced_.size() > size_t(mostDotsPerSlice) || replanAt_ < replanning_.size())
         placeDotsSoon();
     else
         placeDots(sliceMs);
     wake();
-}
-
-void FolderMap::queueDots(std::vector<Unplaced> dots)
-{
-    waiting_.reserve(waiting_.size() + qsizetype(dots.size()));
-    for (const Unplaced& dot : dots)
-        if (!nodeItems_.contains(dot.id) && !waiting_.contains(dot.id)) {
-            waiting_.insert(dot.id, dot.fromHub);
-            unplaced_.push_back(dot.id);
-        }
-}
-
-void FolderMap::placeDots(qint64 budgetMs)
-{
-    if (unplaced_.empty() && wantedOrder_.empty())
-        return;
-    QElapsedTimer slice;
-    slice.start();
-    const bool d = dark(this);
-    int made = 0;
-    while (!unplaced_.empty() && (budgetMs < 0 || (slice.elapsed() < budgetMs && made < mostDotsPerSlice))) {
-        const QUuid id = unplaced_.front();
-        unplaced_.pop_front();
-        // A file that flew away before its turn gets no dot.
-        const auto found = waiting_.constFind(id);
-        if (found == waiting_.cend())
-            continue;
-        const Unplaced next {id, *found};
-        waiting_.erase(found);
-        ++made;
-        placeDot(next);
-        applyPlan(id, d);
-    }
-    // The motion sees the dots made so far in the order they will all keep.
-    physics_.order.clear();
-    for (const QUuid& id : wantedOrder_)
-        if (physics_.dots.contains(id))
-            physics_.order.push_back(id);
-    physics_.changed();
-    wake();
-    if (!unplaced_.empty()) {
-        placeDotsSoon();
-        return;
-    }
-    wantedOrder_.clear();
-    Q_EMIT dotsPlaced();
-}
-
-void FolderMap::placeDotsSoon()
-{
-    if (slicePosted_)
-        return;
-    slicePosted_ = true;
-    // On a timer, not posted: the window's timers (its animations among
-    // them) run only while no posted event waits, so a posted slice
-    // after slice would hold them all until the last dot is made.
-    QTimer::singleShot(1, this, [this] {
-        slicePosted_ = false;
-        placeDots(sliceMs);
-    });
-}
-
-void FolderMap::placeAllDots() { placeDots(-1); }
-
-void FolderMap::placeDot(const Unplaced& waiting)
-{
-    makeNode(waiting.id);
-    DotItem* item = nodeItems_[waiting.id]->item;
-    item->resize(dotSide());
-    if (!waiting.fromHub)
-        return;
-    MapDot& dot = physics_.dots[waiting.id];
-    physics_.changed();
-    const Bucket* bucket = bucketOf(waiting.id);
-    if (bucket && hubs_.count(bucket->id))
-        dot.position = hubs_.at(bucket->id)->position;
-    dot.hub = bucket ? std::optional<QUuid>(bucket->id) : std::nullopt;
-    item->setPos(dot.position);
-}
-
-void FolderMap::indexPlan()
-{
-    bucketOfFile_ = plan_.bucketIndex();
-}
-
-void FolderMap::makeNode(const QUuid& id)
-{
-    auto* item = new DotItem;
-    const bool d = dark(this);
-    item->fill = VK::raised().resolved(d);
-    item->border = VK::line2().resolved(d);
-    dots_->add(item);
-    auto* node = new Node {item};
-    nodeItems_.insert(id, node);
-    loadPicture(id);
-    const double theta = QRandomGenerator::global()->bounded(2 * M_PI);
-    const double speed = 2 + QRandomGenerator::global()->bounded(4.0);
-    MapDot dot;
-    dot.position = middle();
-    lastMiddle_ = lastMiddle_.value_or(dot.position);
-    dot.velocity = speed * QPointF(std::cos(theta), std::sin(theta));
-    physics_.dots.insert(id, dot);
-    physics_.changed();
-    item->setPos(dot.position);
 }
 
 void FolderMap::setThumbnails(Thumbnails* thumbnails)
@@ -760,34 +674,9 @@ void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
     }
     if (viewport()->width() > 0)
         placeLabels();
-    const bool d = dark(this);
-    for (const QUuid& id : physics_.order)
-        applyPlan(id, d);
+    takePlan();
     drawSpokes();
     wake();
-}
-
-void FolderMap::applyPlan(const QUuid& id, bool dark)
-{
-    auto node = physics_.dots.find(id);
-    Node* shown = nodeItems_.value(id);
-    if (node == physics_.dots.end() || !shown)
-        return;
-    const Bucket* bucket = bucketOf(id);
-    const bool unticked = plan_.unticked.contains(id);
-    node->hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
-    node->dimmed = unticked || (bucket && !bucket->isEnabled);
-    physics_.changed();
-    DotItem* item = shown->item;
-    item->border = alpha(bucket ? VK::accent().resolved(dark) : VK::line2().resolved(dark), node->dimmed ? 0.2 : 0.7);
-    item->setOpacity(node->dimmed ? 0.35 : 1.0);
-    item->update();
-}
-
-const Bucket* FolderMap::bucketOf(const QUuid& fileID) const
-{
-    const auto found = bucketOfFile_.constFind(fileID);
-    return found == bucketOfFile_.cend() ? nullptr : &plan_.buckets[size_t(*found)];
 }
 
 void FolderMap::drawSpokes()

@@ -6,6 +6,7 @@
 #include "views/FolderMapLayout.h"
 #include "views/FolderMapPhysics.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
@@ -20,6 +21,7 @@ class MapOverlay;
 class MapText;
 class FlightStream;
 namespace FolderMapItems {
+class DotItem;
 class DotsItem;
 class LinksItem;
 }
@@ -75,8 +77,9 @@ public:
     // A big folder's dots are made a slice at a time, so the window keeps
     // answering while thousands of them arrive; dotsPlaced() says when the
     // last one is on the map.
-    bool allDotsPlaced() const { return waiting_.isEmpty(); }
-    // Makes every dot still waiting, for whatever needs the whole map at once.
+    bool allDotsPlaced() const { return waiting_.isEmpty() && replanAt_ >= replanning_.size(); }
+    // Makes every dot still waiting, and gives every dot the plan shown, for
+    // whatever needs the whole map at once.
     // A sort does not wait: a file whose dot is not made yet flies from the middle.
     void placeAllDots();
     // The shortest time between two paints of the map, and the longest a dear paint waits.
@@ -331,7 +334,7 @@ private:
     // covers, in square points; the `described` hub's counts four times.
     double labelCover(const QRectF& view, const std::optional<QUuid>& described = std::nullopt) const;
     void drawSpokes();
-    void makeNode(const QUuid& id);
+    FolderMapItems::DotItem* makeNode(const QUuid& id, bool dark);
     // Dots waiting to be made: `fromHub` ones come back out of their folder's hub (an undo).
     struct Unplaced {
         QUuid id;
@@ -342,11 +345,17 @@ private:
     // the first time (each new picture dot makes its sprite then).
     static constexpr qint64 sliceMs = 8;
     static constexpr int mostDotsPerSlice = 256;
+    static constexpr int mostDotsPlannedAtOnce = 4096;
     void queueDots(std::vector<Unplaced> dots);
     // Makes waiting dots for at most `budgetMs` (all of them when negative), the rest on a later turn.
     void placeDots(qint64 budgetMs);
+    void makeDots(qint64 budgetMs, const QElapsedTimer& slice);
+    void takePlan();
+    void replanDots(qint64 budgetMs, const QElapsedTimer& slice);
     void placeDotsSoon();
-    void placeDot(const Unplaced& dot);
+    void placeDot(const Unplaced& dot, bool dark, double side);
+    void orderDots();
+    void orderAfresh();
     // The dot's folder, dimming and border as the plan has them.
     void applyPlan(const QUuid& id, bool dark);
     // Which of the plan's folders holds each file: the plan's own lookup walks every folder's list.
@@ -404,6 +413,11 @@ private:
     std::deque<QUuid> unplaced_;     // in the order they are made; some may have gone meanwhile
     QHash<QUuid, bool> waiting_;     // the dots still to be made, and whether each comes out of its hub
     std::vector<QUuid> wantedOrder_; // physics_.order once every waiting dot is made
+    std::vector<QUuid> replanning_;  // dots made before the plan changed: from replanAt_ on, still to take it
+    size_t replanAt_ = 0;
+    size_t orderedUpTo_ = 0;  // the wanted files before it all have dots: the order's first orderedCount_ entries
+    size_t orderedCount_ = 0;
+    size_t orderBuilt_ = 0;   // the order's length as orderDots() left it
     bool slicePosted_ = false;
     bool paintPosted_ = false;
     qint64 lastPaintMs_ = -1000000;
@@ -427,6 +441,7 @@ private:
     QGraphicsPathItem* leaders_ = nullptr; // made with the first names
 
     double nodeScale_ = 1.0;
+    double nodesSide_ = -1; // the side every dot has, -1 when they differ
     double rightInset_ = 0;
     double energy_ = 0.3;
     double progress_ = 0;

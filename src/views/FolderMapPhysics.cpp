@@ -55,6 +55,7 @@ bool FolderMapPhysics::group()
         each.dots.clear();
         each.ids.clear();
         each.hub = nullptr;
+        each.tailParked = false;
     }
     free_.dots.clear();
     free_.ids.clear();
@@ -123,7 +124,15 @@ double FolderMapPhysics::step(const MapField& field, bool again)
     auto run = [&](Group& group) {
         const MapHubSpot* hub = group.hub;
         const int count = int(group.dots.size());
-        for (int i = 0; i < count; ++i) {
+        // A hub's dots beyond its fan rest parked on it. Once a step has put
+        // them there they stay until the grouping changes: most dots of a big
+        // folder, and not looked at again.
+        int moving = count;
+        if (hub && !regroup && group.tailParked && count > fanLimit) {
+            parked += count - fanLimit;
+            moving = fanLimit;
+        }
+        for (int i = 0; i < moving; ++i) {
             MapDot* dot = group.dots[size_t(i)];
             if (!dot)
                 continue;
@@ -169,6 +178,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             dot->position = clamped;
             dot->velocity = v;
         }
+        group.tailParked = hub != nullptr;
     };
 
     for (Group& group : groups_)

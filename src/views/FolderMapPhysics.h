@@ -78,6 +78,7 @@ private:
         const MapHubSpot* hub = nullptr;
         std::vector<MapDot*> dots; // null where an id has no dot; keeps its place
         std::vector<const QUuid*> ids;
+        bool tailParked = false; // its dots beyond the fan were parked by a step since the grouping
     };
     // Sorts the dots of the order into their hubs' groups; true when an id in the order has no dot.
     bool group();

@@ -315,8 +315,10 @@ void FolderMap::release(const std::vector<QUuid>& ids)
 {
     // The dots come back out of their hubs a slice at a time: an undo of a big sort returns thousands.
     std::vector<Unplaced> back;
-    if (waiting_.isEmpty())
+    if (waiting_.isEmpty()) {
         wantedOrder_ = physics_.order;
+        orderAfresh();
+    }
     for (const QUuid& id : ids) {
         if (nodeItems_.contains(id) || waiting_.contains(id))
             continue;

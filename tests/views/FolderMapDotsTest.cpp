@@ -142,6 +142,78 @@ TEST(FolderMapDots, ABigListingIsMadeInSlicesIntoTheSameMapAsAllAtOnce)
     EXPECT_FALSE(sliced.map.dotLook(big.items[11].id)->dimmed);
 }
 
+TEST(FolderMapDots, ANewPlanReachesABigMapsDotsInSlicesAsAllAtOnce)
+{
+    MapClock time;
+    BigFolder big;
+    OpenMap sliced;
+    OpenMap whole;
+    for (OpenMap* open : {&sliced, &whole}) {
+        open->map.show(big.items, big.plan, {});
+        open->map.placeAllDots();
+    }
+    // The same folders with other switches and ticks: the hubs stay, every dot looks again.
+    VizeVuzi next = big.plan;
+    next.buckets[0].isEnabled = false;
+    next.buckets[3].isEnabled = true;
+    next.unticked.clear();
+    for (size_t i = 0; i < big.items.size(); i += 5)
+        next.unticked.insert(big.items[i].id);
+    sliced.map.refresh(next, {});
+    // The window gets its turn back before every dot has taken the plan.
+    EXPECT_FALSE(sliced.map.allDotsPlaced());
+    whole.map.refresh(next, {});
+    whole.map.placeAllDots();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return sliced.map.allDotsPlaced(); }));
+
+    for (const DariVado& item : big.items) {
+        const auto a = sliced.map.dotLook(item.id);
+        const auto b = whole.map.dotLook(item.id);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->hub, b->hub);
+        EXPECT_EQ(a->dimmed, b->dimmed);
+        EXPECT_EQ(a->border, b->border);
+        EXPECT_DOUBLE_EQ(a->opacity, b->opacity);
+    }
+    // The new plan's own answers: a file of the folder now off, one of the folder now on, one now unticked.
+    EXPECT_TRUE(sliced.map.dotLook(big.items[4].id)->dimmed);
+    EXPECT_FALSE(sliced.map.dotLook(big.items[4].id)->hub);
+    EXPECT_EQ(sliced.map.dotLook(big.items[3].id)->hub, big.plan.buckets[3].id);
+    EXPECT_FALSE(sliced.map.dotLook(big.items[3].id)->dimmed);
+    EXPECT_TRUE(sliced.map.dotLook(big.items[10].id)->dimmed);
+}
+
+TEST(FolderMapDots, DotsMadeAcrossTwoListingsRestInTheOrderOfTheLaterOne)
+{
+    // Without motion every dot of a folder stands at once on its place in the
+    // folder's fan, given by its turn among the folder's files.
+    MapClock time(true);
+    BigFolder big;
+    std::vector<DariVado> reversed(big.items.rbegin(), big.items.rend());
+    OpenMap sliced;
+    OpenMap whole;
+    // Half the dots are made for the first listing, the rest after the same files come in the other order.
+    sliced.map.show(big.items, big.plan, {});
+    ASSERT_TRUE(TestSupport::waitFor([&] { return sliced.map.dotLook(big.items[big.items.size() / 2].id).has_value(); }));
+    ASSERT_FALSE(sliced.map.allDotsPlaced());
+    sliced.map.show(reversed, big.plan, {});
+    whole.map.show(reversed, big.plan, {});
+    whole.map.placeAllDots();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return sliced.map.allDotsPlaced(); }));
+
+    int fanned = 0;
+    for (const DariVado& item : big.items) {
+        const auto a = sliced.map.dotLook(item.id);
+        const auto b = whole.map.dotLook(item.id);
+        ASSERT_TRUE(a && b);
+        if (!b->hub)
+            continue; // a free dot starts at a random speed
+        EXPECT_EQ(a->position, b->position) << qPrintable(item.name());
+        fanned += b->opacity > 0 ? 1 : 0;
+    }
+    EXPECT_GT(fanned, 0);
+}
+
 TEST(FolderMapDots, ASortOrANewListingTakesOverTheDotsStillWaiting)
 {
     MapClock time(true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -97,6 +98,52 @@ TEST(FolderMapPhysics, AKeptGroupingFollowsTheChanges)
     physics.order.push_back(dots[0]);
     physics.step(field(), true);
     EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7], dots[0]}));
+}
+
+TEST(FolderMapPhysics, KeepingTheGroupingMovesTheDotsAsRegroupingEveryStep)
+{
+    // Two hubs with long queues behind their fans, and free dots: stepped with
+    // the grouping kept, and grouped afresh every step, they move alike, also
+    // when a hub moves, a dot changes hub and the head of a queue leaves.
+    FolderMapPhysics kept;
+    std::vector<QUuid> dots;
+    const QUuid first = addHub(kept, {300, 300}, 40, &dots);
+    const QUuid second = addHub(kept, {700, 400}, 25, &dots);
+    for (int i = 0; i < 10; ++i) {
+        const QUuid id = QUuid::createUuid();
+        kept.dots.insert(id, {{450.0 + 7 * i, 200.0 + 5 * i}, {}, std::nullopt, false});
+        kept.order.push_back(id);
+    }
+    FolderMapPhysics afresh = kept;
+    const auto both = [&](const std::function<void(FolderMapPhysics&)>& change) {
+        change(kept);
+        change(afresh);
+        kept.changed();
+    };
+    for (int step = 0; step < 300; ++step) {
+        if (step == 100)
+            both([&](FolderMapPhysics& p) { p.hubs[first].position = {350, 260}; });
+        if (step == 150)
+            both([&](FolderMapPhysics& p) { p.dots[dots[30]].hub = second; });
+        if (step == 200)
+            both([&](FolderMapPhysics& p) {
+                p.dots.remove(dots[0]);
+                std::erase(p.order, dots[0]);
+            });
+        kept.step(field(), true);
+        afresh.step(field(), false);
+    }
+    EXPECT_EQ(kept.overflow, afresh.overflow);
+    EXPECT_EQ(kept.overflow.size(), 40 - 1 - 1 - FolderMapPhysics::fanLimit + 25 + 1 - FolderMapPhysics::fanLimit);
+    for (auto it = afresh.dots.cbegin(); it != afresh.dots.cend(); ++it) {
+        const MapDot& a = kept.dots[it.key()];
+        EXPECT_EQ(a.position, it->position);
+        EXPECT_EQ(a.velocity, it->velocity);
+        EXPECT_EQ(a.parked, it->parked);
+        // A parked dot stands on its hub where the hub is now.
+        if (a.parked)
+            EXPECT_EQ(a.position, kept.hubs[*a.hub].position);
+    }
 }
 
 TEST(FolderMapPhysics, ALoneDotSettlesInItsSlotAndStops)
