@@ -5,6 +5,9 @@
 #include "design/VKMotion.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
 #include <QPointer>
 
 namespace {
@@ -36,8 +39,40 @@ QString isolated(const QString& text)
 ChoicePill::ChoicePill(const QString& title, const QString& note, bool toggles, QWidget* parent)
     : VKChip(isolated(shown(title, note)), {}, parent)
     , toggles_(toggles)
+    , note_(note)
 {
     setAccessibleName(titled(title, note));
+}
+
+void ChoicePill::paintEvent(QPaintEvent* event)
+{
+    const qsizetype noteAt = note_.isEmpty() ? -1 : text().lastIndexOf(note_);
+    if (noteAt < 0) {
+        VKChip::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 13, 13);
+    painter.fillPath(shape, fillColor());
+
+    QTextLayout layout(text(), VKType::label());
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setAlignment(Qt::AlignHCenter);
+    layout.setTextOption(option);
+    QColor soft = inkColor();
+    soft.setAlphaF(soft.alphaF() * 0.62);
+    QTextCharFormat noteInk;
+    noteInk.setForeground(soft);
+    layout.setFormats({{int(noteAt), int(note_.size()), noteInk}});
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width());
+    layout.endLayout();
+    painter.setPen(inkColor());
+    layout.draw(&painter, QPointF(0, (height() - line.height()) / 2));
 }
 
 void ChoicePill::setSelected(bool selected)

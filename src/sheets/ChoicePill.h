@@ -14,6 +14,12 @@ public:
     // Becoming selected pops the pill briefly (not when motion is reduced).
     void setSelected(bool selected);
 
+protected:
+    // A note reads softer than the title beside it, so the two read as one
+    // answer ("Halden", then "the same") rather than two words side by side.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     bool toggles_;
+    QString note_;
 };
