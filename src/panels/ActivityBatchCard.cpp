@@ -129,8 +129,10 @@ ActivityBatchCard::ActivityBatchCard(const Batch& batch, bool open, int limit, Q
     int widest = 0;
     for (const VKText* folder : folders)
         widest = std::max(widest, folder->sizeHint().width());
-    for (VKText* folder : folders)
+    for (VKText* folder : folders) {
+        folder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         folder->setFixedWidth(std::min(widest, folderColumnMost));
+    }
     if (count > shown) {
         more_ = button(ActivityHistory::showMoreMoves(count - shown), VKButton::Kind::quiet,
             L::t(QStringLiteral("Show more of the files this action moved"), QStringLiteral("اعرض المزيد من الملفات التي نقلها هذا الإجراء")));

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
+#include <QFontMetricsF>
 #include <QPointer>
 
 namespace {
@@ -39,15 +39,16 @@ QString isolated(const QString& text)
 ChoicePill::ChoicePill(const QString& title, const QString& note, bool toggles, QWidget* parent)
     : VKChip(isolated(shown(title, note)), {}, parent)
     , toggles_(toggles)
+    , title_(note.isEmpty() ? title : L::name(title))
     , note_(note)
+    , readsRightToLeft_(QGuiApplication::layoutDirection() == Qt::RightToLeft && shown(title, note).isRightToLeft())
 {
     setAccessibleName(titled(title, note));
 }
 
 void ChoicePill::paintEvent(QPaintEvent* event)
 {
-    const qsizetype noteAt = note_.isEmpty() ? -1 : text().lastIndexOf(note_);
-    if (noteAt < 0) {
+    if (note_.isEmpty()) {
         VKChip::paintEvent(event);
         return;
     }
@@ -57,22 +58,22 @@ void ChoicePill::paintEvent(QPaintEvent* event)
     shape.addRoundedRect(QRectF(rect()), 13, 13);
     painter.fillPath(shape, fillColor());
 
-    QTextLayout layout(text(), VKType::label());
-    QTextOption option;
-    option.setTextDirection(layoutDirection());
-    option.setAlignment(Qt::AlignHCenter);
-    layout.setTextOption(option);
+    // Title and note are drawn apart, in the order the whole label reads.
+    const QFont font = VKType::label();
+    const QFontMetricsF metrics(font);
+    const qreal titleWidth = metrics.horizontalAdvance(title_), gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    const qreal noteWidth = metrics.horizontalAdvance(note_);
+    const qreal start = (width() - titleWidth - gap - noteWidth) / 2;
+    const qreal titleX = readsRightToLeft_ ? start + noteWidth + gap : start;
+    const qreal noteX = readsRightToLeft_ ? start : start + titleWidth + gap;
+    const int flags = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    painter.setFont(font);
+    painter.setPen(inkColor());
+    painter.drawText(QRectF(titleX, 0, titleWidth + 1, height()), flags, title_);
     QColor soft = inkColor();
     soft.setAlphaF(soft.alphaF() * 0.62);
-    QTextCharFormat noteInk;
-    noteInk.setForeground(soft);
-    layout.setFormats({{int(noteAt), int(note_.size()), noteInk}});
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(width());
-    layout.endLayout();
-    painter.setPen(inkColor());
-    layout.draw(&painter, QPointF(0, (height() - line.height()) / 2));
+    painter.setPen(soft);
+    painter.drawText(QRectF(noteX, 0, noteWidth + 1, height()), flags, note_);
 }
 
 void ChoicePill::setSelected(bool selected)

@@ -21,5 +21,7 @@ protected:
 
 private:
     bool toggles_;
+    QString title_; // as shown: isolated when a note follows
     QString note_;
+    bool readsRightToLeft_; // the order title and note read in
 };

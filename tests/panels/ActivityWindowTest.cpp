@@ -176,6 +176,14 @@ TEST_F(ActivityWindowTest, FoldersReadWholeInOneColumnBesideLongNames)
         EXPECT_LT(line.cursorToX(int(path.indexOf(QStringLiteral("Documents"))) + 1), line.cursorToX(int(path.indexOf(QStringLiteral("Invoices"))) + 1));
         EXPECT_LT(line.cursorToX(int(path.indexOf(QStringLiteral("2020"))) + 1), line.cursorToX(slash)) << "the slash closes the path";
         EXPECT_EQ(edges.size(), 1u) << "the folders start at one line";
+        // Nothing in a row stands on anything else.
+        for (const VKText* folder : folders) {
+            for (const QWidget* other : folder->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != folder && other->isVisible()) {
+                    EXPECT_FALSE(other->geometry().intersects(folder->geometry())) << other->metaObject()->className();
+                }
+            }
+        }
         for (const VKText* name : w.cards()[0]->findChildren<VKText*>(QStringLiteral("activitySource")))
             EXPECT_NE(name->shownText(), name->text()) << "the long name gives way";
         window.reset();

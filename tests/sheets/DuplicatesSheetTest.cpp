@@ -9,6 +9,7 @@
 #include "reading/Thumbnails.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <map>
 #include <QMouseEvent>
@@ -38,7 +39,7 @@ protected:
         for (const char* name : {"beach.jpg", "beach 2.jpg", "beach 3.jpg"}) {
             const QString path = folder.filePath(name);
             ASSERT_TRUE(beach(shot++).save(path, "JPG")) << name;
-            items.emplace_back(path, DariVado::kindOf(path), 1200, std::nullopt, std::nullopt);
+            items.emplace_back(path, DariVado::kindOf(path), QFileInfo(path).size(), std::nullopt, std::nullopt);
         }
         groups.emplace_back(DuplicateGroup::Kind::exact, std::vector<QUuid> {items[0].id, items[1].id, items[2].id}, items[0].id);
         groups.emplace_back(DuplicateGroup::Kind::lookAlike, std::vector<QUuid> {items[3].id, items[4].id, items[5].id},
