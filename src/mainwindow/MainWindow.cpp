@@ -290,7 +290,6 @@ QWidget* MainWindow::buildFolderBar()
     progress_->setFixedSize(64, 6);
     row->addWidget(folderLabel_);
     row->addWidget(statusLabel_, 1);
-    row->addSpacing(24); // a clear gap before the size slider
     row->addWidget(progress_);
     row->addSpacing(14);
 
