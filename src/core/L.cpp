@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -443,21 +444,41 @@ QString quoted(const QString& text)
                       : QStringLiteral("“") + name(text) + QStringLiteral("”");
 }
 
-QString list(const QStringList& names)
+namespace {
+
+bool startsArabic(const QString& text) { return !text.isEmpty() && text.at(0).script() == QChar::Script_Arabic; }
+
+// In an Arabic line a comma after a Latin name stands at the name's left end,
+// against its first letter, where it reads as part of the next name; "و"
+// between every two such names keeps each one apart.
+bool joinsWithAnd(const QStringList& names)
 {
-    if (names.isEmpty())
-        return {};
+    return isArabic() && !std::all_of(names.begin(), names.end(), startsArabic);
+}
+
+} // namespace
+
+QString series(const QStringList& names)
+{
     QStringList shown;
     for (const QString& each : names)
         shown << name(each);
-    if (shown.size() == 1)
-        return shown.first();
-    const QString head = shown.mid(0, shown.size() - 1).join(isArabic() ? QStringLiteral("، ") : QStringLiteral(", "));
+    if (joinsWithAnd(names))
+        return shown.join(QStringLiteral(" و "));
+    return shown.join(isArabic() ? QStringLiteral("، ") : QStringLiteral(", "));
+}
+
+QString list(const QStringList& names)
+{
+    if (names.size() < 2)
+        return series(names);
+    const QString head = series(names.mid(0, names.size() - 1));
+    const QString last = name(names.last());
     if (!isArabic())
-        return head + QStringLiteral(" and ") + shown.last();
-    const QString last = names.last();
-    const bool arabicStart = !last.isEmpty() && last.at(0).script() == QChar::Script_Arabic;
-    return head + (arabicStart ? QStringLiteral(" و") : QStringLiteral(" و ")) + shown.last();
+        return head + QStringLiteral(" and ") + last;
+    if (joinsWithAnd(names))
+        return head + QStringLiteral(" و ") + last;
+    return head + QStringLiteral(" و") + last;
 }
 
 QString ago(const QDateTime& date, const QDateTime& reference)

@@ -80,9 +80,12 @@ QString digits(const QString& text);
 QString name(const QString& text);
 // A name between the quotation marks of the interface language (“…” or «…»).
 QString quoted(const QString& text);
-// Names joined as a sentence lists them: "A, B and C" or "A، B وC"; the
-// Arabic "و" stands apart before a name that does not begin in Arabic.
+// Names joined as a sentence lists them: "A, B and C" or "A، B وC"; Arabic
+// joins names that do not all begin in Arabic with a "و" standing apart
+// between every two ("A و B و C"), as a comma would cling to a Latin name.
 QString list(const QStringList& names);
+// The same without the closing "and", for a list that goes on ("A, B, C").
+QString series(const QStringList& names);
 // The same conversion whatever the interface language.
 QString arabicDigits(const QString& text);
 QString ago(const QDateTime& date, const QDateTime& reference = QDateTime::currentDateTimeUtc());

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QTreeView>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -41,6 +42,17 @@ bool darkFor(const QWidget* widget) { return VK::isDark(widget); }
 
 // How far the first header title stands in from the view's edge.
 constexpr int headerInset = 8;
+
+// How far the first column's title stands in: over a tree whose rows start
+// with a disclosure chevron, where the rows' icons begin, so the title lines
+// up with what it names.
+int leadingTitleInset(const QWidget* header)
+{
+    const auto* tree = header ? qobject_cast<const QTreeView*>(header->parentWidget()) : nullptr;
+    if (!tree || !tree->rootIsDecorated())
+        return headerInset;
+    return std::max(headerInset, tree->indentation() + 4);
+}
 
 // The Fusion style (which draws from the palette alone) with the few controls
 // whose Fusion look does not fit the kit drawn the kit's way: thin rounded
@@ -185,7 +197,8 @@ public:
             const auto leading = rightToLeft ? QStyleOptionHeader::End : QStyleOptionHeader::Beginning;
             if (header && (header->position == leading || header->position == QStyleOptionHeader::OnlyOneSection)) {
                 QStyleOptionHeader inset(*header);
-                inset.rect.adjust(rightToLeft ? 0 : headerInset, 0, rightToLeft ? -headerInset : 0, 0);
+                const int in = leadingTitleInset(widget);
+                inset.rect.adjust(rightToLeft ? 0 : in, 0, rightToLeft ? -in : 0, 0);
                 QProxyStyle::drawControl(element, &inset, painter, widget);
                 return;
             }

@@ -280,8 +280,8 @@ QWidget* MainWindow::buildFolderBar()
     folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     folderLabel_->setWordWrap(true);
     auto* status = new VKText(QString(), VKType::label(), VK::text2(), folderBar_);
-    status->setWordWrap(true); // two lines, then cut: the tooltip holds it all
-    status->setMaximumLines(2);
+    // One line beside the slider, cut with "…" where the bar runs out: the tooltip holds it all.
+    status->setElideMode(Qt::ElideRight);
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLabel_ = status;
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
@@ -290,8 +290,6 @@ QWidget* MainWindow::buildFolderBar()
     progress_->setFixedSize(64, 6);
     row->addWidget(folderLabel_);
     row->addWidget(statusLabel_, 1);
-    // A status of two lines keeps a clear gap before the size slider.
-    row->addSpacing(24);
     row->addWidget(progress_);
     row->addSpacing(14);
 

@@ -404,6 +404,7 @@ void MainWindow::undoFinished(const TidyRun::UndoResult& result)
 {
     nowDoing_->stop();
     doneCard_->hide();
+    sortedCounts_.clear(); // the files are back: every count is the plan's again
     if (result.ours) {
         for (const Bucket& bucket : run_.plan().buckets)
             if (BucketRow* row = bucketRows_.value(bucket.id))

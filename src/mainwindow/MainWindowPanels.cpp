@@ -19,10 +19,12 @@ namespace {
 
 // A suggested folder's count: its ticked files still to move, and once the
 // sort is done the files it took in, as the side list, the map and the done
-// card say them.
+// card say them. While that sort is being put back its files are still in
+// their folders until the put-back returns, and the side list says so.
 int suggestedCount(const TidyRun& run, const Bucket& bucket, const QHash<QUuid, int>& sorted)
 {
-    if (run.phase() != TidyRun::Phase::sorted)
+    const bool sortStands = run.phase() == TidyRun::Phase::sorted || (run.phase() == TidyRun::Phase::undoing && !sorted.isEmpty());
+    if (!sortStands)
         return run.includedCount(bucket);
     return sorted.value(bucket.id);
 }
@@ -52,6 +54,9 @@ void MainWindow::refreshPanels()
         steps_->set({State::now, State::next, State::next}, 0);
         break;
     }
+    // A finished sort's counts hold while it is shown and while it is put back.
+    if (run_.phase() != TidyRun::Phase::sorted && run_.phase() != TidyRun::Phase::undoing)
+        sortedCounts_.clear();
 
     const auto& folder = run_.folder();
     places_->setVisible(folder.has_value());

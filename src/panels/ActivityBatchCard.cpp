@@ -7,6 +7,7 @@
 #include "moves/ActivityHistory.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -120,8 +121,18 @@ ActivityBatchCard::ActivityBatchCard(const Batch& batch, bool open, int limit, Q
         return;
     const int count = int(batch.moves.size());
     const int shown = std::min(limit, count);
+    std::vector<VKText*> folders;
     for (int i = 0; i < shown; ++i)
-        column->addWidget(fileRow(batch, i));
+        column->addWidget(fileRow(batch, i, folders));
+    // The folders stand in one column as wide as the longest of them needs (up
+    // to a point), so every arrow lines up and the names take the rest.
+    int widest = 0;
+    for (const VKText* folder : folders)
+        widest = std::max(widest, folder->sizeHint().width());
+    for (VKText* folder : folders) {
+        folder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        folder->setFixedWidth(std::min(widest, folderColumnMost));
+    }
     if (count > shown) {
         more_ = button(ActivityHistory::showMoreMoves(count - shown), VKButton::Kind::quiet,
             L::t(QStringLiteral("Show more of the files this action moved"), QStringLiteral("اعرض المزيد من الملفات التي نقلها هذا الإجراء")));
@@ -167,7 +178,7 @@ QWidget* ActivityBatchCard::header(const Batch& batch, bool open)
     return row;
 }
 
-QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
+QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index, std::vector<VKText*>& folders)
 {
     const ActivityHistory::FileRow file = ActivityHistory::fileRow(batch, index);
     auto* row = new QWidget(this);
@@ -189,8 +200,8 @@ QWidget* ActivityBatchCard::fileRow(const Batch& batch, int index)
     destination->setObjectName(QStringLiteral("activityDestination"));
     line->addWidget(source, 1);
     line->addWidget(new SymbolView(QStringLiteral("arrow.right"), 11, VK::text3(), row), 0, Qt::AlignVCenter);
-    line->addWidget(destination, 1);
-    line->addStretch(0);
+    line->addWidget(destination);
+    folders.push_back(destination);
 
     const QString title = L::t(QStringLiteral("Put back"), QStringLiteral("أرجِع"));
     VKButton* putBack = button(title, VKButton::Kind::quiet,

@@ -33,7 +33,10 @@ Q_SIGNALS:
 
 private:
     QWidget* header(const Batch& batch, bool open);
-    QWidget* fileRow(const Batch& batch, int index);
+    // Adds the row's folder text to `folders`, which the card lines up.
+    QWidget* fileRow(const Batch& batch, int index, std::vector<VKText*>& folders);
+
+    static constexpr int folderColumnMost = 260;
 
     QUuid id_;
     VKText* status_ = nullptr;

@@ -12,6 +12,7 @@
 #include "design/VKLabel.h"
 #include "design/VKMotion.h"
 #include "design/VKOverlayScroller.h"
+#include "design/VKScrollFade.h"
 #include "design/VKRow.h"
 #include "design/VKToast.h"
 #include "moves/ActivityHistory.h"
@@ -98,6 +99,8 @@ void ActivityWindow::build()
     scroll->setWidget(document);
     // The history at rest shows its cards, not a long grey bar beside them.
     VKOverlayScroller::install(scroll);
+    // A card cut by the footer fades into the page, which says there is more below.
+    VKScrollFade::install(scroll, VK::background());
     body->addWidget(scroll, 1);
     // Before anything is sorted the page says so in the middle, not in a bare line at the top.
     empty_ = new VKEmptyState(QStringLiteral("clock.arrow.circlepath"), ActivityHistory::summary({}, {}), ActivityHistory::keptHere());

@@ -74,6 +74,26 @@ protected:
         }
         QTreeView::dropEvent(event);
     }
+    // A little air between the column titles and the first row, so the
+    // header's line does not sit on the first name.
+    void updateGeometries() override
+    {
+        if (placing_)
+            return; // the margins below lay the viewport out again
+        placing_ = true;
+        QTreeView::updateGeometries();
+        if (!header()->isHidden()) {
+            const int height = header()->height();
+            setViewportMargins(0, height + underHeader, 0, 0);
+            const QRect rows = viewport()->geometry();
+            header()->setGeometry(rows.left(), rows.top() - underHeader - height, rows.width(), height);
+        }
+        placing_ = false;
+    }
+
+private:
+    static constexpr int underHeader = 4;
+    bool placing_ = false;
 };
 
 QString clean(const QString& path) { return Path::clean(path); }

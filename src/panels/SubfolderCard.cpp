@@ -19,6 +19,16 @@
 
 namespace {
 
+// The folder's own icon; a folder the desktop has no icon for (gone since it
+// was read, or on a drive) still shows a folder, so every card looks alike.
+QIcon folderIcon(const QString& path)
+{
+    const QFileIconProvider icons;
+    const QFileInfo folder(path);
+    const QIcon own = folder.isDir() ? icons.icon(folder) : QIcon();
+    return own.pixmap(34, 34).isNull() ? icons.icon(QFileIconProvider::Folder) : own;
+}
+
 // Verdicts made before the shown reason existed carry only the English one.
 QString shownReason(const FolderVerdict& verdict)
 {
@@ -111,7 +121,7 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
     iconBox->setFixedSize(38, 38);
     auto* icon = new QLabel(iconBox);
     icon->setGeometry(0, 0, 34, 34);
-    icon->setPixmap(QFileIconProvider().icon(QFileInfo(verdict.url)).pixmap(34, 34));
+    icon->setPixmap(folderIcon(verdict.url).pixmap(34, 34));
     auto* badge = new VKTintedView(kindColour, VKRadius::tiny, std::nullopt, iconBox);
     badge->setGeometry(20, 20, 18, 18);
     auto* badgeSymbol = new QLabel(badge);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
@@ -41,6 +42,20 @@ double screenScale()
 Thumbnails::Look lookOf(const QImage& picture)
 {
     return picture.height() > 1.1 * picture.width() ? Thumbnails::Look::pageTop : Thumbnails::Look::fill;
+}
+
+// The line up to its last whole word that fits `width`; a first word too
+// long for it is cut with "…".
+QString wholeWordsWithin(const QString& line, const QFontMetricsF& metrics, double width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    for (qsizetype space = line.lastIndexOf(QLatin1Char(' ')); space > 0; space = line.lastIndexOf(QLatin1Char(' '), space - 1)) {
+        const QString head = line.left(space);
+        if (!head.trimmed().isEmpty() && metrics.horizontalAdvance(head) <= width)
+            return head;
+    }
+    return metrics.elidedText(line, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -572,7 +587,10 @@ std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, doub
         }
         painter.setFont(font);
         // A heading is taller than its line box: it may run below it, never be cut at its top.
-        painter.drawText(QRectF(10, y, box.width() - 20, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line);
+        // A long line ends with its last whole word inside the page's margins.
+        const double room = box.width() - 20;
+        painter.drawText(QRectF(10, y, room, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+            wholeWordsWithin(line, QFontMetricsF(font, &page), room));
         y += advance;
     }
     painter.end();

@@ -5,6 +5,9 @@
 #include "design/VKMotion.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QFontMetricsF>
 #include <QPointer>
 
 namespace {
@@ -36,8 +39,41 @@ QString isolated(const QString& text)
 ChoicePill::ChoicePill(const QString& title, const QString& note, bool toggles, QWidget* parent)
     : VKChip(isolated(shown(title, note)), {}, parent)
     , toggles_(toggles)
+    , title_(note.isEmpty() ? title : L::name(title))
+    , note_(note)
+    , readsRightToLeft_(QGuiApplication::layoutDirection() == Qt::RightToLeft && shown(title, note).isRightToLeft())
 {
     setAccessibleName(titled(title, note));
+}
+
+void ChoicePill::paintEvent(QPaintEvent* event)
+{
+    if (note_.isEmpty()) {
+        VKChip::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 13, 13);
+    painter.fillPath(shape, fillColor());
+
+    // Title and note are drawn apart, in the order the whole label reads.
+    const QFont font = VKType::label();
+    const QFontMetricsF metrics(font);
+    const qreal titleWidth = metrics.horizontalAdvance(title_), gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    const qreal noteWidth = metrics.horizontalAdvance(note_);
+    const qreal start = (width() - titleWidth - gap - noteWidth) / 2;
+    const qreal titleX = readsRightToLeft_ ? start + noteWidth + gap : start;
+    const qreal noteX = readsRightToLeft_ ? start : start + titleWidth + gap;
+    const int flags = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    painter.setFont(font);
+    painter.setPen(inkColor());
+    painter.drawText(QRectF(titleX, 0, titleWidth + 1, height()), flags, title_);
+    QColor soft = inkColor();
+    soft.setAlphaF(soft.alphaF() * 0.62);
+    painter.setPen(soft);
+    painter.drawText(QRectF(noteX, 0, noteWidth + 1, height()), flags, note_);
 }
 
 void ChoicePill::setSelected(bool selected)

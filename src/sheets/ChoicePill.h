@@ -14,6 +14,14 @@ public:
     // Becoming selected pops the pill briefly (not when motion is reduced).
     void setSelected(bool selected);
 
+protected:
+    // A note reads softer than the title beside it, so the two read as one
+    // answer ("Halden", then "the same") rather than two words side by side.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     bool toggles_;
+    QString title_; // as shown: isolated when a note follows
+    QString note_;
+    bool readsRightToLeft_; // the order title and note read in
 };

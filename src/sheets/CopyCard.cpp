@@ -62,6 +62,7 @@ void CopyCard::setPicture(const QImage& picture)
                                                        Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     picture_->setPixmap(pixmap);
+    hasPicture_ = true;
 }
 
 // The name wraps at the card's own width, as wide as the card has grown.

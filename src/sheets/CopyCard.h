@@ -19,6 +19,7 @@ public:
     bool isKept() const { return kept_; }
     // The card's picture, replacing the icon it starts with.
     void setPicture(const QImage& picture);
+    bool hasPicture() const { return hasPicture_; }
     QString status() const;
 
 protected:
@@ -32,6 +33,7 @@ protected:
 
 private:
     bool kept_;
+    bool hasPicture_ = false;
     std::function<void()> action_;
     QLabel* picture_;
     QLabel* name_ = nullptr;

@@ -159,13 +159,10 @@ void fillFamily(QuestionCard& card, const Family& family)
     for (size_t i = 0; i < std::min<size_t>(3, n); ++i)
         shown << family.members[i].from;
     card.heading = L::t(QStringLiteral("These belong together?"), QStringLiteral("هل تنتمي هذه معًا؟"));
-    QStringList isolated;
-    for (const QString& name : shown)
-        isolated << L::name(name);
     card.detail = L::t(QuestionCard::list(shown) + (n >= 4 ? andMore(n - 3) : QString()) + QStringLiteral(" are all ") +
                            family.name + QStringLiteral(". Put them in one ") + family.name +
                            QStringLiteral(" folder, each in its own folder inside?"),
-                       (n >= 4 ? isolated.join(QStringLiteral("، ")) + andMore(n - 3) : L::list(shown)) +
+                       (n >= 4 ? L::series(shown) + andMore(n - 3) : L::list(shown)) +
                            QStringLiteral(" كلها من ") + L::name(family.name) + QStringLiteral(". أتضعها في مجلد ") +
                            L::name(family.name) + QStringLiteral(" واحد، كلٌّ في مجلده داخله؟"));
     QStringList parts;

@@ -501,6 +501,9 @@ void QuestionStage::draw(QPainter& painter, const Piece& piece) const
             const QSizeF fitted = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
             painter.drawImage(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted), picture);
             painter.restore();
+        } else {
+            // No picture (yet): the file's kind, so the card never reads as an empty frame.
+            VKSymbol::drawKind(painter, box, cards_[size_t(piece.index)].item.kind, VK::text3().resolved(), 0.5);
         }
         painter.setPen(QPen(VK::line2().resolved(), 1));
         painter.setBrush(Qt::NoBrush);

@@ -93,7 +93,10 @@ TrashSheet::TrashSheet(Emptied onEmptied, QThreadPool& pool, Journal journal, QS
     scroll->viewport()->setAutoFillBackground(false);
     listWidget_ = new QWidget;
     column_ = new QVBoxLayout(listWidget_);
-    column_->setContentsMargins(0, 0, 10, 0);
+    // Room for the scroller on its own side (the left in Arabic): a layout
+    // keeps its margins where they are set, whatever the direction.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    column_->setContentsMargins(rightToLeft ? 10 : 0, 0, rightToLeft ? 0 : 10, 0);
     column_->setSpacing(8);
     column_->setAlignment(Qt::AlignTop);
     scroll->setWidget(listWidget_);

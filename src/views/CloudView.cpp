@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -28,6 +29,44 @@ namespace {
 constexpr double top = 118;
 constexpr double columnGap = 10;
 constexpr double goldenAngle = 2.39996;
+
+// Where each of `n` cells of side `c` stands from the ball's centre: a
+// sunflower that fills the ring between 0.2 d and 0.95 of the radius from
+// the inside out.
+std::vector<QPointF> ballPlaces(double c, double d, int n)
+{
+    const double r0 = 0.2 * d + c / 2, r1 = 0.95 * d / 2 - c / 2;
+    const double step = (r1 * r1 - r0 * r0) / std::max(1, n);
+    std::vector<QPointF> places;
+    places.reserve(size_t(std::max(0, n)));
+    for (int i = 0; i < n; ++i) {
+        const double theta = goldenAngle * i;
+        const double r = std::sqrt(std::max(0.0, r0 * r0 + (i + 0.5) * step));
+        places.emplace_back(r * std::cos(theta), r * std::sin(theta));
+    }
+    return places;
+}
+
+// The side the ring's share gives, made smaller while two cells of a few
+// files would lie on each other: a narrow window leaves a thin ring, where
+// the sunflower's neighbours stand closer than a full cell. Past a few
+// dozen files the share itself keeps cells apart.
+double ballCellSide(double c, double d, int n)
+{
+    if (n < 2 || n > 96)
+        return c;
+    for (; c > 9; c = std::max(9.0, c * 0.92)) {
+        const std::vector<QPointF> places = ballPlaces(c, d, n);
+        double nearest = std::numeric_limits<double>::max();
+        for (size_t i = 0; i < places.size(); ++i)
+            for (size_t j = i + 1; j < places.size(); ++j)
+                nearest = std::min(nearest, std::hypot(places[i].x() - places[j].x(), places[i].y() - places[j].y()));
+        // A tilted cell reaches a little past its square.
+        if (nearest >= 1.15 * c)
+            break;
+    }
+    return c;
+}
 
 quint64& seed()
 {
@@ -412,18 +451,15 @@ void CloudView::layoutAll(bool animated)
 
     const int n = std::max<int>(1, int(inBall_.size()));
     const double ring = std::pow(0.95 * R, 2) - std::pow(0.2 * d, 2);
-    const double c = std::clamp(0.78 * std::sqrt(std::numbers::pi * ring / n), 9.0, 56.0);
-    const double r0 = 0.2 * d + c / 2, r1 = 0.95 * R - c / 2;
-    const double step = (r1 * r1 - r0 * r0) / n;
+    const double c = ballCellSide(std::clamp(0.78 * std::sqrt(std::numbers::pi * ring / n), 9.0, 56.0), d, int(inBall_.size()));
+    const std::vector<QPointF> places = ballPlaces(c, d, int(inBall_.size()));
     QHash<QUuid, QRectF> from;
     for (int i = 0; i < int(inBall_.size()); ++i) {
         const QUuid& id = inBall_[size_t(i)];
         auto cell = cells_.find(id);
         if (cell == cells_.end())
             continue;
-        const double theta = goldenAngle * i;
-        const double r = std::sqrt(std::max(0.0, r0 * r0 + (i + 0.5) * step));
-        const QPointF centre = ball_.center() + QPointF(r * std::cos(theta), r * std::sin(theta));
+        const QPointF centre = ball_.center() + places[size_t(i)];
         const QRectF frame(centre.x() - c / 2, centre.y() - c / 2, c, c);
         cell->z = n - i;
         cell->rotation = 0.14 * std::sin(1.7 * i);

@@ -186,7 +186,10 @@ TEST(Texts, QuotesAndListsFollowTheInterfaceLanguage)
     Language arabic(true);
     EXPECT_EQ(L::quoted("Acme 2"), "«" + n("Acme 2") + "»");
     EXPECT_EQ(L::list({"Sara", "Ali"}), n("Sara") + " و " + n("Ali"));
-    EXPECT_EQ(L::list({"Sara", "سارة", "علي"}), n("Sara") + "، " + n("سارة") + " و" + n("علي"));
+    EXPECT_EQ(L::list({"Sara", "سارة", "علي"}), n("Sara") + " و " + n("سارة") + " و " + n("علي"));
+    EXPECT_EQ(L::list({"سارة", "علي", "منى"}), n("سارة") + "، " + n("علي") + " و" + n("منى"));
+    EXPECT_EQ(L::series({"Sara", "Ali", "Mona"}), n("Sara") + " و " + n("Ali") + " و " + n("Mona"));
+    EXPECT_EQ(L::series({"سارة", "علي"}), n("سارة") + "، " + n("علي"));
     EXPECT_EQ(L::list({}), "");
 }
 

@@ -14,6 +14,10 @@
 #include "mainwindow/Tours.h"
 #include "moves/Journal.h"
 #include "panels/NowDoingLine.h"
+#include "panels/PlacesBar.h"
+#include "panels/StepStrip.h"
+#include "design/VKLabel.h"
+#include "design/VKRow.h"
 #include "reading/AnalysisCache.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
@@ -30,6 +34,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -128,6 +133,58 @@ TEST_F(WindowMovesTest, ZuroThenUndoThroughTheWindowMovesEveryFileAndPutsEachBac
         EXPECT_EQ(contents(folder), before);
         EXPECT_TRUE(run->movedAway().isEmpty());
     }
+}
+
+// While a sort is put back its files are still in their folders until the
+// put-back returns: the places bar, the side list and the status line all say
+// so, and once the files are back they all count the plan again.
+TEST_F(WindowMovesTest, WhilePuttingBackThePlacesBarAndTheSideListCountTheSameFiles)
+{
+    openReady(messy());
+    click(QStringLiteral("sortButton"));
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::sorted; }));
+    QApplication::processEvents();
+    const qint64 moved = run->movedAway().size();
+    ASSERT_GT(moved, 0);
+
+    auto* places = window->findChild<PlacesBar*>();
+    ASSERT_TRUE(places);
+    auto countsAgree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int rows = 0;
+        for (BucketRow* row : window->findChildren<BucketRow*>()) {
+            rows += row->count();
+            bool listed = false;
+            for (VKRow* place : places->rows()) {
+                if (place->titleLabel()->text() == row->name() && place->trailingLabel()) {
+                    listed = true;
+                    EXPECT_EQ(place->trailingLabel()->text(), L::n(row->count())) << row->name().toStdString();
+                }
+            }
+            EXPECT_TRUE(listed) << row->name().toStdString();
+        }
+        return rows;
+    };
+
+    // The moves' one thread is held, so the put-back waits before any file moves.
+    QSemaphore hold;
+    struct Release {
+        QSemaphore& hold;
+        ~Release() { hold.release(); }
+    } release {hold};
+    pools.pool(WorkPools::Pool::moves).start([&hold] { hold.acquire(); });
+    click(QStringLiteral("undoButton"));
+    ASSERT_EQ(run->phase(), TidyRun::Phase::undoing);
+    QApplication::processEvents();
+    EXPECT_EQ(countsAgree("putting back"), moved);
+    auto* steps = window->findChild<StepStrip*>();
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->states(), (std::vector {StepStrip::State::done, StepStrip::State::done, StepStrip::State::now}));
+
+    hold.release();
+    ASSERT_TRUE(waitFor([this] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(countsAgree("put back"), moved);
 }
 
 TEST_F(WindowMovesTest, DuplicatesKeepTheChosenCopyAndUndoRightAfterBringsTheOthersBack)

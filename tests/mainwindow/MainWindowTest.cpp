@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -511,6 +512,12 @@ TEST_F(WindowTest, TheHeaderKeepsEveryStepAndTheSummaryClearOfTheSliderAndTheSid
         const QRect sized = slider->geometry();
         EXPECT_FALSE(said.intersects(sized)) << "the summary runs under the slider";
         EXPECT_GE(arabic ? said.left() - sized.right() : sized.left() - said.right(), 24) << "the summary squeezes against the slider";
+        // One line, cut where the bar runs out; the whole sentence is its tooltip.
+        auto* line = qobject_cast<VKText*>(summary);
+        ASSERT_TRUE(line);
+        EXPECT_LE(line->sizeHint().height(), int(lineHeightWithArabic(line->font())) + 2) << line->shownText().toStdString();
+        EXPECT_EQ(line->toolTip(), line->text());
+        EXPECT_LE(QFontMetricsF(line->font()).horizontalAdvance(line->shownText()), line->contentsRect().width() + 1);
 
         // The side column's buttons span it, so its foot has no ragged edge.
         auto* side = find<QWidget>(QStringLiteral("sideCard"));

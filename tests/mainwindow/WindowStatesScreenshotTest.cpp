@@ -36,6 +36,7 @@ protected:
     void TearDown() override
     {
         gate.release(1000);
+        putBack.release(1000);
         WindowFixture::TearDown();
     }
     // A run and a window in one language: every text the run makes (folder
@@ -85,6 +86,7 @@ protected:
 
     QSemaphore gate;
     bool holdReading = false;
+    QSemaphore putBack; // holds the moves' one thread, so an undo stays under way
 };
 
 TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
@@ -104,8 +106,6 @@ TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
                     plannedShot = true;
                     grabNow(QStringLiteral("mainwindow"), QStringLiteral("planning-") + tag);
                 }
-                if (phase == TidyRun::Phase::undoing)
-                    grabNow(QStringLiteral("mainwindow"), QStringLiteral("undoing-") + tag);
             });
             window->open(folder);
             ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::reading && run->readCount() >= 5; }));
@@ -146,8 +146,16 @@ TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
             settle(600);
             shoot(QStringLiteral("mainwindow"), QStringLiteral("all-sorted-") + tag);
 
-            // Undo: the map as the files come back out of their folders.
+            // Putting back, held before the files move: the window as a person
+            // sees it once the change of phase has played.
+            pools.pool(WorkPools::Pool::moves).start([this] { putBack.acquire(); });
             window->undoPressed();
+            ASSERT_EQ(run->phase(), TidyRun::Phase::undoing);
+            settle(800);
+            shoot(QStringLiteral("mainwindow"), QStringLiteral("undoing-") + tag);
+            putBack.release();
+
+            // Undo: the map as the files come back out of their folders.
             ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
             settle(300);
             shoot(QStringLiteral("map"), QStringLiteral("window-undo-rewind-") + tag);

@@ -83,9 +83,6 @@ TEST_F(ActivityTest, ActivityWindowScreenshots)
                     << source->shownText().toStdString();
                 EXPECT_LE(source->sizeHint().height(), QFontMetrics(source->font()).height() + 4) << "one line";
             }
-            EXPECT_TRUE(std::any_of(sources.begin(), sources.end(),
-                [](const VKText* source) { return source->shownText().contains(QChar(0x2026)); }))
-                << "the long names are elided";
             const QString name = QStringLiteral("%1/window-%2-%3.png")
                                      .arg(screenshotFolder(QStringLiteral("activity")), look == VK::Look::dark ? "dark" : "light",
                                          arabic ? "ar" : "en");

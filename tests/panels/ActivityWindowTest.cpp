@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
+#include "design/VKScrollFade.h"
 #include "design/VKToast.h"
 #include "moves/Savings.h"
 #include "panels/ActivityBatchCard.h"
@@ -12,9 +13,11 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <set>
 
@@ -127,6 +130,66 @@ TEST_F(ActivityWindowTest, OpensOnItsHistoryWithTheScrollerAtRest)
     QApplication::sendEvent(list, &pageDown);
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(scroller->isVisible());
+    // The card the footer cuts fades into the page.
+    auto* fade = w.findChild<VKScrollFade*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->fadesBottom());
+}
+
+// Long file names give way before their folders: each folder reads whole and
+// the folders stand in one column, in either language.
+TEST_F(ActivityWindowTest, FoldersReadWholeInOneColumnBesideLongNames)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        LanguageScope language(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        Batch batch = Batch::make(QStringLiteral("Tidied Downloads"), QStringLiteral("/home/u/Downloads"));
+        for (int i = 0; i < 4; ++i)
+            batch.moves.push_back({QStringLiteral("/home/u/Downloads/invoice from the electricity and water company of the old town for the quarter ending in the autumn of year %1.pdf").arg(i),
+                QStringLiteral("/home/u/Downloads/Documents/Invoices 202%1/x%1.pdf").arg(i), i != 2});
+        ASSERT_TRUE(journal.save(batch));
+        ActivityWindow& w = open();
+        ASSERT_EQ(w.cards().size(), 1u);
+        click(w.cards()[0]->toggleButton());
+        QApplication::processEvents();
+        const auto folders = w.cards()[0]->findChildren<VKText*>(QStringLiteral("activityDestination"));
+        ASSERT_EQ(folders.size(), 4);
+        std::set<int> edges;
+        for (const VKText* folder : folders) {
+            EXPECT_EQ(folder->shownText(), folder->text());
+            edges.insert(folder->mapTo(&w, QPoint(arabic ? folder->width() : 0, 0)).x());
+        }
+        // A path reads as a path in either language: drawn left to right,
+        // its closing slash after the last folder, never before the first.
+        const QString path = folders[0]->shownText();
+        QTextLayout layout(path, folders[0]->font());
+        QTextOption option;
+        option.setTextDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+        // (Inside each word: a run's first position may stand at its far end.)
+        EXPECT_LT(line.cursorToX(int(path.indexOf(QStringLiteral("Documents"))) + 1), line.cursorToX(int(path.indexOf(QStringLiteral("Invoices"))) + 1));
+        EXPECT_LT(line.cursorToX(int(path.indexOf(QStringLiteral("2020"))) + 1), line.cursorToX(slash)) << "the slash closes the path";
+        EXPECT_EQ(edges.size(), 1u) << "the folders start at one line";
+        // Nothing in a row stands on anything else.
+        for (const VKText* folder : folders) {
+            for (const QWidget* other : folder->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != folder && other->isVisible()) {
+                    EXPECT_FALSE(other->geometry().intersects(folder->geometry())) << other->metaObject()->className();
+                }
+            }
+        }
+        for (const VKText* name : w.cards()[0]->findChildren<VKText*>(QStringLiteral("activitySource")))
+            EXPECT_NE(name->shownText(), name->text()) << "the long name gives way";
+        window.reset();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QDir(journal.folder()).removeRecursively();
+    }
 }
 
 TEST_F(ActivityWindowTest, AnOpenedCardPagesItsFilesByNinetySix)

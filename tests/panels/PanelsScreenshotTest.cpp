@@ -126,7 +126,8 @@ TEST_F(ActivityTest, PanelScreenshots)
             }
             {
                 InsideList inside;
-                inside.show(verdicts, {root + QStringLiteral("/Invoices/Old")});
+                // As a person sees it after "Tick all worth a tidy".
+                inside.show(verdicts, {root + QStringLiteral("/Invoices")});
                 shoot(inside, {316, 460}, QStringLiteral("inside-list"), dark, arabic);
             }
             {

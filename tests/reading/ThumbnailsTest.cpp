@@ -164,6 +164,29 @@ TEST_F(ThumbnailsTest, TextLikeFilesGetAPageAndBlankOnesAPreview)
     EXPECT_FALSE(Thumbnails::textPage(dir.filePath(QStringLiteral("missing.txt")), QSizeF(60, 80), 2));
 }
 
+// A line longer than the page stops at its last whole word inside the page's
+// margin, so no letter runs to the edge or is cut in half.
+TEST_F(ThumbnailsTest, ATextPageKeepsItsLinesInsideItsMargins)
+{
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    TestSupport::writeFile(report, "Quarterly report for the board of the company\nsupercalifragilisticexpialidocious-and-more\n");
+    const std::optional<QImage> page = Thumbnails::textPage(report, QSizeF(120, 100), 2);
+    ASSERT_TRUE(page);
+    const QColor paper = page->pixelColor(1, 1);
+    bool inked = false;
+    for (int y = 0; y < page->height(); ++y) {
+        for (int x = 0; x < page->width(); ++x) {
+            if (page->pixelColor(x, y) == paper)
+                continue;
+            inked = true;
+            EXPECT_LT(x, page->width() - 2 * 8) << "ink at " << x << "," << y << " runs into the right margin";
+            if (x >= page->width() - 2 * 8)
+                return;
+        }
+    }
+    EXPECT_TRUE(inked);
+}
+
 // A text file's page wears the application's look: dark paper with light ink
 // in the dark look, never a white sheet; back in the light look the page is
 // drawn again on light paper rather than the dark one being kept.

@@ -6,11 +6,15 @@
 #include "design/VKScrollFade.h"
 #include "sheets/CopyCard.h"
 #include "sheets/DuplicatesSheet.h"
+#include "reading/Thumbnails.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <map>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QThreadPool>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -25,14 +29,48 @@ protected:
     void SetUp() override
     {
         QuestionsTest::SetUp();
-        for (const char* name : {"scan.pdf", "scan (1).pdf", "scan copy.pdf", "beach.jpg", "beach 2.jpg", "beach 3.jpg"}) {
+        for (const char* name : {"scan.pdf", "scan (1).pdf", "scan copy.pdf"}) {
             const QString path = folder.filePath(name);
             ASSERT_TRUE(TestSupport::writeFile(path, QByteArray(1200, 'x')));
             items.emplace_back(path, DariVado::kindOf(path), 1200, std::nullopt, std::nullopt);
         }
+        // Three shots of one beach, the sun a little further along in each.
+        int shot = 0;
+        for (const char* name : {"beach.jpg", "beach 2.jpg", "beach 3.jpg"}) {
+            const QString path = folder.filePath(name);
+            ASSERT_TRUE(beach(shot++).save(path, "JPG")) << name;
+            items.emplace_back(path, DariVado::kindOf(path), QFileInfo(path).size(), std::nullopt, std::nullopt);
+        }
         groups.emplace_back(DuplicateGroup::Kind::exact, std::vector<QUuid> {items[0].id, items[1].id, items[2].id}, items[0].id);
         groups.emplace_back(DuplicateGroup::Kind::lookAlike, std::vector<QUuid> {items[3].id, items[4].id, items[5].id},
                             items[3].id);
+    }
+
+    static QImage beach(int shot)
+    {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient sky(0, 0, 0, 110);
+        sky.setColorAt(0, QColor(0x5a, 0x9b, 0xd8));
+        sky.setColorAt(1, QColor(0xbf, 0xdf, 0xf2));
+        painter.fillRect(0, 0, 300, 110, sky);
+        painter.fillRect(0, 110, 300, 40, QColor(0x2f, 0x7f, 0xa8));
+        painter.fillRect(0, 150, 300, 50, QColor(0xe6, 0xcf, 0x9c));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xff, 0xd8, 0x6b));
+        painter.drawEllipse(QPointF(70 + 60 * shot, 55), 20, 20);
+        return picture;
+    }
+    // Runs the events until every photo's card holds its picture.
+    static bool picturesArrive(QWidget* sheet)
+    {
+        return TestSupport::waitFor([sheet] {
+            int photos = 0;
+            for (const CopyCard* card : sheet->findChildren<CopyCard*>())
+                photos += card->hasPicture() ? 1 : 0;
+            return photos >= 3;
+        });
     }
 
     static void click(QWidget* widget)
@@ -182,5 +220,9 @@ TEST_F(DuplicatesSheetTest, Screenshots)
     // Over a window of the main window's usual size, as the program shows it.
     QWidget window;
     window.resize(1280, 820);
-    SheetShots::everyLook("duplicates", [&](bool) { return new DuplicatesSheet(groups, items, {}, nullptr, &window); });
+    QThreadPool pool;
+    Thumbnails thumbnails(pool);
+    SheetShots::everyLook("duplicates", [&](bool) { return new DuplicatesSheet(groups, items, {}, &thumbnails, &window); },
+        [](QWidget* sheet) { EXPECT_TRUE(picturesArrive(sheet)) << "the similar photos show their pictures"; });
+    pool.waitForDone();
 }

@@ -3,6 +3,9 @@
 #include "sheets/QuestionAnswers.h"
 #include "sheets/QuestionCard.h"
 
+#include <QApplication>
+#include <QTextLayout>
+
 using namespace QuestionFixtures;
 using namespace SmartQuestions;
 using Kind = DariVado::Kind;
@@ -80,7 +83,7 @@ TEST_F(QuestionCards, Merge)
     EXPECT_EQ(en.scene.folder, "Paperwork");
 
     const QuestionCard ar = card(merge, true);
-    expectWords(ar, {"الشيء نفسه؟", "الأسماء Documents، Docs و Paperwork متشابهة. اجمعها معًا في مجلد واحد اسمه:",
+    expectWords(ar, {"الشيء نفسه؟", "الأسماء Documents و Docs و Paperwork متشابهة. اجمعها معًا في مجلد واحد اسمه:",
                      "تنتقل ملفات مجلدك الآخر أيضًا. التراجع يعيد كل شيء كما كان.",
                      "أبقِها منفصلة", "ادمجها"});
     EXPECT_EQ(ar.pills.back().tooltip, "اختر «أخرى…»");
@@ -157,11 +160,51 @@ TEST_F(QuestionCards, Family)
     EXPECT_EQ(en.pills[0].part, "2024");
     const QuestionCard ar = card(family, true);
     expectWords(ar, {"هل تنتمي هذه معًا؟",
-                     "Zentro 2024، Zentro a، Zentro b وغيرها (٢) كلها من Zentro. أتضعها في مجلد Zentro واحد، كلٌّ في مجلده داخله؟",
+                     "Zentro 2024 و Zentro a و Zentro b وغيرها (٢) كلها من Zentro. أتضعها في مجلد Zentro واحد، كلٌّ في مجلده داخله؟",
                      "تنتقل إلى Projects › Zentro. لا يتغير شيء بداخلها، والتراجع يعيد كل شيء كما كان.", "اتركها",
                      "اجمعها معًا"});
     EXPECT_EQ(ar.pills[0].tooltip, "حدّد «2024» أو ألغِ تحديده");
     EXPECT_EQ(ar.pills[0].label(), "2024  كان Zentro 2024");
+}
+
+// The sentence as the sheet draws it in Arabic: Latin names read from the
+// right in the order given, each set apart by "و", with no comma against a
+// name's first letter.
+TEST_F(QuestionCards, FamilyNamesReadFromTheRightInArabic)
+{
+    Family family;
+    family.name = "Halden";
+    family.into = "Projects / Halden";
+    family.members = {{"Halden designs", "Designs"}, {"Halden invoices", "Invoices"}, {"Halden photos", "Photos"}};
+    L::fixLanguageForRun(true);
+    const QString detail = QuestionCard::make(family, plan, files, true).detail;
+    L::fixLanguageForRun(false);
+    EXPECT_FALSE(detail.left(detail.indexOf(QStringLiteral("كلها"))).contains(QStringLiteral("،"))) << "a comma would cling to a Latin name";
+
+    QTextLayout layout(detail, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    // Where each name's first letter and the joiner after it stand on the line.
+    std::vector<qreal> xs;
+    int from = 0;
+    for (const QString& name : {QStringLiteral("designs"), QStringLiteral("invoices"), QStringLiteral("photos")}) {
+        const int at = int(detail.indexOf(name, from));
+        ASSERT_GE(at, 0) << name.toStdString();
+        xs.push_back(line.cursorToX(at));
+        const int joiner = int(detail.indexOf(QStringLiteral("و"), at));
+        if (name != QStringLiteral("photos")) {
+            ASSERT_GE(joiner, 0);
+            xs.push_back(line.cursorToX(joiner));
+        }
+        from = at;
+    }
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_GT(xs[i - 1], xs[i]) << "piece " << i << " stands left of the one before it";
 }
 
 TEST_F(QuestionCards, Code)
@@ -208,7 +251,7 @@ TEST_F(QuestionCards, Shared)
     EXPECT_EQ(en.scene.folder, "Halden");
     plan.buckets = {bucket("Screenshots", idsOf(items))};
     const QuestionCard ar = card(question, true);
-    expectWords(ar, {"إلى أين تذهب هذه؟", "يذكر ٥ لقطات شاشة Halden، Orbis و Verra، ولا يغلب أحدها الآخر.",
+    expectWords(ar, {"إلى أين تذهب هذه؟", "يذكر ٥ لقطات شاشة Halden و Orbis و Verra، ولا يغلب أحدها الآخر.",
                      "board 0.png  —  board 1.png  —  وغيرها (٣)", "اسألني عن كل واحد", "ضعها هناك"});
     EXPECT_TRUE(ar.pills[0].selected); // in no project folder yet: the first project
 }

@@ -2,6 +2,7 @@
 #include "SheetShots.h"
 
 #include "reading/Thumbnails.h"
+#include "sheets/ChoicePill.h"
 #include "sheets/QuestionStage.h"
 
 #include <QApplication>
@@ -282,4 +283,35 @@ TEST_F(QuestionStageTest, CardsTakeTheirPicturesOnlyWhileTheirSceneLasts)
         EXPECT_EQ(QColor(shown.pixel(card * shown.devicePixelRatio())), QColor(Qt::red)) << "the card shows its photo";
     }
     pool.waitForDone();
+}
+
+// An answer pill with a note draws its title in the pill's ink and the note
+// softer beside it, reading from the right in Arabic.
+TEST(ChoicePills, TitleAndNoteBothShowInEitherDirection)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        ChoicePill pill(QStringLiteral("Invoices"), L::t(QStringLiteral("was "), QStringLiteral("كان ")) + L::name(QStringLiteral("Halden invoices")),
+            true);
+        pill.setSelected(true);
+        pill.resize(pill.sizeHint());
+        const QImage drawn = pill.grab().toImage();
+        const QColor fill = drawn.pixelColor(drawn.width() / 2, 2);
+        // The title's half of the pill and the note's half both carry ink.
+        auto inked = [&](int from, int to) {
+            int count = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = from; x < to; ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    count += std::abs(c.lightness() - fill.lightness()) > 40 ? 1 : 0;
+                }
+            return count;
+        };
+        EXPECT_GT(inked(0, drawn.width() / 2), 20);
+        EXPECT_GT(inked(drawn.width() / 2, drawn.width()), 20);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    L::fixLanguageForRun(false);
 }

@@ -70,7 +70,7 @@ const TextPairs::Table reviewed {
     {"Keep as one", "أبقِه مجلدًا واحدًا"},
     {"Make folders", "أنشئ المجلدات"},
     {"These belong together?", "هل تنتمي هذه معًا؟"},
-    {"{} are all {}. Put them in one {} folder, each in its own folder inside?", "{}، {} كلها من {}. أتضعها في مجلد {} واحد، كلٌّ في مجلده داخله؟"},
+    {"{} are all {}. Put them in one {} folder, each in its own folder inside?", "{} كلها من {}. أتضعها في مجلد {} واحد، كلٌّ في مجلده داخله؟"},
     {"was ", "كان "},
     {"Put together", "اجمعها معًا"},
     {"{}A file says{} files say{}. It looks like {}, which is {}, but the number is different. It may be another branch, site or job.", "يذكر {}. يشبه {} الذي يخص {}، لكن الرقم مختلف. قد يكون فرعًا أو موقعًا أو عملًا آخر."},

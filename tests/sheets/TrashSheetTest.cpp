@@ -10,7 +10,10 @@
 #include "moves/Savings.h"
 #include "sheets/TrashSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
@@ -214,6 +217,38 @@ TEST_F(TrashSheetTest, RowsAreOrderedAndALongNameKeepsItsEndsAndItsFigures)
             continue;
         EXPECT_GE(figure->width(), figure->sizeHint().width()) << figure->text().toStdString();
     }
+}
+
+// The scroller stands on the reading end's far side (the left in Arabic) and
+// the rows keep clear of it in both languages.
+TEST_F(TrashSheetTest, TheScrollerKeepsClearOfTheRows)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TrashSheet sheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
+        sheet.resize(520, 560);
+        sheet.show();
+        ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible()) << "sixty entries run past the sheet";
+        const QRect barArea(bar->mapTo(&sheet, QPoint(0, 0)), bar->size());
+        for (VKText* name : sheet.list()->findChildren<VKText*>("trashName")) {
+            const QWidget* row = name->parentWidget();
+            const QRect rowArea(row->mapTo(&sheet, QPoint(0, 0)), row->size());
+            if (arabic)
+                EXPECT_GE(rowArea.left() - barArea.right(), 6) << name->text().toStdString();
+            else
+                EXPECT_GE(barArea.left() - rowArea.right(), 6) << name->text().toStdString();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    L::fixLanguageForRun(false);
 }
 
 TEST_F(TrashSheetTest, Screenshots)

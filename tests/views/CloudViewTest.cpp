@@ -100,7 +100,11 @@ TEST_F(BoxViewTest, TheBallIsASunflowerRoundTheHubInASeededOrder)
     EXPECT_NEAR(view.hubGeometry().width(), 0.34 * d, 1);
     EXPECT_NEAR(QRectF(view.hubGeometry()).center().x(), ball.center().x(), 1);
     const double R = d / 2;
-    const double c = std::clamp(0.78 * std::sqrt(M_PI * (std::pow(0.95 * R, 2) - std::pow(0.2 * d, 2)) / 6), 9.0, 56.0);
+    const double share = std::clamp(0.78 * std::sqrt(M_PI * (std::pow(0.95 * R, 2) - std::pow(0.2 * d, 2)) / 6), 9.0, 56.0);
+    const auto first = view.cell(view.inBall()[0]);
+    ASSERT_TRUE(first);
+    const double c = first->frame.width();
+    EXPECT_LE(c, share + 1e-6) << "the ring's share, or less where cells would meet";
     for (size_t i = 0; i < view.inBall().size(); ++i) {
         const auto look = view.cell(view.inBall()[i]);
         ASSERT_TRUE(look);
@@ -112,13 +116,26 @@ TEST_F(BoxViewTest, TheBallIsASunflowerRoundTheHubInASeededOrder)
         EXPECT_EQ(look->z, int(6 - i));
     }
     // The same seed gives the same order; another seed another.
-    const std::vector<QUuid> first = view.inBall();
+    const std::vector<QUuid> order = view.inBall();
     showAll();
-    EXPECT_EQ(view.inBall(), first);
+    EXPECT_EQ(view.inBall(), order);
     CloudView::setOrderSeed(12345);
     showAll();
-    EXPECT_NE(view.inBall(), first);
-    EXPECT_EQ(QSet<QUuid>(view.inBall().begin(), view.inBall().end()), QSet<QUuid>(first.begin(), first.end()));
+    EXPECT_NE(view.inBall(), order);
+    EXPECT_EQ(QSet<QUuid>(view.inBall().begin(), view.inBall().end()), QSet<QUuid>(order.begin(), order.end()));
+
+    // A view as narrow as the main window's centre leaves a thin ring: its
+    // few cells still stand clear of one another.
+    for (const int width : {690, 800, 1100}) {
+        view.resize(width, 730);
+        showAll();
+        for (size_t i = 0; i < view.inBall().size(); ++i)
+            for (size_t j = i + 1; j < view.inBall().size(); ++j) {
+                const QRectF a = view.cell(view.inBall()[i])->frame, b = view.cell(view.inBall()[j])->frame;
+                EXPECT_GE(std::hypot(a.center().x() - b.center().x(), a.center().y() - b.center().y()), a.width())
+                    << "cells " << i << " and " << j << " meet at width " << width;
+            }
+    }
 
     // Width 0 lays nothing out.
     CloudView narrow;
