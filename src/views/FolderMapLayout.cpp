@@ -27,6 +27,19 @@ QString lastComponent(const QString& path)
     return trimmed.section(QLatin1Char('/'), -1);
 }
 
+// Whether a line passes through a rectangle.
+bool crosses(const QLineF& line, const QRectF& box)
+{
+    if (box.contains(line.p1()) || box.contains(line.p2()))
+        return true;
+    const QLineF edges[] {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()}, {box.bottomRight(), box.bottomLeft()},
+        {box.bottomLeft(), box.topLeft()}};
+    for (const QLineF& edge : edges)
+        if (line.intersects(edge) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
 double area(const QRectF& a, const QRectF& b)
 {
     const QRectF cut = a.intersected(b);
@@ -149,12 +162,11 @@ QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width)
         const double fy = std::max(std::abs(box.top() - middle.y()), std::abs(box.bottom() - middle.y()));
         return std::pair {std::hypot(dx, dy), std::hypot(fx, fy)};
     };
-    // A wide title at a slant reaches back across its arc: it moves out until
-    // it clears the arc, or, where the view's edge stops it, inside the arc.
+    // The title hugs its arc: it stands as near as clears the arc (a wide
+    // title at a slant reaches back across it, so stands farther out), or,
+    // where the view's edge stops it, inside the arc.
     const QPointF first = kept(middle + 1.5 * frame.ringRadius() * out);
-    if (reach(first).first >= arc + titleGap)
-        return first;
-    for (double r = 1.5 * frame.ringRadius(); r < 3 * frame.ringRadius(); r += 4) {
+    for (double r = arc + titleGap + titleHeight / 2; r < 3 * frame.ringRadius(); r += 2) {
         const QPointF at = kept(middle + r * out);
         if (reach(at).first >= arc + titleGap)
             return at;
@@ -415,9 +427,17 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
                 score += 3 * area(box, cover);
         }
         double hard = 0;
-        if (keepOff)
+        if (keepOff) {
             for (const QRectF& kept : *keepOff)
                 hard += area(box, kept);
+            // A name that stands off is tied by a line: a line across a
+            // title, a name or a file reads as tying the name to it.
+            const QRectF named(box.left() + 3 * k, box.top() + 2 * k, box.width() - 6 * k, box.height() - 4 * k);
+            if (const auto line = leader(hub, radius, named, 14 * k))
+                for (const QRectF& kept : *keepOff)
+                    if (crosses(*line, kept))
+                        score += 1500 * k * k;
+        }
         const double stray = strayed(centre);
         const int tier = stray <= 0 && hard == 0 ? 0 : stray < 1 - ownShare && hard == 0 ? 1 : stray < 1 - ownShare ? 2 : 3;
         // Every point farther from the hub weighs as much as 10 square points

@@ -124,6 +124,10 @@ TEST(FolderMapLayout, NeighboursOfOneFamilyShareAnArc)
         const double nearest = std::hypot(std::max({box.left() - wide.middle().x(), 0.0, wide.middle().x() - box.right()}),
             std::max({box.top() - wide.middle().y(), 0.0, wide.middle().y() - box.bottom()}));
         EXPECT_TRUE(inside == 4 || nearest > arc) << "run at " << c;
+        // And it hugs the arc, not hanging out beyond it.
+        if (inside == 0) {
+            EXPECT_LE(nearest - arc, 8) << "run at " << c;
+        }
     }
 }
 
