@@ -188,7 +188,6 @@ FolderMapLayout::Frame FolderMap::layoutFrame() const
     FolderMapLayout::Frame frame;
     frame.bounds = viewport()->size();
     frame.rightInset = rightInset_;
-    frame.overlayShown = !hud_->isHidden();
     frame.overlayRight = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     return frame;
 }
@@ -351,7 +350,7 @@ void FolderMap::placeHubs()
         hub.angle = places[i].angle;
         hub.position = places[i].position;
         hub.radius = FolderMapLayout::hubRadius(hub.bucket.itemIDs.size());
-        physics_.hubs[shown[i]] = {hub.position, hub.radius, hub.angle};
+        physics_.hubs[shown[i]] = {hub.position, hub.radius, hub.angle, places[i].neighbour};
         physics_.changed();
         hub.disc->resize(hub.radius);
         const QPointF from = hub.disc->pos();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStyleOptionGraphicsItem>
+#include <algorithm>
 #include <limits>
 #include <cmath>
 
@@ -24,6 +25,9 @@ size_t qHash(const SpriteKey& key, size_t seed = 0) { return qHashMulti(seed, ke
 
 // Below this many device pixels a dot is a dot: a symbol would be a smudge.
 constexpr int leastSymbolPixels = 18;
+// A page of a document, a sheet or a slide drawn smaller than this (in
+// points on screen) is specks of text: its kind's symbol says more.
+constexpr double leastPagePoints = 44;
 
 // Plain dots come in a handful of sizes and colours; a few dozen sprites at most.
 QHash<SpriteKey, QImage>& plainSprites()
@@ -98,10 +102,11 @@ QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor
     if (picture.isNull()) {
         p.setBrush(fill);
         p.drawRoundedRect(box, radius, radius);
-        // A file with no picture (yet) shows its kind, in the border's colour.
+        // A file with no picture (yet) shows its kind, in the border's colour;
+        // a faint border (a file in no folder) still gets a symbol that reads.
         if (kind && pixels >= leastSymbolPixels) {
             QColor ink = border;
-            ink.setAlphaF(std::min(1.0, ink.alphaF() * 1.2));
+            ink.setAlphaF(std::clamp(ink.alphaF() * 1.2, 0.6, 1.0));
             VKSymbol::drawKind(p, box, *kind, ink, 0.56);
         }
         return pixmap;
@@ -211,7 +216,8 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
         }
         painter->drawImage(target, last, QRectF(last.rect()));
     };
-    if (picture.isNull()) {
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (picture.isNull() || (kind && !DariVado::isPicture(*kind) && *kind != DariVado::Kind::video && pixels < leastPagePoints * dpr)) {
         plain();
         return;
     }

@@ -10,12 +10,10 @@
 #include "views/FolderMapItems.h"
 #include "views/FolderMapLayout.h"
 #include "views/FolderMapPhysics.h"
-#include "views/MapOverlay.h"
 #include "views/MapText.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
-#include <QGuiApplication>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -41,13 +39,12 @@ FolderMapLayout::Sight FolderMap::sight() const
     for (const QWidget* cover : covers)
         if (!cover->isHidden())
             seen.covered.push_back(inWorld(QRectF(cover->geometry().translated(-origin))));
-    // The caption comes and goes with every line the run says: its band is
-    // kept free whether or not a line shows now, so names never jump with it.
-    const double W = viewport()->width(), H = viewport()->height();
-    const double shift = hud_->isHidden() ? 0 : MapOverlay::panelWidth + 24;
-    const double band = std::max(std::min(W - rightInset_ - shift - 160, 620.0), 240.0);
-    const double centre = QGuiApplication::layoutDirection() == Qt::RightToLeft ? (W - rightInset_ - shift) / 2 : shift + (W - rightInset_ - shift) / 2;
-    seen.covered.push_back(inWorld(QRectF(centre - band / 2, H - 66, band, 66)));
+    // The caption comes and goes with every line the run says: the band of
+    // its widest one-line box is kept free whether or not a line shows now,
+    // so names never jump with it.
+    const FolderMapLayout::Frame frame = layoutFrame();
+    const QRectF line = FolderMapLayout::captionBox(frame, QSizeF(FolderMapLayout::captionWidest, 17), zoomButtons_->sizeHint());
+    seen.covered.push_back(inWorld(QRectF(line.left(), line.top(), line.width(), frame.bounds.height() - line.top())));
     return seen;
 }
 
@@ -81,15 +78,18 @@ void FolderMap::placeLabels()
     const double dot = field.dotSide;
     for (const Hub* hub : shown) {
         // The files that will rest by this hub, told from the plan: the dots
-        // learn their hub only after the names are placed for a new plan.
+        // learn their hub only after the names are placed for a new plan, and
+        // a listing's dots are made after its hubs, some a slice at a time.
         const int count = !hub->bucket.isEnabled ? 0 : int(std::count_if(hub->bucket.itemIDs.begin(), hub->bucket.itemIDs.end(), [&](const QUuid& id) {
-            return physics_.dots.contains(id) && !plan_.unticked.contains(id);
+            return (physics_.dots.contains(id) || waiting_.contains(id)) && !plan_.unticked.contains(id);
         }));
-        const MapHubSpot spot {hub->position, hub->radius, hub->angle};
+        const MapHubSpot spot = physics_.hubs.value(hub->bucket.id, MapHubSpot {hub->position, hub->radius, hub->angle});
+        // Neighbours in a fan push each other a little off their slots, in a
+        // fan closed up for a near neighbour farther.
+        const double push = FolderMapPhysics::closedUp(spot, count, dot) ? 0.35 : 0.2;
         for (int i = 0; i < std::min(count, FolderMapPhysics::fanLimit); ++i) {
             const QPointF at = FolderMapPhysics::kept(field, FolderMapPhysics::slotOf(spot, i, count, dot));
-            // Neighbours in a fan push each other a little off their slots.
-            const double room = dot / 2 + std::max(2 * k, 0.2 * dot);
+            const double room = dot / 2 + std::max(2 * k, push * dot);
             keepOff.emplace_back(at - QPointF(room, room), QSizeF(2 * room, 2 * room));
         }
     }
@@ -116,7 +116,13 @@ void FolderMap::placeLabels()
     }
     QPainterPath lines;
     const QRectF screen = onScreen();
-    for (Hub* hub : shown) {
+    // Names are placed across the map from one side to the other: on a
+    // crowded ring the names above and below the orb then alternate, one by
+    // its hub and the next a step farther in, and none is left squeezed
+    // between two placed before it.
+    std::vector<Hub*> across = shown;
+    std::stable_sort(across.begin(), across.end(), [](const Hub* a, const Hub* b) { return a->position.x() < b->position.x() - 1e-6; });
+    for (Hub* hub : across) {
         // A hub out of sight has no name on screen: pulled in from beside it,
         // the name would stand by another hub and read as its.
         const bool inSight = screen.intersects(QRectF(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius)));
@@ -125,12 +131,14 @@ void FolderMap::placeLabels()
         if (!inSight)
             continue;
         const QString name = FolderMapLayout::shortName(hub->bucket, plan_.buckets);
-        hub->label->setPlain(shown.size() > FolderMapLayout::crowdedRing ? FolderMapLayout::oneLine(name) : name);
-        const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()));
+        const bool crowded = shown.size() > FolderMapLayout::crowdedRing;
+        hub->label->setPlain(crowded ? FolderMapLayout::oneLine(name) : name);
+        const FolderMapLayout::LabelSize size = FolderMapLayout::labelSize(hub->label->plain().value_or(QString()),
+            crowded ? FolderMapLayout::crowdedLabelWidth : FolderMapLayout::labelWidth);
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
         hub->count->setSize({80, 14});
-        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen, &keepOff);
+        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen, &keepOff, crowded);
         hub->label->setPos(centre);
         hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
         const QRectF box(centre - QPointF(size.width, size.height) * k / 2, QSizeF(size.width, size.height + 16) * k);

@@ -27,6 +27,19 @@ QString lastComponent(const QString& path)
     return trimmed.section(QLatin1Char('/'), -1);
 }
 
+// Whether a line passes through a rectangle.
+bool crosses(const QLineF& line, const QRectF& box)
+{
+    if (box.contains(line.p1()) || box.contains(line.p2()))
+        return true;
+    const QLineF edges[] {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()}, {box.bottomRight(), box.bottomLeft()},
+        {box.bottomLeft(), box.topLeft()}};
+    for (const QLineF& edge : edges)
+        if (line.intersects(edge) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
 double area(const QRectF& a, const QRectF& b)
 {
     const QRectF cut = a.intersected(b);
@@ -90,7 +103,8 @@ std::vector<HubPlace> ring(const Frame& frame, const std::vector<QString>& famil
             }
         }
         const double angle = a + step / 2;
-        places.push_back({middle + radius * QPointF(std::cos(angle), std::sin(angle)), angle});
+        const double neighbour = families.size() > 1 ? 2 * radius * std::sin(step / 2) : std::numeric_limits<double>::infinity();
+        places.push_back({middle + radius * QPointF(std::cos(angle), std::sin(angle)), angle, neighbour});
         a += step;
     }
     return places;
@@ -148,12 +162,11 @@ QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width)
         const double fy = std::max(std::abs(box.top() - middle.y()), std::abs(box.bottom() - middle.y()));
         return std::pair {std::hypot(dx, dy), std::hypot(fx, fy)};
     };
-    // A wide title at a slant reaches back across its arc: it moves out until
-    // it clears the arc, or, where the view's edge stops it, inside the arc.
+    // The title hugs its arc: it stands as near as clears the arc (a wide
+    // title at a slant reaches back across it, so stands farther out), or,
+    // where the view's edge stops it, inside the arc.
     const QPointF first = kept(middle + 1.5 * frame.ringRadius() * out);
-    if (reach(first).first >= arc + titleGap)
-        return first;
-    for (double r = 1.5 * frame.ringRadius(); r < 3 * frame.ringRadius(); r += 4) {
+    for (double r = arc + titleGap + titleHeight / 2; r < 3 * frame.ringRadius(); r += 2) {
         const QPointF at = kept(middle + r * out);
         if (reach(at).first >= arc + titleGap)
             return at;
@@ -265,18 +278,39 @@ QFont labelFont() { return VKType::system(12, QFont::DemiBold); }
 QString oneLine(const QString& text)
 {
     const QFontMetricsF metrics(labelFont());
-    return metrics.elidedText(text, Qt::ElideMiddle, labelWidth - 18 - 1);
+    return metrics.elidedText(text, Qt::ElideMiddle, crowdedLabelWidth - 18 - 1);
 }
 
-LabelSize labelSize(const QString& text)
+LabelSize labelSize(const QString& text, double widest)
 {
     const QFontMetricsF metrics(labelFont());
     const double width = std::ceil(metrics.horizontalAdvance(text)) + 18;
-    if (width <= labelWidth)
+    if (width <= widest)
         return {width, 17, false};
-    const QRectF box = metrics.boundingRect(QRectF(0, 0, 132, 200), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, widest - 18, 200), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     const int lines = std::max(1, int(std::ceil(box.height() / 15)));
-    return {labelWidth, 17.0 + 15.0 * (lines - 1), true};
+    return {widest, 17.0 + 15.0 * (lines - 1), true};
+}
+
+namespace {
+// The widest the box can be: the map's free width less a margin each side.
+double captionRoom(const Frame& frame) { return std::clamp(frame.bounds.width() - frame.rightInset - 48, 240.0, captionWidest); }
+} // namespace
+
+double captionMeasure(const Frame& frame) { return captionRoom(frame) - 90; }
+
+QRectF captionBox(const Frame& frame, QSizeF text, QSizeF buttons)
+{
+    const double W = frame.bounds.width() - frame.rightInset, H = frame.bounds.height();
+    const double width = std::min(std::ceil(text.width()) + 94, captionRoom(frame));
+    const double height = std::max(std::ceil(text.height()) + 24, 44.0);
+    const double x = W / 2 - width / 2;
+    double y = H - height - 22;
+    // The zoom buttons stand 16 points in from a bottom corner.
+    const double clear = 16 + buttons.width() + 12;
+    if (x < clear)
+        y = std::min(y, H - 16 - buttons.height() - 10 - height);
+    return {x, y, width, height};
 }
 
 QPointF intoRoom(const QRectF& box, const QRectF& room)
@@ -290,12 +324,19 @@ QPointF intoRoom(const QRectF& box, const QRectF& room)
 }
 
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight, std::vector<QRectF>* keepOff)
+    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight, std::vector<QRectF>* keepOff, bool crowded)
 {
     struct Candidate {
         double reach;
         double side;
     };
+    const QPointF inward(-std::cos(angle), -std::sin(angle));
+    // Of two sides equally near, the lower one is tried first (the one after
+    // it where the ring runs level): hubs facing each other across the ring
+    // hold their names alike, mirrored, not one above and one below.
+    QPointF along(std::sin(angle), -std::cos(angle));
+    if (along.y() < -1e-6 || (std::abs(along.y()) <= 1e-6 && along.x() < 0))
+        along = -along;
     // Rings of spots farther and farther towards the middle, the wider sides
     // from the third and fifth ring on; then a few beyond the hub.
     std::vector<Candidate> candidates;
@@ -304,6 +345,23 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         for (double side : {0.0, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0})
             if (std::abs(side) < 2 || (std::abs(side) < 3 && j >= 2) || j >= 4)
                 candidates.push_back({reach, side});
+        // Right beside the disc, across the hub's line: under or over a hub
+        // to the side of the orb, beside one above or below it, 4 points
+        // clear of the disc (the count line hangs under the name), or a
+        // little farther, clear of the first file of a fan.
+        if (j <= 1) {
+            const double unit = (size.width / 2 + 8) * k;
+            const bool level = std::abs(along.x()) > std::abs(along.y());
+            const double gap = (4 + 12 * j) * k;
+            const double after = radius + gap + (level ? size.width / 2 : size.height / 2) * k;
+            const double before = radius + gap + (level ? size.width / 2 : size.height / 2 + 16) * k;
+            candidates.push_back({0, after / unit});
+            candidates.push_back({0, -before / unit});
+        }
+        // Between neighbours' names a crowded ring has room for a nudge, not a step.
+        if (crowded)
+            for (double side : {0.25, -0.25, 0.5, -0.5})
+                candidates.push_back({reach, side});
     }
     for (int j = 0; j <= 6; ++j)
         for (double side : {0.0, 1.0, -1.0, 2.0, -2.0})
@@ -311,17 +369,23 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
                 candidates.push_back({-(radius + (22 + 16 * j + size.height / 2) * k), side});
     // Nearest the hub first, towards the middle or away from it: among free
     // spots the name takes the one closest to its own hub.
+    // On a crowded ring the spots beyond a hub lie past its files, out by
+    // the family arcs: every spot inward comes first, a step or two in
+    // towards the middle on the hub's own line.
     std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-        const auto distance = [&](const Candidate& c) { return std::hypot(c.reach, c.side * (size.width / 2 + 8) * k); };
+        const auto distance = [&](const Candidate& c) {
+            return std::hypot(c.reach, c.side * (size.width / 2 + 8) * k) + (crowded && c.reach < 0 ? 1e4 : 0);
+        };
         return distance(a) < distance(b);
     });
 
-    const QPointF inward(-std::cos(angle), -std::sin(angle));
-    const QPointF along(std::sin(angle), -std::cos(angle));
     // A label about as near another hub as its own is read as that hub's
     // name, however free the spot is: a spot must be clearly this hub's,
     // its distance to it at most `ownShare` of the distance to any other.
-    constexpr double ownShare = 0.7;
+    // On a crowded ring the neighbours stand too close for that: a spot
+    // nearer this hub than any other will do, the line to it telling whose
+    // name it is.
+    const double ownShare = crowded ? 0.999 : 0.7;
     auto strayed = [&](QPointF centre) {
         const double own = QLineF(centre, hub).length();
         double nearest = std::numeric_limits<double>::infinity();
@@ -363,12 +427,26 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
                 score += 3 * area(box, cover);
         }
         double hard = 0;
-        if (keepOff)
+        if (keepOff) {
             for (const QRectF& kept : *keepOff)
                 hard += area(box, kept);
+            // A name that stands off is tied by a line: a line across a
+            // title, a name or a file reads as tying the name to it.
+            const QRectF named(box.left() + 3 * k, box.top() + 2 * k, box.width() - 6 * k, box.height() - 4 * k);
+            if (const auto line = leader(hub, radius, named, 14 * k))
+                for (const QRectF& kept : *keepOff)
+                    if (crosses(*line, kept))
+                        score += 1500 * k * k;
+        }
         const double stray = strayed(centre);
         const int tier = stray <= 0 && hard == 0 ? 0 : stray < 1 - ownShare && hard == 0 ? 1 : stray < 1 - ownShare ? 2 : 3;
-        const double rank = tier == 3 ? stray : tier == 2 ? hard * 1e6 + score : score;
+        // Every point farther from the hub weighs as much as 10 square points
+        // of what the name lies on (30 on a crowded ring): a name by its hub
+        // touching the corner of a disc's square or the orb's outer ring
+        // beats one far off tied by a long line. On a crowded ring the spots
+        // beyond the hub come last.
+        const double away = crowded ? 30 * QLineF(centre, hub).length() + (c.reach < 0 ? 1e6 : 0) : 10 * QLineF(centre, hub).length();
+        const double rank = tier == 3 ? stray : tier == 2 ? hard * 1e6 + score + away : score + away;
         if (rank < tiers[tier].score)
             tiers[tier] = {rank, centre, box};
         if (tier == 0 && score == 0)
@@ -380,6 +458,10 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
             picked = &tier;
             break;
         }
+    // With no free spot inward, a name on a crowded ring goes wherever one is
+    // free, as on any ring: standing off beats lying on a neighbour.
+    if (crowded && picked != &tiers[0] && picked != &tiers[1])
+        return placeLabel(hub, radius, angle, size, k, obstacles, hubs, sight, keepOff, false);
     obstacles.push_back(picked->box);
     if (keepOff)
         keepOff->push_back(picked->box);

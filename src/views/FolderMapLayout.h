@@ -27,6 +27,9 @@ inline constexpr double labelWidth = 150;       // a hub name wider than this wr
 struct Frame {
     QSizeF bounds;
     double rightInset = 0;   // covered by a side panel
+    // The map keeps this set: its overlay is hidden only while a card stands
+    // over the map in its place (the done card), and the constellation keeps
+    // clear of its corner all the same, so no hub is under it when it comes back.
     bool overlayShown = true;
     bool overlayRight = false; // right to left: the overlay stands at the right edge
 
@@ -54,6 +57,7 @@ struct FamilyRun {
 struct HubPlace {
     QPointF position;
     double angle = 0;
+    double neighbour = 0; // the distance to the next hub on the ring; infinite for a lone hub
 };
 
 // Places `families.size()` hubs clockwise from the top and groups neighbours of
@@ -87,11 +91,24 @@ struct LabelSize {
     bool wraps = false;
 };
 QFont labelFont();
-LabelSize labelSize(const QString& text);
-// On a crowded ring a long name keeps one line, its middle giving way: wrapped
-// names there cover their neighbours' names and the family titles.
+// A name wider than `widest` wraps within it.
+LabelSize labelSize(const QString& text, double widest = labelWidth);
+// On a crowded ring a name keeps one line, a little wider than elsewhere
+// before its middle gives way: wrapped names there cover their neighbours'
+// names and the family titles.
 inline constexpr size_t crowdedRing = 8;
+inline constexpr double crowdedLabelWidth = 190;
 QString oneLine(const QString& text);
+
+// The caption's box at the map's foot, for a sentence measuring `text` when
+// wrapped within `captionMeasure(frame)`: as wide as the sentence needs up to
+// `captionWidest`, centred on the map's whole free width (the column the
+// window's notices stand in too, whatever the overlay in the top corner
+// does). A box too wide to pass between the zoom buttons (`buttons` in a
+// bottom corner) stands above them.
+inline constexpr double captionWidest = 620;
+double captionMeasure(const Frame& frame);
+QRectF captionBox(const Frame& frame, QSizeF text, QSizeF buttons);
 
 // What of the map the person sees: the part of the world on screen, and what
 // stands over the map there (the orb, the overlay, its buttons and caption).
@@ -110,9 +127,11 @@ QPointF intoRoom(const QRectF& box, const QRectF& room);
 // moved inside its room, so no name is cut at the map's edge, and a spot under
 // something covering the map counts as hidden there. What `keepOff` holds
 // (other names, titles, files) is never covered while a spot by this hub is
-// free of it; the chosen box joins it too.
+// free of it; the chosen box joins it too. On a `crowded` ring a name keeps
+// inward of its hub, a step farther in where a neighbour's name stands.
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs = {}, const std::optional<Sight>& sight = std::nullopt, std::vector<QRectF>* keepOff = nullptr);
+    const std::vector<QPointF>& hubs = {}, const std::optional<Sight>& sight = std::nullopt, std::vector<QRectF>* keepOff = nullptr,
+    bool crowded = false);
 
 // The thin line that ties a label standing off from its hub back to it: from
 // the disc's rim to the nearest point of the label's box. None when the label

@@ -157,19 +157,13 @@ void FolderMap::rewind()
 
 void FolderMap::layoutCaption()
 {
-    const double W = viewport()->width(), H = viewport()->height();
-    const double h = hud_->isHidden() ? 0 : MapOverlay::panelWidth + 24;
-    const double M = std::max(std::min(W - rightInset_ - h - 160, 620.0), 240.0);
+    const FolderMapLayout::Frame frame = layoutFrame();
     const QFontMetricsF metrics(subtitle_->font());
-    const QRectF measured = metrics.boundingRect(QRectF(0, 0, M - 90, 200), Qt::TextWordWrap, captionFull_);
-    const double tw = std::ceil(measured.width()), th = std::ceil(measured.height());
-    const double B = std::min(tw + 94, M), C = std::max(th + 24, 44.0);
-    double x = h + (W - rightInset_ - h) / 2 - B / 2;
-    // In Arabic the overlay stands on the right: the free part begins at 0.
-    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
-        x = (W - rightInset_ - h) / 2 - B / 2;
-    const double y = H - C - 22;
-    captionBox_->setGeometry(QRectF(x, y, B, C).toRect());
+    const QRectF measured = metrics.boundingRect(QRectF(0, 0, FolderMapLayout::captionMeasure(frame), 200), Qt::TextWordWrap, captionFull_);
+    const double th = std::ceil(measured.height());
+    const QRectF box = FolderMapLayout::captionBox(frame, measured.size(), zoomButtons_->sizeHint());
+    const double B = box.width(), C = box.height();
+    captionBox_->setGeometry(box.toRect());
     for (QWidget* child : captionBox_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child != subtitle_ && std::find(bars_.begin(), bars_.end(), child) == bars_.end())
             child->setGeometry(captionBox_->rect());

@@ -9,10 +9,30 @@ double squared(QPointF p) { return p.x() * p.x() + p.y() * p.y(); }
 
 } // namespace
 
+double FolderMapPhysics::fanStep(const MapHubSpot& hub, int count, double side)
+{
+    const int k = std::min(count, fanLimit);
+    double step = std::min(1.6 / k, 0.34);
+    // On a crowded ring the fan closes up to keep half the way to the next
+    // hub: two neighbours' cards never lie in one another's piles.
+    if (k > 1 && std::isfinite(hub.neighbour)) {
+        const double reach = hub.radius + 1.3 * side;
+        const double half = std::clamp((hub.neighbour / 2 - side / 2 - 3) / reach, 0.0, 1.0);
+        step = std::min(step, std::asin(half) / ((k - 1) / 2.0));
+    }
+    return step;
+}
+
+bool FolderMapPhysics::closedUp(const MapHubSpot& hub, int count, double side)
+{
+    const int k = std::min(count, fanLimit);
+    return k > 1 && fanStep(hub, count, side) < std::min(1.6 / k, 0.34) - 1e-9;
+}
+
 QPointF FolderMapPhysics::slotOf(const MapHubSpot& hub, int i, int count, double side)
 {
     const int k = std::min(count, fanLimit);
-    const double angle = hub.angle + (i - (k - 1) / 2.0) * std::min(1.6 / k, 0.34);
+    const double angle = hub.angle + (i - (k - 1) / 2.0) * fanStep(hub, count, side);
     const double distance = hub.radius + 0.95 * side + (i % 2 ? 0.35 * side : 0);
     return hub.position + distance * QPointF(std::cos(angle), std::sin(angle));
 }

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QUuid>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct MapHubSpot {
     QPointF position;
     double radius = 20;
     double angle = 0;
+    // How far the nearest other hub stands: a fan opens no wider than keeps
+    // its cards off the neighbour's.
+    double neighbour = std::numeric_limits<double>::infinity();
 };
 
 // What one step needs to know of the view.
@@ -67,6 +71,11 @@ public:
 
     // Where the i-th of `count` dots of a hub rests in its fan.
     static QPointF slotOf(const MapHubSpot& hub, int i, int count, double side);
+    // The angle between two neighbours in a hub's fan of `count` dots, and
+    // whether the fan closed up for a near neighbour (its dots then push
+    // each other farther off their slots).
+    static double fanStep(const MapHubSpot& hub, int count, double side);
+    static bool closedUp(const MapHubSpot& hub, int count, double side);
     // The part of the view a dot's centre keeps inside: a card stays clear of
     // the map's edges by more than its shadow, so none reads as cut off by
     // the columns beside the map.

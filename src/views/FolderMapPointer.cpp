@@ -16,6 +16,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <cmath>
+#include <limits>
 
 using namespace FolderMapItems;
 
@@ -138,7 +139,8 @@ void FolderMap::place(QPointF p, const std::optional<QUuid>& describedHub)
         return QRectF(std::max(std::min(x, W - rightInset_ - size.width() - 8), 8.0), std::max(std::min(y, H - size.height() - 8), 8.0), size.width(),
             size.height());
     };
-    // What else the card would hide: the score overlay (twice as bad) and the family titles.
+    // What else the card would hide: the score overlay (twice as bad), the
+    // other hubs with their names, and the family titles.
     const auto hides = [&](const QRectF& spot) {
         const auto covered = [&](const QRectF& box) {
             const QRectF cut = box.intersected(spot);
@@ -151,23 +153,28 @@ void FolderMap::place(QPointF p, const std::optional<QUuid>& describedHub)
             cover += covered(title);
         return cover;
     };
-    // Below the pointer and after it first; where that hides the hub the card
-    // tells of, the overlay, or other hubs, names and titles, the spot round
-    // the pointer that hides the least of them, never the pointer's own.
-    const QRectF spots[] {at(near, p.y() + 18), at(far, p.y() + 18), at(near, p.y() - size.height() - 18), at(far, p.y() - size.height() - 18),
-        at(near, p.y() - size.height() / 2.0), at(far, p.y() - size.height() / 2.0), at(near, kept.bottom() + 8), at(far, kept.bottom() + 8)};
-    QRectF chosen = spots[0];
-    double least = hides(chosen);
-    for (const QRectF& spot : spots) {
-        if (least <= 0)
-            break;
-        if (spot.adjusted(-6, -6, 6, 6).contains(p))
-            continue;
-        if (const double cover = hides(spot); cover < least) {
-            least = cover;
-            chosen = spot;
+    // Beside the pointer, after it first, then before it, below, above or
+    // level with it; also against the map's edges on either side, where a
+    // spot beside the pointer would lie on a neighbouring hub. The spot that
+    // hides least wins, the nearer of two that hide about as much; never one
+    // under the pointer itself.
+    const double xs[] {near, far, W - rightInset_ - size.width() - 8, 8};
+    const double ys[] {p.y() + 18, p.y() - size.height() - 18, p.y() - size.height() / 2.0, kept.bottom() + 8, kept.top() - size.height() - 8};
+    QRectF chosen = at(near, p.y() + 18);
+    double best = std::numeric_limits<double>::infinity();
+    for (const double y : ys)
+        for (const double x : xs) {
+            const QRectF spot = at(x, y);
+            if (spot.adjusted(-6, -6, 6, 6).contains(p))
+                continue;
+            const QPointF gap(std::max({spot.left() - p.x(), 0.0, p.x() - spot.right()}), std::max({spot.top() - p.y(), 0.0, p.y() - spot.bottom()}));
+            // A label's worth of cover outweighs about 250 points of distance.
+            const double rank = hides(spot) + 4 * std::hypot(gap.x(), gap.y());
+            if (rank < best) {
+                best = rank;
+                chosen = spot;
+            }
         }
-    }
     preview_->setGeometry(chosen.toRect());
 }
 

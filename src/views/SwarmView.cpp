@@ -149,10 +149,27 @@ double SwarmView::labelWidth() const
 
 QString SwarmView::shownName(int group) const
 {
-    // One line, however long the name: its middle gives way, so both ends of
-    // a path like "Invoices › 2024" stay readable.
+    // One line, however long the name. A path gives way from its start, a
+    // whole level at a time, so the folder the files went into is read in
+    // full ("… › Household and car"); only a last level that is itself too
+    // long loses its end.
     const QFontMetricsF metrics(VKType::system(12, QFont::DemiBold));
-    return metrics.elidedText(groups_[size_t(group)].name, Qt::ElideMiddle, labelWidth());
+    const QString& name = groups_[size_t(group)].name;
+    const double room = labelWidth();
+    if (metrics.horizontalAdvance(name) <= room)
+        return name;
+    for (const QString& separator : {QStringLiteral(" › "), QStringLiteral(" ‹ ")}) {
+        QStringList levels = name.split(separator);
+        while (levels.size() > 1) {
+            levels.removeFirst();
+            const QString shorter = QStringLiteral("…") + separator + levels.join(separator);
+            if (metrics.horizontalAdvance(shorter) <= room)
+                return shorter;
+        }
+        if (name.contains(separator))
+            return metrics.elidedText(levels.constLast(), Qt::ElideRight, room);
+    }
+    return metrics.elidedText(name, Qt::ElideRight, room);
 }
 
 // The names of one row stand on one line above its clusters and their counts

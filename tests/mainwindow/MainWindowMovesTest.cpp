@@ -434,4 +434,13 @@ TEST_F(WindowMovesTest, TheDoneCardCoversNothingAndShowsItsButtonsWhole)
     window->dismissDone();
     ASSERT_TRUE(waitFor([this] { return !window->isDoneShown(); }));
     EXPECT_TRUE(map->hud()->isVisible());
+    // The map was laid out again for the sorted folder while the card hid
+    // the score: the score comes back over no folder.
+    for (const QUuid& id : map->hubOrder()) {
+        const auto hub = map->hubLook(id);
+        ASSERT_TRUE(hub);
+        const double rim = hub->radius * map->zoom();
+        const QRectF disc(map->viewPoint(hub->position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim));
+        EXPECT_FALSE(disc.intersects(QRectF(map->hud()->geometry()))) << "a folder lies under the score";
+    }
 }

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,10 +39,23 @@ bool settles(const std::function<bool()>& done, int ms = 20000)
     return true;
 }
 
+// A small landscape, as a photo reads at a glance: sky over ground in the
+// given colour, not a flat block of it.
 QByteArray png(const QColor& colour)
 {
     QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 30);
+    sky.setColorAt(0, QColor(120, 170, 215));
+    sky.setColorAt(1, QColor(225, 215, 190));
+    painter.fillRect(0, 0, 64, 30, sky);
+    QLinearGradient ground(0, 28, 0, 48);
+    ground.setColorAt(0, colour.lighter(130));
+    ground.setColorAt(1, colour.darker(160));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawPolygon(QPolygonF {QPointF(0, 34), QPointF(22, 26), QPointF(44, 31), QPointF(64, 24), QPointF(64, 48), QPointF(0, 48)});
+    painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -66,7 +80,7 @@ protected:
     QString fixture(const QString& name)
     {
         const QString folder = dir.path() + QLatin1Char('/') + name;
-        const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow, Qt::magenta, Qt::cyan};
+        const QColor colours[] = {QColor(160, 90, 70), QColor(80, 130, 70), QColor(70, 100, 150), QColor(170, 140, 70), QColor(130, 90, 130), QColor(70, 140, 140)};
         for (int i = 0; i < 6; ++i) {
             EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/note %1.txt").arg(i + 1), "Agenda for Tuesday " + QByteArray::number(i)));
             EXPECT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/backup %1.zip").arg(i + 1), QByteArray(300 + i, 'z')));

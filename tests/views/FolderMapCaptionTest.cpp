@@ -1,5 +1,6 @@
 #include "MapFixture.h"
 
+#include "design/Pill.h"
 #include "views/FolderMap.h"
 #include "views/MapOverlay.h"
 
@@ -43,25 +44,45 @@ TEST(FolderMapCaption, TypesFourCharactersAStepWithACursor)
     EXPECT_TRUE(map.captionShown().isEmpty());
 }
 
-TEST(FolderMapCaption, TheBoxIsSizedForTheWholeLineAndCentredInTheFreePart)
+// The caption stands in one column with the window's notices: centred on the
+// map's whole width whatever the overlay in the top corner does, as wide as
+// its sentence needs (a short sentence keeps one line), never on the zoom
+// buttons, in either reading direction.
+TEST(FolderMapCaption, TheBoxIsSizedForTheWholeLineAndCentredOnTheMap)
 {
-    MapClock time(true);
-    Live view;
-    FolderMap& map = view.map;
-    map.speak(QStringLiteral("Reading"));
-    EXPECT_EQ(map.captionShown(), QStringLiteral("Reading")); // reduced motion: whole at once
-    EXPECT_FALSE(map.isSpeaking());
-    const QRect box = map.captionGeometry();
-    EXPECT_EQ(box.height(), 44);
-    EXPECT_EQ(box.bottom() + 1, 700 - 22);
-    // The overlay's 274 points stay free at the leading side.
-    EXPECT_NEAR(box.center().x() + 0.5, 274 + (1000 - 274) / 2.0, 1.0);
-    map.speak(QString(400, QLatin1Char('w')));
-    EXPECT_LE(map.captionGeometry().width(), std::min(1000 - 274 - 160, 620));
-    map.resize(600, 500);
-    map.speak(QStringLiteral("A long line that will need to wrap somewhere in a narrow map"));
-    EXPECT_LE(map.captionGeometry().width(), 240);
-    EXPECT_GT(map.captionGeometry().height(), 44);
+    for (const bool arabic : {false, true}) {
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const std::string language = arabic ? " right to left" : " left to right";
+        MapClock time(true);
+        Live view;
+        FolderMap& map = view.map;
+        const auto buttons = [&] {
+            const QWidget* zoom = map.findChild<Pill*>()->parentWidget();
+            return QRect(zoom->mapTo(&map, QPoint()), zoom->size());
+        };
+        for (const QSize size : {QSize(1000, 700), QSize(692, 730), QSize(600, 500), QSize(420, 400)}) {
+            map.resize(size);
+            QCoreApplication::processEvents();
+            const std::string at = " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()) + language;
+            for (const QString& line : {QStringLiteral("Reading"), QStringLiteral("All tidy. 6 files are in 2 folders, and nothing was deleted."),
+                     QStringLiteral("راجع ما لست متأكدًا منه: ٦ ملفات"), QString(400, QLatin1Char('w'))}) {
+                map.speak(line);
+                EXPECT_EQ(map.captionShown(), line); // reduced motion: whole at once
+                EXPECT_FALSE(map.isSpeaking());
+                const QRect box = map.captionGeometry();
+                EXPECT_NEAR(box.center().x() + 0.5, size.width() / 2.0, 1.0) << at;
+                EXPECT_GE(box.left(), 0) << at;
+                EXPECT_LE(box.right(), size.width()) << at;
+                EXPECT_LE(box.width(), 620) << at;
+                EXPECT_FALSE(box.intersects(buttons())) << "the caption lies on the zoom buttons" << at;
+                EXPECT_LE(box.bottom() + 1, size.height() - 22) << at;
+                if (line.size() < 70 && size.width() >= 692) {
+                    EXPECT_EQ(box.height(), 44) << "a short sentence wraps" << at;
+                }
+            }
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(FolderMapMoments, DiscoveriesLeaveEverySixTenthsAndLandInOrder)

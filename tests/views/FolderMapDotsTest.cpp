@@ -324,6 +324,36 @@ TEST(FolderMapDots, APaintMakesABoundedNumberOfPictureSpritesAndTheNextPaintsThe
 
 // Files of one type show one icon card: their dots share its sprite, made
 // once, and made again when the picture, the border or the size changes.
+// A page of text, a sheet or a slide shrunk to a dot is specks: a small dot
+// of such a file shows its kind's symbol instead, while a photo's dot keeps
+// its picture; zoomed in far enough to read, the page shows again.
+TEST(FolderMapDots, ASmallDotOfAPageShowsItsKindAndAPhotoItsPicture)
+{
+    QImage red(64, 64, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    DotGrid grid(red, false);
+    for (int i = 0; i < DotGrid::count; ++i)
+        grid.dots[size_t(i)]->kind = i % 2 ? DariVado::Kind::photo : DariVado::Kind::document;
+    grid.grab();
+    const auto isRed = [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; };
+    EXPECT_EQ(grid.countShowing(isRed), DotGrid::count / 2) << "only the photos show their pictures";
+
+    // One page dot drawn at 60 points: the page reads, and shows.
+    FolderMapItems::DotItem big;
+    big.fill = Qt::white;
+    big.border = Qt::white;
+    big.picture = red;
+    big.kind = DariVado::Kind::document;
+    big.resize(60);
+    big.setPos(QPointF(40, 40));
+    QImage canvas(80, 80, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    big.paint(&painter, 1.0);
+    painter.end();
+    EXPECT_TRUE(isRed(canvas.pixel(40, 40)));
+}
+
 TEST(FolderMapDots, DotsShowingOnePictureShareOneSpriteRemadeWhenTheirLookChanges)
 {
     QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);

@@ -124,6 +124,10 @@ TEST(FolderMapLayout, NeighboursOfOneFamilyShareAnArc)
         const double nearest = std::hypot(std::max({box.left() - wide.middle().x(), 0.0, wide.middle().x() - box.right()}),
             std::max({box.top() - wide.middle().y(), 0.0, wide.middle().y() - box.bottom()}));
         EXPECT_TRUE(inside == 4 || nearest > arc) << "run at " << c;
+        // And it hugs the arc, not hanging out beyond it.
+        if (inside == 0) {
+            EXPECT_LE(nearest - arc, 8) << "run at " << c;
+        }
     }
 }
 
@@ -249,8 +253,12 @@ TEST(FolderMapLayout, ACrowdedRingKeepsLongNamesOnOneLine)
     const QString longName = QStringLiteral("Holidays – United Kingdom, October 2025");
     ASSERT_TRUE(labelSize(longName).wraps);
     const QString shown = oneLine(longName);
-    EXPECT_FALSE(labelSize(shown).wraps);
-    EXPECT_DOUBLE_EQ(labelSize(shown).height, 17);
+    EXPECT_FALSE(labelSize(shown, crowdedLabelWidth).wraps);
+    EXPECT_DOUBLE_EQ(labelSize(shown, crowdedLabelWidth).height, 17);
+    // A name a little too wide for one line elsewhere is kept whole there.
+    const QString tables = QStringLiteral("Spreadsheets and tables");
+    EXPECT_EQ(oneLine(tables), tables);
+    EXPECT_FALSE(labelSize(tables, crowdedLabelWidth).wraps);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Holi")) && shown.endsWith(QStringLiteral("2025")) && shown.contains(QChar(0x2026)))
         << shown.toStdString();
     EXPECT_EQ(oneLine(QStringLiteral("Audio")), QStringLiteral("Audio"));
@@ -288,4 +296,32 @@ TEST(FolderMapLayout, LabelsTakeTheFirstFreeSpotOrTheLeastCovered)
     std::vector<QRectF> wall {QRectF(-10000, -10000, 20000, 20000)};
     const QPointF covered = placeLabel(hub, 20, angle, size, 1, wall);
     EXPECT_NEAR(covered.y(), 142, 1e-9);
+}
+
+// Two hubs facing each other across the orb, kept from the spots straight
+// inward and outward: both names step aside the same way on screen, so they
+// read as a pair (mirror images), not one above its hub and one below.
+TEST(FolderMapLayout, HubsFacingEachOtherHoldTheirNamesAlike)
+{
+    const LabelSize size {80, 17, false};
+    const QPointF middle(500, 350);
+    const std::vector<QPointF> hubs {middle + QPointF(200, 0), middle - QPointF(200, 0), middle + QPointF(0, 200), middle - QPointF(0, 200)};
+    for (const auto& [first, second] : {std::pair {0, 1}, std::pair {2, 3}}) {
+        std::vector<QRectF> obstacles {QRectF(middle - QPointF(170, 170), QSizeF(340, 340))};
+        for (const QPointF& hub : hubs)
+            obstacles.emplace_back(QRectF(middle + 1.45 * (hub - middle) - QPointF(60, 60), QSizeF(120, 120)));
+        std::vector<QPointF> offsets;
+        for (const int i : {first, second}) {
+            const QPointF d = hubs[size_t(i)] - middle;
+            offsets.push_back(placeLabel(hubs[size_t(i)], 24, std::atan2(d.y(), d.x()), size, 1, obstacles, hubs) - hubs[size_t(i)]);
+        }
+        if (first == 0) {
+            EXPECT_NEAR(offsets[0].x(), -offsets[1].x(), 1e-6); // mirrored across the middle
+            EXPECT_NEAR(offsets[0].y(), offsets[1].y(), 1e-6);
+            EXPECT_GT(offsets[0].y(), 0); // below their hubs
+        } else {
+            EXPECT_NEAR(offsets[0].x(), offsets[1].x(), 1e-6);
+            EXPECT_NEAR(offsets[0].y(), -offsets[1].y(), 1e-6);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "views/FolderMapPhysics.h"
+#include "views/FolderMapLayout.h"
 
 #include <gtest/gtest.h>
+#include <QLineF>
 #include <cmath>
 #include <functional>
 
@@ -225,4 +227,51 @@ TEST(FolderMapPhysics, EdgeCasesOfTheStep)
     const MapDot& out = physics.dots[outside];
     EXPECT_EQ(out.position, QPointF(1000 - 22, 22)); // back inside the border at once, clear of it
     EXPECT_EQ(out.velocity, QPointF());
+}
+
+// Sixteen full hubs on the ring of a small map: each fan closes up enough to
+// keep its cards clear of its neighbours' cards and discs, so the piles stay
+// apart and each reads as its own hub's.
+TEST(FolderMapPhysics, FansOnACrowdedRingKeepApart)
+{
+    for (const QSizeF size : {QSizeF(1000, 700), QSizeF(820, 560), QSizeF(1440, 900)}) {
+        FolderMapLayout::Frame frame;
+        frame.bounds = size;
+        const auto places = FolderMapLayout::ring(frame, std::vector<QString>(16, QStringLiteral("By kind of file")));
+        MapField f;
+        f.width = size.width();
+        f.height = size.height();
+        f.middle = frame.middle();
+        f.dotSide = frame.dotSide(16, 96, 1);
+        FolderMapPhysics physics;
+        std::vector<QUuid> hubs;
+        for (const auto& place : places) {
+            const QUuid hub = QUuid::createUuid();
+            physics.hubs.insert(hub, {place.position, 30, place.angle, place.neighbour});
+            hubs.push_back(hub);
+            for (int i = 0; i < 6; ++i) {
+                const QUuid id = QUuid::createUuid();
+                physics.dots.insert(id, {place.position, {}, hub, false});
+                physics.order.push_back(id);
+            }
+        }
+        physics.settle(f);
+        for (int i = 0; i < 600; ++i)
+            physics.step(f);
+        const double s = f.dotSide;
+        for (const auto& [id, dot] : physics.dots.asKeyValueRange()) {
+            const QRectF card(dot.position - QPointF(s, s) / 2, QSizeF(s, s));
+            for (const auto& [other, next] : physics.dots.asKeyValueRange()) {
+                if (next.hub != dot.hub) {
+                    EXPECT_FALSE(card.intersects(QRectF(next.position - QPointF(s, s) / 2, QSizeF(s, s))))
+                        << "two hubs' cards meet at " << size.width() << "x" << size.height();
+                }
+            }
+            for (const QUuid& hub : hubs)
+                if (hub != *dot.hub) {
+                    const MapHubSpot& spot = physics.hubs[hub];
+                    EXPECT_GT(QLineF(dot.position, spot.position).length(), spot.radius) << "a card lies on another hub's disc";
+                }
+        }
+    }
 }

@@ -118,17 +118,21 @@ TEST(FolderMapScreenshots, SortHoverCardAndDoneSwarm)
                 QMouseEvent move(QEvent::MouseMove, at, map.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
                 QApplication::sendEvent(map.viewport(), &move);
                 ASSERT_TRUE(map.preview()->isVisible());
-                // The card opens away from the folder it tells of: its disc and name stay in sight.
-                const auto dot = map.dotLook(sample.items[0].id);
-                ASSERT_TRUE(dot && dot->hub);
-                const auto hub = map.hubLook(*dot->hub);
-                ASSERT_TRUE(hub);
+                // The card opens away from the folder it tells of, and, as the
+                // map has a free side, from every other folder: all discs and
+                // names stay in sight.
                 const QRectF card(map.preview()->geometry());
-                const double rim = hub->radius * map.zoom();
-                EXPECT_FALSE(card.intersects(QRectF(map.viewPoint(hub->position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim)))) << tag.toStdString();
-                const QPointF named = map.viewPoint(hub->label);
-                EXPECT_FALSE(card.intersects(QRectF(named - QPointF(hub->labelSize.width(), hub->labelSize.height()) / 2, hub->labelSize)))
-                    << tag.toStdString();
+                for (const Bucket& bucket : sample.plan.buckets) {
+                    const auto hub = map.hubLook(bucket.id);
+                    ASSERT_TRUE(hub);
+                    const double rim = hub->radius * map.zoom();
+                    EXPECT_FALSE(card.intersects(QRectF(map.viewPoint(hub->position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim))))
+                        << "the card covers " << bucket.name.toStdString() << " " << tag.toStdString();
+                    const QPointF named = map.viewPoint(hub->label);
+                    EXPECT_FALSE(card.intersects(QRectF(named - QPointF(hub->labelSize.width(), hub->labelSize.height()) / 2,
+                        QSizeF(hub->labelSize.width(), hub->labelSize.height() + 16))))
+                        << "the card covers the name of " << bucket.name.toStdString() << " " << tag.toStdString();
+                }
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(map.grab().save(shots + QStringLiteral("/hover-card-%1.png").arg(tag)));
             }

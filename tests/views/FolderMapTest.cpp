@@ -494,8 +494,10 @@ TEST(FolderMap, NamesAreJudgedWhereThePersonSeesThem)
 }
 
 // Names with their counts, the family titles and the files resting round
-// their hubs never lie on one another, whatever the window's size and the
-// zoom, also on a crowded ring of thirteen folders, in either language.
+// their hubs never lie on one another, nor do two hubs' piles of files,
+// whatever the window's size and the zoom, also on a crowded ring of thirteen
+// folders, in either language; where the ring has room each name stands by
+// its own hub.
 TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
 {
     DownloadsPlan downloads;
@@ -514,7 +516,7 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
         Map view;
         FolderMap& map = view.map;
         map.show(downloads.items, downloads.plan, {});
-        const auto check = [&](const std::string& where) {
+        const auto check = [&](const std::string& where, bool byHub) {
             std::vector<std::pair<std::string, QRectF>> texts;
             for (const Bucket& bucket : downloads.plan.buckets) {
                 const auto own = map.hubLook(bucket.id);
@@ -532,6 +534,7 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
                 for (size_t b = a + 1; b < texts.size(); ++b)
                     EXPECT_FALSE(texts[a].second.adjusted(1, 1, -1, -1).intersects(texts[b].second.adjusted(1, 1, -1, -1)))
                         << texts[a].first << " lies on " << texts[b].first << " " << where << language;
+            std::vector<std::pair<QUuid, QRectF>> cards;
             for (const DariVado& file : downloads.items) {
                 const auto dot = map.dotLook(file.id);
                 if (!dot || dot->opacity <= 0 || !dot->hub)
@@ -540,6 +543,25 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
                 const QRectF card(map.viewPoint(dot->position) - QPointF(side, side) / 2, QSizeF(side, side));
                 for (const auto& [name, box] : texts)
                     EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(card)) << name << " lies on a file " << where << language;
+                // The piles of neighbouring hubs stay apart.
+                for (const auto& [hub, other] : cards)
+                    EXPECT_FALSE(hub != *dot->hub && other.adjusted(1, 1, -1, -1).intersects(card)) << "two hubs' files mix " << where << language;
+                cards.emplace_back(*dot->hub, card);
+            }
+            // Where the ring has room, each name stands by its own hub: at
+            // most a step in from the disc, never out by the orb or beyond
+            // its files.
+            for (const Bucket& bucket : downloads.plan.buckets) {
+                const auto own = map.hubLook(bucket.id);
+                if (!byHub || !own->labelShown)
+                    continue;
+                const QPointF at = map.viewPoint(own->label);
+                const QRectF box(at - QPointF(own->labelSize.width(), own->labelSize.height()) / 2,
+                    QSizeF(own->labelSize.width(), own->labelSize.height() + 16));
+                const QPointF hub = map.viewPoint(own->position);
+                const QPointF nearest(std::clamp(hub.x(), box.left(), box.right()), std::clamp(hub.y(), box.top(), box.bottom()));
+                EXPECT_LE(QLineF(hub, nearest).length() - own->radius * map.zoom(), 60)
+                    << bucket.name.toStdString() << "'s name stands away from its hub " << where << language;
             }
         };
         const auto settle = [&] {
@@ -553,14 +575,14 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
             const std::string at = " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
             map.fit();
             settle();
-            check("fitted" + at);
+            check("fitted" + at, size.width() >= 1000);
             map.zoomOut();
             settle();
-            check("zoomed out" + at);
+            check("zoomed out" + at, false);
             map.fit();
             map.zoomIn();
             settle();
-            check("zoomed in" + at);
+            check("zoomed in" + at, false);
             map.fit();
         }
         // A picture of the crowded ring in both looks.

@@ -1,9 +1,11 @@
 #include "MapFixture.h"
 
+#include "design/VKType.h"
 #include "views/HoverTip.h"
 #include "views/SwarmView.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 using Group = SwarmView::Group;
@@ -48,10 +50,10 @@ TEST(SwarmView, DotsSpringIntoTheirClustersOnceAndTheTipNamesTheFolder)
     // Three in the first row, the fourth centred below.
     EXPECT_NEAR(swarm.centres()[3].x(), 300, 1e-9);
     EXPECT_GT(swarm.centres()[3].y(), swarm.centres()[0].y());
-    // A name too wide for its column keeps one line: its middle gives way.
+    // A name too wide for its column keeps one line: its end gives way.
     EXPECT_NE(swarm.shownName(1), swarm.shownGroups()[1].name);
-    EXPECT_TRUE(swarm.shownName(1).startsWith(QStringLiteral("Doc")));
-    EXPECT_TRUE(swarm.shownName(1).endsWith(QStringLiteral("name")));
+    EXPECT_TRUE(swarm.shownName(1).startsWith(QStringLiteral("Documents with")));
+    EXPECT_TRUE(swarm.shownName(1).endsWith(QStringLiteral("…")));
     EXPECT_EQ(swarm.shownName(0), QStringLiteral("Photos"));
     // The names of a row stand on one line, its counts on another, however big each cluster is.
     for (int i = 0; i < 3; ++i) {
@@ -121,6 +123,23 @@ TEST(SwarmView, ABigClusterKeepsItsNameAndCountInside)
             EXPECT_GE(swarm.nameBox(int(i)).top(), 0) << "cluster " << i << " at height " << height;
             EXPECT_LE(swarm.countBox(int(i)).bottom(), height) << "cluster " << i << " at height " << height;
         }
+    }
+}
+
+// A folder deep in a path is named in full: the path gives way from its
+// start, whole levels at a time, and nothing is cut twice.
+TEST(SwarmView, ALongPathKeepsTheFolderItEndsIn)
+{
+    MapClock time(true);
+    for (const auto& [path, folder] : {std::pair {QStringLiteral("Invoices › 2024 › Household and car"), QStringLiteral("Household and car")},
+             std::pair {QStringLiteral("فواتير ‹ ٢٠٢٤ ‹ المنزل والسيارة"), QStringLiteral("المنزل والسيارة")}}) {
+        SwarmView swarm;
+        swarm.resize(560, 300);
+        swarm.show({{QStringLiteral("Rome"), 7}, {QStringLiteral("Documents"), 4}, {path, 3}});
+        const QString shown = swarm.shownName(2);
+        EXPECT_TRUE(shown.endsWith(folder)) << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("…")), shown == path ? 0 : 1) << shown.toStdString();
+        EXPECT_LE(QFontMetricsF(VKType::system(12, QFont::DemiBold)).horizontalAdvance(shown), swarm.nameBox(2).width());
     }
 }
 
