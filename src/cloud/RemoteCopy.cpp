@@ -3,6 +3,7 @@
 #include "cloud/CloudError.h"
 #include "core/L.h"
 #include "core/SafeName.h"
+#include "core/SystemErrors.h"
 
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
@@ -68,7 +69,7 @@ QString write(const QByteArray& bytes, const RemoteEntry& entry, const QString& 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         throw CloudError(L::t(QStringLiteral("Couldn't save the copy of ") + entry.name + QStringLiteral(": ") + file.errorString(),
-                              QStringLiteral("تعذّر حفظ نسخة ") + entry.name + QStringLiteral(": ") + file.errorString()));
+                              QStringLiteral("تعذّر حفظ نسخة ") + entry.name + QStringLiteral(": ") + SystemErrors::shown(file.errorString())));
     }
     return path;
 }

@@ -435,7 +435,13 @@ QString name(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return QChar(firstStrongIsolate) + leadingMark(text) + text + trailingMark(text) + QChar(popDirectionalIsolate);
+    // A name is one thing in its sentence: a line break inside it (a file
+    // may be named so) reads as a space instead of splitting the name.
+    QString oneLine = text;
+    for (QChar& c : oneLine)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return QChar(firstStrongIsolate) + leadingMark(oneLine) + oneLine + trailingMark(oneLine) + QChar(popDirectionalIsolate);
 }
 
 QString quoted(const QString& text)

@@ -76,7 +76,7 @@ QString digits(const QString& text);
 // Any text from outside the sentence (a file or folder name, a host, text read
 // from a file, a version) wrapped in first-strong isolates, so that neither the
 // digit conversion nor the bidirectional layout of the sentence around it can
-// change what it shows.
+// change what it shows. A line break inside it reads as a space.
 QString name(const QString& text);
 // A name between the quotation marks of the interface language (“…” or «…»).
 QString quoted(const QString& text);

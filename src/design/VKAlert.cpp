@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -27,16 +29,44 @@ QMessageBox::Icon iconFor(bool destructive, VKTone tone)
     return tone == VKTone::warn ? QMessageBox::Warning : QMessageBox::Information;
 }
 
+// Set on an alert's button while the keyboard has brought the focus to it.
+const char* const keyboardFocus = "vkKeyboardFocus";
+
 // A button of the alert in the kit's shape: the action filled with its tone,
 // the cancel button quiet, both rounded like the kit's own buttons.
 QString buttonSheet(const QColor& fill, const QColor& ink, const QColor& rim)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                           " padding: 5px 16px; min-width: 72px; min-height: 20px; font-weight: 600; }"
-                          "QPushButton:focus { border: 2px solid %4; }")
+                          "QPushButton[vkKeyboardFocus=\"true\"] { border: 2px solid %4; }")
         .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb), rim.name(QColor::HexArgb),
             VK::accent().resolved().lighter(130).name(QColor::HexArgb));
 }
+
+// An alert's button shows the focus ring only when the keyboard brought the
+// focus there, as the kit's own buttons do: the default button an alert
+// focuses as it opens stays plain.
+class KeyboardFocusRing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool ring = event->type() == QEvent::FocusIn && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+            if (button->property(keyboardFocus).toBool() != ring) {
+                button->setProperty(keyboardFocus, ring);
+                // A style sheet reads a property only when the widget is polished again.
+                button->style()->unpolish(button);
+                button->style()->polish(button);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The desktop's grey buttons and stock icon give way to the kit's: the tone's
 // symbol in its colour, the question in the heading face, the detail in the
@@ -60,6 +90,11 @@ void dress(QMessageBox* alert, VKTone tone, bool destructive)
             detail->setPalette(palette);
         }
         const QColor action = destructive ? VK::danger().resolved() : VK::accent().resolved();
+        for (QPushButton* button : alert->findChildren<QPushButton*>())
+            if (!button->findChild<KeyboardFocusRing*>()) {
+                button->setProperty(keyboardFocus, false);
+                button->installEventFilter(new KeyboardFocusRing(button));
+            }
         if (auto* button = alert->findChild<QPushButton*>(QStringLiteral("vk.action")))
             button->setStyleSheet(buttonSheet(action, VK::onAccent().resolved(), action));
         if (auto* button = alert->findChild<QPushButton*>(QStringLiteral("vk.cancel")))

@@ -6,6 +6,7 @@
 #include "design/TabSwitch.h"
 #include "design/VKToast.h"
 #include "panels/FolderBrowser.h"
+#include "panels/HomeScreen.h"
 #include "panels/PlanListView.h"
 #include "panels/VaultLock.h"
 #include "reading/Thumbnails.h"
@@ -59,6 +60,8 @@ void MainWindow::buildCentreViews()
 
 QRect MainWindow::toastRoom()
 {
+    if (home_ && home_->isVisible())
+        return home_->noticeRoom(this);
     if (!gridCard_ || !gridCard_->isVisible())
         return {};
     constexpr int gap = 20;

@@ -2,6 +2,7 @@
 
 #include "moves/LinkedDrives.h"
 #include "core/L.h"
+#include "core/SystemErrors.h"
 #include "core/SafeName.h"
 #include "moves/DesktopIconRestore.h"
 #include "moves/Journal.h"
@@ -204,7 +205,7 @@ QString reasonFor(int error)
         return L::t(QStringLiteral("Too many files are open at once."), QStringLiteral("الملفات المفتوحة في آن واحد كثيرة جدًا."));
     default:
         return L::t(QStringLiteral("The system said: %1."), QStringLiteral("قال النظام: %1."))
-            .arg(FileSystem::Result::failure(error).reason());
+            .arg(SystemErrors::text(error));
     }
 }
 

@@ -184,6 +184,13 @@ HomeScreen::HomeScreen(QThreadPool& surveys, Journal journal, QThreadPool* thumb
 
 HomeScreen::~HomeScreen() = default;
 
+QRect HomeScreen::noticeRoom(const QWidget* window) const
+{
+    constexpr int gap = 20;
+    const QRect card(tourRadar_->mapTo(window, QPoint(0, 0)), tourRadar_->size());
+    return card.adjusted(0, 0, 0, -gap);
+}
+
 void HomeScreen::setHooks(Hooks given)
 {
     hooks = std::move(given);

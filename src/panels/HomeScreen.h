@@ -102,6 +102,11 @@ public:
     int surveysRunning() const { return running_; }
     QList<AddFolderCard*> cards() const { return cards_; }
 
+    // Where a notice stands over the home screen, in `window`'s coordinates:
+    // the radar's card, short of its bottom edge, so the folder column beside
+    // it stays readable.
+    QRect noticeRoom(const QWidget* window) const;
+
     // Spotlight targets of the home tour; the savings strip is none when no savings show.
     QWidget* tourRadar() const { return tourRadar_; }
     QWidget* tourList() const { return tourList_; }

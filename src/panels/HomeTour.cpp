@@ -2,6 +2,8 @@
 
 #include "core/L.h"
 #include "panels/HomeScreen.h"
+#include "panels/RadarBlip.h"
+#include "panels/RadarView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +21,20 @@ std::function<QWidget*()> held(QWidget* (HomeScreen::*target)() const, HomeScree
 }
 
 } // namespace
+
+std::function<QList<QRect>()> radarTiles(HomeScreen& home)
+{
+    const QPointer<HomeScreen> screen(&home);
+    return [screen] {
+        QList<QRect> tiles;
+        if (screen && screen->isVisible())
+            for (const RadarBlip* tile : screen->radar()->blips()) {
+                const QRect drawn = tile->drawnBox().toAlignedRect();
+                tiles << QRect(tile->mapToGlobal(drawn.topLeft()), drawn.size());
+            }
+        return tiles;
+    };
+}
 
 std::vector<Step> homeSteps(HomeScreen& home, const Window& window)
 {

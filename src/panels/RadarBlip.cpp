@@ -146,6 +146,12 @@ QRectF RadarBlip::textBox() const
     return {(width() - wide) / 2, tileCentre + 34.0, wide, 34};
 }
 
+QRectF RadarBlip::drawnBox() const
+{
+    const double reach = ringRadius + 2;
+    return QRectF(width() / 2.0 - reach, tileCentre - reach, 2 * reach, 2 * reach).united(textBox());
+}
+
 // Repaints on the shared clock until `until`, one frame every 1/30 s.
 void RadarBlip::frames(qint64 until)
 {

@@ -41,6 +41,8 @@ public:
     // Where the name and count are written, in the tile's coordinates: the
     // radar keeps its rings out of it.
     QRectF textBox() const;
+    // What the tile draws, ring and words, in the tile's coordinates.
+    QRectF drawnBox() const;
     // The ring's end as drawn now (0 to 1).
     double ringEnd() const;
     // How far the last ping has run (0 to 1), none when no halo shows.

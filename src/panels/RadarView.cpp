@@ -452,6 +452,14 @@ void RadarView::paintEvent(QPaintEvent*)
     QRegion open(rect());
     for (const RadarBlip* tile : std::as_const(blips_))
         open -= tile->textBox().translated(tile->pos()).toAlignedRect();
+    // The flying files pass behind the tiles too: a tile's name and ring stay
+    // readable while a swarm circles past them.
+    QRegion flightRoom = open;
+    for (const RadarBlip* tile : std::as_const(blips_)) {
+        const int reach = RadarBlip::ringRadius + 4;
+        const QPoint centre = tile->pos() + QPoint(tile->width() / 2, RadarBlip::tileCentre);
+        flightRoom -= QRegion(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach, QRegion::Ellipse);
+    }
     p.save();
     p.setClipRegion(open);
     p.setPen(QPen(QColor(VK::line()), 1));
@@ -464,7 +472,9 @@ void RadarView::paintEvent(QPaintEvent*)
     }
     p.restore();
 
-    // The halos of pinged tiles lie under the tiles.
+    // The halos of pinged tiles lie under the tiles and, like the rings, behind the names.
+    p.save();
+    p.setClipRegion(open);
     for (RadarBlip* tile : std::as_const(blips_)) {
         const std::optional<double> progress = tile->pingProgress();
         if (!progress)
@@ -476,6 +486,7 @@ void RadarView::paintEvent(QPaintEvent*)
         p.setPen(QPen(ring, 1.5));
         p.drawEllipse(centre, 29 * (1 + 0.7 * k), 29 * (1 + 0.7 * k));
     }
+    p.restore();
 
     // The sweep: a wedge that trails behind its leading edge, turning clockwise.
     if (const double shown = sweepOpacity(); shown > 0 && style_ == RadarStyle::Kind::sonar) {
@@ -503,6 +514,7 @@ void RadarView::paintEvent(QPaintEvent*)
         if (mote.opacity <= 0)
             continue;
         p.save();
+        p.setClipRegion(flightRoom);
         p.setOpacity(std::min(1.0, mote.opacity));
         p.translate(mote.at);
         p.scale(mote.scale, mote.scale);
@@ -515,9 +527,10 @@ void RadarView::paintEvent(QPaintEvent*)
             if (mote.photo) {
                 QPainterPath clip;
                 clip.addRoundedRect(card, 6, 6);
-                p.setClipPath(clip);
+                p.save();
+                p.setClipPath(clip, Qt::IntersectClip);
                 p.drawImage(card, mote.image);
-                p.setClipping(false);
+                p.restore();
                 p.setPen(QPen(QColor(255, 255, 255, 178), 1));
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

@@ -9,6 +9,7 @@
 #include "storage/StorageText.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QFontMetricsF>
 #include <QStyle>
 #include <cmath>
@@ -217,18 +218,22 @@ QWidget* view(const StoragePlace& place, const std::function<void(const QString&
             StorageText::gb(*free), StorageText::percent(*free, *place.total), false, words));
     }
 
+    // One grid, so a row that needs a second line makes its neighbours'
+    // line as tall and the columns keep lining up across.
     auto* legend = new QWidget;
-    auto* across = new QHBoxLayout(legend);
-    across->setContentsMargins(0, 0, 0, 0);
-    across->setSpacing(16);
-    for (const std::vector<int>& column : columns(int(rows.size()), columnCount)) {
-        auto* down = new QVBoxLayout;
-        down->setSpacing(7);
-        for (const int i : column)
-            down->addWidget(rows[size_t(i)]);
-        down->addStretch(1);
-        across->addLayout(down, 1);
+    auto* grid = new QGridLayout(legend);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(7);
+    const std::vector<std::vector<int>> dealt = columns(int(rows.size()), columnCount);
+    int lines = 0;
+    for (size_t column = 0; column < dealt.size(); ++column) {
+        grid->setColumnStretch(int(column), 1);
+        for (size_t line = 0; line < dealt[column].size(); ++line)
+            grid->addWidget(rows[size_t(dealt[column][line])], int(line), int(column), Qt::AlignVCenter);
+        lines = std::max(lines, int(dealt[column].size()));
     }
+    grid->setRowStretch(lines, 1); // room to spare stays under the rows
     // Rows no column took (no columns at all) are not shown.
     for (ClickRow* line : rows)
         if (!line->parent())

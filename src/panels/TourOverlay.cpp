@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <algorithm>
 #include <cmath>
 
 std::function<bool()> TourOverlay::scriptRuns = [] { return false; };
@@ -283,7 +284,40 @@ void TourOverlay::placeCard()
     // Always inside the window, clear of its top bar.
     origin.setX(std::clamp<qreal>(origin.x(), 12, std::max<qreal>(12, W - 12 - size.width())));
     origin.setY(std::clamp<qreal>(origin.y(), 46 + 12, std::max<qreal>(58, H - 12 - size.height())));
-    card_->setGeometry(QRect(origin.toPoint(), size));
+    QRectF placed(origin, QSizeF(size));
+    if (!hole_.isEmpty()) {
+        // Some room between the card and a tile when there is room for it; else touching.
+        for (const qreal gap : {12.0, 6.0, 0.0}) {
+            if (const std::optional<QRectF> clear = clearOfTiles(placed, QRectF(12, 46 + 12, W - 24, H - 12 - 58), gap)) {
+                placed = *clear;
+                break;
+            }
+        }
+    }
+    card_->setGeometry(placed.toRect());
+}
+
+std::optional<QRectF> TourOverlay::clearOfTiles(const QRectF& card, const QRectF& room, qreal gap) const
+{
+    QList<QRectF> kept;
+    for (const QRect& place : keepClear ? keepClear() : QList<QRect>())
+        kept << QRectF(mapFromGlobal(place.topLeft()), QSizeF(place.size())).adjusted(-gap, -gap, gap, gap);
+    const auto clear = [&](const QRectF& place) {
+        if (!room.contains(place) || place.intersects(hole_))
+            return false;
+        return std::none_of(kept.begin(), kept.end(), [&](const QRectF& each) { return each.intersects(place); });
+    };
+    if (clear(card))
+        return card;
+    // Each edge of a kept place is a place the card could stand against.
+    QList<qreal> shifts;
+    for (const QRectF& each : kept)
+        shifts << each.top() - card.bottom() << each.bottom() - card.top();
+    std::sort(shifts.begin(), shifts.end(), [](qreal a, qreal b) { return std::abs(a) < std::abs(b); });
+    for (const qreal shift : shifts)
+        if (clear(card.translated(0, shift)))
+            return card.translated(0, shift);
+    return std::nullopt;
 }
 
 void TourOverlay::finish()

@@ -38,6 +38,10 @@ public:
     void start(QWidget* over);
     void close();
     std::function<void()> onFinish;
+    // Places on screen (global coordinates) the card moves up or down to stay
+    // clear of when it stands beside a spotlight: the radar's tiles, so no
+    // folder's ring or name is cut.
+    std::function<QList<QRect>()> keepClear;
 
     void nextPressed();
     void backPressed();
@@ -67,6 +71,9 @@ private:
     void poll(int index);
     void spotlight(QWidget* target, bool animated);
     void placeCard();
+    // The card's place moved up or down as little as it takes to keep `gap`
+    // clear of `keepClear` and off the spotlight, inside `room`; none when no such place is.
+    std::optional<QRectF> clearOfTiles(const QRectF& card, const QRectF& room, qreal gap) const;
     QRectF holeNow() const;
     void holeFrames();
     double shadeOpacity() const;

@@ -181,7 +181,6 @@ void VKSignIn::play()
 
 void VKSignIn::waiting(bool on)
 {
-    setButtonsEnabled(true);
     isWaiting_ = on;
     status_->setVisible(on);
     status_->setText(words_.waiting);
@@ -209,17 +208,10 @@ void VKSignIn::signedIn(const std::optional<QString>& email)
     status_->setText(email && !email->isEmpty() ? filled(words_.signedInAs, L::name(*email)) : words_.signedIn);
     orb_->setMode(VKOrbLoader::Mode::assemble);
     orb_->pause();
-    // Nothing is left to press once signed in: the buttons keep their titles but rest.
-    setButtonsEnabled(false);
+    // The buttons stay as they were: the sheet that holds the panel closes a
+    // moment later, and until then "Not now" still simply closes it.
     // The mark settles on the icon, clear of the name below it.
     VKMotion::success(stage_, 56);
-}
-
-void VKSignIn::setButtonsEnabled(bool enabled)
-{
-    for (VKButton* each : {button_, another_, later_})
-        if (each)
-            each->setEnabled(enabled);
 }
 
 void VKSignIn::failed(const QString& message)

@@ -68,7 +68,6 @@ private:
     void anotherPressed();
     void laterPressed();
     void setMainTitle(const QString& title, const QString& tip);
-    void setButtonsEnabled(bool enabled);
 
     Words words_;
     bool isWaiting_ = false;

@@ -55,7 +55,7 @@ QWidget* GeneralPage::content()
     QVBoxLayout* stack = column(page);
     const QString app = AppConfig::appName();
 
-    stack->addWidget(heading(L::t(QStringLiteral("Look"), QStringLiteral("المظهر"))));
+    addSection(stack, L::t(QStringLiteral("Look"), QStringLiteral("المظهر")));
     QStringList looks;
     for (const AppAppearance::Choice choice : AppAppearance::allCases)
         looks << AppAppearance::words(choice);
@@ -67,7 +67,7 @@ QWidget* GeneralPage::content()
     stack->addWidget(helpLine(L::t(QStringLiteral("Dark is Varnok's look. A change shows fully the next time ") + app + QStringLiteral(" opens."),
         QStringLiteral("الداكن هو مظهر Varnok. يظهر التغيير كاملًا في المرة القادمة التي يُفتح فيها ") + app + QStringLiteral("."))));
 
-    stack->addWidget(heading(L::t(QStringLiteral("Language"), QStringLiteral("اللغة"))));
+    addSection(stack, L::t(QStringLiteral("Language"), QStringLiteral("اللغة")));
     QStringList languages;
     for (const L::Choice choice : L::allCases)
         languages << L::title(choice);
@@ -79,7 +79,7 @@ QWidget* GeneralPage::content()
     stack->addWidget(helpLine(L::t(QStringLiteral("One choice for every Varnok app. Arabic reads right to left. ") + app + QStringLiteral(" reopens to change."),
         QStringLiteral("خيار واحد لكل تطبيقات Varnok. العربية تُقرأ من اليمين إلى اليسار. يُعاد فتح ") + app + QStringLiteral(" للتغيير."))));
 
-    stack->addWidget(heading(L::t(QStringLiteral("Home screen radar"), QStringLiteral("رادار الشاشة الرئيسية"))));
+    addSection(stack, L::t(QStringLiteral("Home screen radar"), QStringLiteral("رادار الشاشة الرئيسية")));
     QStringList styles;
     for (const RadarStyle::Kind kind : RadarStyle::allCases)
         styles << RadarStyle::words(kind);
@@ -104,7 +104,7 @@ QWidget* GeneralPage::content()
         QStringLiteral("A few of each folder's own files fly in: documents as their icon (PDF, Word, Excel, PowerPoint, CSV), photos and screenshots as a small picture. Turn this off if others can see your screen."),
         QStringLiteral("تطير بعض ملفات كل مجلد: المستندات بأيقونتها (PDF وWord وExcel وPowerPoint وCSV)، والصور ولقطات الشاشة كصورة صغيرة. أوقف هذا إن كان غيرك يرى شاشتك."))));
 
-    stack->addWidget(heading(L::t(QStringLiteral("In the background"), QStringLiteral("في الخلفية"))));
+    addSection(stack, L::t(QStringLiteral("In the background"), QStringLiteral("في الخلفية")));
     login_ = checkbox(L::t(QStringLiteral("Open at login, so watched folders are always looked after"), QStringLiteral("افتح عند تسجيل الدخول، ليُعتنى بالمجلدات المراقبة دائمًا")),
         hooks_.opensAtLogin && hooks_.opensAtLogin(),
         L::t(QStringLiteral("Open at login, so your rules keep tidying watched folders"), QStringLiteral("افتح عند تسجيل الدخول، لتواصل قواعدك ترتيب المجلدات المراقبة")));
@@ -116,7 +116,7 @@ QWidget* GeneralPage::content()
     stack->addWidget(helpLine(L::t(QStringLiteral("With the window closed, ") + app + QStringLiteral(" keeps watching your watched folders from a small icon in the menu bar."),
         QStringLiteral("مع إغلاق النافذة، يواصل ") + app + QStringLiteral(" مراقبة مجلداتك المراقبة من أيقونة صغيرة في شريط القوائم."))));
 
-    stack->addWidget(heading(L::t(QStringLiteral("Questions and the Desktop"), QStringLiteral("الأسئلة وسطح المكتب"))));
+    addSection(stack, L::t(QStringLiteral("Questions and the Desktop"), QStringLiteral("الأسئلة وسطح المكتب")));
     keptApart_ = button(L::t(QStringLiteral("Ask again about names I kept separate"), QStringLiteral("اسأل مجددًا عن الأسماء التي أبقيتها منفصلة")),
         L::t(QStringLiteral("Forget the names you said to keep apart, so it asks about them again"), QStringLiteral("انسَ الأسماء التي قلت أن تبقى منفصلة، ليسأل عنها مجددًا")));
     keptApart_->setEnabled(!SmartQuestions::keptApart().isEmpty());
@@ -132,7 +132,7 @@ QWidget* GeneralPage::content()
     stack->addWidget(helpLine(L::t(QStringLiteral("Only the icons move, never the files. Activity can put every icon back where it was."),
         QStringLiteral("تتحرك الأيقونات فقط، لا الملفات. يمكن لـ «النشاط» إعادة كل أيقونة إلى مكانها."))));
 
-    stack->addWidget(heading(L::t(QStringLiteral("Privacy"), QStringLiteral("الخصوصية"))));
+    addSection(stack, L::t(QStringLiteral("Privacy"), QStringLiteral("الخصوصية")));
     // Places are looked up in a table on this computer: nothing goes to a map service.
     places_ = checkbox(L::t(QStringLiteral("Name places in photos"), QStringLiteral("سمِّ الأماكن في الصور")), PlaceNamer::isEnabled(),
         L::t(QStringLiteral("Look up the town or country where each photo was taken. Nothing leaves this computer."),
@@ -155,13 +155,13 @@ QWidget* GeneralPage::content()
     modelLine_ = helpLine(QString());
     stack->addWidget(modelLine_);
 
-    stack->addWidget(heading(L::t(QStringLiteral("Varnok apps"), QStringLiteral("تطبيقات Varnok"))));
+    addSection(stack, L::t(QStringLiteral("Varnok apps"), QStringLiteral("تطبيقات Varnok")));
     stack->addWidget(new VKTrustedAppsList(AppConfig::bundleID()));
     stack->addWidget(helpLine(L::t(QStringLiteral("Varnok apps signed by Varnok are let in without asking. Turn one off and it's asked first, like any other app."),
         QStringLiteral("تطبيقات Varnok الموقّعة من Varnok تدخل دون سؤال. أوقف أحدها وسيُسأل أولًا، مثل أي تطبيق آخر."))));
 
     // The promises read the same in every language.
-    stack->addWidget(heading(L::t(QStringLiteral("Safety"), QStringLiteral("الأمان"))));
+    addSection(stack, L::t(QStringLiteral("Safety"), QStringLiteral("الأمان")));
     for (const char* line : {"✓  Files are only ever moved. Nothing is deleted.",
              "✓  Everything it does is in Activity and can be reversed, whole or one file at a time. Emptied Trash is kept safe for a week first.",
              "✓  Apps, system folders and code projects are left alone. Files that live only in the cloud are never downloaded.",

@@ -2,6 +2,7 @@
 
 #include "core/EventHub.h"
 #include "core/L.h"
+#include "design/FlatArea.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKType.h"
@@ -115,10 +116,11 @@ void HistoryPage::makeMoreRows()
 
 QWidget* HistoryPage::row(const Entry& entry, int position)
 {
-    auto* line = new QWidget;
+    // A hairline under each sort ties its Undo to its title across the row.
+    auto* line = new FlatArea(VK::sunken(), {FlatArea::Edge::bottom});
     line->setObjectName(QStringLiteral("historyRow%1").arg(position));
     auto* across = new QHBoxLayout(line);
-    across->setContentsMargins(0, 0, 0, 0);
+    across->setContentsMargins(0, 2, 0, 8);
     across->setSpacing(8);
     auto* words = new QVBoxLayout;
     words->setSpacing(1);

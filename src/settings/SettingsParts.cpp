@@ -1,6 +1,8 @@
 #include "settings/SettingsParts.h"
 
 #include "design/FlippedView.h"
+#include "design/RoundedSurface.h"
+#include "design/VK.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
 #include "design/VKType.h"
@@ -8,12 +10,20 @@
 #include <QApplication>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace SettingsParts {
 
 namespace {
+
+// Room a section's heading keeps above it, besides the column's spacing.
+constexpr int sectionGap = 12;
+// A list's well: its corners, and the room between its edge and the rows.
+constexpr qreal wellRadius = 8;
+constexpr int wellSide = 8;
+constexpr int wellTop = 6;
 
 VKText* wrapping(const QString& text, const VKColor& color)
 {
@@ -25,9 +35,37 @@ VKText* wrapping(const QString& text, const VKColor& color)
     return line;
 }
 
+// A list stands in a rounded well as tall as the page gives it, so its
+// buttons close the box instead of floating under an empty band when the
+// list is short. The well is painted on the viewport, behind the rows.
+class ListWell : public QScrollArea {
+public:
+    ListWell()
+    {
+        setFrameShape(QFrame::NoFrame);
+        VK::follow(this, [this] { viewport()->update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        VK::Drawing drawing(this);
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        RoundedSurface::draw(painter, QRectF(viewport()->rect()), wellRadius, QColor(VK::sunken()), QColor(VK::line()));
+    }
+};
+
 } // namespace
 
 VKText* heading(const QString& text) { return new VKText(text, VKType::heading(), VK::text()); }
+
+void addSection(QVBoxLayout* column, const QString& title)
+{
+    if (column->count() > 0)
+        column->addSpacing(sectionGap);
+    column->addWidget(heading(title));
+}
 
 VKText* helpLine(const QString& text) { return wrapping(text, VK::text2()); }
 
@@ -48,13 +86,12 @@ List scrolling(int height)
 {
     auto* document = new FlippedView;
     auto* rows = new QVBoxLayout(document);
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(wellSide, wellTop, wellSide, wellTop);
     rows->setSpacing(6);
     rows->setAlignment(Qt::AlignTop);
-    auto* view = new QScrollArea;
+    auto* view = new ListWell;
     view->setWidget(document);
     view->setWidgetResizable(true);
-    view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // No fill of its own: the page's shows through.

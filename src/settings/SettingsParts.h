@@ -17,6 +17,9 @@ namespace SettingsParts {
 inline constexpr int helpWidth = 540;
 
 VKText* heading(const QString& text);
+// A heading that opens a new section of a page: it stands further from the
+// line above than from the control it names, so it reads with its section.
+void addSection(QVBoxLayout* column, const QString& title);
 // A wrapping line in the small type, in the secondary ink.
 VKText* helpLine(const QString& text);
 // The same in the main ink: what the program promises.
@@ -26,8 +29,8 @@ VKText* warningLine(const QString& text);
 // A small secondary button with its tooltip and accessible name.
 VKButton* button(const QString& title, const QString& tip);
 
-// A borderless scrolling list `height` high, as wide as the page; its rows go
-// into `rows` top down, spaced 6 apart.
+// A scrolling list `height` high, as wide as the page, in a rounded sunken
+// well; its rows go into `rows` top down, spaced 6 apart.
 struct List {
     QScrollArea* view = nullptr;
     QVBoxLayout* rows = nullptr;

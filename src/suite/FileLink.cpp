@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Bucket.h"
+#include "core/L.h"
 #include "moves/Mover.h"
 #include "planning/Planner.h"
 #include "planning/RuleStore.h"
@@ -179,10 +180,10 @@ Question question(const Request& request, const QString& folderText, const std::
 {
     Question asked;
     asked.message = request.appName() + QStringLiteral(" asks ") + AppConfig::appName() + QStringLiteral(" to file “")
-        + Path::lastComponent(request.file) + QStringLiteral("”");
+        + L::name(Path::lastComponent(request.file)) + QStringLiteral("”");
     asked.informative = QStringLiteral("Move it to ") + folderText;
     if (name)
-        asked.informative += QStringLiteral(" as “") + *name + QStringLiteral("”");
+        asked.informative += QStringLiteral(" as “") + L::name(*name) + QStringLiteral("”");
     asked.informative += QStringLiteral("? It goes in Tresk's history, so Undo puts it back.");
     return asked;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "core/L.h"
+#include "core/SystemErrors.h"
 #include "platform/Crypto.h"
 
 #include <nlohmann/json.hpp>
@@ -179,7 +180,8 @@ QString failureText(Failure failure, const QString& reason)
     case Failure::mismatch:
         return L::t(QStringLiteral("The download didn't match. Nothing was changed."), QStringLiteral("التنزيل غير مطابق. لم يتغيّر شيء."));
     case Failure::replace:
-        return L::t(QStringLiteral("Couldn't replace the app: ") + L::name(reason), QStringLiteral("تعذّر استبدال التطبيق: ") + L::name(reason));
+        return L::t(QStringLiteral("Couldn't replace the app: ") + L::name(reason),
+            QStringLiteral("تعذّر استبدال التطبيق: ") + L::name(SystemErrors::shown(reason)));
     case Failure::notSigned:
         break;
     }

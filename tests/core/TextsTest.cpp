@@ -3,8 +3,10 @@
 #include "core/DariVado.h"
 #include "core/Digits.h"
 #include "core/L.h"
+#include "core/SystemErrors.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,4 +322,25 @@ TEST(Texts, KindsOfFileInBothLanguages)
     photo.editFindings().place.reset();
     photo.isCloudOnly = true;
     EXPECT_EQ(photo.shownCaption(), "صورة فوتوغرافية — في السحابة");
+}
+
+// A failure the system reports reaches the person in their language: in
+// Arabic the common ones read in Arabic whether the caller has the error
+// number or only the system's words; English keeps the system's wording,
+// and a failure with no Arabic words stays as the system wrote it.
+TEST(Texts, SystemFailuresReadInTheInterfaceLanguage)
+{
+    const QString full = SystemErrors::text(ENOSPC);
+    EXPECT_EQ(full, QStringLiteral("No space left on device"));
+    EXPECT_EQ(SystemErrors::shown(full), full);
+    Language arabic(true);
+    for (const int error : {ENOSPC, EACCES, ENOENT, EROFS, EMFILE}) {
+        L::fixLanguageForRun(false);
+        const QString english = SystemErrors::text(error);
+        L::fixLanguageForRun(true);
+        const QString words = SystemErrors::text(error);
+        EXPECT_TRUE(words.contains(QRegularExpression(QStringLiteral("^[\\x{0600}-\\x{06FF} ]+$")))) << english.toStdString();
+        EXPECT_EQ(SystemErrors::shown(english), words) << english.toStdString();
+    }
+    EXPECT_EQ(SystemErrors::shown(QStringLiteral("Connection reset by peer")), QStringLiteral("Connection reset by peer"));
 }

@@ -160,7 +160,7 @@ Backdrop* gallery(bool arabic)
     rowBox->setFixedWidth(260);
     rowBox->setLayout(rows);
     lists->addWidget(rowBox);
-    lists->addWidget(new VKEmptyState(QStringLiteral("folder"), pick(arabic, "Nothing to tidy", "لا شيء لترتيبه"),
+    lists->addWidget(new VKEmptyState(QStringLiteral("folder"), pick(arabic, "Nothing to sort", "لا شيء للترتيب"),
         pick(arabic, "Pick a folder and every file gets a place.", "اختر مجلدًا ليجد كل ملف مكانه."),
         new VKButton(pick(arabic, "Choose a folder", "اختر مجلدًا"), VKButton::Kind::primary)));
 
@@ -200,12 +200,21 @@ Backdrop* gallery(bool arabic)
     indicators->addWidget(progress);
     auto* tiny = new VKOrbLoader(24, VKOrbLoader::Mode::assemble);
     indicators->addWidget(tiny);
-    for (const std::optional<int> score : {std::optional<int>(), std::optional<int>(28), std::optional<int>(55),
-             std::optional<int>(82)}) {
+    // Each ring with a word under it, so the one without a score reads as
+    // that state and not as a sample that failed to draw.
+    const std::pair<std::optional<int>, QString> scores[] {{std::nullopt, pick(arabic, "No score yet", "لا نتيجة بعد")},
+        {28, pick(arabic, "Low", "منخفضة")}, {55, pick(arabic, "Middling", "متوسطة")}, {82, pick(arabic, "High", "عالية")}};
+    for (const auto& [score, words] : scores) {
+        auto* sample = new QVBoxLayout;
+        sample->setSpacing(4);
         auto* ring = new VKScoreRing;
         ring->setFixedSize(72, 72);
         ring->setScore(score);
-        indicators->addWidget(ring);
+        sample->addWidget(ring, 0, Qt::AlignHCenter);
+        auto* caption = new VKText(words, VKType::small(), VK::text2());
+        caption->setAlignment(Qt::AlignHCenter);
+        sample->addWidget(caption, 0, Qt::AlignHCenter);
+        indicators->addLayout(sample);
     }
     auto* states = new QVBoxLayout;
     states->setSpacing(6);
@@ -260,7 +269,7 @@ Backdrop* kitPage(bool arabic)
         new VKButton(pick(arabic, "See all", "عرض الكل"), VKButton::Kind::quiet, VKButton::Size::small)));
 
     auto* tiles = line(body);
-    auto* moved = new VKStatTile(QString(), pick(arabic, "Files moved", "ملفات نُقلت"), QStringLiteral("doc"));
+    auto* moved = new VKStatTile(QString(), pick(arabic, "Files moved", "الملفات المنقولة"), QStringLiteral("doc"));
     moved->set(1248, [](double v) { return L::digits(QString::number(qRound(v))); });
     auto* saved = new VKStatTile(L::digits(pick(arabic, "3.4 GB", "3.4 غيغابايت")), pick(arabic, "Space saved", "مساحة وُفّرت"),
         QStringLiteral("archivebox"), VKTone::ok);

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFocusEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -255,6 +256,31 @@ TEST(Alert, AnAlertOverAWindowIsACardUnderItsHeader)
     flushDeletes();
     EXPECT_TRUE(box.isNull()) << "deleted once answered";
     EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("vk.alertShade")), nullptr);
+}
+
+// The focus ring of an alert's button marks travel by the keyboard, not the
+// focus an alert hands its default button as it opens.
+TEST(Alert, TheFocusRingShowsOnlyForTheKeyboard)
+{
+    std::unique_ptr<QMessageBox> alert(VKAlert::make(QStringLiteral("Allow once?"), std::nullopt, QStringLiteral("Allow once"), QStringLiteral("Don't allow")));
+    alert->show();
+    QApplication::processEvents();
+    QAbstractButton* button = VKAlert::buttons(alert.get()).first();
+    const auto picture = [button] { return button->grab().toImage(); };
+    const auto focusEvent = [button](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(button, &event);
+        QApplication::processEvents();
+    };
+    focusEvent(QEvent::FocusOut, Qt::OtherFocusReason); // lets the alert settle its layout first
+    const QImage plain = picture();
+    focusEvent(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(picture(), plain) << "the focus an opening alert gives draws no ring";
+    focusEvent(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    focusEvent(QEvent::FocusIn, Qt::TabFocusReason);
+    EXPECT_NE(picture(), plain) << "tabbing to it does";
+    focusEvent(QEvent::FocusOut, Qt::TabFocusReason);
+    EXPECT_EQ(picture(), plain);
 }
 
 TEST(Alert, ConfirmProblemAndTextQuestionAnswerFromTheChosenButton)

@@ -8,6 +8,7 @@
 #include "design/VKMotion.h"
 #include "design/VKToast.h"
 #include "mainwindow/Tours.h"
+#include "panels/HomeScreen.h"
 #include "panels/Toast.h"
 #include "panels/VaultLockTexts.h"
 #include "planning/Remembered.h"
@@ -88,6 +89,10 @@ TEST_F(CofraScreenshotsTest, TheDecideSheetsLockButtonAndTheToastsOfALock)
             for (const auto& toast : toasts) {
                 Toast::show(toast.text, toast.symbol, &window);
                 ASSERT_TRUE(TestSupport::waitFor([&] { return VKToast::showing(&window) > 0; }));
+                // Over the home screen a notice stands on the radar, clear of the folder column's lines.
+                const QWidget* card = window.findChild<QWidget*>(VKToast::cardID);
+                ASSERT_TRUE(card && window.homeScreen() && window.homeScreen()->isVisible());
+                EXPECT_TRUE(window.homeScreen()->noticeRoom(&window).contains(card->geometry())) << toast.name;
                 shoot(window, QStringLiteral("toast-") + QLatin1String(toast.name), look, arabic);
             }
 

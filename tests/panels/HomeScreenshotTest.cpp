@@ -4,6 +4,7 @@
 #include "moves/Savings.h"
 #include "design/VKType.h"
 #include "panels/HomeTour.h"
+#include "panels/RadarBlip.h"
 #include "panels/RadarStyle.h"
 #include "panels/RadarView.h"
 #include "panels/TourOverlay.h"
@@ -97,12 +98,20 @@ TEST_F(HomeTest, HomeScreenshots)
                     defaults.set(QStringLiteral("reduceMotion"), true);
                     HomeTour::Window window;
                     auto* tour = new TourOverlay(HomeTour::homeSteps(home, window));
+                    tour->keepClear = HomeTour::radarTiles(home);
                     tour->start(&home);
                     clock.advance(10);
                     tour->nextPressed();
                     clock.advance(500);
                     waitUntil([] { return false; }, 20);
                     save(home, QStringLiteral("tour-step"), look, arabic);
+                    // The card beside the list keeps clear of every folder's tile on the radar.
+                    const QRect card(tour->card()->mapTo(&home, QPoint(0, 0)), tour->card()->size());
+                    for (const RadarBlip* tile : home.radar()->blips()) {
+                        const QRect drawn = tile->drawnBox().toAlignedRect();
+                        EXPECT_FALSE(card.intersects(QRect(tile->mapTo(&home, drawn.topLeft()), drawn.size())))
+                            << tile->folder().name.toStdString();
+                    }
                     tour->finish();
                     clock.advance(500);
                     defaults.set(QStringLiteral("reduceMotion"), false);

@@ -119,6 +119,54 @@ TEST_F(HomeTest, RadarRingsKeepOutOfTheNames)
     EXPECT_LE(tile.textBox().width(), tile.width());
 }
 
+// The files in flight pass behind each tile's name, never over it:
+// sampled through a whole run of the two styles whose files circle, with the
+// tiles themselves hidden so only the radar's own drawing is looked at (the
+// sonar's sweep washes lightly over everything, names too).
+TEST_F(HomeTest, FlyingFilesKeepOffTheTiles)
+{
+    defaults.set(QStringLiteral("reduceMotion"), false);
+    for (const RadarStyle::Kind style : {RadarStyle::Kind::orbits, RadarStyle::Kind::galaxy}) {
+        RadarStyle::setChosen(style);
+        RadarView radar;
+        radar.resize(560, 560);
+        radar.setFolders({made(QStringLiteral("Downloads"), 60), made(QStringLiteral("Desktop"), 250), made(QStringLiteral("Documents"), 150)});
+        radar.QWidget::show();
+        for (RadarBlip* tile : radar.blips())
+            radar.show(survey(6, 6, 20, 4, 30), tile->folder().url);
+        int crossings = 0;
+        const double started = RadarView::now();
+        while (radar.isRunning() && RadarView::now() - started < 10) {
+            clock.advance(99);
+            // The names as they read now (the counts roll up as files land); the
+            // rings keep out of them too, so any ink there is a file's.
+            std::vector<QRect> keptClear;
+            for (const RadarBlip* tile : radar.blips())
+                keptClear.push_back(tile->textBox().translated(tile->pos()).toAlignedRect());
+            for (const RadarView::Mote& mote : radar.motes())
+                for (const QRect& box : keptClear)
+                    crossings += mote.opacity > 0 && box.contains(mote.at.toPoint());
+            for (RadarBlip* tile : radar.blips())
+                tile->hide();
+            QImage image(radar.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            radar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            for (RadarBlip* tile : radar.blips())
+                tile->QWidget::show();
+            for (const QRect& box : keptClear) {
+                const QRect seen = box.intersected(image.rect());
+                int inked = 0;
+                for (int y = seen.top(); y <= seen.bottom(); ++y)
+                    for (int x = seen.left(); x <= seen.right(); ++x)
+                        inked += qAlpha(image.pixel(x, y)) > 0;
+                ASSERT_EQ(inked, 0) << RadarStyle::rawValue(style).toStdString() << " at " << RadarView::now() - started << " s";
+            }
+        }
+        EXPECT_GT(crossings, 0) << RadarStyle::rawValue(style).toStdString() << ": no file ever passed a tile";
+    }
+    RadarStyle::setChosen(RadarStyle::Kind::sonar);
+}
+
 // With motion on, the radar runs 30 frames a second while files fly and rests
 // once the last has landed and the sweep has turned twice; in every style.
 TEST_F(HomeTest, RadarRestsAfterTheLastLanding)

@@ -7,6 +7,7 @@
 #include "storage/StorageText.h"
 
 #include <QLabel>
+#include <map>
 
 namespace {
 
@@ -230,4 +231,33 @@ TEST(StorageLegend, TheFigureGivesWayBeforeTheName)
             EXPECT_GE(figure->geometry().left(), 0);
         }
     }
+}
+
+// When one row of a two-column legend needs a second line for its figure, the
+// rows beside and below it still line up across the columns.
+TEST(StorageLegend, ColumnsLineUpWhenARowWraps)
+{
+    const StoragePlace place = placeOf(1'000'000'000'000,
+        {{QStringLiteral("docs"), QStringLiteral("Documents"), 305'000'000'000, std::nullopt, 0, false, std::nullopt},
+            {QStringLiteral("system"), QStringLiteral("System and macOS and more"), 152'500'000'000, std::nullopt, 9, true, std::nullopt},
+            {QStringLiteral("photos"), QStringLiteral("Photos"), 152'500'000'000, std::nullopt, 1, false, std::nullopt}},
+        610'000'000'000);
+    std::unique_ptr<QWidget> legend(StorageLegend::view(place, {}, 2));
+    legend->resize(400, 200);
+    legend->show();
+    QCoreApplication::processEvents();
+    std::map<QString, QRect> rows;
+    for (ClickRow* row : legend->findChildren<ClickRow*>())
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (!label->text().contains(QLatin1String("GB")))
+                rows[label->text()] = row->geometry();
+    ASSERT_EQ(rows.size(), 4u);
+    const QRect documents = rows[QStringLiteral("Documents")];
+    const QRect system = rows[QStringLiteral("System and macOS and more")];
+    ASSERT_GT(system.height(), documents.height()) << "the long row takes a second line";
+    EXPECT_NEAR(documents.center().y(), system.center().y(), 1);
+    const QRect photos = rows[QStringLiteral("Photos")];
+    const QRect free = rows[QStringLiteral("Free")];
+    EXPECT_NEAR(photos.center().y(), free.center().y(), 1);
+    EXPECT_GT(photos.top(), system.bottom()) << "the next line starts under the tallest row of the line before";
 }

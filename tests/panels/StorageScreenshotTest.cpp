@@ -46,10 +46,11 @@ TEST_F(StorageWindowTest, StorageWindowScreenshots)
             for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
                 VK::apply(look);
                 StorageWindow& w = open();
-                if (shot.form != Form::off) {
+                {
+                    // As the program wires it: Cofra can always be asked to connect.
                     const Form form = shot.form;
                     const QDateTime now = clock.now();
-                    w.setOtherMacs(OtherMacs {[] { return true; },
+                    w.setOtherMacs(OtherMacs {[form] { return form != Form::off; },
                         [form, arabic]() -> std::optional<QString> {
                             if (form != Form::paused)
                                 return std::nullopt;
@@ -64,7 +65,7 @@ TEST_F(StorageWindowTest, StorageWindowScreenshots)
                                     L::t(QStringLiteral("Looks after Desktop and Downloads"), QStringLiteral("يعتني بسطح المكتب والتنزيلات"))},
                                 {QStringLiteral("c"), QStringLiteral("Office"), QDateTime(), other(QStringLiteral("Office"), 820'000'000'000), QString()}};
                         },
-                        [](const QString&) {}, [] {}, {}});
+                        [](const QString&) {}, [] {}, [](QWidget*) {}});
                 }
                 w.resize(860, 760);
                 settle();

@@ -88,6 +88,12 @@ TEST_F(UpdatePromptsTest, ThePackageManagerAlertAndTheFailureSayWhy)
     EXPECT_EQ(alert->text(), QStringLiteral("The update didn't install"));
     EXPECT_EQ(TestSupport::seen(alert->informativeText()), QStringLiteral("Couldn't replace the app: No space left on device"));
     alert->close();
+    // In Arabic the system's reason reads in Arabic too.
+    L::fixLanguageForRun(true);
+    alert = UpdatePrompts::failure(UpdateInstall::Outcome {VarnokUpdate::Failure::replace, QStringLiteral("No space left on device"), {}}, nullptr);
+    EXPECT_EQ(TestSupport::seen(alert->informativeText()), QStringLiteral("تعذّر استبدال التطبيق: لا توجد مساحة كافية على القرص"));
+    alert->close();
+    L::fixLanguageForRun(false);
 }
 
 // Every window of the updater as a person sees it: light and dark, English and Arabic.

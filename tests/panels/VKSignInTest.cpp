@@ -146,7 +146,8 @@ TEST_F(SignInPanel, EveryStateInBothLanguages)
         EXPECT_EQ(look(*panel).button, t.openAgain) << "the button keeps its title";
         panel->signedIn(QStringLiteral("sam@example.com"));
         EXPECT_EQ(look(*panel).status, t.signedInAs);
-        EXPECT_FALSE(panel->button()->isEnabled()) << "nothing is left to press";
+        EXPECT_EQ(look(*panel).button, t.openAgain) << "the buttons stay as they were";
+        EXPECT_TRUE(panel->button()->isEnabled());
 
         panel->waiting(false);
         now = look(*panel);
@@ -266,7 +267,11 @@ TEST_F(SignInPanel, Screenshots)
                 {QStringLiteral("ready"), [](VKSignIn&) {}},
                 {QStringLiteral("account"), [](VKSignIn& p) { p.setBar(sam); }},
                 {QStringLiteral("waiting"), [](VKSignIn& p) { p.waiting(true); }},
-                {QStringLiteral("signed-in"), [](VKSignIn& p) { p.signedIn(QStringLiteral("sam@example.com")); }},
+                // As the settings sheet gets there: the browser was opened, then the account came back.
+                {QStringLiteral("signed-in"), [](VKSignIn& p) {
+                     p.waiting(true);
+                     p.signedIn(QStringLiteral("sam@example.com"));
+                 }},
             };
             for (const auto& [name, state] : states) {
                 VKSignIn* panel = make();

@@ -2,9 +2,13 @@
 
 #include "design/VKRow.h"
 #include "design/VKLabel.h"
+#include "design/VKType.h"
+#include "settings/GeneralPage.h"
 #include "settings/HistoryPage.h"
 #include "settings/WatchedPage.h"
 
+#include <QLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 // The window's frame: its title and rows in both languages, switching pages
@@ -89,6 +93,36 @@ TEST_F(SettingsTest, PagesShowEveryWrappedLineWhole)
                     << (arabic ? "ar " : "en ") << i << ": " << label->text().toStdString();
             }
         }
+        window.reset();
+    }
+}
+
+// On the General page each section's heading stands nearer the control it
+// names than the line above it, in both languages.
+TEST_F(SettingsTest, SectionHeadingsStandWithTheirControls)
+{
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        SettingsWindowController& settings = shown();
+        settings.showTab(0);
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        QLayout* column = settings.general()->findChild<QScrollArea*>()->widget()->layout();
+        std::vector<QWidget*> shown;
+        for (int i = 0; i < column->count(); ++i)
+            if (QWidget* each = column->itemAt(i)->widget(); each && each->isVisibleTo(&settings))
+                shown.push_back(each);
+        int headings = 0;
+        for (size_t i = 1; i + 1 < shown.size(); ++i) {
+            const auto* heading = qobject_cast<VKText*>(shown[i]);
+            if (!heading || heading->font() != VKType::heading())
+                continue;
+            ++headings;
+            const int above = heading->geometry().top() - shown[i - 1]->geometry().bottom();
+            const int below = shown[i + 1]->geometry().top() - heading->geometry().bottom();
+            EXPECT_GT(above, below) << (arabic ? "ar " : "en ") << heading->text().toStdString();
+        }
+        EXPECT_GE(headings, 6);
         window.reset();
     }
 }

@@ -16,29 +16,46 @@ TEST_F(SettingsTest, Screenshots)
     remembered.projects.remember(QStringLiteral("Meridar"), QStringLiteral("MRD"));
     remembered.projects.remember(QStringLiteral("Meridar"), QStringLiteral("Meridar Airways"));
     remembered.projects.remember(QStringLiteral("Halden Studio"));
-    RuleStore store(support);
-    Rule invoices;
-    invoices.pattern = QStringLiteral("invoice");
-    invoices.folder = QStringLiteral("Invoices");
-    Rule installers;
-    installers.pattern = QStringLiteral("*.dmg");
-    installers.folder = QStringLiteral("~/Installers");
-    installers.isEnabled = false;
-    store.setRules({invoices, installers});
-    store.setWatchedFolders({root, temp.path() + QStringLiteral("/a folder with a rather long name inside another long folder name/and one more level")});
-    sort(QStringLiteral("Tidied Downloads"), 12);
-    sort(QStringLiteral("Moved by a rule"), 1);
     model = {true, QStringLiteral("A local language model is on. Folder names are improved on this computer.")};
     account.isSignedIn = [] { return true; };
     account.email = [] { return std::optional<QString>(QStringLiteral("sam@example.com")); };
     account.signIn = [] {};
     account.signOut = [] {};
+    // What a person has after a few weeks, in the language they used: two
+    // rules, watched folders in their home, a sort and a watched folder's rules
+    // at work in the history, under the titles the program gives them.
+    const auto settleIn = [this](bool arabic) {
+        support = SupportFolder {temp.path() + (arabic ? QStringLiteral("/support-ar") : QStringLiteral("/support-en")), false};
+        ASSERT_TRUE(support.make());
+        RuleStore store(support);
+        Rule invoices;
+        invoices.pattern = QStringLiteral("invoice");
+        invoices.folder = QStringLiteral("Invoices");
+        Rule installers;
+        installers.pattern = QStringLiteral("*.dmg");
+        installers.folder = QStringLiteral("~/Installers");
+        installers.isEnabled = false;
+        store.setRules({invoices, installers});
+        const QString home = QDir::homePath();
+        store.setWatchedFolders({home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents/Scans"),
+            home + QStringLiteral("/Pictures/Screenshots")});
+        const Journal journal(support);
+        const auto sorted = [&](const QString& title, int count) {
+            std::vector<Mover::Pair> pairs;
+            for (int i = 0; i < count; ++i)
+                pairs.push_back({file(QStringLiteral("%1 %2.txt").arg(title).arg(i)), root + QStringLiteral("/Documents")});
+            Mover::perform(journal, pairs, title, root);
+        };
+        sorted(L::t(QStringLiteral("Sorted Downloads"), QStringLiteral("رُتّب Downloads")), 12);
+        sorted(QStringLiteral("Rules in Downloads"), 1);
+    };
 
     const QStringList pages {QStringLiteral("general"), QStringLiteral("projects"), QStringLiteral("rules"), QStringLiteral("watched"),
         QStringLiteral("history"), QStringLiteral("account")};
     const QString folder = TestSupport::screenshotFolder(QStringLiteral("settings"));
     for (const bool arabic : {false, true}) {
         LanguageScope language(arabic);
+        settleIn(arabic);
         for (const VK::Look look : {VK::Look::light, VK::Look::dark}) {
             VK::apply(look);
             const QString suffix = QStringLiteral("-%1-%2.png").arg(look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");

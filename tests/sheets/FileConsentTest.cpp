@@ -37,15 +37,16 @@ TEST(FileConsent, MoveIsReturnAndLeavingIsEscape)
         ASSERT_EQ(buttons.size(), 2);
         EXPECT_EQ(buttons[0]->text(), "Move");
         EXPECT_EQ(buttons[1]->text(), "Leave it where it is");
-        // Names from outside are shown as they are, markup and line break included.
+        // Names from outside are shown as plain text, markup included; a line break
+        // inside a name reads as a space, so the name stays on one line.
         EXPECT_EQ(alert->textFormat(), Qt::PlainText);
         for (const QLabel* label : alert->findChildren<QLabel*>()) {
             if (!label->text().isEmpty()) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             }
         }
-        EXPECT_EQ(alert->text().toStdString(), "Varnok Mestra asks Varnok Dossa to file “scan <b>0001\n.pdf”");
-        EXPECT_EQ(alert->informativeText().toStdString(),
+        EXPECT_EQ(TestSupport::seen(alert->text()).toStdString(), "Varnok Mestra asks Varnok Dossa to file “scan <b>0001 .pdf”");
+        EXPECT_EQ(TestSupport::seen(alert->informativeText()).toStdString(),
             "Move it to Downloads / Documents / Home as “Tenancy Agreement.pdf”? It goes in Tresk's history, so Undo puts it back.");
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(alert, &press);

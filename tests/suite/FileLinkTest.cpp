@@ -186,7 +186,7 @@ TEST_F(FileLinkTest, FilesTheFileAndUndoPutsItBack)
     const QString landed = folder + "/Money/Invoices/invoice 12.bin";
     const QString own = QStringLiteral("FilesTheFileAndUndoPutsItBack");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, "Varnok Mestra asks Varnok Dossa to file “invoice 12.bin”");
+    EXPECT_EQ(TestSupport::seen(asked[0].message), "Varnok Mestra asks Varnok Dossa to file “invoice 12.bin”");
     EXPECT_EQ(asked[0].informative, "Move it to " + own + " / Money / Invoices? It goes in Tresk's history, so Undo puts it back.");
     EXPECT_EQ(answer, "varnok-mestra://file-result?file=" + QUrl::toPercentEncoding(landed, "/") + "&folder="
                           + QUrl::toPercentEncoding(own + " / Money / Invoices", "/"));
@@ -257,8 +257,9 @@ TEST_F(FileLinkTest, ANewNameAloneKeepsTheFolder)
     EXPECT_EQ(items.at("file"), folder + "/Lease.bin");
     EXPECT_EQ(items.at("folder"), "ANewNameAloneKeepsTheFolder");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, "Varnok Mestra asks Varnok Dossa to file “two\nlines.bin”");
-    EXPECT_EQ(asked[0].informative,
+    EXPECT_EQ(TestSupport::seen(asked[0].message), "Varnok Mestra asks Varnok Dossa to file “two lines.bin”")
+        << "the name stays on one line";
+    EXPECT_EQ(TestSupport::seen(asked[0].informative),
               "Move it to ANewNameAloneKeepsTheFolder as “Lease.bin”? It goes in Tresk's history, so Undo puts it back.");
 }
 
