@@ -143,8 +143,9 @@ TEST(FolderMapPhysics, KeepingTheGroupingMovesTheDotsAsRegroupingEveryStep)
         EXPECT_EQ(a.velocity, it->velocity);
         EXPECT_EQ(a.parked, it->parked);
         // A parked dot stands on its hub where the hub is now.
-        if (a.parked)
+        if (a.parked) {
             EXPECT_EQ(a.position, kept.hubs[*a.hub].position);
+        }
     }
 }
 
