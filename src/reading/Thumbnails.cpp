@@ -1,5 +1,6 @@
 #include "reading/Thumbnails.h"
 
+#include "core/Inbox.h"
 #include "platform/FileSystem.h"
 #include "platform/MediaFile.h"
 #include "platform/PdfFile.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QThreadPool>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -71,18 +73,20 @@ struct Thumbnails::Receiver {
 
 struct Thumbnails::Mailbox {
     // A finished picture and what the main thread does with it. The picture and
-    // its square stay out of `arrive`, so the worker's copies can go back to be freed.
+    // its square stay out of `arrive`, so they can go back to be freed.
     struct Delivery {
         QImage picture;
         SquareShelf::Square square;
         std::function<void(const QImage& picture, const SquareShelf::Square& square)> arrive;
     };
-    std::mutex mutex;
-    std::deque<Delivery> waiting;
-    bool drainPosted = false;
-    // Where the drain sends the pictures it is done with; none once the owner
-    // is gone. Read and written on the main thread only.
+    // No lock between the workers and the window: a lowered worker holding
+    // one without a core would hold the window too. The window hands each
+    // delivery back once done, and the workers free them as they put the next.
+    Inbox<Delivery> inbox;
+    // Where what was handed back is freed once no picture comes to take it;
+    // none once the owner is gone. Read and written on the main thread only.
     QThreadPool* pool = nullptr;
+    std::atomic<bool> freeing {false}; // such a freeing waits on the pool
 };
 
 namespace {
@@ -92,49 +96,46 @@ using Delivery = Mailbox::Delivery;
 using Receiver = Thumbnails::Receiver;
 
 constexpr qint64 drainSliceMs = 6;
-// Ahead of the pictures waiting to be made, so what was spent never piles up behind them.
-constexpr int handBackPriority = 1;
 
-using Spent = std::vector<std::pair<QImage, SquareShelf::Square>>;
-
-// The pictures and squares were made on the pool's threads, and the last
-// copies are often the drain's own (a square request keeps no picture). Freed
-// here, the window's thread would take the heap of the thread that made them,
-// whose lock a lowered worker waiting for a core may hold, and the shelf's lock.
-void handBack(const Mailbox& box, Spent& spent)
+// The pictures and squares were made on the workers, and the last copies are
+// often the drain's own (a square request keeps no picture). Freed on the
+// window's thread, they would take the heap of the thread that made them and
+// the square shelf's lock, either of which a lowered worker may hold.
+void freeHandedBackSoon(const std::shared_ptr<Mailbox>& box)
 {
-    if (spent.empty() || !box.pool)
-        return;
-    box.pool->start([gone = std::exchange(spent, {})]() mutable { gone.clear(); }, handBackPriority);
+    if (box->pool && !box->freeing.exchange(true))
+        box->pool->start([box] {
+            box->freeing = false;
+            box->inbox.freeGivenBack();
+        });
 }
 
 void drain(const std::shared_ptr<Mailbox>& box)
 {
     QElapsedTimer slice;
     slice.start();
-    Spent spent;
     while (true) {
-        Delivery next;
-        {
-            const std::lock_guard lock(box->mutex);
-            if (box->waiting.empty()) {
-                box->drainPosted = false;
-                break;
-            }
-            if (slice.elapsed() >= drainSliceMs) {
-                // The rest on a timer: the loop runs timers only once no posted
-                // event waits, so a posted drain after drain would hold the
-                // window's animations and paints until the last picture.
-                QTimer::singleShot(1, QCoreApplication::instance(), [box] { drain(box); });
-                break;
-            }
-            next = std::move(box->waiting.front());
-            box->waiting.pop_front();
+        if (slice.elapsed() >= drainSliceMs) {
+            // The rest on a timer: the loop runs timers only once no posted
+            // event waits, so a posted drain after drain would hold the
+            // window's animations and paints until the last picture.
+            QTimer::singleShot(1, QCoreApplication::instance(), [box] { drain(box); });
+            return;
         }
-        next.arrive(next.picture, next.square);
-        spent.emplace_back(std::move(next.picture), std::move(next.square));
+        Inbox<Delivery>::Item* next = box->inbox.next();
+        if (!next) {
+            if (box->inbox.rest())
+                freeHandedBackSoon(box); // the pictures have stopped coming: no worker will
+            else
+                QTimer::singleShot(1, QCoreApplication::instance(), [box] { drain(box); }); // one came as it went to rest
+            return;
+        }
+        Delivery& delivery = next->value;
+        delivery.arrive(delivery.picture, delivery.square);
+        // What the receivers hold is the window's: it goes here.
+        delivery.arrive = nullptr;
+        box->inbox.give(next);
     }
-    handBack(*box, spent);
 }
 
 // The memory is read and written on the main thread only.
@@ -220,13 +221,7 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
             receiver.squareDone(square, look);
     };
     const std::shared_ptr<Mailbox>& box = ref.mailbox;
-    bool wake = false;
-    {
-        const std::lock_guard lock(box->mutex);
-        box->waiting.push_back({picture, square, std::move(arrive)});
-        wake = !std::exchange(box->drainPosted, true);
-    }
-    if (wake)
+    if (box->inbox.put({picture, square, std::move(arrive)}))
         QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
 }
 

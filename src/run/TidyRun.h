@@ -11,7 +11,7 @@
 #include "planning/RuleStore.h"
 #include "planning/Scanner.h"
 #include "reading/Thumbnails.h"
-#include "run/Inbox.h"
+#include "core/Inbox.h"
 
 #include <QHash>
 #include <QObject>

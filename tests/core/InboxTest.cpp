@@ -1,4 +1,4 @@
-#include "run/Inbox.h"
+#include "core/Inbox.h"
 
 #include <gtest/gtest.h>
 
