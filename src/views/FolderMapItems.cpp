@@ -131,7 +131,7 @@ DotItem::~DotItem()
 void DotItem::update()
 {
     if (owner_)
-        owner_->update();
+        owner_->touch();
 }
 
 void DotItem::setPos(QPointF at)
@@ -269,6 +269,16 @@ void DotsItem::add(DotItem* dot)
     dots_.push_back(dot);
     drawn_.push_back(0);
     mark(dot);
+    touch();
+}
+
+void DotsItem::touch()
+{
+    // Tens of thousands of dots change in one turn: the first change since the
+    // last paint tells the scene, and the paint it brings shows them all.
+    if (touched_)
+        return;
+    touched_ = true;
     update();
 }
 
@@ -295,6 +305,7 @@ void DotsItem::remove(DotItem* dot)
 
 void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    touched_ = false;
     const double k = deviceScale(painter);
     const QRectF shown = option->exposedRect;
     // Ten thousand dots are ten thousand sprite copies a paint: scaled into

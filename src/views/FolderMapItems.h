@@ -100,6 +100,8 @@ public:
 
     // Notes whether the dot is drawn at all (shown, with some opacity).
     void mark(const DotItem* dot);
+    // A dot of the set changed: the set is drawn again.
+    void touch();
 
 private:
     std::vector<DotItem*> dots_; // null where a dot left; closed up once holes are many
@@ -108,6 +110,7 @@ private:
     // memory ten thousand times for nothing.
     std::vector<unsigned char> drawn_;
     size_t holes_ = 0;
+    bool touched_ = false; // changed since its last paint, and the scene was told
 };
 
 // A planned folder's disc with its symbol, glowing softly in its colour.
