@@ -76,7 +76,12 @@ protected:
 private:
     std::unique_ptr<QTextLayout> laidOut(int width) const
     {
-        auto layout = std::make_unique<QTextLayout>(text(), VKType::body());
+        // The last two words stay together, so a wrapped sentence never
+        // leaves one word (a folder's name) alone on its last line.
+        QString shown = text();
+        if (const qsizetype last = shown.lastIndexOf(QLatin1Char(' ')); last > 0)
+            shown[last] = QChar(0x00A0);
+        auto layout = std::make_unique<QTextLayout>(shown, VKType::body());
         QList<QTextLayout::FormatRange> formats;
         int at = 0;
         for (const NowDoing::Piece& piece : pieces_) {
@@ -139,6 +144,9 @@ NowDoingLine::NowDoingLine(QWidget* parent)
     words_ = new NowDoingWords(this);
     column->addWidget(words_);
     count_ = new VKText(QString(), VKType::number(12, QFont::Medium), VK::text2(), this);
+    // The counter's box is as wide as its widest figures; its words start
+    // where the sentence above starts, on the reading side.
+    alignToReadingSide(count_);
     column->addWidget(count_, 0, Qt::AlignLeading);
     row->addLayout(column, 1);
     setAccessibleName(QString());

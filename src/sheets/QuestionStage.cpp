@@ -520,6 +520,11 @@ void QuestionStage::draw(QPainter& painter, const Piece& piece) const
     painter.restore();
 }
 
+int QuestionStage::picturedCards() const
+{
+    return int(std::count_if(cards_.begin(), cards_.end(), [](const Card& card) { return !card.picture.isNull(); }));
+}
+
 void QuestionStage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

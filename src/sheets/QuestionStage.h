@@ -56,6 +56,8 @@ public:
     bool isLooping() const { return cycleMs_ > 0; }
     // The frame as it stands now on the clock.
     std::vector<Piece> frame() const;
+    // How many of the join scene's cards show their file's picture so far.
+    int picturedCards() const;
     // A bubble's unscaled size for a text at a type size: long texts wrap at 300.
     static QSizeF bubbleSize(const QString& text, qreal size);
 

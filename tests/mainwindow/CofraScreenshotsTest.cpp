@@ -33,7 +33,8 @@ protected:
         defaults.set(VKMotion::reduceMotionKey, true);
         QuestionsSheet::setAsks(false);
         run = std::make_unique<TidyRun>(pools, remembered, SupportFolder::standard());
-        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("Passport scan.pdf")), "scan"));
+        // In a folder named as a person's would be: the sheet shows where the file lies.
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("Downloads/Passport scan.pdf")), "scan"));
     }
     void TearDown() override
     {
@@ -96,7 +97,7 @@ TEST_F(CofraScreenshotsTest, TheDecideSheetsLockButtonAndTheToastsOfALock)
                 shoot(window, QStringLiteral("toast-") + QLatin1String(toast.name), look, arabic);
             }
 
-            std::vector<DariVado> items {DariVado(dir.filePath(file), DariVado::Kind::pdf, 4, std::nullopt, std::nullopt)};
+            std::vector<DariVado> items {DariVado(dir.filePath(QStringLiteral("Downloads/") + file), DariVado::Kind::pdf, 4, std::nullopt, std::nullopt)};
             DecideSheet sheet(items, [] { return VizeVuzi(); }, {QStringLiteral("Documents")}, remembered, {}, {});
             sheet.setOnLock([](const DariVado&) {});
             ASSERT_TRUE(sheet.lockButton()->isEnabled());

@@ -93,6 +93,42 @@ TEST_F(FeedTest, StatusSwitchesTheLoaderOnlyWhenItMust)
     EXPECT_EQ(feed.loader()->mode(), VKOrbLoader::Mode::progress);
 }
 
+// In Arabic the sentence and the counter under it both start at the right,
+// at the same edge, as the lines of one paragraph.
+TEST_F(FeedTest, NowDoingLinesShareTheirReadingEdge)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        VK::apply(VK::Look::light);
+        NowDoingLine line;
+        line.resize(300, 60);
+        line.start(7, L::t(QStringLiteral("Putting back"), QStringLiteral("يعيد إلى المكان")));
+        QApplication::processEvents();
+        const QImage drawn = line.grab().toImage();
+        const QColor ground = drawn.pixelColor(drawn.width() / 2, drawn.height() - 1);
+        // The reading edge of the ink in a band of rows, past the orb.
+        auto edge = [&](int top, int bottom) {
+            int found = arabic ? -1 : drawn.width();
+            for (int y = top; y < bottom; ++y)
+                for (int x = 34; x < drawn.width() - 34; ++x)
+                    if (std::abs(drawn.pixelColor(x, y).lightness() - ground.lightness()) > 60)
+                        found = arabic ? std::max(found, x) : std::min(found, x);
+            return found;
+        };
+        const VKText* counter = line.findChild<VKText*>();
+        ASSERT_TRUE(counter);
+        const int split = counter->geometry().top();
+        const int sentence = edge(0, split), counted = edge(split, drawn.height());
+        ASSERT_TRUE(sentence > 0 && sentence < drawn.width() && counted > 0 && counted < drawn.width()) << "both lines drawn";
+        EXPECT_NEAR(sentence, counted, 3);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    L::fixLanguageForRun(false);
+    VK::apply(VK::Look::system);
+}
+
 TEST_F(FeedTest, NowDoingCounterEasesAndJumpsWhenItShould)
 {
     NowDoingLine line;

@@ -8,8 +8,13 @@
 #include "sheets/ChoicePill.h"
 #include "sheets/QuestionStage.h"
 #include "sheets/QuestionsSheet.h"
+#include "reading/Thumbnails.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QThreadPool>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRandomGenerator>
@@ -18,6 +23,40 @@
 
 using namespace QuestionFixtures;
 using Kind = DariVado::Kind;
+
+namespace {
+
+// A one-page PDF with a heading and a few lines, written where `item` says it
+// lies (in a temporary folder), so its card can show its first page.
+DariVado onDisk(DariVado item, const QString& heading, const QStringList& lines)
+{
+    static QTemporaryDir pages;
+    item.url = pages.filePath(item.url.lastPart());
+    QPdfWriter pdf(item.url);
+    pdf.setPageSize(QPageSize(QPageSize::A5));
+    pdf.setResolution(72);
+    QPainter page(&pdf);
+    page.fillRect(QRect(0, 0, pdf.width(), pdf.height()), Qt::white);
+    page.setPen(QColor(0x22, 0x26, 0x33));
+    QFont title = page.font();
+    title.setPixelSize(26);
+    title.setBold(true);
+    page.setFont(title);
+    page.drawText(QPointF(40, 70), heading);
+    QFont body = title;
+    body.setPixelSize(14);
+    body.setBold(false);
+    page.setFont(body);
+    qreal y = 120;
+    for (const QString& line : lines) {
+        page.drawText(QPointF(40, y), line);
+        y += 26;
+    }
+    page.fillRect(QRectF(40, y + 10, 300, 2), QColor(0x59, 0x5f, 0xe8));
+    return item;
+}
+
+} // namespace
 
 namespace {
 
@@ -250,8 +289,11 @@ TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
              return std::pair {plan, files};
          }},
         {"questions-code", 4, [] {
-             const DariVado named = file("HLD117 invoice.pdf", Kind::pdf);
-             const DariVado letter = file("letter.pdf", Kind::pdf, "please see HLD117 before Friday");
+             // Real pages, so the cards show what the files look like.
+             const DariVado named = onDisk(file("HLD117 invoice.pdf", Kind::pdf), "Invoice HLD117",
+                 {"Halden Ltd, Harbour Road 4", "Site survey, phase 2", "Total due: 1,240.00"});
+             const DariVado letter = onDisk(file("letter.pdf", Kind::pdf, "please see HLD117 before Friday"), "Dear Maja,",
+                 {"please see HLD117 before Friday", "and send the signed copy back.", "Kind regards, Ola"});
              VizeVuzi plan;
              plan.buckets = {bucket("Documents", {named.id, letter.id})};
              return std::pair {plan, std::vector<DariVado> {named, letter}};
@@ -266,12 +308,26 @@ TEST_F(QuestionsSheetTest, EveryOtherKindOfQuestionScreenshots)
              return std::pair {plan, std::vector<DariVado> {scan, other}};
          }},
     };
+    QThreadPool pool;
+    Thumbnails thumbnails(pool);
     for (const Scene& scene : scenes) {
         SheetShots::everyLook(QString::fromLatin1(scene.name), [&](bool) {
             auto [plan, files] = scene.make();
             auto* sheet = new QuestionsSheet(plan, files, scene.folders, true, remembered, [](const VizeVuzi&) {});
+            sheet->setThumbnails(&thumbnails);
             EXPECT_TRUE(sheet->step() && sheet->step()->index() == scene.kind) << scene.name;
             return sheet;
+        }, [&](QWidget* sheet) {
+            // The files on disk show their pages before the picture is taken.
+            if (QString::fromLatin1(scene.name) == QStringLiteral("questions-code")) {
+                const auto* stage = sheet->findChild<QuestionStage*>();
+                EXPECT_TRUE(stage && TestSupport::waitFor([stage] { return stage->picturedCards() == 2; }, 10000));
+                // A file's icon comes first and its page a moment later.
+                QElapsedTimer settling;
+                settling.start();
+                TestSupport::waitFor([&] { return settling.elapsed() > 1000; });
+            }
         });
     }
+    pool.waitForDone();
 }

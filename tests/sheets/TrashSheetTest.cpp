@@ -236,7 +236,7 @@ TEST_F(TrashSheetTest, TheScrollerKeepsClearOfTheRows)
         auto* scroll = sheet.findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
         QScrollBar* bar = scroll->verticalScrollBar();
-        ASSERT_TRUE(bar->isVisible()) << "sixty entries run past the sheet";
+        ASSERT_TRUE(waitFor([bar] { return bar->isVisible(); })) << "sixty entries run past the sheet";
         const QRect barArea(bar->mapTo(&sheet, QPoint(0, 0)), bar->size());
         for (VKText* name : sheet.list()->findChildren<VKText*>("trashName")) {
             const QWidget* row = name->parentWidget();
