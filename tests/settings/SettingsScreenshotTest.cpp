@@ -44,8 +44,10 @@ TEST_F(SettingsTest, Screenshots)
             std::vector<Mover::Pair> pairs;
             for (int i = 0; i < count; ++i)
                 pairs.push_back({file(QStringLiteral("%1 %2.txt").arg(title).arg(i)), root + QStringLiteral("/Documents")});
-            Mover::perform(journal, pairs, title, root);
+            return Mover::perform(journal, pairs, title, root);
         };
+        // An older sort already put back, which has nothing left to undo.
+        Mover::undo(journal, sorted(L::t(QStringLiteral("Sorted Desktop"), QStringLiteral("رُتّب Desktop")), 4));
         sorted(L::t(QStringLiteral("Sorted Downloads"), QStringLiteral("رُتّب Downloads")), 12);
         sorted(QStringLiteral("Rules in Downloads"), 1);
     };
