@@ -250,6 +250,14 @@ TEST_F(HonestOutcomesTest, APartialSortIsNeverAllTidyAndNamesTheFullDisk)
         EXPECT_TRUE(zuro->isEnabled()) << zuro->label().toStdString();
         EXPECT_TRUE(zuro->label().contains(L::files(stayed, L::Case::accusative)) || zuro->label().contains(L::files(stayed)))
             << zuro->label().toStdString();
+        // The warning and the caption stand in one column, one above the other.
+        const QWidget* toast = window->findChild<QWidget*>(VKToast::cardID);
+        if (toast && toast->isVisible()) {
+            const QRect caption(map->mapTo(window.get(), map->captionGeometry().topLeft()), map->captionGeometry().size());
+            const QRect warning(toast->mapTo(window.get(), QPoint()), toast->size());
+            EXPECT_NEAR(warning.center().x(), caption.center().x(), 2);
+            EXPECT_LE(warning.bottom(), caption.top());
+        }
         shoot(arabic ? QStringLiteral("partly-sorted-ar") : QStringLiteral("partly-sorted-en"));
         window->dismissDone();
     }
