@@ -16,6 +16,7 @@
 #include <QGraphicsScene>
 #include <QPen>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -74,9 +75,13 @@ void FolderMap::placeLabels()
     // The files resting in the fan round each hub, and below the family
     // titles and the names placed first: a name is never laid on them.
     std::vector<QRectF> keepOff;
+    // Where each hub's own files are in that list: a name's line may run
+    // through its own hub's pile, never through another's.
+    std::map<const Hub*, std::pair<size_t, size_t>> ownCards;
     const MapField field = this->field();
     const double dot = field.dotSide;
     for (const Hub* hub : shown) {
+        const size_t first = keepOff.size();
         // The files that will rest by this hub, told from the plan: the dots
         // learn their hub only after the names are placed for a new plan, and
         // a listing's dots are made after its hubs, some a slice at a time.
@@ -92,6 +97,7 @@ void FolderMap::placeLabels()
             const double room = dot / 2 + std::max(2 * k, push * dot);
             keepOff.emplace_back(at - QPointF(room, room), QSizeF(2 * room, 2 * room));
         }
+        ownCards[hub] = {first, keepOff.size()};
     }
     // The rings turning round the orb: a name laid on them reads as part of the orb.
     const double rings = orbSide() + 2 * 28;
@@ -138,7 +144,11 @@ void FolderMap::placeLabels()
         hub->label->setWraps(size.wraps);
         hub->label->setSize({size.width, size.height});
         hub->count->setSize({80, 14});
-        const QPointF centre = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen, &keepOff, crowded);
+        std::vector<QRectF> uncrossed = keepOff;
+        if (const auto own = ownCards.find(hub); own != ownCards.end())
+            uncrossed.erase(uncrossed.begin() + qsizetype(own->second.first), uncrossed.begin() + qsizetype(own->second.second));
+        const QPointF centre
+            = FolderMapLayout::placeLabel(hub->position, hub->radius, hub->angle, size, k, obstacles, centres, seen, &keepOff, crowded, &uncrossed);
         hub->label->setPos(centre);
         hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
         const QRectF box(centre - QPointF(size.width, size.height) * k / 2, QSizeF(size.width, size.height + 16) * k);

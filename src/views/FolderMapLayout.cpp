@@ -324,8 +324,11 @@ QPointF intoRoom(const QRectF& box, const QRectF& room)
 }
 
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
-    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight, std::vector<QRectF>* keepOff, bool crowded)
+    const std::vector<QPointF>& hubs, const std::optional<Sight>& sight, std::vector<QRectF>* keepOff, bool crowded,
+    const std::vector<QRectF>* uncrossed)
 {
+    if (!uncrossed)
+        uncrossed = keepOff;
     struct Candidate {
         double reach;
         double side;
@@ -434,7 +437,7 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
             // title, a name or a file reads as tying the name to it.
             const QRectF named(box.left() + 3 * k, box.top() + 2 * k, box.width() - 6 * k, box.height() - 4 * k);
             if (const auto line = leader(hub, radius, named, 14 * k))
-                for (const QRectF& kept : *keepOff)
+                for (const QRectF& kept : *uncrossed)
                     if (crosses(*line, kept))
                         score += 1500 * k * k;
         }
@@ -461,7 +464,7 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
     // With no free spot inward, a name on a crowded ring goes wherever one is
     // free, as on any ring: standing off beats lying on a neighbour.
     if (crowded && picked != &tiers[0] && picked != &tiers[1])
-        return placeLabel(hub, radius, angle, size, k, obstacles, hubs, sight, keepOff, false);
+        return placeLabel(hub, radius, angle, size, k, obstacles, hubs, sight, keepOff, false, uncrossed);
     obstacles.push_back(picked->box);
     if (keepOff)
         keepOff->push_back(picked->box);

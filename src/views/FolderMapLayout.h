@@ -129,9 +129,11 @@ QPointF intoRoom(const QRectF& box, const QRectF& room);
 // (other names, titles, files) is never covered while a spot by this hub is
 // free of it; the chosen box joins it too. On a `crowded` ring a name keeps
 // inward of its hub, a step farther in where a neighbour's name stands.
+// The line tying a name that stands off is kept from crossing `uncrossed`
+// (by default what `keepOff` holds).
 QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& size, double k, std::vector<QRectF>& obstacles,
     const std::vector<QPointF>& hubs = {}, const std::optional<Sight>& sight = std::nullopt, std::vector<QRectF>* keepOff = nullptr,
-    bool crowded = false);
+    bool crowded = false, const std::vector<QRectF>* uncrossed = nullptr);
 
 // The thin line that ties a label standing off from its hub back to it: from
 // the disc's rim to the nearest point of the label's box. None when the label

@@ -13,11 +13,12 @@ double FolderMapPhysics::fanStep(const MapHubSpot& hub, int count, double side)
 {
     const int k = std::min(count, fanLimit);
     double step = std::min(1.6 / k, 0.34);
-    // On a crowded ring the fan closes up to keep half the way to the next
-    // hub: two neighbours' cards never lie in one another's piles.
+    // On a crowded ring the fan closes up to keep within half the way to the
+    // next hub, half a card short of it: two neighbours' piles stand apart
+    // with a card's width of air between them.
     if (k > 1 && std::isfinite(hub.neighbour)) {
         const double reach = hub.radius + 1.3 * side;
-        const double half = std::clamp((hub.neighbour / 2 - side / 2 - 3) / reach, 0.0, 1.0);
+        const double half = std::clamp((hub.neighbour / 2 - side) / reach, 0.0, 1.0);
         step = std::min(step, std::asin(half) / ((k - 1) / 2.0));
     }
     return step;

@@ -135,9 +135,10 @@ void FolderMap::place(QPointF p, const std::optional<QUuid>& describedHub)
     const bool after = right + size.width() <= W - rightInset_ - 8;
     const double near = after ? right : left;
     const double far = after ? left : right;
+    // The card keeps the overlay's 16 points from the map's edges.
     const auto at = [&](double x, double y) {
-        return QRectF(std::max(std::min(x, W - rightInset_ - size.width() - 8), 8.0), std::max(std::min(y, H - size.height() - 8), 8.0), size.width(),
-            size.height());
+        return QRectF(std::max(std::min(x, W - rightInset_ - size.width() - 16), 16.0), std::max(std::min(y, H - size.height() - 16), 16.0),
+            size.width(), size.height());
     };
     // What else the card would hide: the score overlay (twice as bad), the
     // other hubs with their names, and the family titles.
@@ -158,7 +159,7 @@ void FolderMap::place(QPointF p, const std::optional<QUuid>& describedHub)
     // spot beside the pointer would lie on a neighbouring hub. The spot that
     // hides least wins, the nearer of two that hide about as much; never one
     // under the pointer itself.
-    const double xs[] {near, far, W - rightInset_ - size.width() - 8, 8};
+    const double xs[] {near, far, W - rightInset_ - size.width() - 16, 16};
     const double ys[] {p.y() + 18, p.y() - size.height() - 18, p.y() - size.height() / 2.0, kept.bottom() + 8, kept.top() - size.height() - 8};
     QRectF chosen = at(near, p.y() + 18);
     double best = std::numeric_limits<double>::infinity();
