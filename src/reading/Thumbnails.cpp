@@ -72,8 +72,7 @@ struct Thumbnails::Receiver {
 };
 
 struct Thumbnails::Mailbox {
-    // A finished picture and what the main thread does with it. The picture and
-    // its square stay out of `arrive`, so they can go back to be freed.
+    // A finished picture and what the main thread does with it.
     struct Delivery {
         QImage picture;
         SquareShelf::Square square;
@@ -132,8 +131,8 @@ void drain(const std::shared_ptr<Mailbox>& box)
         }
         Delivery& delivery = next->value;
         delivery.arrive(delivery.picture, delivery.square);
-        // What the receivers hold is the window's: it goes here.
-        delivery.arrive = nullptr;
+        // Whole: the worker made the delivery's work too, and the receivers
+        // keep only guarded pointers, ids and keys, safe to drop on any thread.
         box->inbox.give(next);
     }
 }

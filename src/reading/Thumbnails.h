@@ -55,7 +55,9 @@ public:
 
     // Answers at once from memory when it can, else later on the main thread, once
     // for every picture delivered (an icon card first, then the preview), or never.
-    // Nothing is delivered once the object is gone.
+    // Nothing is delivered once the object is gone. `done` may be dropped on a
+    // worker thread: it may hold guarded pointers, ids and values, not objects
+    // only the main thread may free.
     void load(const QString& path, DariVado::Kind kind, QSizeF box, Done done);
     // The same, but each picture comes as its square part (see square) scaled to fit
     // `pixels` a side, made on the worker and parked on the shelf; only the square is kept.
