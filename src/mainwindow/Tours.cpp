@@ -95,7 +95,7 @@ void Tours::startTour()
     if (!home)
         return;
     auto* overlay = new TourOverlay(HomeTour::homeSteps(*home, targets()));
-    overlay->keepClear = HomeTour::radarTiles(*home);
+    overlay->keepClear = HomeTour::radarFigures(*home);
     const QPointer<Tours> self(this);
     overlay->onFinish = [self] {
         if (self)

@@ -22,17 +22,21 @@ std::function<QWidget*()> held(QWidget* (HomeScreen::*target)() const, HomeScree
 
 } // namespace
 
-std::function<QList<QRect>()> radarTiles(HomeScreen& home)
+std::function<QList<QRect>()> radarFigures(HomeScreen& home)
 {
     const QPointer<HomeScreen> screen(&home);
     return [screen] {
-        QList<QRect> tiles;
-        if (screen && screen->isVisible())
-            for (const RadarBlip* tile : screen->radar()->blips()) {
-                const QRect drawn = tile->drawnBox().toAlignedRect();
-                tiles << QRect(tile->mapToGlobal(drawn.topLeft()), drawn.size());
-            }
-        return tiles;
+        QList<QRect> figures;
+        if (!screen || !screen->isVisible())
+            return figures;
+        const RadarView* radar = screen->radar();
+        for (const RadarBlip* tile : radar->blips()) {
+            const QRect drawn = tile->drawnBox().toAlignedRect();
+            figures << QRect(tile->mapToGlobal(drawn.topLeft()), drawn.size());
+        }
+        const QRect hub = radar->hubBox().toAlignedRect();
+        figures << QRect(radar->mapToGlobal(hub.topLeft()), hub.size());
+        return figures;
     };
 }
 

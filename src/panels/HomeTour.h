@@ -31,8 +31,8 @@ struct Window {
 
 // Nine steps, or ten when the home screen shows savings.
 std::vector<TourOverlay::Step> homeSteps(HomeScreen& home, const Window& window);
-// Where the radar's tiles draw, on screen: the tour's card keeps clear of them.
-std::function<QList<QRect>()> radarTiles(HomeScreen& home);
+// Where the radar draws its tiles and its hub, on screen: the tour's card keeps clear of them.
+std::function<QList<QRect>()> radarFigures(HomeScreen& home);
 // The three steps over a fresh plan of the folder called `name`.
 std::vector<TourOverlay::Step> guideSteps(const QString& name, const Window& window);
 

@@ -438,6 +438,12 @@ void RadarView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+QRectF RadarView::hubBox() const
+{
+    constexpr double hubRadius = 40;
+    return {width() / 2.0 - hubRadius, height() / 2.0 - hubRadius, 2 * hubRadius, 2 * hubRadius};
+}
+
 void RadarView::paintEvent(QPaintEvent*)
 {
     VK::Drawing drawing(this);
@@ -452,10 +458,12 @@ void RadarView::paintEvent(QPaintEvent*)
     QRegion open(rect());
     for (const RadarBlip* tile : std::as_const(blips_))
         open -= tile->textBox().translated(tile->pos()).toAlignedRect();
-    // The flying files pass behind the tiles too: a tile's name and ring stay
-    // readable while a swarm circles past them.
+    // The flying files pass behind the tiles too, with a little air round each
+    // name: a tile's name and ring stay readable while a swarm circles past them.
+    constexpr int nameAir = 5;
     QRegion flightRoom = open;
     for (const RadarBlip* tile : std::as_const(blips_)) {
+        flightRoom -= tile->textBox().translated(tile->pos()).toAlignedRect().adjusted(-nameAir, -nameAir, nameAir, nameAir);
         const int reach = RadarBlip::ringRadius + 4;
         const QPoint centre = tile->pos() + QPoint(tile->width() / 2, RadarBlip::tileCentre);
         flightRoom -= QRegion(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach, QRegion::Ellipse);
@@ -545,7 +553,7 @@ void RadarView::paintEvent(QPaintEvent*)
     // The hub: the program's orb on a raised disc.
     p.setPen(QPen(QColor(VK::line2()), 1));
     p.setBrush(QColor(VK::raised()));
-    p.drawEllipse(middle, 40, 40);
+    p.drawEllipse(hubBox());
     static QImage orb;
     const int pixels = int(std::round(52 * devicePixelRatioF()));
     if (orb.width() != pixels)

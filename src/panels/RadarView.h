@@ -79,6 +79,8 @@ public:
     double sweepAngle(double at) const;
 
     QPointF point(double bearing, double distance) const;
+    // The hub's disc in the middle, in the radar's coordinates.
+    QRectF hubBox() const;
     double radius() const;
     // Seconds on the shared clock.
     static double now();

@@ -285,39 +285,45 @@ void TourOverlay::placeCard()
     origin.setX(std::clamp<qreal>(origin.x(), 12, std::max<qreal>(12, W - 12 - size.width())));
     origin.setY(std::clamp<qreal>(origin.y(), 46 + 12, std::max<qreal>(58, H - 12 - size.height())));
     QRectF placed(origin, QSizeF(size));
-    if (!hole_.isEmpty()) {
-        // Some room between the card and a tile when there is room for it; else touching.
-        for (const qreal gap : {12.0, 6.0, 0.0}) {
-            if (const std::optional<QRectF> clear = clearOfTiles(placed, QRectF(12, 46 + 12, W - 24, H - 12 - 58), gap)) {
-                placed = *clear;
-                break;
-            }
-        }
-    }
+    if (!hole_.isEmpty())
+        placed = clearOfFigures(placed, QRectF(12, 46 + 12, W - 24, H - 12 - 58));
     card_->setGeometry(placed.toRect());
 }
 
-std::optional<QRectF> TourOverlay::clearOfTiles(const QRectF& card, const QRectF& room, qreal gap) const
+QRectF TourOverlay::clearOfFigures(const QRectF& card, const QRectF& room) const
 {
-    QList<QRectF> kept;
+    QList<QRectF> figures;
     for (const QRect& place : keepClear ? keepClear() : QList<QRect>())
-        kept << QRectF(mapFromGlobal(place.topLeft()), QSizeF(place.size())).adjusted(-gap, -gap, gap, gap);
-    const auto clear = [&](const QRectF& place) {
-        if (!room.contains(place) || place.intersects(hole_))
-            return false;
-        return std::none_of(kept.begin(), kept.end(), [&](const QRectF& each) { return each.intersects(place); });
-    };
-    if (clear(card))
+        figures << QRectF(mapFromGlobal(place.topLeft()), QSizeF(place.size()));
+    if (figures.isEmpty())
         return card;
-    // Each edge of a kept place is a place the card could stand against.
-    QList<qreal> shifts;
-    for (const QRectF& each : kept)
-        shifts << each.top() - card.bottom() << each.bottom() - card.top();
-    std::sort(shifts.begin(), shifts.end(), [](qreal a, qreal b) { return std::abs(a) < std::abs(b); });
+    // The card only moves up or down: it stays beside its spotlight.
+    const auto fits = [&](const QRectF& place) { return room.contains(place) && !place.intersects(hole_); };
+    const auto covered = [&](const QRectF& place, qreal gap) {
+        qreal area = 0;
+        for (const QRectF& each : figures) {
+            const QRectF over = each.adjusted(-gap, -gap, gap, gap).intersected(place);
+            area += over.width() * over.height();
+        }
+        return area;
+    };
+    // Each edge of a figure, some room away, is a place the card could stand against.
+    QList<qreal> shifts {0};
+    for (const qreal gap : {12.0, 6.0, 0.0})
+        for (const QRectF& each : figures)
+            shifts << each.top() - gap - card.bottom() << each.bottom() + gap - card.top();
+    std::stable_sort(shifts.begin(), shifts.end(), [](qreal a, qreal b) { return std::abs(a) < std::abs(b); });
+    // Clear with some room when there is room for it, else touching, else
+    // covering as little as it can.
+    for (const qreal gap : {12.0, 6.0, 0.0})
+        for (const qreal shift : shifts)
+            if (fits(card.translated(0, shift)) && covered(card.translated(0, shift), gap) == 0)
+                return card.translated(0, shift);
+    QRectF best = card;
     for (const qreal shift : shifts)
-        if (clear(card.translated(0, shift)))
-            return card.translated(0, shift);
-    return std::nullopt;
+        if (fits(card.translated(0, shift)) && covered(card.translated(0, shift), 0) < covered(best, 0))
+            best = card.translated(0, shift);
+    return best;
 }
 
 void TourOverlay::finish()

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class VKButton;
@@ -71,9 +70,10 @@ private:
     void poll(int index);
     void spotlight(QWidget* target, bool animated);
     void placeCard();
-    // The card's place moved up or down as little as it takes to keep `gap`
-    // clear of `keepClear` and off the spotlight, inside `room`; none when no such place is.
-    std::optional<QRectF> clearOfTiles(const QRectF& card, const QRectF& room, qreal gap) const;
+    // The card's place moved up or down, inside `room` and off the spotlight,
+    // as little as it takes to stand clear of `keepClear`; where nothing is
+    // clear, the place that covers the least of it.
+    QRectF clearOfFigures(const QRectF& card, const QRectF& room) const;
     QRectF holeNow() const;
     void holeFrames();
     double shadeOpacity() const;

@@ -98,15 +98,19 @@ TEST_F(HomeTest, HomeScreenshots)
                     defaults.set(QStringLiteral("reduceMotion"), true);
                     HomeTour::Window window;
                     auto* tour = new TourOverlay(HomeTour::homeSteps(home, window));
-                    tour->keepClear = HomeTour::radarTiles(home);
+                    tour->keepClear = HomeTour::radarFigures(home);
                     tour->start(&home);
                     clock.advance(10);
                     tour->nextPressed();
                     clock.advance(500);
                     waitUntil([] { return false; }, 20);
                     save(home, QStringLiteral("tour-step"), look, arabic);
-                    // The card beside the list keeps clear of every folder's tile on the radar.
+                    // The card beside the list keeps clear of every folder's tile and of the hub.
                     const QRect card(tour->card()->mapTo(&home, QPoint(0, 0)), tour->card()->size());
+                    const QRect hub = home.radar()->hubBox().toAlignedRect();
+                    if (arabic) { // in the English window there is no room beside the list clear of both
+                        EXPECT_FALSE(card.intersects(QRect(home.radar()->mapTo(&home, hub.topLeft()), hub.size())));
+                    }
                     for (const RadarBlip* tile : home.radar()->blips()) {
                         const QRect drawn = tile->drawnBox().toAlignedRect();
                         EXPECT_FALSE(card.intersects(QRect(tile->mapTo(&home, drawn.topLeft()), drawn.size())))
