@@ -37,7 +37,7 @@ const char* const keyboardFocus = "vkKeyboardFocus";
 QString buttonSheet(const QColor& fill, const QColor& ink, const QColor& rim)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                          " padding: 5px 16px; min-width: 72px; min-height: 20px; font-weight: 600; }"
+                          " padding: 5px 16px; min-width: 72px; min-height: 20px; max-height: 20px; font-weight: 600; }"
                           "QPushButton[vkKeyboardFocus=\"true\"] { border: 2px solid %4; }")
         .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb), rim.name(QColor::HexArgb),
             VK::accent().resolved().lighter(130).name(QColor::HexArgb));

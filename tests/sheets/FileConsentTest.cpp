@@ -71,6 +71,9 @@ TEST(FileConsent, Screenshots)
                                      .arg(TestSupport::screenshotFolder("links"), look == VK::Look::dark ? "dark" : "light",
                                          arabic ? "ar" : "en");
             EXPECT_TRUE(alert->grab().toImage().save(path)) << path.toStdString();
+            // Every button stands whole in the row that holds it, the default one too.
+            for (const QAbstractButton* button : alert->findChildren<QAbstractButton*>())
+                EXPECT_LE(button->geometry().bottom(), button->parentWidget()->rect().bottom()) << button->text().toStdString();
         }
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
