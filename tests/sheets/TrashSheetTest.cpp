@@ -57,6 +57,17 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         return done();
     }
+    // Shows the sheet at its usual size once it has read the Trash and laid its rows out.
+    bool showRead(TrashSheet& sheet)
+    {
+        sheet.resize(520, 560);
+        sheet.show();
+        if (!waitFor([&] { return !sheet.isReading(); }))
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return true;
+    }
     QStringList rowNames(TrashSheet& sheet)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -187,11 +198,7 @@ TEST_F(TrashSheetTest, RowsAreOrderedAndALongNameKeepsItsEndsAndItsFigures)
     const QString longName = "Screen Recording 2026-09-02 at 10.14.55 of the quarterly planning meeting.mov";
     put(longName, QDateTime::currentDateTime().addSecs(60));
     TrashSheet sheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
-    sheet.resize(520, 560);
-    sheet.show();
-    ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(showRead(sheet));
     const QStringList names = rowNames(sheet);
     QStringList old;
     for (const QString& name : names)
@@ -228,11 +235,7 @@ TEST_F(TrashSheetTest, TheScrollerKeepsClearOfTheRows)
         L::fixLanguageForRun(arabic);
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         TrashSheet sheet({}, pools.pool(WorkPools::Pool::housekeeping), journal, files);
-        sheet.resize(520, 560);
-        sheet.show();
-        ASSERT_TRUE(waitFor([&] { return !sheet.isReading(); }));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(showRead(sheet));
         auto* scroll = sheet.findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
         QScrollBar* bar = scroll->verticalScrollBar();

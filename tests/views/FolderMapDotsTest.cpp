@@ -105,6 +105,25 @@ struct OpenMap {
     FolderMap map;
 };
 
+enum class Side { compared, notCompared };
+
+// Every file's dot looks the same on both maps.
+void expectSameLooks(const OpenMap& sliced, const OpenMap& whole, const std::vector<DariVado>& items, Side side)
+{
+    for (const DariVado& item : items) {
+        const auto a = sliced.map.dotLook(item.id);
+        const auto b = whole.map.dotLook(item.id);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->hub, b->hub);
+        EXPECT_EQ(a->dimmed, b->dimmed);
+        EXPECT_EQ(a->border, b->border);
+        if (side == Side::compared) {
+            EXPECT_DOUBLE_EQ(a->side, b->side);
+        }
+        EXPECT_DOUBLE_EQ(a->opacity, b->opacity);
+    }
+}
+
 } // namespace
 
 TEST(FolderMapDots, ABigListingIsMadeInSlicesIntoTheSameMapAsAllAtOnce)
@@ -124,16 +143,7 @@ TEST(FolderMapDots, ABigListingIsMadeInSlicesIntoTheSameMapAsAllAtOnce)
     ASSERT_TRUE(TestSupport::waitFor([&] { return sliced.map.allDotsPlaced(); }));
     EXPECT_EQ(placed, 1);
 
-    for (const DariVado& item : big.items) {
-        const auto a = sliced.map.dotLook(item.id);
-        const auto b = whole.map.dotLook(item.id);
-        ASSERT_TRUE(a && b);
-        EXPECT_EQ(a->hub, b->hub);
-        EXPECT_EQ(a->dimmed, b->dimmed);
-        EXPECT_EQ(a->border, b->border);
-        EXPECT_DOUBLE_EQ(a->side, b->side);
-        EXPECT_DOUBLE_EQ(a->opacity, b->opacity);
-    }
+    expectSameLooks(sliced, whole, big.items, Side::compared);
     // The plan's own answers, spot-checked: a ticked file, an unticked one, one in the switched-off folder, one in none.
     EXPECT_EQ(sliced.map.dotLook(big.items[1].id)->hub, big.plan.buckets[1].id);
     EXPECT_TRUE(sliced.map.dotLook(big.items[14].id)->dimmed);
@@ -166,15 +176,7 @@ TEST(FolderMapDots, ANewPlanReachesABigMapsDotsInSlicesAsAllAtOnce)
     whole.map.placeAllDots();
     ASSERT_TRUE(TestSupport::waitFor([&] { return sliced.map.allDotsPlaced(); }));
 
-    for (const DariVado& item : big.items) {
-        const auto a = sliced.map.dotLook(item.id);
-        const auto b = whole.map.dotLook(item.id);
-        ASSERT_TRUE(a && b);
-        EXPECT_EQ(a->hub, b->hub);
-        EXPECT_EQ(a->dimmed, b->dimmed);
-        EXPECT_EQ(a->border, b->border);
-        EXPECT_DOUBLE_EQ(a->opacity, b->opacity);
-    }
+    expectSameLooks(sliced, whole, big.items, Side::notCompared);
     // The new plan's own answers: a file of the folder now off, one of the folder now on, one now unticked.
     EXPECT_TRUE(sliced.map.dotLook(big.items[4].id)->dimmed);
     EXPECT_FALSE(sliced.map.dotLook(big.items[4].id)->hub);
