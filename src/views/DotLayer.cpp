@@ -111,7 +111,14 @@ void DotLayer::end(QPainter* painter)
     if (used_.isEmpty())
         return;
     const QRect source = used_.translated(-area_.topLeft());
-    painter->drawImage(used_.topLeft(), pixels_, source);
+    // In bands: the raster engine shares a copy of more rows than this out to
+    // helper threads and waits for them, which on a busy machine costs the
+    // window far more than the copy itself.
+    constexpr int band = 64;
+    for (int top = 0; top < source.height(); top += band) {
+        const int rows = std::min(band, source.height() - top);
+        painter->drawImage(used_.topLeft() + QPoint(0, top), pixels_, QRect(source.left(), source.top() + top, source.width(), rows));
+    }
     for (int y = source.top(); y <= source.bottom(); ++y)
         std::memset(bits_ + y * line_ + source.left() * 4, 0, size_t(source.width()) * 4);
     used_ = QRect();

@@ -316,8 +316,9 @@ void FolderMap::resizeNodes()
     if (side == nodesSide_)
         return;
     nodesSide_ = side;
-    for (Node* node : std::as_const(nodeItems_))
-        node->item->resize(side);
+    // Through the sets that draw them: a walk of their lists, not of the files' table.
+    dots_->resizeAll(side);
+    raisedDots_->resizeAll(side);
 }
 
 void FolderMap::placeHubs()

@@ -93,13 +93,10 @@ void FolderMap::step()
         return;
     }
     const double movement = frame();
+    // Free dots swirl; they are never parked, so the dots the motion moves include them all.
     bool swirls = false;
-    if (swirlSpeed_ > 0)
-        for (const MapDot& dot : std::as_const(physics_.dots))
-            if (!dot.hub) {
-                swirls = true;
-                break;
-            }
+    eachUnparked(physics_, [&swirls](const QUuid&, const MapDot& dot) { swirls = swirls || !dot.hub; });
+    swirls = swirls && swirlSpeed_ > 0;
     if (movement < 0.05 && !swirls) {
         if (++calmFrames_ > 14) {
             frameRun_ = 0;

@@ -282,6 +282,14 @@ void DotsItem::touch()
     update();
 }
 
+void DotsItem::resizeAll(double side)
+{
+    for (DotItem* dot : dots_)
+        if (dot)
+            dot->side = side;
+    touch();
+}
+
 void DotsItem::mark(const DotItem* dot) { drawn_[dot->index_] = dot->visible_ && dot->opacity_ > 0 ? 1 : 0; }
 
 void DotsItem::remove(DotItem* dot)

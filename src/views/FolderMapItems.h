@@ -103,6 +103,8 @@ public:
     QRectF boundingRect() const override { return {-1e5, -1e5, 2e5, 2e5}; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
+    // Gives every dot of the set the side `side`.
+    void resizeAll(double side);
     // Notes whether the dot is drawn at all (shown, with some opacity).
     void mark(const DotItem* dot);
     // A dot of the set changed: the set is drawn again.
