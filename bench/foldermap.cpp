@@ -58,13 +58,14 @@ void frame(benchmark::State& state)
     state.SetComplexityN(dots);
 }
 
-// The map while 10,000 files are read: motion on, the busy look (pulses,
-// sweep, drifting dust), a frame every 33 ms with its paint. CPU per frame.
-// Before the first plan (0) every dot swirls in view; with one (1) most wait in their hubs.
+// The map while 10,000 or 50,000 files are read: motion on, the busy look
+// (pulses, sweep, drifting dust), a frame every 33 ms with its paint. CPU per
+// frame. Before the first plan (0) every dot swirls in view; with one (1) most
+// wait in their hubs, parked there by the first frame (first_ms).
 void readingFrame(benchmark::State& state)
 {
     MotionScope scope(false);
-    Folder folder(10000);
+    Folder folder(int(state.range(1)));
     if (state.range(0) == 0)
         folder.plan = VizeVuzi();
     FolderMap map;
@@ -76,8 +77,11 @@ void readingFrame(benchmark::State& state)
     map.setEnergy(1.0);
     QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 30; ++i) {
+        const double cpu = threadSeconds();
         scope.clock.advance(33);
         map.viewport()->render(&picture);
+        if (i == 0)
+            state.counters["first_ms"] = (threadSeconds() - cpu) * 1000;
     }
     std::vector<double> frames;
     for (auto _ : state) {
@@ -93,13 +97,14 @@ void readingFrame(benchmark::State& state)
     state.counters["worst_ms"] = frames.back();
 }
 
-// 10,000 new dots arriving: each slice that makes them and each paint after
-// it, until the last is on the map. The longest of either is the figure.
+// 10,000 or 50,000 new dots arriving: the showing of the listing with its
+// plan (show_ms), each slice that makes the dots and each paint after it,
+// until the last is on the map. The longest of either is the figure.
 void firstDots(benchmark::State& state)
 {
     for (auto _ : state) {
         MotionScope scope(false);
-        Folder folder(10000);
+        Folder folder(int(state.range(0)));
         FolderMap map;
         map.resize(1280, 800);
         map.show();
@@ -109,6 +114,7 @@ void firstDots(benchmark::State& state)
         double cpu = threadSeconds();
         map.show(folder.items, folder.plan, {});
         double longestSlice = threadSeconds() - cpu;
+        state.counters["show_ms"] = longestSlice * 1000;
         double longestPaint = 0;
         int slices = 1;
         while (!map.allDotsPlaced()) {
@@ -178,8 +184,8 @@ void sortFlight(benchmark::State& state)
 } // namespace
 
 BENCHMARK(frame)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(readingFrame)->Arg(0)->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(firstDots)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(readingFrame)->Args({0, 10000})->Args({1, 10000})->Args({0, 50000})->Args({1, 50000})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(firstDots)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -316,8 +316,9 @@ void FolderMap::resizeNodes()
     if (side == nodesSide_)
         return;
     nodesSide_ = side;
-    for (Node* node : std::as_const(nodeItems_))
-        node->item->resize(side);
+    // Through the sets that draw them: a walk of their lists, not of the files' table.
+    dots_->resizeAll(side);
+    raisedDots_->resizeAll(side);
 }
 
 void FolderMap::placeHubs()
@@ -466,22 +467,6 @@ void FolderMap::takeFiles(const std::vector<DariVado>& items)
                 itemAt_.insert(items_[i].id, qsizetype(i));
         }
     }
-    // Most showings bring the same files again: each is looked up once, and
-    // only a new or changed one is written.
-    pictureSources_.reserve(qsizetype(items.size()));
-    for (const DariVado& item : items) {
-        auto at = pictureSources_.find(item.id);
-        if (at == pictureSources_.end())
-            pictureSources_.insert(item.id, PictureSource {item.url, item.kind});
-        else if (at->kind != item.kind || !(at->url == item.url))
-            *at = PictureSource {item.url, item.kind};
-    }
-    // Files that left the listing leave with their entries.
-    if (pictureSources_.size() != qsizetype(items.size())) {
-        pictureSources_.clear();
-        for (const DariVado& item : items)
-            pictureSources_.insert(item.id, PictureSource {item.url, item.kind});
-    }
 }
 
 void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& plan, const QSet<QUuid>& away,
@@ -549,8 +534,10 @@ void FolderMap::setThumbnails(Thumbnails* thumbnails)
 
 void FolderMap::loadPicture(const QUuid& id)
 {
-    const auto file = pictureSources_.constFind(id);
-    if (file == pictureSources_.cend())
+    // Looked up in the listing as the dot is made, not copied for every file
+    // on the turn a listing is shown: a big folder's dots come a slice at a time.
+    const DariVado* file = item(id);
+    if (!file)
         return;
     if (Node* node = nodeItems_.value(id))
         node->item->kind = file->kind;

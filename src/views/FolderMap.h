@@ -390,6 +390,9 @@ private:
     QGraphicsScene* scene_;
     FolderMapPhysics physics_;
     QHash<QUuid, Node*> nodeItems_;
+    // The items of the dots the motion moves, in its order, as of its grouping movingItemsGrouping_.
+    std::vector<FolderMapItems::DotItem*> movingItems_;
+    unsigned movingItemsGrouping_ = 0;
     std::map<QUuid, std::unique_ptr<Hub>> hubs_;
     std::vector<QUuid> hubOrder_;
     std::vector<Zone> zones_;
@@ -400,14 +403,6 @@ private:
     std::function<const DariVado*(const QUuid&)> fileOf_;
     std::vector<DariVado> items_;
     QHash<QUuid, qsizetype> itemAt_;
-    // What a dot's picture is made from, for every file listed.
-    struct PictureSource {
-        // Kept as the listing holds it: a whole path for each file, made again
-        // whenever a new plan shows the listing, cost the window a string apiece.
-        FilePath url;
-        DariVado::Kind kind;
-    };
-    QHash<QUuid, PictureSource> pictureSources_;
     VizeVuzi plan_;
     QHash<QUuid, size_t> bucketOfFile_; // index into plan_.buckets
     std::deque<QUuid> unplaced_;     // in the order they are made; some may have gone meanwhile

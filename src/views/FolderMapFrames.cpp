@@ -19,6 +19,23 @@ namespace {
 
 constexpr qint64 stepMs = 33; // the loop's 1/30 s
 
+// Calls `visit(id, dot)` for every dot not parked. Most dots of a big folder
+// wait parked in their hubs: the motion's list of the dots it moves spares a
+// frame the walk past them, whenever that list is up to date.
+template <typename Visit>
+void eachUnparked(const FolderMapPhysics& physics, Visit visit)
+{
+    if (const auto* moving = physics.moving()) {
+        for (const FolderMapPhysics::Moving& each : *moving)
+            if (!each.dot->parked)
+                visit(*each.id, *each.dot);
+        return;
+    }
+    for (auto it = physics.dots.constBegin(); it != physics.dots.constEnd(); ++it)
+        if (!it->parked)
+            visit(it.key(), it.value());
+}
+
 } // namespace
 
 void FolderMap::wake()
@@ -76,13 +93,10 @@ void FolderMap::step()
         return;
     }
     const double movement = frame();
+    // Free dots swirl; they are never parked, so the dots the motion moves include them all.
     bool swirls = false;
-    if (swirlSpeed_ > 0)
-        for (const MapDot& dot : std::as_const(physics_.dots))
-            if (!dot.hub) {
-                swirls = true;
-                break;
-            }
+    eachUnparked(physics_, [&swirls](const QUuid&, const MapDot& dot) { swirls = swirls || !dot.hub; });
+    swirls = swirls && swirlSpeed_ > 0;
     if (movement < 0.05 && !swirls) {
         if (++calmFrames_ > 14) {
             frameRun_ = 0;
@@ -112,16 +126,9 @@ void FolderMap::render()
         node->item->setVisible(false);
         node->item->setOpacity(0);
     }
-    for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
-        const MapDot& dot = it.value();
-        if (dot.parked)
-            continue;
-        Node* node = nodeItems_.value(it.key());
-        if (!node)
-            continue;
-        DotItem* item = node->item;
+    const auto show = [this](DotItem* item, const QUuid& id, const MapDot& dot) {
         item->setPos(dot.position);
-        const bool hovered = hovered_ == it.key();
+        const bool hovered = hovered_ == id;
         item->setScale(hovered ? 1.5 : 1.0);
         item->setZValue(hovered ? 900 : 0);
         item->setVisible(true);
@@ -131,6 +138,29 @@ void FolderMap::render()
         else if (lit_ && dot.hub != lit_)
             opacity = 0.15;
         item->setOpacity(opacity);
+    };
+    const auto* moving = physics_.moving();
+    if (!moving) {
+        for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it)
+            if (Node* node = it->parked ? nullptr : nodeItems_.value(it.key()))
+                show(node->item, it.key(), it.value());
+        drawLinks();
+        return;
+    }
+    // The moving dots' items are looked up once per grouping of the motion, not every frame.
+    if (movingItemsGrouping_ != physics_.grouping() || movingItems_.size() != moving->size()) {
+        movingItems_.clear();
+        movingItems_.reserve(moving->size());
+        for (const FolderMapPhysics::Moving& each : *moving) {
+            Node* node = nodeItems_.value(*each.id);
+            movingItems_.push_back(node ? node->item : nullptr);
+        }
+        movingItemsGrouping_ = physics_.grouping();
+    }
+    for (size_t i = 0; i < moving->size(); ++i) {
+        const FolderMapPhysics::Moving& each = (*moving)[i];
+        if (movingItems_[i] && !each.dot->parked)
+            show(movingItems_[i], *each.id, *each.dot);
     }
     drawLinks();
 }
@@ -160,18 +190,18 @@ void FolderMap::drawLinks()
     // A file is tied to its folder once it has come to its fan: lines to dots
     // still on their way cross the whole map in a web that says nothing.
     const double side = dotSide();
-    for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it) {
-        // A parked dot sits on its hub: its line would have no length.
-        if (!it->hub || it->dimmed || it->parked)
-            continue;
-        auto hub = hubs_.find(*it->hub);
+    // A parked dot sits on its hub: its line would have no length.
+    eachUnparked(physics_, [&](const QUuid&, const MapDot& dot) {
+        if (!dot.hub || dot.dimmed)
+            return;
+        auto hub = hubs_.find(*dot.hub);
         if (hub == hubs_.end())
-            continue;
-        const QLineF line(hub->second->position, it->position);
+            return;
+        const QLineF line(hub->second->position, dot.position);
         if (line.length() > hub->second->radius + 2.5 * side)
-            continue;
+            return;
         groups[hub->second->linkGroup].lines.push_back(line);
-    }
+    });
     links_->update();
 }
 

@@ -188,16 +188,9 @@ void DotItem::resize(double s)
     update();
 }
 
-void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toDevice)
+const QImage& DotItem::look(int pixels, double dpr)
 {
-    const double drawn = side * scale_;
-    const int pixels = std::max(1, int(std::ceil(drawn * deviceScale - 0.01)));
-    QRectF target(pos_.x() - drawn / 2, pos_.y() - drawn / 2, drawn, drawn);
-    if (toDevice) {
-        const QPointF centre = toDevice->map(pos_);
-        target = QRectF(std::round(centre.x() - pixels / 2.0), std::round(centre.y() - pixels / 2.0), pixels, pixels);
-    }
-    const auto plain = [&] {
+    const auto plain = [&]() -> const QImage& {
         const int symbol = kind && pixels >= leastSymbolPixels ? int(*kind) : -1;
         const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba(), symbol};
         // Thousands of plain dots in a row share one look: the last one found is kept at hand.
@@ -214,13 +207,10 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
             last = *found;
             lastKey = key;
         }
-        painter->drawImage(target, last, QRectF(last.rect()));
+        return last;
     };
-    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    if (picture.isNull() || (kind && !DariVado::isPicture(*kind) && *kind != DariVado::Kind::video && pixels < leastPagePoints * dpr)) {
-        plain();
-        return;
-    }
+    if (picture.isNull() || (kind && !DariVado::isPicture(*kind) && *kind != DariVado::Kind::video && pixels < leastPagePoints * dpr))
+        return plain();
     if (own_.width() != pixels || ownSide_ != side || ownBorder_ != border.rgba() || ownPicture_ != picture.cacheKey()) {
         const PictureSpriteKey key {picture.cacheKey(), pixels, int(std::lround(side * 10)), border.rgba()};
         auto& shared = pictureSprites();
@@ -230,11 +220,7 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
             SpriteBudget& budget = spriteBudget();
             if (budget.left <= 0) {
                 budget.waiting = true;
-                if (own_.isNull())
-                    plain();
-                else
-                    painter->drawImage(target, own_, QRectF(own_.rect()));
-                return;
+                return own_.isNull() ? plain() : own_;
             }
             --budget.left;
             own_ = sprite(side, pixels, fill, border, picture.image());
@@ -246,7 +232,21 @@ void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toD
         ownBorder_ = border.rgba();
         ownPicture_ = picture.cacheKey();
     }
-    painter->drawImage(target, own_, QRectF(own_.rect()));
+    return own_;
+}
+
+void DotItem::paint(QPainter* painter, double deviceScale, const QTransform* toDevice)
+{
+    const double drawn = side * scale_;
+    const int pixels = std::max(1, int(std::ceil(drawn * deviceScale - 0.01)));
+    QRectF target(pos_.x() - drawn / 2, pos_.y() - drawn / 2, drawn, drawn);
+    if (toDevice) {
+        const QPointF centre = toDevice->map(pos_);
+        target = QRectF(std::round(centre.x() - pixels / 2.0), std::round(centre.y() - pixels / 2.0), pixels, pixels);
+    }
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QImage& shown = look(pixels, dpr);
+    painter->drawImage(target, shown, QRectF(shown.rect()));
 }
 
 DotsItem::DotsItem(bool above)
@@ -282,6 +282,14 @@ void DotsItem::touch()
     update();
 }
 
+void DotsItem::resizeAll(double side)
+{
+    for (DotItem* dot : dots_)
+        if (dot)
+            dot->side = side;
+    touch();
+}
+
 void DotsItem::mark(const DotItem* dot) { drawn_[dot->index_] = dot->visible_ && dot->opacity_ > 0 ? 1 : 0; }
 
 void DotsItem::remove(DotItem* dot)
@@ -308,6 +316,11 @@ void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     touched_ = false;
     const double k = deviceScale(painter);
     const QRectF shown = option->exposedRect;
+    const auto inView = [&shown](const DotItem* dot) {
+        const double half = dot->side * dot->scale_ / 2;
+        return dot->pos_.x() + half >= shown.left() && dot->pos_.x() - half <= shown.right() && dot->pos_.y() + half >= shown.top()
+            && dot->pos_.y() - half <= shown.bottom();
+    };
     // Ten thousand dots are ten thousand sprite copies a paint: scaled into
     // place each is several times dearer than copied pixel for pixel, so where
     // the view only moves and scales, the copies are made in device pixels.
@@ -316,14 +329,39 @@ void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     const bool copy = plainDevice && world.type() <= QTransform::TxScale && world.m11() == world.m22() && world.m11() > 0;
     if (copy)
         painter->setWorldTransform(QTransform());
+    QRect area;
+    if (copy && dots_.size() - holes_ >= leastLayered) {
+        area = world.mapRect(shown).toAlignedRect();
+        if (painter->hasClipping())
+            area &= painter->clipBoundingRect().toAlignedRect();
+    }
+    // A picture of something far bigger than a screen would cost more memory than the copies it saves.
+    if (!area.isEmpty() && area.width() <= 4096 && area.height() <= 4096) {
+        layer_.begin(area);
+        // Front to back: a dot lies under the ones that came after it.
+        for (size_t i = dots_.size(); i-- > 0;) {
+            DotItem* dot = dots_[i];
+            if (!drawn_[i] || !inView(dot))
+                continue;
+            const int pixels = std::max(1, int(std::ceil(dot->side * dot->scale_ * k - 0.01)));
+            const QPointF centre = world.map(dot->pos_);
+            const QPoint at(int(std::round(centre.x() - pixels / 2.0)), int(std::round(centre.y() - pixels / 2.0)));
+            const QImage& sprite = dot->look(pixels, 1.0);
+            if (sprite.width() == pixels && sprite.height() == pixels)
+                layer_.layUnder(sprite, at, dot->opacity_);
+            else // an earlier sprite while this paint may make no more
+                layer_.layUnder(sprite.scaled(pixels, pixels), at, dot->opacity_);
+        }
+        layer_.end(painter);
+        painter->setWorldTransform(world);
+        return;
+    }
     double opacity = -1;
     for (size_t i = 0; i < dots_.size(); ++i) {
         if (!drawn_[i])
             continue;
         DotItem* dot = dots_[i];
-        const double half = dot->side * dot->scale_ / 2;
-        if (dot->pos_.x() + half < shown.left() || dot->pos_.x() - half > shown.right() || dot->pos_.y() + half < shown.top()
-            || dot->pos_.y() - half > shown.bottom())
+        if (!inView(dot))
             continue;
         if (dot->opacity_ != opacity) {
             opacity = dot->opacity_;
@@ -467,6 +505,99 @@ void drawRing(QPainter* painter, QPointF centre, double radius, double width, co
     painter->save();
     painter->resetTransform();
     painter->drawImage(QPointF(at.x() - half, at.y() - half), *found);
+    painter->restore();
+}
+
+namespace {
+
+struct BeamKey {
+    // Ends in sixteenths of a device pixel.
+    int x1, y1, x2, y2;
+    int quarterWidths;
+    QRgb color;
+    int dprPercent;
+    bool operator==(const BeamKey&) const = default;
+};
+
+size_t qHash(const BeamKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.x1, key.y1, key.x2, key.y2, key.quarterWidths, key.color, key.dprPercent);
+}
+
+// A piece of a line's picture and where it goes, in device pixels.
+struct BeamTile {
+    QPoint at;
+    QImage picture;
+};
+
+// The line from `a` to `b` (device pixels) stroked into a picture of its
+// bounding box, kept as the tiles of a grid that hold any of it: a long
+// slanted line's box is mostly empty.
+std::vector<BeamTile> beamTiles(QPointF a, QPointF b, double width, const BeamKey& key)
+{
+    const double reach = width + 2; // the square caps and the antialiased edge
+    const QPoint origin(int(std::floor(std::min(a.x(), b.x()) - reach)), int(std::floor(std::min(a.y(), b.y()) - reach)));
+    const QPoint far(int(std::ceil(std::max(a.x(), b.x()) + reach)), int(std::ceil(std::max(a.y(), b.y()) + reach)));
+    QImage whole(far.x() - origin.x(), far.y() - origin.y(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QPainter p(&whole);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(key.color), width));
+    p.translate(-origin);
+    p.drawLine(a, b);
+    p.end();
+    constexpr int tile = 32;
+    std::vector<BeamTile> tiles;
+    for (int y = 0; y < whole.height(); y += tile)
+        for (int x = 0; x < whole.width(); x += tile) {
+            const QRect cell = QRect(x, y, tile, tile) & whole.rect();
+            bool any = false;
+            for (int row = cell.top(); row <= cell.bottom() && !any; ++row) {
+                const auto* line = reinterpret_cast<const quint32*>(whole.constScanLine(row)) + cell.left();
+                any = std::any_of(line, line + cell.width(), [](quint32 pixel) { return pixel != 0; });
+            }
+            if (any) {
+                tiles.push_back({origin + cell.topLeft(), whole.copy(cell)});
+                tiles.back().picture.setDevicePixelRatio(key.dprPercent / 100.0);
+            }
+        }
+    return tiles;
+}
+
+QHash<BeamKey, std::vector<BeamTile>>& beamSprites()
+{
+    static QHash<BeamKey, std::vector<BeamTile>> sprites;
+    return sprites;
+}
+
+} // namespace
+
+void drawBeam(QPainter* painter, QPointF from, QPointF to, double width, const QColor& color)
+{
+    const QTransform t = painter->transform();
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const double k = std::sqrt(t.m11() * t.m11() + t.m12() * t.m12());
+    const QPointF a = t.map(from) * dpr, b = t.map(to) * dpr;
+    // Rotated, sheared or unreasonably long lines are stroked as they are.
+    if (t.type() > QTransform::TxScale || QLineF(a, b).length() > 4096) {
+        painter->setPen(QPen(color, width));
+        painter->drawLine(from, to);
+        return;
+    }
+    const BeamKey key {int(std::lround(a.x() * 16)), int(std::lround(a.y() * 16)), int(std::lround(b.x() * 16)),
+        int(std::lround(b.y() * 16)), int(std::lround(width * k * dpr * 4)), color.rgba(), int(std::lround(dpr * 100))};
+    auto& sprites = beamSprites();
+    auto found = sprites.constFind(key);
+    if (found == sprites.cend()) {
+        // Lines live for a moment: the pictures of the older ones go in one sweep.
+        if (sprites.size() >= 256)
+            sprites.clear();
+        found = sprites.insert(key, beamTiles(a, b, width * k * dpr, key));
+    }
+    painter->save();
+    painter->resetTransform();
+    for (const BeamTile& tile : *found)
+        painter->drawImage(QPointF(tile.at) / dpr, tile.picture);
     painter->restore();
 }
 

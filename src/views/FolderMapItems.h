@@ -6,6 +6,7 @@
 #include "core/Bucket.h"
 #include "core/DariVado.h"
 #include "reading/SquareShelf.h"
+#include "views/DotLayer.h"
 #include "views/FolderMap.h"
 #include "views/MapText.h"
 
@@ -72,6 +73,10 @@ public:
 
 private:
     friend class DotsItem;
+    // The sprite the dot shows at `pixels` device pixels a side, made now if
+    // this paint may still make one; until then an earlier one, perhaps of
+    // another size. Valid until the next dot's.
+    const QImage& look(int pixels, double dpr);
     DotsItem* owner_ = nullptr;
     size_t index_ = 0; // its place in the owner's list
     QPointF pos_;
@@ -98,6 +103,8 @@ public:
     QRectF boundingRect() const override { return {-1e5, -1e5, 2e5, 2e5}; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
+    // Gives every dot of the set the side `side`.
+    void resizeAll(double side);
     // Notes whether the dot is drawn at all (shown, with some opacity).
     void mark(const DotItem* dot);
     // A dot of the set changed: the set is drawn again.
@@ -110,7 +117,11 @@ private:
     // memory ten thousand times for nothing.
     std::vector<unsigned char> drawn_;
     size_t holes_ = 0;
+    // From this many dots a paint lays them into one picture (see DotLayer);
+    // fewer are drawn one by one.
+    static constexpr size_t leastLayered = 256;
     bool touched_ = false; // changed since its last paint, and the scene was told
+    DotLayer layer_;
 };
 
 // A planned folder's disc with its symbol, glowing softly in its colour.
@@ -194,6 +205,14 @@ private:
 // made once per size, width and colour: the map's waves and ripples repeat the
 // same sizes, and a large antialiased circle is dear to draw each frame.
 void drawRing(QPainter* painter, QPointF centre, double radius, double width, const QColor& color);
+
+// A straight line `width` wide in `painter`'s coordinates, antialiased, as the
+// painter would stroke it with a plain pen. Stroked once into small tiles of
+// pictures and copied from them on every later frame: a reading map draws
+// dozens of such lines each frame while they fade, and a wide antialiased line
+// is outlined and filled anew (and partly on helper threads waited for) each
+// time it is drawn.
+void drawBeam(QPainter* painter, QPointF from, QPointF to, double width, const QColor& color);
 
 } // namespace FolderMapItems
 

@@ -422,8 +422,7 @@ void FolderMap::paintEffect(QPainter* painter, const Effect& effect, qint64 now)
     }
     case Effect::Kind::beam:
         painter->setOpacity(std::max(0.0, 1 - t * effect.seconds / 0.55));
-        painter->setPen(QPen(alpha(effect.color, 0.9), 1.5));
-        painter->drawLine(effect.from, effect.to);
+        drawBeam(painter, effect.from, effect.to, 1.5, alpha(effect.color, 0.9));
         break;
     case Effect::Kind::mote: {
         const double e = MapCurves::easeInOut(p);

@@ -68,6 +68,21 @@ void FolderMapPhysics::settle(const MapField& field)
     step(field);
 }
 
+QSet<QUuid> FolderMapPhysics::overflow() const
+{
+    QSet<QUuid> parked;
+    for (auto it = dots.cbegin(); it != dots.cend(); ++it)
+        if (it->parked)
+            parked.insert(it.key());
+    return parked;
+}
+
+const std::vector<FolderMapPhysics::Moving>* FolderMapPhysics::moving() const
+{
+    const bool current = grouped_ && dots.size() == groupedDots_ && order.size() == groupedOrder_ && hubs.size() == groupedHubs_;
+    return current && movingWhole_ ? &moving_ : nullptr;
+}
+
 bool FolderMapPhysics::group()
 {
     if (groups_.size() > 2 * hubs.size() + 8)
@@ -80,6 +95,9 @@ bool FolderMapPhysics::group()
     }
     free_.dots.clear();
     free_.ids.clear();
+    moving_.clear();
+    ++groupings_;
+    qsizetype grouped = 0;
     bool missing = false;
     for (const QUuid& id : order) {
         auto found = dots.find(id);
@@ -93,11 +111,17 @@ bool FolderMapPhysics::group()
             }
             into.dots.push_back(dot);
             into.ids.push_back(&id);
+            if (into.dots.size() <= size_t(fanLimit))
+                moving_.push_back({&id, dot});
         } else {
             free_.dots.push_back(dot);
             free_.ids.push_back(&id);
+            if (dot)
+                moving_.push_back({&id, dot});
         }
+        grouped += dot ? 1 : 0;
     }
+    movingWhole_ = grouped == dots.size();
     return missing;
 }
 
@@ -126,20 +150,20 @@ double FolderMapPhysics::step(const MapField& field, bool again)
         groupedHubs_ = hubs.size();
     }
 
-    // The parked set changes only when dots join or leave a hub: it is
-    // updated in place, not rebuilt every step.
-    int parked = 0;
+    // Dots are parked and unparked as they join or leave a hub's fan: the
+    // marks are changed in place and counted, not made again every step.
+    qsizetype parked = 0;
+    if (parked_ > dots.size())
+        parked_ = -1; // parked dots left the map: counted afresh below
     auto park = [&](MapDot* dot, const QUuid& id, bool on) {
         parked += on ? 1 : 0;
         if (dot->parked == on)
             return;
         dot->parked = on;
-        if (on) {
-            overflow.insert(id);
+        if (parked_ >= 0)
+            parked_ += on ? 1 : -1;
+        if (on)
             parkedSince.push_back(id);
-        } else {
-            overflow.remove(id);
-        }
     };
     double largest = 0;
     auto run = [&](Group& group) {
@@ -206,18 +230,18 @@ double FolderMapPhysics::step(const MapField& field, bool again)
         run(group);
     run(free_);
 
-    // Dots that left the map or the list since the last step may still be
-    // marked; then the set is made again from the dots that are parked now.
-    if (overflow.size() != parked) {
-        overflow.clear();
-        for (const QUuid& id : order)
-            if (auto found = dots.find(id); found != dots.end()) {
-                if (found->parked)
-                    overflow.insert(id);
-            }
+    // A dot that left the list since the last step may still be marked: its
+    // mark goes, and only the dots this step parked keep theirs.
+    if (parked_ != parked) {
+        QSet<const MapDot*> now;
+        for (const Group& each : std::as_const(groups_))
+            if (each.hub)
+                for (size_t i = fanLimit; i < each.dots.size(); ++i)
+                    if (each.dots[i])
+                        now.insert(each.dots[i]);
         for (auto it = dots.begin(); it != dots.end(); ++it)
-            if (it->parked && !overflow.contains(it.key()))
-                it->parked = false;
+            it->parked = it->parked && now.contains(&it.value());
+        parked_ = now.size();
     }
     // Erasing from the order moves the ids the groups point at.
     grouped_ = !missing;

@@ -50,7 +50,8 @@ public:
     QHash<QUuid, MapDot> dots;
     std::vector<QUuid> order;           // the shown files in their given order
     QHash<QUuid, MapHubSpot> hubs;
-    QSet<QUuid> overflow;               // dots parked on their hub in the last step
+    // The dots parked on their hub by the last step (each marked `parked`).
+    QSet<QUuid> overflow() const;
     // Dots parked by the steps since the view last emptied this: it hides
     // each once, and then need not look at a parked dot again.
     std::vector<QUuid> parkedSince;
@@ -64,6 +65,20 @@ public:
     // Says that a dot came or went, a dot's hub or a hub changed, or the order
     // changed: the next step groups the dots afresh.
     void changed() { grouped_ = false; }
+
+    // A dot a step may move, and its id.
+    struct Moving {
+        const QUuid* id;
+        MapDot* dot;
+    };
+    // Every dot that is not parked, as the last step left them, and perhaps
+    // some parked ones: after a plan, a frame need not walk the tens of
+    // thousands of dots waiting in their hubs. Null when something changed
+    // since that step, or some dot is not in the order: then only a walk of
+    // every dot finds them.
+    const std::vector<Moving>* moving() const;
+    // Counts the groupings made: a list kept beside moving() is current while this stays.
+    unsigned grouping() const { return groupings_; }
 
     // Puts every dot that has a hub straight on its slot, with no flight: the
     // map as it looks once the motion has come to rest.
@@ -94,6 +109,10 @@ private:
     // Kept between steps so a frame allocates nothing once the map has settled.
     QHash<QUuid, Group> groups_;
     Group free_;
+    std::vector<Moving> moving_; // made with the grouping
+    unsigned groupings_ = 0;
+    bool movingWhole_ = false;   // every dot is in a group
+    qsizetype parked_ = 0;       // dots marked `parked`, if none left the map since
     bool grouped_ = false; // the groups still point at the dots and the order as they are
     // The sizes at the last grouping: a change that was not told still regroups.
     qsizetype groupedDots_ = -1;

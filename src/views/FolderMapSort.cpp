@@ -171,7 +171,7 @@ void FolderMap::absorb(const std::vector<QUuid>& ids, const QHash<QUuid, std::pa
             QPointF from = self->middle();
             QImage image;
             if (Node* node = self->nodeItems_.value(leg.id)) {
-                if (!self->physics_.overflow.contains(leg.id) && node->item->opacity() > 0.01)
+                if (!self->physics_.dots.value(leg.id).parked && node->item->opacity() > 0.01)
                     from = self->physics_.dots.value(leg.id).position;
                 image = node->item->picture.isNull() ? blank(VK::isDark(self), node->item->kind) : node->item->picture.image();
             } else {

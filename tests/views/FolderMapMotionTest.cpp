@@ -1,8 +1,11 @@
 #include "MapFixture.h"
 
 #include "views/FolderMap.h"
+#include "views/FolderMapItems.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -215,4 +218,55 @@ TEST(FolderMapSort, FilesFlyAtTheMoversPaceAndLandingsAreRateLimited)
     EXPECT_LE(ripples, waves);
     map.showCounts({{photos(s), 9}, {QUuid::createUuid(), 4}});
     EXPECT_EQ(map.shownCounts().value(photos(s)), 9);
+}
+
+// A reading beam copied from its pictures looks as the line stroked anew:
+// along and across the view, slanted, short and long, at fractions of a
+// pixel, zoomed, fading; drawn twice, the second time from what the first made.
+TEST(FolderMapEffects, ABeamCopiedFromItsPicturesLooksAsTheLineStroked)
+{
+    struct Case {
+        QLineF line;
+        double zoom;
+        double opacity;
+    };
+    const Case cases[] = {
+        {{20, 20, 300, 20}, 1, 1},
+        {{150, 10, 150, 290}, 1, 0.5},
+        {{30.3, 270.7, 280.25, 15.5}, 1, 0.8},
+        {{100, 100, 104.5, 102}, 1, 1},
+        {{40, 40, 200, 130}, 1.37, 0.3},
+        {{260, 250, 12.6, 33.1}, 0.8, 1},
+    };
+    const QColor colour(10, 132, 255, 230);
+    for (const Case& c : cases) {
+        QImage stroked(320, 320, QImage::Format_ARGB32_Premultiplied), copied = stroked;
+        stroked.fill(QColor(28, 28, 30));
+        copied.fill(QColor(28, 28, 30));
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(c.zoom, c.zoom);
+            p.setOpacity(c.opacity);
+            p.setPen(QPen(colour, 1.5));
+            p.drawLine(c.line);
+        }
+        for (int time = 0; time < 2; ++time) {
+            QPainter p(&copied);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(c.zoom, c.zoom);
+            p.setOpacity(time == 0 ? 0 : c.opacity);
+            FolderMapItems::drawBeam(&p, c.line.p1(), c.line.p2(), 1.5, colour);
+        }
+        int largest = 0;
+        int lit = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const QRgb a = stroked.pixel(x, y), b = copied.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                lit += a != qRgb(28, 28, 30);
+            }
+        EXPECT_GT(lit, 4) << c.line.x1() << "," << c.line.y1();
+        EXPECT_LE(largest, 2) << c.line.x1() << "," << c.line.y1();
+    }
 }

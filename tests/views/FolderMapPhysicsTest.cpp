@@ -41,11 +41,11 @@ TEST(FolderMapPhysics, TheSeventhDotOfAHubIsParkedAtItsCentre)
     std::vector<QUuid> dots;
     addHub(physics, {600, 300}, 7, &dots);
     physics.step(field());
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[6]}));
     EXPECT_EQ(physics.dots[dots[6]].position, QPointF(600, 300));
     EXPECT_EQ(physics.dots[dots[6]].velocity, QPointF());
     for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(physics.overflow.contains(dots[size_t(i)]));
+        EXPECT_FALSE(physics.overflow().contains(dots[size_t(i)]));
     EXPECT_NEAR(physics.tick, 1.0 / 60, 1e-12);
 }
 
@@ -57,23 +57,23 @@ TEST(FolderMapPhysics, ParkedDotsFollowTheChangesBetweenSteps)
     std::vector<QUuid> dots;
     addHub(physics, {600, 300}, 9, &dots);
     physics.step(field());
-    ASSERT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7], dots[8]}));
+    ASSERT_EQ(physics.overflow(), QSet<QUuid>({dots[6], dots[7], dots[8]}));
 
     physics.dots[dots[8]].hub.reset(); // off its folder: a free dot
     physics.step(field());
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[6], dots[7]}));
 
     physics.dots.remove(dots[0]); // its file flew away: the first parked dot joins the fan
     physics.step(field());
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[7]}));
 
     physics.dots.remove(dots[7]); // a parked dot leaves the map
     physics.step(field());
-    EXPECT_TRUE(physics.overflow.isEmpty());
+    EXPECT_TRUE(physics.overflow().isEmpty());
     physics.dots.insert(dots[7], {QPointF(600, 300), {}, physics.dots[dots[1]].hub, false}); // and comes back, last in line
     physics.order.push_back(dots[7]);
     physics.step(field());
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[7]}));
 }
 
 // A kept grouping is made again when the map says something changed, and
@@ -84,22 +84,22 @@ TEST(FolderMapPhysics, AKeptGroupingFollowsTheChanges)
     std::vector<QUuid> dots;
     addHub(physics, {600, 300}, 9, &dots);
     physics.step(field(), true);
-    ASSERT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7], dots[8]}));
+    ASSERT_EQ(physics.overflow(), QSet<QUuid>({dots[6], dots[7], dots[8]}));
 
     physics.dots[dots[8]].hub.reset();
     physics.step(field(), true);
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7], dots[8]})) << "kept while nothing is said";
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[6], dots[7], dots[8]})) << "kept while nothing is said";
     physics.changed();
     physics.step(field(), true);
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[6], dots[7]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[6], dots[7]}));
 
     physics.dots.remove(dots[0]);
     physics.step(field(), true);
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[7]}));
     physics.dots.insert(dots[0], {QPointF(600, 300), {}, physics.dots[dots[1]].hub, false});
     physics.order.push_back(dots[0]);
     physics.step(field(), true);
-    EXPECT_EQ(physics.overflow, QSet<QUuid>({dots[7], dots[0]}));
+    EXPECT_EQ(physics.overflow(), QSet<QUuid>({dots[7], dots[0]}));
 }
 
 TEST(FolderMapPhysics, KeepingTheGroupingMovesTheDotsAsRegroupingEveryStep)
@@ -135,8 +135,8 @@ TEST(FolderMapPhysics, KeepingTheGroupingMovesTheDotsAsRegroupingEveryStep)
         kept.step(field(), true);
         afresh.step(field(), false);
     }
-    EXPECT_EQ(kept.overflow, afresh.overflow);
-    EXPECT_EQ(kept.overflow.size(), 40 - 1 - 1 - FolderMapPhysics::fanLimit + 25 + 1 - FolderMapPhysics::fanLimit);
+    EXPECT_EQ(kept.overflow(), afresh.overflow());
+    EXPECT_EQ(kept.overflow().size(), 40 - 1 - 1 - FolderMapPhysics::fanLimit + 25 + 1 - FolderMapPhysics::fanLimit);
     for (auto it = afresh.dots.cbegin(); it != afresh.dots.cend(); ++it) {
         const MapDot& a = kept.dots[it.key()];
         EXPECT_EQ(a.position, it->position);
