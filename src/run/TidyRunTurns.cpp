@@ -84,3 +84,15 @@ void TidyRun::dropLater(std::shared_ptr<const void> leftovers)
     // a lock only for a moment.
     background_.start([leftovers = std::move(leftovers)]() mutable { leftovers.reset(); });
 }
+
+void TidyRun::readySteps()
+{
+    setPhase(Phase::ready);
+    // The window redraws for the ready plan, then asks its questions on a turn
+    // of its own: together they held a big folder's window for several frames.
+    const quint64 generation = generation_;
+    later([this, generation] {
+        if (generation == generation_ && phase_ == Phase::ready)
+            Q_EMIT planReady();
+    });
+}
