@@ -87,12 +87,20 @@ void TidyRun::dropLater(std::shared_ptr<const void> leftovers)
 
 void TidyRun::readySteps()
 {
-    setPhase(Phase::ready);
-    // The window redraws for the ready plan, then asks its questions on a turn
-    // of its own: together they held a big folder's window for several frames.
+    // Each step walks every planned file or redraws the window, so on a big
+    // folder each takes a turn of its own: Zuro's counts first, so the
+    // window's ready turn finds them counted; then the ready phase; then the
+    // window's questions.
+    movingCount();
+    renameCount();
     const quint64 generation = generation_;
     later([this, generation] {
-        if (generation == generation_ && phase_ == Phase::ready)
-            Q_EMIT planReady();
+        if (generation != generation_ || phase_ != Phase::planning)
+            return;
+        setPhase(Phase::ready);
+        later([this, generation] {
+            if (generation == generation_ && phase_ == Phase::ready)
+                Q_EMIT planReady();
+        });
     });
 }
