@@ -30,6 +30,7 @@ public:
     FilePath() = default;
     // Any text at all: it is split after its last slash and joins back to the same text.
     FilePath(const QString& path);
+    // `name` is one name the folder holds, without a slash.
     FilePath(const Folder& folder, QString name);
 
     QString toString() const { return folder_.prefix() + name_; }

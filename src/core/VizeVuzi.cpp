@@ -19,13 +19,29 @@ QString VizeVuzi::finalName(const DariVado& file) const
     return file.name();
 }
 
+namespace {
+
+// Whether the file's folder, cleaned, is `folder`. Asked for every planned
+// file on each refresh of the window: a listed file's folder part is already
+// clean, so it is compared where it lies, without a new string. An absolute
+// path's folder is the text before its last slash, without asking the file system.
+bool liesIn(const FilePath& path, const QString& folder)
+{
+    const QString& prefix = path.prefix();
+    if (prefix.startsWith(QLatin1Char('/'))) {
+        const QStringView parent = prefix.size() == 1 ? QStringView(prefix) : QStringView(prefix).chopped(1);
+        if (Path::isClean(parent))
+            return parent == folder;
+    }
+    const QString whole = path;
+    return Path::clean(whole.startsWith(QLatin1Char('/')) ? Path::parentOf(whole) : QFileInfo(whole).absolutePath()) == folder;
+}
+
+} // namespace
+
 bool VizeVuzi::staysPut(const DariVado& item, const QString& folder) const
 {
-    // Asked for every file on each refresh of the window: an absolute path's
-    // folder is the text before its last slash, without asking the file system.
-    const QString path = item.url;
-    const QString parent = Path::clean(path.startsWith(QLatin1Char('/')) ? Path::parentOf(path) : QFileInfo(path).absolutePath());
-    return parent == folder && finalName(item) == item.name();
+    return liesIn(item.url, folder) && finalName(item) == item.name();
 }
 
 const Bucket* VizeVuzi::bucket(const QUuid& fileID) const

@@ -367,14 +367,14 @@ QWidget* MainWindow::buildSideCard()
     bucketScroll_->setWidgetResizable(true);
     bucketScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* document = new FlippedView;
-    document->setAutoFillBackground(false);
     bucketStack_ = new QVBoxLayout(document);
     bucketStack_->setContentsMargins(0, 0, 0, 0);
     bucketStack_->setSpacing(2);
     bucketStack_->addStretch(1);
     bucketScroll_->setWidget(document);
+    // After setWidget, which fills it; a style sheet would restyle every row as it comes.
+    document->setAutoFillBackground(false);
     bucketScroll_->viewport()->setAutoFillBackground(false);
-    document->setStyleSheet(QStringLiteral("background: transparent;"));
 
     // The Names, Inside and Score panes are their panels' own; they take this place when they join.
     names_ = new NamesList(sideCard_);

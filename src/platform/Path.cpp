@@ -121,10 +121,7 @@ QString decode(const QByteArray& bytes)
     return out;
 }
 
-namespace {
-
-// No empty, "." or ".." part and no trailing slash: most paths are already
-// clean, and a batch cleans two per file.
+// Most paths are already clean, and a batch cleans two per file.
 bool isClean(QStringView path)
 {
     if (path == u"/")
@@ -143,8 +140,6 @@ bool isClean(QStringView path)
     }
     return true;
 }
-
-} // namespace
 
 QString clean(const QString& path)
 {

@@ -20,6 +20,9 @@ QString decode(const QByteArray& bytes);
 // "." and "//" dropped, ".." taken back one level, no trailing slash; links are
 // not looked at, so this is the path as written. Relative paths stay relative.
 QString clean(const QString& path);
+// Whether clean() would give the path back as it is: no empty, "." or ".."
+// part and no trailing slash.
+bool isClean(QStringView path);
 
 // The path as the kernel would walk it: links, "." and ".." resolved in
 // order; the part that does not exist yet is appended as written.

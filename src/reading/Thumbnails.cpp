@@ -21,10 +21,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -224,14 +226,32 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
         QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
 }
 
-// The file types' icons as pictures. Icons and pixmaps belong to the main
-// thread, so workers are handed the picture made here; one per icon name.
-QHash<QString, QImage>& madeIcons()
+// The file types' icons as pictures, one per icon name. Icons and pixmaps
+// belong to the main thread, which makes each once; the workers look them up
+// here, under the lock the main thread takes only to put a new one.
+struct IconShelf {
+    std::mutex mutex;
+    QHash<QString, QImage> made;
+};
+
+IconShelf& madeIcons()
 {
-    static QHash<QString, QImage> made;
-    return made;
+    static IconShelf shelf;
+    return shelf;
 }
 
+// The picture of the icon named so, once the main thread has made it (it may
+// be a null picture: the theme had none).
+std::optional<QImage> madeIcon(const QString& name)
+{
+    IconShelf& shelf = madeIcons();
+    const std::lock_guard lock(shelf.mutex);
+    const auto known = shelf.made.constFind(name);
+    return known == shelf.made.constEnd() ? std::nullopt : std::optional<QImage>(*known);
+}
+
+// The name of the file type's icon at a side; asked on the workers, as the
+// type database matches every file's name against its patterns.
 QString iconName(const QString& path, int side)
 {
     const QMimeDatabase types;
@@ -239,13 +259,10 @@ QString iconName(const QString& path, int side)
     return type.name() + QLatin1Char('@') + QString::number(side);
 }
 
-QImage iconFor(const QString& path, int side)
+void makeIcon(const QString& path, const QString& name, int side)
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        return {};
-    const QString key = iconName(path, side);
-    if (const auto known = madeIcons().constFind(key); known != madeIcons().constEnd())
-        return *known;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() || madeIcon(name))
+        return;
     const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
@@ -254,8 +271,9 @@ QImage iconFor(const QString& path, int side)
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     const QImage picture = icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
-    madeIcons().insert(key, picture);
-    return picture;
+    IconShelf& shelf = madeIcons();
+    const std::lock_guard lock(shelf.mutex);
+    shelf.made.insert(name, picture);
 }
 
 constexpr int iconSide = 256;
@@ -298,7 +316,7 @@ void workIcons(const std::weak_ptr<Thumbnails::IconQueue>& weak)
     if (!queue->toMake.empty()) {
         const auto [path, name] = queue->toMake.front();
         queue->toMake.pop_front();
-        iconFor(path, iconSide);
+        makeIcon(path, name, iconSide);
         for (std::function<void()>& request : queue->waiting.take(name))
             queue->ready.push_back(std::move(request));
     }
@@ -333,27 +351,25 @@ void ownPreview(const QString& path, QSize pixels, double, const std::function<v
         report({Thumbnails::Representation::Kind::thumbnail, picture});
 }
 
-// Asks the preview generator on the pool. Takes no object: a worker that
-// calls it may outlive the Thumbnails that started it.
-void systemPreview(QThreadPool* pool, const Thumbnails::PreviewGenerator& generate, const MemoryRef& memory, const QString& path,
-                   const QString& key, QSizeF box, double scale, const Receiver& done, const QImage& icon)
+// Asks the preview generator, on the worker that calls it. Takes no object: a
+// worker may outlive the Thumbnails that asked it.
+void systemPreview(const Thumbnails::PreviewGenerator& generate, const MemoryRef& memory, const QString& path, const QString& key,
+                   QSizeF box, double scale, const Receiver& done, const QImage& icon)
 {
     using Representation = Thumbnails::Representation;
     const QSize pixels(int(oversize * box.width() * scale), int(1.6 * box.height() * scale));
-    pool->start([=] {
-        if (!icon.isNull())
-            if (const QImage card = sharedCard(icon, box, scale); !card.isNull())
-                deliver(memory, key, card, Thumbnails::Look::card, false, done, true);
-        generate(path, pixels, scale, [=](Representation shown) {
-            if (shown.picture.isNull())
-                return;
-            if (shown.kind == Representation::Kind::icon) {
-                if (const std::optional<QImage> card = Thumbnails::card(shown.picture, DariVado::Kind::other, box, scale))
-                    deliver(memory, key, *card, Thumbnails::Look::card, false, done);
-                return;
-            }
-            deliver(memory, key, shown.picture, lookOf(shown.picture), shown.kind == Representation::Kind::thumbnail, done);
-        });
+    if (!icon.isNull())
+        if (const QImage card = sharedCard(icon, box, scale); !card.isNull())
+            deliver(memory, key, card, Thumbnails::Look::card, false, done, true);
+    generate(path, pixels, scale, [=](Representation shown) {
+        if (shown.picture.isNull())
+            return;
+        if (shown.kind == Representation::Kind::icon) {
+            if (const std::optional<QImage> card = Thumbnails::card(shown.picture, DariVado::Kind::other, box, scale))
+                deliver(memory, key, *card, Thumbnails::Look::card, false, done);
+            return;
+        }
+        deliver(memory, key, shown.picture, lookOf(shown.picture), shown.kind == Representation::Kind::thumbnail, done);
     });
 }
 
@@ -366,7 +382,42 @@ bool looksLikeText(const QString& path, DariVado::Kind kind)
         || extension == QLatin1String("markdown");
 }
 
+constexpr size_t requestsPerJob = 16;
+
 } // namespace
+
+// One picture asked for, as a worker makes it.
+struct Thumbnails::Request {
+    QString path;
+    DariVado::Kind kind;
+    QSizeF box;
+    double scale = 1;
+    Page page;
+    bool text = false;
+    bool remote = false;
+    QString cacheKey;
+    Receiver receiver;
+};
+
+// What the workers need to make any picture, and the requests waiting for
+// them: they go to the pool up to 16 to a job, as a job each took the pool's
+// lock on the window's thread for every dot of a big map.
+struct Thumbnails::Work {
+    QThreadPool* pool = nullptr; // none once the owner is gone
+    std::weak_ptr<Memory> memory;
+    std::shared_ptr<Mailbox> mailbox;
+    std::shared_ptr<SquareShelf> shelf;
+    PreviewGenerator generate;
+    bool ownGenerator = false;
+    RemoteSource remote;
+    // A request whose type's icon is not made yet goes back to its owner
+    // through the queue, which lives as long as the owner.
+    std::weak_ptr<IconQueue> icons;
+    Thumbnails* owner = nullptr;
+    // Read and written on the main thread only.
+    std::vector<Request> waiting;
+    bool posted = false;
+};
 
 Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSource remote)
     : pool_(pool)
@@ -377,12 +428,20 @@ Thumbnails::Thumbnails(QThreadPool& pool, PreviewGenerator generator, RemoteSour
     , shelf_(std::make_shared<SquareShelf>())
     , mailbox_(std::make_shared<Mailbox>())
     , icons_(std::make_shared<IconQueue>())
+    , work_(std::make_shared<Work>())
 {
     mailbox_->pool = &pool_;
+    *work_ = Work {&pool_, memory_, mailbox_, shelf_, generator_, ownGenerator_, remote_, icons_, this, {}, false};
 }
 
-// Deliveries in flight keep the mailbox; the pool may go before them.
-Thumbnails::~Thumbnails() { mailbox_->pool = nullptr; }
+// Deliveries and jobs in flight keep the mailbox and the work; the pool may
+// go before them, and what waits for it is dropped.
+Thumbnails::~Thumbnails()
+{
+    mailbox_->pool = nullptr;
+    work_->pool = nullptr;
+    work_->waiting.clear();
+}
 
 bool Thumbnails::isRemote(const QString& path) const { return remote_.isRemote && remote_.isRemote(path); }
 
@@ -429,65 +488,108 @@ void Thumbnails::fetch(const QString& path, DariVado::Kind kind, QSizeF box, Rec
             receiver.squareDone(held->square, held->look);
         return;
     }
-    if ((ownGenerator_ || isRemote(path)) && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        const QString icon = iconName(path, iconSide);
-        if (!madeIcons().contains(icon)) {
-            // The dot or tile stays plain a moment longer instead of holding the window.
-            auto& waiting = icons_->waiting[icon];
-            if (waiting.empty())
-                icons_->toMake.emplace_back(path, icon);
-            waiting.push_back([this, path, kind, box, receiver = std::move(receiver)] { fetch(path, kind, box, receiver); });
-            postIconWork(icons_);
+    // Everything else, the file type's icon first, is found on a worker.
+    work_->waiting.push_back({path, kind, box, scale, page, text, isRemote(path), cacheKey, std::move(receiver)});
+    if (work_->waiting.size() >= requestsPerJob * size_t(std::max(1, pool_.maxThreadCount()))) {
+        startWaiting(work_);
+    } else if (!std::exchange(work_->posted, true)) {
+        // The rest of this pass's requests join it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak = std::weak_ptr<Work>(work_)] {
+                if (const std::shared_ptr<Work> work = weak.lock()) {
+                    work->posted = false;
+                    startWaiting(work);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void Thumbnails::startWaiting(const std::shared_ptr<Work>& work)
+{
+    if (!work->pool || work->waiting.empty())
+        return;
+    // Shared out over the pool's threads, so a few pictures are still made side by side.
+    std::vector<Request> waiting;
+    waiting.swap(work->waiting);
+    const size_t threads = size_t(std::max(1, work->pool->maxThreadCount()));
+    const size_t perJob = std::clamp((waiting.size() + threads - 1) / threads, size_t(1), requestsPerJob);
+    for (size_t first = 0; first < waiting.size(); first += perJob) {
+        const auto from = waiting.begin() + qsizetype(first);
+        std::vector<Request> job(std::make_move_iterator(from), std::make_move_iterator(from + qsizetype(std::min(perJob, waiting.size() - first))));
+        work->pool->start([work, job = std::move(job)]() mutable {
+            for (Request& request : job)
+                make(*work, request);
+        });
+    }
+}
+
+void Thumbnails::make(const Work& work, Request& request)
+{
+    QImage icon;
+    if (work.ownGenerator || request.remote) {
+        const QString name = iconName(request.path, iconSide);
+        const std::optional<QImage> made = madeIcon(name);
+        if (!made) {
+            // Icons are made on the main thread, one per pass of its loop: the
+            // dot or tile stays plain a moment longer instead of holding the window.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [icons = work.icons, owner = work.owner, name, request = std::move(request)] {
+                    const std::shared_ptr<IconQueue> queue = icons.lock();
+                    if (!queue)
+                        return; // its owner is gone
+                    auto& waiting = queue->waiting[name];
+                    if (waiting.empty())
+                        queue->toMake.emplace_back(request.path, name);
+                    waiting.push_back([owner, request] { owner->fetch(request.path, request.kind, request.box, request.receiver); });
+                    postIconWork(queue);
+                },
+                Qt::QueuedConnection);
             return;
         }
+        icon = *made;
     }
-    const Receiver done = std::move(receiver);
+    const QString& path = request.path;
+    const QString& cacheKey = request.cacheKey;
+    const QSizeF box = request.box;
+    const double scale = request.scale;
+    const Receiver& done = request.receiver;
+    const MemoryRef memory {work.memory, work.mailbox, work.shelf};
     const int budget = int(std::max(box.width(), box.height()) * scale * oversize);
-    const MemoryRef memory {memory_, mailbox_, shelf_};
-    QThreadPool* pool = &pool_;
-    const PreviewGenerator generate = generator_;
-    // Made here, on the main thread, before any worker needs it.
-    const QImage icon = ownGenerator_ || isRemote(path) ? iconFor(path, iconSide) : QImage();
-    const QImage ownIcon = ownGenerator_ ? icon : QImage();
-    const auto preview = [=] { systemPreview(pool, generate, memory, path, cacheKey, box, scale, done, ownIcon); };
+    const auto preview = [&] { systemPreview(work.generate, memory, path, cacheKey, box, scale, done, work.ownGenerator ? icon : QImage()); };
 
-    if (isRemote(path)) {
-        const RemoteSource source = remote_;
-        pool_.start([=] {
-            const std::optional<QImage> preview = source.preview ? source.preview(path, budget) : std::nullopt;
-            if (preview && !preview->isNull()) {
-                deliver(memory, cacheKey, *preview, lookOf(*preview), true, done);
-                return;
-            }
-            if (!icon.isNull())
-                if (const std::optional<QImage> card = Thumbnails::card(icon, kind, box, scale))
-                    deliver(memory, cacheKey, *card, Look::card, false, done);
-        });
+    if (request.remote) {
+        const std::optional<QImage> shown = work.remote.preview ? work.remote.preview(path, budget) : std::nullopt;
+        if (shown && !shown->isNull()) {
+            deliver(memory, cacheKey, *shown, lookOf(*shown), true, done);
+            return;
+        }
+        if (!icon.isNull())
+            if (const std::optional<QImage> card = Thumbnails::card(icon, request.kind, box, scale))
+                deliver(memory, cacheKey, *card, Look::card, false, done);
         return;
     }
     if (FileSystem::isCloudOnly(path)) {
         preview();
         return;
     }
-    if (text) {
-        pool_.start([=] {
-            if (const std::optional<QImage> drawn = textPage(path, box, scale, page))
-                deliver(memory, cacheKey, *drawn, Look::card, true, done);
-            else
-                preview();
-        });
+    if (request.text) {
+        if (const std::optional<QImage> drawn = textPage(path, box, scale, request.page))
+            deliver(memory, cacheKey, *drawn, Look::card, true, done);
+        else
+            preview();
         return;
     }
-    if (!DariVado::isPicture(kind)) {
+    if (!DariVado::isPicture(request.kind)) {
         preview();
         return;
     }
-    pool_.start([=] {
-        if (const std::optional<QImage> picture = Analyzer::thumbnail(path, budget))
-            deliver(memory, cacheKey, *picture, Look::fill, true, done);
-        else
-            preview();
-    });
+    if (const std::optional<QImage> picture = Analyzer::thumbnail(path, budget))
+        deliver(memory, cacheKey, *picture, Look::fill, true, done);
+    else
+        preview();
 }
 
 std::optional<QImage> Thumbnails::card(const QImage& icon, DariVado::Kind, QSizeF box, double scale)

@@ -106,8 +106,15 @@ public:
     struct Receiver;
 
 private:
+    struct Request;
+    struct Work;
+
     bool isRemote(const QString& path) const;
+    // Answers from memory, else hands the request to the workers.
     void fetch(const QString& path, DariVado::Kind kind, QSizeF box, Receiver receiver);
+    static void startWaiting(const std::shared_ptr<Work>& work);
+    // On a worker: makes the picture, or sends the request back to wait for its type's icon.
+    static void make(const Work& work, Request& request);
 
     QThreadPool& pool_;
     bool ownGenerator_;
@@ -119,4 +126,5 @@ private:
     std::shared_ptr<SquareShelf> shelf_;
     std::shared_ptr<Mailbox> mailbox_;
     std::shared_ptr<IconQueue> icons_;
+    std::shared_ptr<Work> work_;
 };

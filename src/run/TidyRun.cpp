@@ -956,12 +956,6 @@ void TidyRun::makePlan(quint64 generation)
     });
 }
 
-void TidyRun::readySteps()
-{
-    setPhase(Phase::ready);
-    Q_EMIT planReady();
-}
-
 bool TidyRun::improveWithModel(quint64 generation)
 {
     // No address means no model: nothing to ask, and no request leaves the main thread.
@@ -1060,15 +1054,10 @@ void TidyRun::show(VizeVuzi plan)
 {
     dropLater(std::make_shared<VizeVuzi>(std::move(plan_)));
     plan_ = std::move(plan);
+    ++planVersion_;
     bucketAtFresh_ = false;
     countUnsure();
     Q_EMIT planChanged();
-}
-
-int TidyRun::includedCount(const Bucket& bucket) const
-{
-    return int(std::count_if(bucket.itemIDs.begin(), bucket.itemIDs.end(),
-        [this](const QUuid& id) { return !plan_.unticked.contains(id) && !movedAway_.contains(id); }));
 }
 
 bool TidyRun::toggleBucket(const QUuid& bucketID)
@@ -1077,7 +1066,7 @@ bool TidyRun::toggleBucket(const QUuid& bucketID)
         if (bucket.id != bucketID)
             continue;
         bucket.isEnabled = !bucket.isEnabled;
-        Q_EMIT planEdited();
+        edited();
         return true;
     }
     return false;
@@ -1089,7 +1078,7 @@ bool TidyRun::toggleItem(const QUuid& fileID)
         return false;
     if (!plan_.unticked.remove(fileID))
         plan_.unticked.insert(fileID);
-    Q_EMIT planEdited();
+    edited();
     return true;
 }
 

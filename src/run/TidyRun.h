@@ -317,6 +317,8 @@ private:
     void narratePresented(const QSet<QString>& ticked);
     void readAll(std::vector<DariVado> unread);
     void filesChanged();
+    // The plan changed in place: counts made for it are old, and the window hears.
+    void edited();
     // `replaced` takes the record the result replaces, so the window's thread
     // does not free it: it goes back to the reading threads with the result.
     void handleResult(const std::shared_ptr<Reading>& reading, const DariVado& result, const Line& line, std::optional<DariVado>& replaced);
@@ -428,4 +430,17 @@ private:
     // Counts changes to items_, so a copy made on a worker can stand in for
     // the snapshot when nothing changed meanwhile.
     quint64 filesVersion_ = 0;
+    // Counts changes to plan_, shown or edited.
+    quint64 planVersion_ = 0;
+    // What Zuro would move and rename, counted once for each version of the
+    // plan and of the files: the window asks on every refresh, and each count
+    // walks every planned file.
+    struct Counted {
+        quint64 planVersion = 0;
+        quint64 filesVersion = 0;
+        std::optional<VizeVuzi::Counts> moving;
+        std::optional<qint64> renames;
+    };
+    mutable Counted counted_;
+    Counted& freshCounts() const;
 };

@@ -207,7 +207,7 @@ bool TidyRun::renameBucket(const QUuid& bucketID, const QString& typed)
             return false;
         bucket.name = name;
         bucket.reason = L::t(QStringLiteral("Renamed by you"), QStringLiteral("غيّرت اسمه أنت"));
-        Q_EMIT planEdited();
+        edited();
         return true;
     }
     return false;
@@ -217,7 +217,7 @@ void TidyRun::setRenames(bool on)
 {
     plan_.renames = on;
     FileNamer::setEnabled(on);
-    Q_EMIT planEdited();
+    edited();
 }
 
 void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& typed)
@@ -232,7 +232,7 @@ void TidyRun::setNewName(const QUuid& fileID, const std::optional<QString>& type
     } else {
         plan_.keepNames.insert(fileID);
     }
-    Q_EMIT planEdited();
+    edited();
 }
 
 void TidyRun::setKeepName(const QUuid& fileID, bool keep)
@@ -241,5 +241,11 @@ void TidyRun::setKeepName(const QUuid& fileID, bool keep)
         plan_.keepNames.insert(fileID);
     else
         plan_.keepNames.remove(fileID);
+    edited();
+}
+
+void TidyRun::edited()
+{
+    ++planVersion_;
     Q_EMIT planEdited();
 }

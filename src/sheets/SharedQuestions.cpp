@@ -30,9 +30,14 @@ namespace SmartQuestions {
 
 std::vector<Shared> shared(const VizeVuzi& plan, const std::vector<DariVado>& items, int atLeast, const Reasons::Sources& sources)
 {
-    QSet<QUuid> planned;
+    qsizetype listed = 0;
     for (const Bucket& bucket : plan.buckets)
-        planned.unite(QSet<QUuid>(bucket.itemIDs.begin(), bucket.itemIDs.end()));
+        listed += qsizetype(bucket.itemIDs.size());
+    QSet<QUuid> planned;
+    planned.reserve(listed);
+    for (const Bucket& bucket : plan.buckets)
+        for (const QUuid& id : bucket.itemIDs)
+            planned.insert(id);
     std::vector<Group> groups;
     for (const DariVado& item : items) {
         if (!planned.contains(item.id) || plan.unticked.contains(item.id))

@@ -70,13 +70,15 @@ QString role(const DariVado& file)
 
 std::vector<Split> splits(const VizeVuzi& plan, const std::vector<DariVado>& items)
 {
+    // Indexed only when a folder is big enough to split: most plans have none.
     QHash<QUuid, const DariVado*> files;
-    for (const DariVado& item : items)
-        files.insert(item.id, &item);
     std::vector<Split> found;
     for (const Bucket& bucket : plan.buckets) {
         if (!isProject(bucket) || int(bucket.itemIDs.size()) < splitAbove)
             continue;
+        if (files.isEmpty())
+            for (const DariVado& item : items)
+                files.insert(item.id, &item);
         std::vector<Split::Group> groups;
         for (const QUuid& id : bucket.itemIDs) {
             const DariVado* file = files.value(id);

@@ -82,6 +82,8 @@ BucketRow::BucketRow(const Bucket& bucket, int count, QWidget* parent)
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     editor_->setFont(VKType::bodyStrong());
     editor_->setFrame(false);
+    // Its own sheet, so the field sits on the row as the name does, at the name's height.
+    editor_->setStyleSheet(QStringLiteral("background: transparent;"));
     editor_->setAccessibleName(L::t(QStringLiteral("Folder name"), QStringLiteral("اسم المجلد")));
     editor_->hide();
     editor_->installEventFilter(this);

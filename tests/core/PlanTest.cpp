@@ -1,6 +1,7 @@
 #include "core/SafeName.h"
 #include "core/VizeVuzi.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using Kind = DariVado::Kind;
@@ -127,6 +128,17 @@ TEST(Plan, AFileStaysPutOnlyInItsOwnFolderUnderItsOwnName)
         {root + "//Docs/./a.pdf", root + "/Docs", true},
         {"/a.pdf", "/", true},
         {"/a.pdf", root, false},
+        {"/Docs/a.pdf", "/Docs", true},
+        {root + "/Docs/Sub/a.pdf", root + "/Docs", false},
+        {root + "/Docs/a.pdf", root + "/Docs/Sub", false},
+        {root + "/docs/a.pdf", root + "/Docs", false},
+        {root + "/Docs/a.pdf", root + "/Docs/", false},
+        {root + "/Docs/Sub/", root + "/Docs/Sub", true},
+        {root + "/Docs/Sub/", root + "/Docs", false},
+        {root + "/Docs/Sub/../../a.pdf", root, true},
+        {root + "/Docs/./a.pdf/", root + "/Docs/a.pdf", true},
+        {"a.pdf", QDir::currentPath(), true},
+        {"Docs/a.pdf", QDir::currentPath(), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plan.staysPut(file(c.url), c.folder), c.stays) << c.url.toStdString() << " in " << c.folder.toStdString();

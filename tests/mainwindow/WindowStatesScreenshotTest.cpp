@@ -1,8 +1,8 @@
 // The states of the main window no other picture shows, each light and dark,
 // English and Arabic, built in the language it pictures: planning and undoing,
-// a folder with nothing to sort, a folder all sorted, the Names, Inside and
-// Score tabs, the list, box, tile and folder views, the map while reading and
-// the map as an undo brings the files back.
+// a folder with nothing to sort, a folder all sorted, a folder being renamed,
+// the Names, Inside and Score tabs, the list, box, tile and folder views, the
+// map while reading and the map as an undo brings the files back.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/WindowFixture.h"
 #include "planning/Remembered.h"
@@ -18,11 +18,14 @@
 #include "moves/Journal.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
+#include "views/BucketRow.h"
 #include "views/CentreView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,6 +119,16 @@ TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
             ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready; }));
             EXPECT_TRUE(plannedShot) << "the planning phase went by unseen";
             settle();
+
+            // A folder's name being changed in the side list.
+            const QList<BucketRow*> rows = window->findChildren<BucketRow*>();
+            ASSERT_FALSE(rows.isEmpty());
+            rows.front()->beginEditing();
+            settle(300);
+            shoot(QStringLiteral("mainwindow"), QStringLiteral("renaming-") + tag);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(rows.front()->findChild<QLineEdit*>(), &escape);
+            ASSERT_FALSE(rows.front()->isEditing());
 
             // The side tabs: the Score tab carries the score while chosen.
             for (const auto& [index, name] : {std::pair {1, "names"}, std::pair {2, "inside"}, std::pair {3, "score"}}) {

@@ -533,12 +533,17 @@ TEST_F(TidyRunTest, ThePlanIsShownAndMadeReadyOnTurnsAfterItsNarration)
     int turn = 0;
     int narrated = -1;
     int shown = -1;
+    int madeReady = -1;
     int ready = -1;
     QObject::connect(run.get(), &TidyRun::said, [&](const TidyRun::Line& line) {
         if (line.text.startsWith(QStringLiteral("Suggested ")))
             narrated = turn;
     });
     QObject::connect(run.get(), &TidyRun::planChanged, [&] { shown = turn; });
+    QObject::connect(run.get(), &TidyRun::phaseChanged, [&](TidyRun::Phase phase) {
+        if (phase == TidyRun::Phase::ready)
+            madeReady = turn;
+    });
     QObject::connect(run.get(), &TidyRun::planReady, [&] { ready = turn; });
     ASSERT_EQ(run->open(folderWith(4)), TidyRun::OpenResult::listing);
     QElapsedTimer waited;
@@ -549,5 +554,52 @@ TEST_F(TidyRunTest, ThePlanIsShownAndMadeReadyOnTurnsAfterItsNarration)
     }
     ASSERT_GE(ready, 0);
     EXPECT_LT(narrated, shown);
-    EXPECT_LT(shown, ready);
+    EXPECT_LT(shown, madeReady);
+    // The questions wait for the turn after the one that shows the ready plan.
+    EXPECT_LT(madeReady, ready);
+}
+
+// The window asks for these on every refresh, so they are counted once per
+// version of the plan and of the files: every edit and every new plan counts again.
+TEST_F(TidyRunTest, TheMovingAndRenameCountsFollowEveryChangeOfThePlan)
+{
+    const QString folder = folderWith(6);
+    ASSERT_TRUE(openAndSettle(folder));
+    const auto expectWalked = [&](const char* after) {
+        const VizeVuzi::Counts walked = run->plan().movingCount(run->presentFiles(), folder);
+        EXPECT_EQ(run->movingCount().files, walked.files) << after;
+        EXPECT_EQ(run->movingCount().folders, walked.folders) << after;
+        EXPECT_EQ(run->renameCount(), run->plan().renameCount(run->presentFiles())) << after;
+    };
+    ASSERT_FALSE(run->plan().buckets.empty());
+    expectWalked("ready");
+    const VizeVuzi::Counts ready = run->movingCount();
+    const qint64 renames = run->renameCount();
+    ASSERT_GT(ready.files, 1);
+    const QUuid file = run->plan().buckets.front().itemIDs.front();
+
+    ASSERT_TRUE(run->toggleItem(file));
+    EXPECT_EQ(run->movingCount().files, ready.files - 1);
+    expectWalked("a file left out");
+    ASSERT_TRUE(run->toggleItem(file));
+    EXPECT_EQ(run->movingCount().files, ready.files);
+
+    const bool named = run->plan().newNames.contains(file) && !run->plan().keepNames.contains(file);
+    run->setNewName(file, QStringLiteral("A clear name"));
+    EXPECT_EQ(run->renameCount(), renames + (named ? 0 : 1));
+    expectWalked("a new name");
+    run->setRenames(false);
+    EXPECT_EQ(run->renameCount(), 0);
+    run->setRenames(true);
+    expectWalked("names back on");
+
+    ASSERT_TRUE(run->toggleBucket(run->plan().buckets.front().id));
+    expectWalked("a folder left out");
+    EXPECT_LT(run->movingCount().files, ready.files);
+
+    VizeVuzi none = run->plan();
+    none.buckets.clear();
+    run->show(none);
+    EXPECT_EQ(run->movingCount().files, 0);
+    EXPECT_EQ(run->renameCount(), 0);
 }
