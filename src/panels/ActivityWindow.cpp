@@ -99,8 +99,10 @@ void ActivityWindow::build()
     scroll->setWidget(document);
     // The history at rest shows its cards, not a long grey bar beside them.
     VKOverlayScroller::install(scroll);
-    // A card cut by the footer fades into the page, which says there is more below.
-    VKScrollFade::install(scroll, VK::background());
+    // A card cut by the footer fades into the page, which says there is more
+    // below; the fade is as deep as a card's title row, so a title the footer
+    // cuts has faded out before it reaches the footer's line.
+    VKScrollFade::install(scroll, VK::background(), 52);
     body->addWidget(scroll, 1);
     // Before anything is sorted the page says so in the middle, not in a bare line at the top.
     empty_ = new VKEmptyState(QStringLiteral("clock.arrow.circlepath"), ActivityHistory::summary({}, {}), ActivityHistory::keptHere());
