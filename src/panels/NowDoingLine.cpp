@@ -135,8 +135,8 @@ private:
         return count;
     }
 
-    // The new name stands on a soft accent tag with rounded ends, a little
-    // wider than its letters, so it reads as a name and not as selected text.
+    // The new name stands on a soft accent tag with rounded ends, so it reads
+    // as a name and not as selected text.
     void markNewName(QPainter& painter, const QTextLayout& layout) const
     {
         int at = 0;
@@ -150,10 +150,11 @@ private:
                         tag |= run.boundingRect();
                     if (tag.isEmpty())
                         continue;
-                    tag = QRectF(tag.left() - 4, line.y(), tag.width() + 8, line.height());
+                    // A little air each side, but never past the sentence's own edges.
+                    tag = QRectF(tag.left() - 2, line.y(), tag.width() + 4, line.height()).intersected(QRectF(rect()));
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(VK::accentSoft().resolved());
-                    painter.drawRoundedRect(tag, 5, 5);
+                    painter.drawRoundedRect(tag, 4, 4);
                 }
             }
             at += int(piece.text.size());
