@@ -24,6 +24,7 @@
 #include <QBoxLayout>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,6 +40,26 @@ VKButton* titledButton(const QString& title, VKButton::Kind kind, VKButton::Size
     button->setAccessibleName(title);
     return button;
 }
+
+// The footer's top line is the stronger hairline: the history scrolls under
+// the footer, and the standard line is lost against a card fading into the page.
+class FooterBar : public FlatArea {
+public:
+    FooterBar()
+        : FlatArea(VK::panel(), {FlatArea::Edge::top})
+    {
+        setObjectName(QStringLiteral("activityFooter"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FlatArea::paintEvent(event);
+        VK::Drawing drawing(this);
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, 0, width(), 1), VK::line2().resolved());
+    }
+};
 
 } // namespace
 
@@ -143,7 +164,7 @@ QWidget* ActivityWindow::headerBar()
 
 QWidget* ActivityWindow::footerBar()
 {
-    auto* bar = new FlatArea(VK::panel(), {FlatArea::Edge::top});
+    auto* bar = new FooterBar;
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(int(VKSpace::xl), 0, int(VKSpace::l), 0);
