@@ -125,9 +125,18 @@ void show(const QString& text, const QString& symbol, const VKColor& tone, QWidg
     const int widest = std::max(160, area.width() - 2 * sideRoom);
     if (size.width() > widest) {
         label->setWordWrap(true);
-        label->setFixedWidth(widest - 12 - 14 - 14 - 8);
+        // As narrow as the notice can be in as many lines: its lines come out
+        // about even, never a full line over one lone word.
+        const int around = 12 + 14 + 14 + 8;
+        int fits = widest - around;
+        const int lines = label->heightForWidth(fits);
+        for (int narrow = fits / 2; fits - narrow > 1;) {
+            const int middle = (fits + narrow) / 2;
+            (label->heightForWidth(middle) == lines ? fits : narrow) = middle;
+        }
+        label->setFixedWidth(fits);
         card->layout()->activate();
-        size = QSize(widest, card->layout()->totalHeightForWidth(widest));
+        size = QSize(fits + around, card->layout()->totalHeightForWidth(fits + around));
     }
     card->setGeometry(placed(area, size));
     card->show();

@@ -24,6 +24,7 @@
 #include <QBoxLayout>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,6 +40,26 @@ VKButton* titledButton(const QString& title, VKButton::Kind kind, VKButton::Size
     button->setAccessibleName(title);
     return button;
 }
+
+// The footer's top line is the stronger hairline: the history scrolls under
+// the footer, and the standard line is lost against a card fading into the page.
+class FooterBar : public FlatArea {
+public:
+    FooterBar()
+        : FlatArea(VK::panel(), {FlatArea::Edge::top})
+    {
+        setObjectName(QStringLiteral("activityFooter"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FlatArea::paintEvent(event);
+        VK::Drawing drawing(this);
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, 0, width(), 1), VK::line2().resolved());
+    }
+};
 
 } // namespace
 
@@ -99,8 +120,10 @@ void ActivityWindow::build()
     scroll->setWidget(document);
     // The history at rest shows its cards, not a long grey bar beside them.
     VKOverlayScroller::install(scroll);
-    // A card cut by the footer fades into the page, which says there is more below.
-    VKScrollFade::install(scroll, VK::background());
+    // A card cut by the footer fades into the page, which says there is more
+    // below; the fade is as deep as a card's title row, so a title the footer
+    // cuts has faded out before it reaches the footer's line.
+    VKScrollFade::install(scroll, VK::background(), 52);
     body->addWidget(scroll, 1);
     // Before anything is sorted the page says so in the middle, not in a bare line at the top.
     empty_ = new VKEmptyState(QStringLiteral("clock.arrow.circlepath"), ActivityHistory::summary({}, {}), ActivityHistory::keptHere());
@@ -141,7 +164,7 @@ QWidget* ActivityWindow::headerBar()
 
 QWidget* ActivityWindow::footerBar()
 {
-    auto* bar = new FlatArea(VK::panel(), {FlatArea::Edge::top});
+    auto* bar = new FooterBar;
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(int(VKSpace::xl), 0, int(VKSpace::l), 0);

@@ -8,6 +8,7 @@
 #include "design/VKType.h"
 
 #include <QBoxLayout>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -70,7 +71,9 @@ protected:
     {
         VK::Drawing drawing(this);
         QPainter painter(this);
-        laidOut(width())->draw(&painter, QPointF(0, 0));
+        const auto layout = laidOut(width());
+        markNewName(painter, *layout);
+        layout->draw(&painter, QPointF(0, 0));
     }
 
 private:
@@ -88,8 +91,6 @@ private:
             QTextCharFormat format;
             format.setFont(piece.style == NowDoing::Style::plain ? VKType::body() : VKType::bodyStrong());
             format.setForeground(piece.style == NowDoing::Style::newName ? VK::accentText().resolved() : VK::text().resolved());
-            if (piece.style == NowDoing::Style::newName)
-                format.setBackground(VK::accentSoft().resolved());
             formats.append({at, int(piece.text.size()), format});
             at += int(piece.text.size());
         }
@@ -98,18 +99,66 @@ private:
         option.setTextDirection(layoutDirection());
         option.setWrapMode(QTextOption::WordWrap);
         layout->setTextOption(option);
-        layout->beginLayout();
+        // A sentence that wraps is set as narrow as it can be in as many
+        // lines, so its lines come out about even rather than one long line
+        // over a short remainder ("… in" / "Pictures").
+        const int lines = lay(*layout, width);
+        if (lines > 1) {
+            int fits = width, narrow = width / lines;
+            while (fits - narrow > 1) {
+                const int middle = (fits + narrow) / 2;
+                (lay(*layout, middle) == lines ? fits : narrow) = middle;
+            }
+            lay(*layout, fits, width);
+        }
+        return layout;
+    }
+
+    // Lines `width` wide, set against the reading edge of a box `box` wide.
+    int lay(QTextLayout& layout, int width, int box = 0) const
+    {
+        width = std::max(1, width);
+        const qreal x = layoutDirection() == Qt::RightToLeft ? std::max(0, box - width) : 0;
+        layout.beginLayout();
         qreal y = 0;
+        int count = 0;
         while (true) {
-            QTextLine line = layout->createLine();
+            QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
+            line.setLineWidth(width);
+            line.setPosition(QPointF(x, y));
             y += line.height();
+            ++count;
         }
-        layout->endLayout();
-        return layout;
+        layout.endLayout();
+        return count;
+    }
+
+    // The new name stands on a soft accent tag with rounded ends, so it reads
+    // as a name and not as selected text.
+    void markNewName(QPainter& painter, const QTextLayout& layout) const
+    {
+        int at = 0;
+        for (const NowDoing::Piece& piece : pieces_) {
+            if (piece.style == NowDoing::Style::newName) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                for (int i = 0; i < layout.lineCount(); ++i) {
+                    const QTextLine line = layout.lineAt(i);
+                    QRectF tag;
+                    for (const QGlyphRun& run : line.glyphRuns(at, int(piece.text.size())))
+                        tag |= run.boundingRect();
+                    if (tag.isEmpty())
+                        continue;
+                    // A little air each side, but never past the sentence's own edges.
+                    tag = QRectF(tag.left() - 2, line.y(), tag.width() + 4, line.height()).intersected(QRectF(rect()));
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(VK::accentSoft().resolved());
+                    painter.drawRoundedRect(tag, 4, 4);
+                }
+            }
+            at += int(piece.text.size());
+        }
     }
 
     std::vector<NowDoing::Piece> pieces_;
@@ -182,6 +231,20 @@ void NowDoingLine::show(const std::optional<std::vector<NowDoing::Piece>>& sente
     countTo(done);
     orb_->setProgress(total_ > 0 ? double(done) / double(total_) : 1.0);
     setAccessibleName(words_->text() + QStringLiteral(". ") + NowDoing::counter(done, total_));
+}
+
+// Before the first file is done the orb draws nothing; its place shows a
+// faint empty track, so the line starts where its orb stands.
+void NowDoingLine::paintEvent(QPaintEvent*)
+{
+    VK::Drawing drawing(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(VK::line2().resolved(), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF orb = orb_->geometry();
+    const qreal radius = 0.448 * orb.width(); // where the orb draws its own ring
+    painter.drawEllipse(orb.center(), radius, radius);
 }
 
 void NowDoingLine::stop()

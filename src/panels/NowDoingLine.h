@@ -38,6 +38,9 @@ public:
     QString counterText() const;
     VKOrbLoader* loader() const { return orb_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void countTo(qint64 target);
     void setShown(qint64 value);

@@ -10,6 +10,7 @@
 
 #include <QConicalGradient>
 #include <QFileInfo>
+#include <QLineF>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -17,10 +18,12 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr double radarFrameMs = 1000.0 / 30.0;
+constexpr double fadeReach = 18; // how far from a tile a passing file starts to fade
 
 double frac(double x) { return x - std::floor(x); }
 double ease(double x)
@@ -462,12 +465,30 @@ void RadarView::paintEvent(QPaintEvent*)
     // name: a tile's name and ring stay readable while a swarm circles past them.
     constexpr int nameAir = 5;
     QRegion flightRoom = open;
+    std::vector<QRect> names;
+    std::vector<QPointF> rings;
+    const int reach = RadarBlip::ringRadius + 4;
     for (const RadarBlip* tile : std::as_const(blips_)) {
-        flightRoom -= tile->textBox().translated(tile->pos()).toAlignedRect().adjusted(-nameAir, -nameAir, nameAir, nameAir);
-        const int reach = RadarBlip::ringRadius + 4;
+        names.push_back(tile->textBox().translated(tile->pos()).toAlignedRect().adjusted(-nameAir, -nameAir, nameAir, nameAir));
+        flightRoom -= names.back();
         const QPoint centre = tile->pos() + QPoint(tile->width() / 2, RadarBlip::tileCentre);
+        rings.push_back(centre);
         flightRoom -= QRegion(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach, QRegion::Ellipse);
     }
+    // A file nearing a tile fades out before it gets there: none is ever seen
+    // cut in half by a tile's edge or lying on its ring.
+    const auto clearance = [&](const Mote& mote) {
+        const double half = (mote.picture ? cardSide / 2.0 : 2.5) * mote.scale;
+        double nearest = std::numeric_limits<double>::max();
+        for (const QRect& box : names) {
+            const double dx = std::max({box.left() - mote.at.x(), 0.0, mote.at.x() - box.right()});
+            const double dy = std::max({box.top() - mote.at.y(), 0.0, mote.at.y() - box.bottom()});
+            nearest = std::min(nearest, std::hypot(dx, dy) - half);
+        }
+        for (const QPointF& centre : rings)
+            nearest = std::min(nearest, QLineF(centre, mote.at).length() - reach - half);
+        return std::clamp(nearest / fadeReach, 0.0, 1.0);
+    };
     p.save();
     p.setClipRegion(open);
     p.setPen(QPen(QColor(VK::line()), 1));
@@ -523,7 +544,7 @@ void RadarView::paintEvent(QPaintEvent*)
             continue;
         p.save();
         p.setClipRegion(flightRoom);
-        p.setOpacity(std::min(1.0, mote.opacity));
+        p.setOpacity(std::min(1.0, mote.opacity) * clearance(mote));
         p.translate(mote.at);
         p.scale(mote.scale, mote.scale);
         if (!mote.picture) {

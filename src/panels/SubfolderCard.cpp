@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace {
 
@@ -146,11 +146,6 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
     counts_->setTextFormat(Qt::PlainText);
     counts_->setWordWrap(true);
     counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(1);
-    text->addWidget(name);
-    text->addWidget(reason);
-    text->addWidget(counts_);
 
     pill_ = new VKText(word(verdict.kind), VKType::overline(), kindColour);
     pill_->setTextFormat(Qt::PlainText);
@@ -165,13 +160,23 @@ SubfolderCard::SubfolderCard(const FolderVerdict& verdict, bool ticked, QWidget*
     if (!takesTick(verdict))
         tick_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 12, 6);
-    row->setSpacing(10);
-    row->addWidget(iconBox, 0, Qt::AlignVCenter);
-    row->addLayout(text, 1);
-    row->addWidget(pill, 0, Qt::AlignVCenter);
-    row->addWidget(tick_, 0, Qt::AlignVCenter);
+    // The pill stands on the name's line; the reason and the counts run on
+    // under it, so a long reason or a long count keeps to one line beside a
+    // wide pill ("Recommended") in the narrow side panel. Rows 0 and 4 take
+    // the card's spare height, so the lines stand in its middle.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(10, 6, 12, 6);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(1);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(iconBox, 1, 0, 3, 1, Qt::AlignVCenter);
+    grid->addWidget(name, 1, 1);
+    grid->addWidget(pill, 1, 2, Qt::AlignVCenter);
+    grid->addWidget(reason, 2, 1, 1, 2);
+    grid->addWidget(counts_, 3, 1, 1, 2);
+    grid->addWidget(tick_, 1, 3, 3, 1, Qt::AlignVCenter);
 
     setToolTip(shownReason(verdict) + (verdict.isLocked()
                                            ? L::t(QStringLiteral(". Left alone so nothing in it is moved."),

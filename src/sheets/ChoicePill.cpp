@@ -58,10 +58,12 @@ void ChoicePill::paintEvent(QPaintEvent* event)
     shape.addRoundedRect(QRectF(rect()), 13, 13);
     painter.fillPath(shape, fillColor());
 
-    // Title and note are drawn apart, in the order the whole label reads.
+    // Title and note are drawn apart, in the order the whole label reads, one
+    // word space between them: they read as one answer ("Halden the same"),
+    // the note told apart by its softer ink rather than by a gap.
     const QFont font = VKType::label();
     const QFontMetricsF metrics(font);
-    const qreal titleWidth = metrics.horizontalAdvance(title_), gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    const qreal titleWidth = metrics.horizontalAdvance(title_), gap = metrics.horizontalAdvance(QLatin1Char(' '));
     const qreal noteWidth = metrics.horizontalAdvance(note_);
     const qreal start = (width() - titleWidth - gap - noteWidth) / 2;
     const qreal titleX = readsRightToLeft_ ? start + noteWidth + gap : start;

@@ -493,6 +493,10 @@ TEST(Toast, ALongNoticeWrapsInsideANarrowWindow)
     EXPECT_EQ(label->text(), notice);
     EXPECT_GE(card->height(), label->heightForWidth(label->width())) << "every wrapped line has room";
     EXPECT_GT(card->height(), 2 * QFontMetrics(label->font()).height()) << "the text took more than one line";
+    // Its lines are about even: a little narrower and it would need another line.
+    VKText loose(label->text(), label->font(), VK::text());
+    loose.setWordWrap(true);
+    EXPECT_GT(loose.heightForWidth(label->width() - 24), loose.heightForWidth(label->width()));
 }
 
 // The hidden-window case sends a desktop notice; it is tested on a private bus

@@ -14,12 +14,16 @@
 #include "design/TabSwitch.h"
 #include "design/VKSegmented.h"
 #include "design/VK.h"
+#include "design/VKScoreRing.h"
 #include "mainwindow/Tours.h"
 #include "moves/Journal.h"
+#include "planning/TidyScore.h"
 #include "run/WorkPools.h"
 #include "sheets/QuestionsSheet.h"
 #include "views/BucketRow.h"
 #include "views/CentreView.h"
+#include "views/FolderMap.h"
+#include "views/MapOverlay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,6 +156,7 @@ TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
             window->setViewMode(ViewMode::graph);
 
             // Zuro, then everything sorted once the done card is closed.
+            const int scoreBeforeSort = run->lastScore();
             window->sortPressed();
             ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::sorted; }));
             settle();
@@ -171,6 +176,13 @@ TEST_F(WindowStates, EveryPhaseTabAndViewLightAndDarkInBothLanguages)
             // Undo: the map as the files come back out of their folders.
             ASSERT_TRUE(waitFor([&] { return run->phase() == TidyRun::Phase::ready && run->movedAway().isEmpty(); }));
             settle(300);
+            // The score counts back down to the folder's own as it was before the sort;
+            // the picture waits for it, so no number on the way down passes for the score.
+            const MapOverlay* hud = dynamic_cast<FolderMap&>(window->centreView(ViewMode::graph)).hud();
+            ASSERT_TRUE(waitFor([&] { return !hud->counting(); }));
+            EXPECT_EQ(run->lastScore(), scoreBeforeSort);
+            EXPECT_EQ(hud->ring()->score(), scoreBeforeSort);
+            EXPECT_EQ(hud->word(), TidyScore::words(scoreBeforeSort));
             shoot(QStringLiteral("map"), QStringLiteral("window-undo-rewind-") + tag);
 
             // A folder with nothing to sort: its files are already in their folders.

@@ -6,11 +6,13 @@
 #include "design/Backdrop.h"
 #include "design/VKLabel.h"
 #include "design/VKOrbLoader.h"
+#include "design/VKType.h"
 #include "panels/ActivityFeed.h"
 #include "panels/NowDoingLine.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetricsF>
 
 namespace {
 
@@ -123,6 +125,62 @@ TEST_F(FeedTest, NowDoingLinesShareTheirReadingEdge)
         const int sentence = edge(0, split), counted = edge(split, drawn.height());
         ASSERT_TRUE(sentence > 0 && sentence < drawn.width() && counted > 0 && counted < drawn.width()) << "both lines drawn";
         EXPECT_NEAR(sentence, counted, 3);
+        // Before the first file is done the orb's place still shows (its empty track),
+        // so the block's edge is the orb's, in line with the panel's other rows.
+        const QRect orb = line.loader()->geometry();
+        int tracked = 0;
+        for (int y = orb.top(); y <= orb.bottom(); ++y)
+            for (int x = orb.left(); x <= orb.right(); ++x)
+                tracked += std::abs(drawn.pixelColor(x, y).lightness() - ground.lightness()) > 12;
+        EXPECT_GT(tracked, 20);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    L::fixLanguageForRun(false);
+    VK::apply(VK::Look::system);
+}
+
+// A renaming sentence too long for one line wraps into lines of about even
+// length, never a long line over a short remainder, in either language.
+TEST_F(FeedTest, AWrappedNowDoingSentenceKeepsItsLinesEven)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        VK::apply(VK::Look::light);
+        for (const int width : {300, 340, 372}) {
+            SCOPED_TRACE(width);
+            NowDoingLine line;
+            line.resize(width, 80);
+            line.start(40, L::t(QStringLiteral("Sorting"), QStringLiteral("ترتيب")));
+            line.show(NowDoingLine::words(QStringLiteral("IMG_4471.jpg"), QStringLiteral("Pictures"), QStringLiteral("Beach trip 2025.jpg"), false), 18);
+            QApplication::processEvents();
+            const QImage drawn = line.grab().toImage();
+            const QColor ground = drawn.pixelColor(drawn.width() / 2, drawn.height() - 1);
+            const VKText* counter = line.findChild<VKText*>();
+            ASSERT_TRUE(counter);
+            // The sentence is the line's other text child, beside the orb and above the counter.
+            const QWidget* words = nullptr;
+            for (const QWidget* child : line.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child != counter && child != line.loader())
+                    words = child;
+            ASSERT_TRUE(words);
+            const int sentence = words->heightForWidth(words->width());
+            ASSERT_EQ(qRound(sentence / QFontMetricsF(VKType::body()).lineSpacing()), 2) << "the sentence takes two lines here";
+            // Its lines are equally tall: each half's inked width.
+            auto inkedWidth = [&](int top, int bottom) {
+                int left = drawn.width(), right = -1;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = 34; x < drawn.width() - 34; ++x)
+                        if (std::abs(drawn.pixelColor(x, y).lightness() - ground.lightness()) > 60) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                return right - left;
+            };
+            const std::vector<int> widths {inkedWidth(0, sentence / 2), inkedWidth(sentence / 2, sentence)};
+            EXPECT_GT(widths.back(), widths.front() / 2) << widths.front() << " over " << widths.back();
+        }
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
     L::fixLanguageForRun(false);

@@ -134,6 +134,11 @@ TEST_F(ActivityWindowTest, OpensOnItsHistoryWithTheScrollerAtRest)
     auto* fade = w.findChild<VKScrollFade*>();
     ASSERT_NE(fade, nullptr);
     EXPECT_TRUE(fade->fadesBottom());
+    // The footer's top line stands out from the footer and from the list under it.
+    auto* footer = w.findChild<QWidget*>(QStringLiteral("activityFooter"));
+    ASSERT_NE(footer, nullptr);
+    const QImage bar = footer->grab().toImage();
+    EXPECT_GT(std::abs(bar.pixelColor(bar.width() / 2, 0).lightness() - bar.pixelColor(bar.width() / 2, 10).lightness()), 24);
 }
 
 // Long file names give way before their folders: each folder reads whole and

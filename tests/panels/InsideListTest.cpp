@@ -7,7 +7,9 @@
 #include "panels/InsideList.h"
 #include "panels/SubfolderCard.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
+#include <cmath>
 #include <algorithm>
 
 namespace {
@@ -128,6 +130,41 @@ TEST(InsideList, CountsUsePlainWordsAndDigits)
         v.folders = c.folders;
         v.bytes = c.bytes;
         EXPECT_EQ(SubfolderCard::counts(v), c.text);
+    }
+}
+
+// In the side panel's width a recommended card with a long reason and every
+// count keeps each on one line beside its wide pill, as tall as its plainer
+// neighbours, and no text runs under the pill, in either language.
+TEST(InsideList, AWidePillLeavesTheReasonAndCountsOneLineEach)
+{
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        FolderVerdict wide = verdict(QStringLiteral("/r/Invoices"), Kind::tidy);
+        wide.reason = L::t(QStringLiteral("Loose files of many kinds"), QStringLiteral("ملفات متناثرة من أنواع كثيرة"));
+        wide.looseFiles = 14;
+        wide.folders = 2;
+        wide.bytes = 3'400'000;
+        FolderVerdict plain = verdict(QStringLiteral("/r/Old"), Kind::organised);
+        plain.reason = L::t(QStringLiteral("Already sorted by year"), QStringLiteral("مرتّب حسب السنة أصلًا"));
+        plain.looseFiles = 0;
+        plain.folders = 3;
+        SubfolderCard card(wide, true), other(plain, false);
+        for (SubfolderCard* c : {&card, &other}) {
+            c->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            c->resize(316, c->heightForWidth(316) > 0 ? c->heightForWidth(316) : 66);
+            c->show();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card.height(), other.height()) << (arabic ? "arabic" : "english");
+        const QRect pill = card.pillLabel()->parentWidget()->geometry();
+        for (const VKText* text : card.findChildren<VKText*>()) {
+            if (text == card.pillLabel() || text->text().isEmpty())
+                continue;
+            EXPECT_LE(text->heightForWidth(text->width()), int(std::ceil(QFontMetricsF(text->font()).lineSpacing())) + 2)
+                << (arabic ? "arabic: " : "english: ") << text->text().toStdString() << " takes more than one line";
+            EXPECT_FALSE(text->geometry().intersects(pill)) << text->text().toStdString() << " runs under the pill";
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "panels/RadarView.h"
 #include "planning/FolderSurvey.h"
 
+#include <QLineF>
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +162,25 @@ TEST_F(HomeTest, FlyingFilesKeepOffTheTiles)
                     for (int x = seen.left(); x <= seen.right(); ++x)
                         inked += qAlpha(image.pixel(x, y)) > 0;
                 ASSERT_EQ(inked, 0) << RadarStyle::rawValue(style).toStdString() << " at " << RadarView::now() - started << " s";
+            }
+            // Close round a name or a ring a file has all but faded: none is
+            // seen cut off by a tile's edge. (A pinged tile's halo spreads
+            // there on purpose; those moments are left out.)
+            const bool pinging = std::any_of(radar.blips().begin(), radar.blips().end(), [](RadarBlip* tile) { return tile->pingProgress().has_value(); });
+            if (pinging)
+                continue;
+            for (const RadarBlip* tile : radar.blips()) {
+                const QRect name = tile->textBox().translated(tile->pos()).toAlignedRect();
+                const QPointF ring = QPointF(tile->pos()) + QPointF(tile->width() / 2.0, RadarBlip::tileCentre);
+                const QRect near = name.adjusted(-10, -10, 10, 10).united(QRectF(ring.x() - 38, ring.y() - 38, 76, 76).toAlignedRect());
+                for (int y = std::max(0, near.top()); y <= std::min(image.height() - 1, near.bottom()); ++y)
+                    for (int x = std::max(0, near.left()); x <= std::min(image.width() - 1, near.right()); ++x) {
+                        const bool byName = name.adjusted(-9, -9, 9, 9).contains(x, y);
+                        const bool byRing = QLineF(ring, QPointF(x, y)).length() <= RadarBlip::ringRadius + 8;
+                        if (byName || byRing) {
+                            ASSERT_LE(qAlpha(image.pixel(x, y)), 90) << RadarStyle::rawValue(style).toStdString() << " at (" << x << ", " << y << ")";
+                        }
+                    }
             }
         }
         EXPECT_GT(crossings, 0) << RadarStyle::rawValue(style).toStdString() << ": no file ever passed a tile";

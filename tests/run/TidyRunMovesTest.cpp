@@ -103,6 +103,7 @@ TEST_F(TidyRunMovesTest, ZuroMovesEveryPlannedFileInOneBatchAndUndoPutsEachBackB
     openReady(folder);
     const auto planned = run->movesInside();
     ASSERT_FALSE(planned.empty());
+    const TidyScore::Assessment scored = run->assessScore(); // as the window asks once the plan is shown
 
     sortAndWait();
     ASSERT_EQ(sorts.size(), 1u);
@@ -139,6 +140,11 @@ TEST_F(TidyRunMovesTest, ZuroMovesEveryPlannedFileInOneBatchAndUndoPutsEachBackB
     EXPECT_EQ(contents(folder), before); // the made folders are gone too: nothing else is left
     EXPECT_TRUE(run->movedAway().isEmpty());
     EXPECT_FALSE(run->undoQuestion()); // nothing left to undo
+    // Everything is back as it was, and so is its score: no finding of the sort lingers.
+    EXPECT_EQ(run->lastScore(), scored.score);
+    ASSERT_EQ(run->lastAssessment().findings.size(), scored.findings.size());
+    for (size_t i = 0; i < scored.findings.size(); ++i)
+        EXPECT_EQ(run->lastAssessment().findings[i].title, scored.findings[i].title);
 }
 
 TEST_F(TidyRunMovesTest, TheFinishRunsExactlyOnceWhicheverHalfEndsFirst)

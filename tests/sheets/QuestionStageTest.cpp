@@ -1,12 +1,14 @@
 #include "QuestionFixtures.h"
 #include "SheetShots.h"
 
+#include "design/VKType.h"
 #include "reading/Thumbnails.h"
 #include "sheets/ChoicePill.h"
 #include "sheets/QuestionStage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -311,6 +313,19 @@ TEST(ChoicePills, TitleAndNoteBothShowInEitherDirection)
         };
         EXPECT_GT(inked(0, drawn.width() / 2), 20);
         EXPECT_GT(inked(drawn.width() / 2, drawn.width()), 20);
+        // Title and note read as one answer: no gap between them wider than the
+        // widest gap between words (the pill's text keeps its two spaces).
+        int widestGap = 0, gap = 0;
+        bool begun = false;
+        for (int x = 0; x < drawn.width(); ++x) {
+            const bool ink = inked(x, x + 1) > 0;
+            if (ink && begun)
+                widestGap = std::max(widestGap, gap);
+            begun = begun || ink;
+            gap = ink ? 0 : gap + 1;
+        }
+        EXPECT_LE(widestGap, QFontMetrics(VKType::label()).horizontalAdvance(QLatin1Char(' ')) + 3);
+        EXPECT_EQ(pill.accessibleName(), QStringLiteral("Invoices  ") + L::t(QStringLiteral("was "), QStringLiteral("كان ")) + L::name(QStringLiteral("Halden invoices")));
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
     L::fixLanguageForRun(false);

@@ -248,7 +248,7 @@ TEST_F(QuestionsSheetTest, Screenshots)
         [&](QWidget*) { motion.clock.advance(760); });
     SheetShots::everyLook(
         "questions-split-moving", [&](bool) { return new QuestionsSheet(split, files, {}, true, remembered, [](const VizeVuzi&) {}); },
-        [&](QWidget*) { motion.clock.advance(700); });
+        [&](QWidget*) { motion.clock.advance(840); }); // every part clear of the folder, none landed yet
 }
 
 // Other kinds of question, each first in its sheet: files that mention a
