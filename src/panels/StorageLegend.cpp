@@ -222,7 +222,12 @@ public:
             delete cell.item;
     }
 
-    void addItem(QLayoutItem* item) override { cells_.push_back({item, 0, 0}); }
+    void addItem(QLayoutItem* item) override
+    {
+        cells_.push_back({item, 0, 0});
+        lines_ = std::max(lines_, 1);
+        columns_ = std::max(columns_, 1);
+    }
     int count() const override { return int(cells_.size()); }
     QLayoutItem* itemAt(int index) const override { return index >= 0 && index < count() ? cells_[size_t(index)].item : nullptr; }
     QLayoutItem* takeAt(int index) override
@@ -242,10 +247,14 @@ public:
     QSize minimumSize() const override
     {
         std::vector<int> least(size_t(columns_), 0);
-        for (const Cell& cell : cells_)
-            least[size_t(cell.column)] = std::max(least[size_t(cell.column)], cell.item->minimumSize().width());
+        std::vector<int> lowest(size_t(lines_), 0);
+        for (const Cell& cell : cells_) {
+            const QSize smallest = cell.item->minimumSize();
+            least[size_t(cell.column)] = std::max(least[size_t(cell.column)], smallest.width());
+            lowest[size_t(cell.line)] = std::max(lowest[size_t(cell.line)], smallest.height());
+        }
         const int width = std::accumulate(least.begin(), least.end(), 0) + across * std::max(columns_ - 1, 0);
-        return {width, 0};
+        return {width, std::accumulate(lowest.begin(), lowest.end(), 0) + down * std::max(lines_ - 1, 0)};
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
