@@ -2,6 +2,7 @@
 
 #include "design/VKDivider.h"
 #include "design/VKLabel.h"
+#include "design/VKOverlayScroller.h"
 #include "design/VKSettingsSidebarItem.h"
 #include "design/VKTintedView.h"
 #include "core/Defaults.h"
@@ -73,6 +74,7 @@ VKSettingsWindow::VKSettingsWindow(const QString& appName, QList<VKSettingsPage>
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     page_->setAutoFillBackground(false);
+    VKOverlayScroller::install(scroll_);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

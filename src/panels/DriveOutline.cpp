@@ -248,7 +248,12 @@ QVariant DriveOutline::data(const QModelIndex& index, int role) const
 
 QVariant DriveOutline::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // A title stands over its column's figures: the sizes end at the trailing edge, so does "Size".
+    if (role == Qt::TextAlignmentRole)
+        return int((section == size ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case name:

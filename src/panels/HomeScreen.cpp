@@ -12,6 +12,7 @@
 #include "design/Glass.h"
 #include "design/VKLabel.h"
 #include "design/VKLayer.h"
+#include "design/VKOverlayScroller.h"
 #include "moves/Savings.h"
 #include "panels/AddFolderCard.h"
 #include "panels/FolderRow.h"
@@ -333,6 +334,7 @@ void HomeScreen::buildEmptyState()
     list->viewport()->setAutoFillBackground(false);
     document->setAutoFillBackground(false);
     list->setWidget(document);
+    VKOverlayScroller::install(list);
     list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     column->addWidget(list, 0);
     tourList_ = list;

@@ -8,6 +8,7 @@
 #include "design/FlippedView.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
+#include "design/VKOverlayScroller.h"
 #include "design/VKRow.h"
 #include "design/VKType.h"
 #include "cloud/ProviderLogo.h"
@@ -89,6 +90,7 @@ void StorageWindow::build()
     stack_->setContentsMargins(xl, xl, xl, xl);
     stack_->setAlignment(Qt::AlignTop);
     scroll->setWidget(content_);
+    VKOverlayScroller::install(scroll);
     page->addWidget(scroll, 1);
     page->addWidget(footer());
 }

@@ -6,6 +6,7 @@
 #include "design/StockPalette.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
+#include "design/VKOverlayScroller.h"
 #include "panels/RadarStyle.h"
 #include "panels/Toast.h"
 #include "planning/DesktopIcons.h"
@@ -43,6 +44,7 @@ GeneralPage::GeneralPage(const SettingsHooks& hooks, QThreadPool& background, QW
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content());
     scroll->widget()->setAutoFillBackground(false);
+    VKOverlayScroller::install(scroll);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(scroll);

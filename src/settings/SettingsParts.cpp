@@ -5,6 +5,7 @@
 #include "design/VK.h"
 #include "design/VKButton.h"
 #include "design/VKLabel.h"
+#include "design/VKOverlayScroller.h"
 #include "design/VKType.h"
 
 #include <QApplication>
@@ -93,12 +94,12 @@ List scrolling(int height)
     view->setWidget(document);
     view->setWidgetResizable(true);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // No fill of its own: the page's shows through.
     view->setAutoFillBackground(false);
     view->viewport()->setAutoFillBackground(false);
     document->setAutoFillBackground(false);
     view->setFixedHeight(height);
+    VKOverlayScroller::install(view);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return {view, rows};
 }

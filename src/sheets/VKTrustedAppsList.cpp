@@ -9,6 +9,7 @@
 #include "suite/VKTrust.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -50,14 +51,23 @@ protected:
         p.setFont(font());
         const QRect words = rtl ? QRect(0, 0, width() - side - gap, height()) : QRect(side + gap, 0, width() - side - gap, height());
         p.drawText(words, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
-        if (hasFocus()) {
+        // The ring shows where the keyboard is, so only when the keyboard
+        // brought the focus here, not when the list took it as it opened.
+        if (hasFocus() && keyboardFocus_) {
             p.setPen(QPen(VK::accent().resolved(), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(square.adjusted(-1.5, -1.5, 1.5, 1.5), 6, 6);
         }
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QCheckBox::focusInEvent(event);
+    }
+
 private:
+    bool keyboardFocus_ = false;
     static constexpr int side = 16;
     static constexpr int gap = 8;
 };

@@ -5,6 +5,7 @@
 #include "design/AppAppearance.h"
 #include "design/KitStyle.h"
 #include "design/VK.h"
+#include "design/VKType.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,13 +51,30 @@ std::unique_ptr<QWidget> stockGallery()
     column->addWidget(notes);
     auto* model = new QStandardItemModel(0, 2, window.get());
     model->setHorizontalHeaderLabels({L::t(QStringLiteral("Name"), QStringLiteral("الاسم")), L::t(QStringLiteral("Size"), QStringLiteral("الحجم"))});
+    // As in the drive browser: every row has its symbol, the names take the
+    // width and the sizes stand at the trailing end.
+    const auto symbol = [](const QString& name, const VKColor& tint) {
+        const auto image = VKSymbol::image(name, 16);
+        return image ? QIcon(image->pixmap(tint.resolved(), 2.0)) : QIcon();
+    };
     for (int i = 0; i < 20; ++i) {
-        auto* folder = new QStandardItem(L::t(QStringLiteral("Folder "), QStringLiteral("مجلد ")) + L::n(i));
-        folder->appendRow(new QStandardItem(QStringLiteral("inside.txt")));
-        model->appendRow({folder, new QStandardItem(L::t(QStringLiteral("12 KB"), QStringLiteral("١٢ كيلوبايت")))});
+        auto* folder = new QStandardItem(symbol(QStringLiteral("folder.fill"), VK::accentText()),
+            L::t(QStringLiteral("Folder "), QStringLiteral("مجلد ")) + L::n(i));
+        auto* inside = new QStandardItem(symbol(QStringLiteral("doc"), VK::text2()), QStringLiteral("inside.txt"));
+        auto* insideSize = new QStandardItem(L::t(QStringLiteral("2 KB"), QStringLiteral("٢ كيلوبايت")));
+        insideSize->setTextAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        folder->appendRow({inside, insideSize});
+        auto* size = new QStandardItem(L::t(QStringLiteral("12 KB"), QStringLiteral("١٢ كيلوبايت")));
+        size->setTextAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        model->appendRow({folder, size});
     }
+    model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     auto* tree = new QTreeView;
     tree->setModel(model);
+    tree->setIconSize(QSize(16, 16));
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree->setCurrentIndex(model->index(1, 0));
     tree->expand(model->index(2, 0));
     column->addWidget(tree, 1);
@@ -260,7 +278,25 @@ TEST(StockControls, ArabicControlsReadFromTheRight)
     ASSERT_TRUE(point && arms);
     EXPECT_LT(point->first, arms->first) << "a closed folder's chevron points left in Arabic";
 
+    // A folder's child stands in the Name column, indented from the right
+    // under its folder, with its own symbol at its start.
     auto* header = tree->header();
+    const QModelIndex folder = tree->model()->index(2, 0);
+    const QModelIndex child = tree->model()->index(0, 0, folder);
+    const QRect names(header->sectionViewportPosition(0), 0, header->sectionSize(0), rows.height());
+    const auto inkOf = [&](const QModelIndex& index) {
+        const QRect row = tree->visualRect(index);
+        return inkSpan(rows, QRect(names.left(), row.top() + 2, names.width(), row.height() - 4), paper);
+    };
+    const auto folderInk = inkOf(folder);
+    const auto childInk = inkOf(child);
+    ASSERT_TRUE(folderInk && childInk);
+    EXPECT_LE(childInk->second, folderInk->second - tree->indentation() + 4) << "the child is indented from the right";
+    EXPECT_GT(childInk->first, names.left() + names.width() / 3) << "the child's name stands near its folder's";
+    const QRect childRow = tree->visualRect(child);
+    const auto symbolInk = inkSpan(rows, QRect(childRow.right() - tree->iconSize().width() - 4, childRow.top() + 2, tree->iconSize().width() + 4, childRow.height() - 4), paper);
+    EXPECT_TRUE(symbolInk) << "the child has its symbol at its right";
+
     const QImage titles = header->grab().toImage();
     const auto title = inkSpan(titles, QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), titles.height() - 2),
         titles.pixelColor(header->sectionViewportPosition(0) + 2, 2));

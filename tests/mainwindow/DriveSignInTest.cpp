@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -310,6 +312,11 @@ TEST_F(DriveSignIn, PicturesOfTheMenuAndTheConnectedToast)
             settle();
             EXPECT_EQ(toastText(), TestSupport::seen(SideWindows::connectedWords(RemoteAccounts::all().front())));
             shoot(window.get(), QStringLiteral("connected-") + tag);
+            // The folder list at rest shows no scroller beside its cards.
+            auto* list = home()->findChild<QScrollArea*>(QStringLiteral("folderList"));
+            ASSERT_NE(list, nullptr);
+            for (const QScrollBar* resting : list->findChildren<QScrollBar*>())
+                EXPECT_FALSE(resting->isVisible()) << tag.toStdString();
         }
 }
 

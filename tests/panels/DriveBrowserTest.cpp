@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -56,6 +57,36 @@ ServedItem file(const QString& id, const QString& name, const QString& mime = QS
 }
 
 // A drive with folders of every kind, a few files and two pictures with previews.
+// The trailing end of the ink in `area` of `picture`: the rightmost column
+// whose pixels stand apart from `paper`, the leftmost one in a right-to-left view.
+std::optional<int> inkEnd(const QImage& picture, const QRect& area, const QColor& paper, bool rightToLeft)
+{
+    std::optional<int> end;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (std::abs(picture.pixelColor(x, y).lightness() - paper.lightness()) > 50)
+                end = !end ? x : rightToLeft ? std::min(*end, x) : std::max(*end, x);
+    return end;
+}
+
+// The Size column's title ends where its figures end, in either direction.
+void expectSizeTitleOverItsFigures(QTreeView* tree, const std::vector<QModelIndex>& rows, bool rightToLeft)
+{
+    QHeaderView* header = tree->header();
+    const QImage titles = header->grab().toImage();
+    const int section = DriveOutline::size;
+    const QRect titleArea(header->sectionViewportPosition(section), 2, header->sectionSize(section), titles.height() - 4);
+    const auto title = inkEnd(titles, titleArea, titles.pixelColor(titleArea.center().x(), 1), rightToLeft);
+    ASSERT_TRUE(title) << "no Size title";
+    const QImage port = tree->viewport()->grab().toImage();
+    for (const QModelIndex& index : rows) {
+        const QRect cell = tree->visualRect(index.siblingAtColumn(section)).adjusted(0, 3, 0, -3);
+        const auto figure = inkEnd(port, cell, port.pixelColor(port.width() / 2, port.height() - 2), rightToLeft);
+        ASSERT_TRUE(figure) << index.data().toString().toStdString();
+        EXPECT_NEAR(*figure, *title, 3) << index.data().toString().toStdString() << (rightToLeft ? " right to left" : " left to right");
+    }
+}
+
 class DriveBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -472,6 +503,7 @@ TEST_F(DriveBrowserTest, BrowserScreenshots)
             ASSERT_TRUE(TestSupport::waitFor([&] { return browser->showsPreview() && browser->outline()->node(row("Work"))->children; }));
             QApplication::processEvents();
             EXPECT_TRUE(browser->grab().save(folder + QStringLiteral("/browser-picture") + suffix));
+            expectSizeTitleOverItsFigures(browser->tree(), {row("apple.txt"), row("notes.txt", row("Work")), row("a/b")}, arabic);
 
             browser->tree()->expand(row("Archive"));
             choose({"Archive"});

@@ -4,10 +4,13 @@
 #include "panels/StorageBar.h"
 #include "panels/StorageColor.h"
 #include "panels/StorageLegend.h"
+#include "core/L.h"
+#include "storage/StorageNames.h"
 #include "storage/StorageText.h"
 
 #include <QLabel>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -185,10 +188,10 @@ TEST(StorageColor, SlotsLightAndDark)
     }
 }
 
-// In a narrow column the figure gives way before the name: its share goes
-// under its size while the name stays on one line; only a column too narrow
-// for both wraps the name as well.
-TEST(StorageLegend, TheFigureGivesWayBeforeTheName)
+// In a narrow column a name of several words takes a second line before the
+// figure breaks, so the figure reads whole; only a column too narrow for that
+// puts the figure's share under its size as well.
+TEST(StorageLegend, TheNameTakesASecondLineBeforeTheFigureBreaks)
 {
     const StoragePlace place = placeOf(1'000'000'000'000,
         {{QStringLiteral("system"), QStringLiteral("System and macOS"), 152'500'000'000, std::nullopt, 9, true, std::nullopt}}, 152'500'000'000);
@@ -202,9 +205,9 @@ TEST(StorageLegend, TheFigureGivesWayBeforeTheName)
             int figureLines;
             bool nameWraps;
         };
-        // The Arabic name is the shorter, so its figure gives way in a narrower row.
+        // The Arabic name is the shorter, so it keeps one line in a narrower row.
         const int narrow = arabic ? 180 : 200;
-        for (const Case c : {Case {400, 1, false}, Case {narrow, 2, false}, Case {110, 2, true}}) {
+        for (const Case c : {Case {400, 1, false}, Case {narrow, 1, true}, Case {110, 2, true}}) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(arabic ? "ar" : "en").arg(c.width).toStdString());
             std::unique_ptr<QWidget> legend(StorageLegend::view(shown, {}, 1));
             legend->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -260,4 +263,57 @@ TEST(StorageLegend, ColumnsLineUpWhenARowWraps)
     const QRect free = rows[QStringLiteral("Free")];
     EXPECT_NEAR(photos.center().y(), free.center().y(), 1);
     EXPECT_GT(photos.top(), system.bottom()) << "the next line starts under the tallest row of the line before";
+}
+
+// A two-column legend in a card as narrow as another Mac's: when the columns
+// can share the width by what their rows need, every figure stays on one line
+// and no row's name runs into its figure; a legend with room keeps its
+// columns equal. Both languages, the columns mirrored in Arabic.
+TEST(StorageLegend, FiguresStayOnOneLineWhenTheColumnsCanMakeRoom)
+{
+    for (const bool arabic : {false, true}) {
+        LanguageScope language(arabic);
+        const StoragePlace place = placeOf(1'000'000'000'000,
+            {{QStringLiteral("docs"), L::t(QStringLiteral("Documents"), QStringLiteral("المستندات")), 305'000'000'000, std::nullopt, 0, false, std::nullopt},
+                {QStringLiteral("system"), StorageNames::systemAll(), 152'500'000'000, std::nullopt, 9, true, std::nullopt},
+                {QStringLiteral("photos"), QStringLiteral("Photos"), 152'500'000'000, std::nullopt, 1, false, std::nullopt}},
+            610'000'000'000);
+        for (const int width : {376, 600}) {
+            std::unique_ptr<QWidget> legend(StorageLegend::view(place, {}, 2));
+            legend->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            legend->resize(width, legend->heightForWidth(width));
+            legend->show();
+            QCoreApplication::processEvents();
+            const QList<ClickRow*> rows = legend->findChildren<ClickRow*>();
+            ASSERT_EQ(rows.size(), 4);
+            std::set<int> rowWidths;
+            for (ClickRow* row : rows) {
+                rowWidths.insert(row->width());
+                QLabel* figure = nullptr;
+                QLabel* name = nullptr;
+                for (QLabel* label : row->findChildren<QLabel*>())
+                    (label->text().contains(QLatin1String("GB")) ? figure : name) = label;
+                ASSERT_TRUE(figure && name);
+                const std::string where = (arabic ? "ar " : "en ") + std::to_string(width) + " " + name->text().toStdString();
+                EXPECT_FALSE(figure->text().contains(QLatin1Char('\n'))) << where;
+                EXPECT_LE(figure->height(), QFontMetrics(figure->font()).lineSpacing() + 4) << where;
+                EXPECT_GE(figure->width(), QFontMetrics(figure->font()).horizontalAdvance(figure->text())) << where;
+                EXPECT_FALSE(figure->geometry().intersects(name->geometry())) << where;
+                EXPECT_TRUE(legend->rect().contains(row->geometry())) << where;
+                for (ClickRow* other : rows) {
+                    EXPECT_TRUE(other == row || !other->geometry().intersects(row->geometry())) << where;
+                }
+            }
+            if (width == 600) {
+                EXPECT_EQ(rowWidths.size(), 1u) << "with room to spare the columns are equal";
+            }
+            // The first row (Documents) stands in the first column: at the
+            // leading edge, the right in Arabic.
+            const auto first = std::find_if(rows.begin(), rows.end(), [](ClickRow* row) {
+                return row->accessibleName().startsWith(L::t(QStringLiteral("Documents"), QStringLiteral("المستندات")));
+            });
+            ASSERT_NE(first, rows.end());
+            EXPECT_EQ(arabic ? (*first)->geometry().right() : (*first)->geometry().left(), arabic ? width - 1 : 0);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "StorageFixture.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 // The window as a person sees it: this computer counted, two volumes, a
 // shown, a loading and a failed drive, and each form of the other machines;
@@ -74,6 +75,9 @@ TEST_F(StorageWindowTest, StorageWindowScreenshots)
                                          .arg(screenshotFolder(QStringLiteral("storage")), QString::fromLatin1(shot.name),
                                              look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
                 EXPECT_TRUE(w.grab().save(file));
+                // At rest no scroller stands beside the cards: it floats over them only while they move.
+                for (const QScrollBar* resting : w.findChildren<QScrollBar*>())
+                    EXPECT_FALSE(resting->isVisible()) << file.toStdString();
                 if (shot.form == Form::off) {
                     // The whole content, not only what fits in the window.
                     EXPECT_TRUE(w.content()->grab().save(QString(file).replace(QStringLiteral(".png"), QStringLiteral("-all.png"))));

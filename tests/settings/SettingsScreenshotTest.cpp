@@ -69,6 +69,9 @@ TEST_F(SettingsTest, Screenshots)
                 for (int pass = 0; pass < 3; ++pass)
                     QApplication::processEvents();
                 EXPECT_TRUE(settings.grab().save(folder + QStringLiteral("/") + pages[i] + suffix));
+                // A page at rest shows no scroller: it floats over a list only while it moves.
+                for (const QScrollBar* resting : settings.findChildren<QScrollBar*>())
+                    EXPECT_FALSE(resting->isVisible()) << pages[i].toStdString() << suffix.toStdString();
             }
             // The General page's lower half: privacy, the sibling apps and the promises.
             settings.showTab(0);

@@ -175,6 +175,30 @@ TEST(TrustedAppsList, ShowsEverySiblingButThisOneAndUntickingTurnsItOff)
     EXPECT_EQ(VKTrustedAppsList(std::nullopt).ids().size(), 7);
 }
 
+// A tick in the list shows the focus ring only when the keyboard brought the
+// focus to it, not when it took the focus as the list opened or was clicked.
+TEST(TrustedAppsList, TheFocusRingShowsOnlyForTheKeyboard)
+{
+    TrustStore trust;
+    VKTrustedAppsList list(QString("com.varnok.tresk"));
+    list.show();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return list.isVisible(); }));
+    list.activateWindow();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return list.isActiveWindow(); }));
+    QCheckBox* first = list.box(0);
+    first->clearFocus();
+    const QImage plain = first->grab().toImage();
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return first->hasFocus(); }));
+    EXPECT_EQ(first->grab().toImage(), plain) << "no ring for a focus the keyboard did not bring";
+    first->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(first->grab().toImage(), plain) << "no ring after a click";
+    first->clearFocus();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_NE(first->grab().toImage(), plain) << "the ring shows for the keyboard";
+}
+
 TEST(ConnectSheet, Screenshots)
 {
     TrustStore trust;
@@ -188,8 +212,13 @@ TEST(ConnectSheet, Screenshots)
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x2f, 0x9e, 0x6e));
         painter.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QPointF(32, 32), 12, 12);
+        // An app icon carries its mark: Sarnet's initial.
+        QFont mark = painter.font();
+        mark.setPixelSize(36);
+        mark.setBold(true);
+        painter.setFont(mark);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QStringLiteral("S"));
     }
     ASSERT_TRUE(drawn.save(sarnetIcon));
     ASSERT_TRUE(TestSupport::writeFile(TestSupport::home() + "/data/applications/com.varnok.sarnet.desktop",
