@@ -86,12 +86,24 @@ void DotLayer::layUnder(const QImage& sprite, QPoint at, double opacity)
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* from = reinterpret_cast<const quint32*>(spriteBits + (y - at.y()) * spriteLine) + (box.left() - at.x());
         auto* to = reinterpret_cast<quint32*>(bits_ + (y - area_.top()) * line_) + (box.left() - area_.left());
-        // Most of a crowded map's rows are already covered by the dots above.
+        // Most of a crowded map's rows are already covered by the dots above;
+        // on a calm one, most have nothing laid under them yet.
         quint32 open = 0;
-        for (int x = 0; x < width; ++x)
+        quint32 laid = 0;
+        for (int x = 0; x < width; ++x) {
             open |= ~to[x];
+            laid |= to[x];
+        }
         if (open < 0x01000000)
             continue;
+        if (laid == 0) {
+            if (strength == 255)
+                std::memcpy(to, from, size_t(width) * 4);
+            else
+                for (int x = 0; x < width; ++x)
+                    to[x] = times(from[x], strength);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const quint32 below = to[x];
             const quint32 room = 255 - (below >> 24);

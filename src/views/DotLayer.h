@@ -10,7 +10,7 @@ class QPainter;
 // them under others. Drawn one by one, each pays the painter's whole setup;
 // here they are laid front to back into one picture, each only where the
 // sprites above it left a pixel not yet opaque, and the picture goes onto the
-// painter in one copy. A sprite laid under what is there makes the same
+// painter at once. A sprite laid under what is there makes the same
 // picture as the same sprite painted over it in the other order.
 class DotLayer {
 public:

@@ -2,6 +2,7 @@
 
 #include "design/VKType.h"
 
+#include <QCache>
 #include <QHash>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
@@ -564,9 +565,11 @@ std::vector<BeamTile> beamTiles(QPointF a, QPointF b, double width, const BeamKe
     return tiles;
 }
 
-QHash<BeamKey, std::vector<BeamTile>>& beamSprites()
+// Lines live for a moment: the pictures of those drawn longest ago give way
+// first, the whole table held to a few megabytes (costs in kilobytes).
+QCache<BeamKey, std::vector<BeamTile>>& beamSprites()
 {
-    static QHash<BeamKey, std::vector<BeamTile>> sprites;
+    static QCache<BeamKey, std::vector<BeamTile>> sprites(6 * 1024);
     return sprites;
 }
 
@@ -587,16 +590,22 @@ void drawBeam(QPainter* painter, QPointF from, QPointF to, double width, const Q
     const BeamKey key {int(std::lround(a.x() * 16)), int(std::lround(a.y() * 16)), int(std::lround(b.x() * 16)),
         int(std::lround(b.y() * 16)), int(std::lround(width * k * dpr * 4)), color.rgba(), int(std::lround(dpr * 100))};
     auto& sprites = beamSprites();
-    auto found = sprites.constFind(key);
-    if (found == sprites.cend()) {
-        // Lines live for a moment: the pictures of the older ones go in one sweep.
-        if (sprites.size() >= 256)
-            sprites.clear();
-        found = sprites.insert(key, beamTiles(a, b, width * k * dpr, key));
+    std::vector<BeamTile>* tiles = sprites.object(key);
+    if (!tiles) {
+        tiles = new std::vector<BeamTile>(beamTiles(a, b, width * k * dpr, key));
+        qsizetype bytes = 0;
+        for (const BeamTile& tile : *tiles)
+            bytes += tile.picture.sizeInBytes();
+        // The cache takes the tiles, and drops them at once if they cost more than it holds.
+        if (!sprites.insert(key, tiles, std::max<qsizetype>(1, bytes / 1024))) {
+            painter->setPen(QPen(color, width));
+            painter->drawLine(from, to);
+            return;
+        }
     }
     painter->save();
     painter->resetTransform();
-    for (const BeamTile& tile : *found)
+    for (const BeamTile& tile : *tiles)
         painter->drawImage(QPointF(tile.at) / dpr, tile.picture);
     painter->restore();
 }
