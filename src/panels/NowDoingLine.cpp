@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+constexpr qreal tagAir = 5; // the new name's tag reaches this far past its letters
+
 // The sentence in its three styles: plain words, the file's name in bold and
 // the new name marked in the accent. Names are drawn as plain text.
 class NowDoingWords : public QWidget {
@@ -87,11 +89,26 @@ private:
         auto layout = std::make_unique<QTextLayout>(shown, VKType::body());
         QList<QTextLayout::FormatRange> formats;
         int at = 0;
-        for (const NowDoing::Piece& piece : pieces_) {
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            const NowDoing::Piece& piece = pieces_[i];
             QTextCharFormat format;
             format.setFont(piece.style == NowDoing::Style::plain ? VKType::body() : VKType::bodyStrong());
             format.setForeground(piece.style == NowDoing::Style::newName ? VK::accentText().resolved() : VK::text().resolved());
-            formats.append({at, int(piece.text.size()), format});
+            // The spaces either side of the new name are a little wider: room for its tag.
+            int from = at, length = int(piece.text.size());
+            const bool nameAfter = i + 1 < pieces_.size() && pieces_[i + 1].style == NowDoing::Style::newName;
+            const bool nameBefore = i > 0 && pieces_[i - 1].style == NowDoing::Style::newName;
+            QTextCharFormat roomy = format;
+            roomy.setFontWordSpacing(tagAir);
+            if (nameBefore && length > 0 && piece.text.front() == QLatin1Char(' ')) {
+                formats.append({from, 1, roomy});
+                ++from;
+                --length;
+            }
+            const bool roomAtEnd = nameAfter && length > 0 && piece.text.back() == QLatin1Char(' ');
+            formats.append({from, length - (roomAtEnd ? 1 : 0), format});
+            if (roomAtEnd)
+                formats.append({from + length - 1, 1, roomy});
             at += int(piece.text.size());
         }
         layout->setFormats(formats);
@@ -150,11 +167,13 @@ private:
                         tag |= run.boundingRect();
                     if (tag.isEmpty())
                         continue;
-                    // A little air each side, but never past the sentence's own edges.
-                    tag = QRectF(tag.left() - 2, line.y(), tag.width() + 4, line.height()).intersected(QRectF(rect()));
+                    // A capsule a little shorter than the line, with air each side,
+                    // never past the sentence's own edges.
+                    tag = QRectF(tag.left() - tagAir, line.y() + 1, tag.width() + 2 * tagAir, line.height() - 2)
+                              .intersected(QRectF(rect()));
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(VK::accentSoft().resolved());
-                    painter.drawRoundedRect(tag, 4, 4);
+                    painter.drawRoundedRect(tag, tag.height() / 2, tag.height() / 2);
                 }
             }
             at += int(piece.text.size());

@@ -89,9 +89,12 @@ TEST(ViewsScreenshots, TheSampleFolderAsBoxesAndTiles)
             boxes.show();
             settleEvents(50);
             cloud->show(state);
-            cloud->spotlight(plan.buckets.front().id);
             settleEvents(600);
+            // At rest every file shows whole; a hovered box then lights its own files.
             EXPECT_TRUE(boxes.grab().save(shots + QStringLiteral("/boxes-%1.png").arg(tag)));
+            cloud->spotlight(plan.buckets.front().id);
+            settleEvents(400);
+            EXPECT_TRUE(boxes.grab().save(shots + QStringLiteral("/boxes-spotlight-%1.png").arg(tag)));
             EXPECT_EQ(cloud->inBall().size(), files.size());
 
             Backdrop tiles;
