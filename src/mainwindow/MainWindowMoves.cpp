@@ -320,8 +320,10 @@ void MainWindow::sortFinished(const TidyRun::SortResult& result)
     flushFeed(); // the lines said before the finish come before its caption
     centreView(shownMode()).speak(result.spoken);
     // The card carries the score; the map's own score panel would sit under it.
-    if (auto* graph = dynamic_cast<FolderMap*>(&map))
+    if (auto* graph = dynamic_cast<FolderMap*>(&map)) {
         doneCard_->hideWhileShown(graph->hud());
+        graph->setCoveredBy(doneCard_);
+    }
     doneCard_->present(result, run_.plan().buckets);
     closeDoneWhenDue(result.batch.id);
     if (!result.trouble.isEmpty())

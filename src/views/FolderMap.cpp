@@ -189,6 +189,7 @@ FolderMapLayout::Frame FolderMap::layoutFrame() const
     frame.bounds = viewport()->size();
     frame.rightInset = rightInset_;
     frame.overlayRight = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    frame.pileReach = pileReach_;
     return frame;
 }
 
@@ -323,7 +324,6 @@ void FolderMap::resizeNodes()
 
 void FolderMap::placeHubs()
 {
-    const FolderMapLayout::Frame frame = layoutFrame();
     std::vector<QUuid> shown;
     std::vector<QString> families;
     for (const QUuid& id : hubOrder_)
@@ -331,6 +331,8 @@ void FolderMap::placeHubs()
             shown.push_back(id);
             families.push_back(FolderMapLayout::family(hubs_.at(id)->bucket, plan_));
         }
+    pileReach_ = FolderMapLayout::runCount(families) >= 2 ? pileReach(layoutFrame()) : 0; // arcs stand past the piles
+    const FolderMapLayout::Frame frame = layoutFrame();
     // Arcs of an earlier plan go with its hubs, also when the new plan has none.
     dropTweens(QStringLiteral("arc:"));
     for (const Zone& zone : zones_) {
@@ -394,17 +396,7 @@ void FolderMap::placeHubs()
                     arc->setPath(part);
                 });
             }
-            const QString text = FolderMapLayout::runTitle(run);
-            // Arabic has no capitals to carry a small title: it is set a size larger.
-            MapText* title = textItem(VKType::isRightToLeft(text) ? 12 : 10.5, QFont::Bold, alpha(colour, 0.9));
-            const QColor blended = QColor::fromRgbF(colour.redF() * 0.7 + VK::text().resolved(d).redF() * 0.3,
-                colour.greenF() * 0.7 + VK::text().resolved(d).greenF() * 0.3, colour.blueF() * 0.7 + VK::text().resolved(d).blueF() * 0.3);
-            title->setColor(blended);
-            title->setStyled(text, 1.2);
-            const double width = std::ceil(QFontMetricsF(title->font()).horizontalAdvance(text)) + 16;
-            title->setSize({width, 15});
-            title->setPos(FolderMapLayout::titleCentre(run, frame, width));
-            title->setZValue(-1);
+            MapText* title = makeTitle(run, frame, colour);
             zones_.push_back({arc, title, title->pos()});
         }
         zonesToDraw_ = false;

@@ -10,6 +10,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
+#include <QPolygonF>
 #include <QImage>
 #include <deque>
 #include <limits>
@@ -147,6 +148,9 @@ public:
     bool isRolling(const QUuid& bucketID) const;
     // Starts the frame loop when the map can be seen and shows something.
     void wake();
+    // A card that stands over the map while it shows (the done card): no name
+    // stands under it, and a folder it hides has its name hidden with it.
+    void setCoveredBy(QWidget* card);
 
     // What the map draws, read back from its items.
     struct ShownFolder {
@@ -184,8 +188,10 @@ public:
     std::optional<HubLook> hubLook(const QUuid& bucketID) const;
     std::vector<QUuid> hubOrder() const { return hubOrder_; }
     int arcCount() const { return int(zones_.size()); }
-    // The family titles' boxes in view coordinates.
+    // The family titles' boxes in view coordinates: upright round the text,
+    // and as turned along its arc.
     std::vector<QRectF> titleBoxes() const;
+    std::vector<QPolygonF> titleShapes() const;
     // The lines that tie names standing off to their hubs.
     int leaderCount() const;
     // The lines drawn from the hubs to their dots.
@@ -327,6 +333,12 @@ private:
     void placeHubs();
     void rebuildHubs(const QSet<QUuid>& away);
     void placeLabels();
+    // A family's title, set at its arc.
+    MapText* makeTitle(const FolderMapLayout::FamilyRun& run, const FolderMapLayout::Frame& frame, const QColor& colour);
+    // How far past the ring the hubs' files reach; kept from the hubs'
+    // last placing where family arcs are drawn (0 where none are).
+    double pileReach(const FolderMapLayout::Frame& frame) const;
+    double pileReach_ = 0;
     // The part of the world on screen, and what the person sees of the map there.
     QRectF onScreen() const;
     FolderMapLayout::Sight sight() const;
@@ -434,6 +446,10 @@ private:
     QGraphicsPathItem* spokes_;
     QGraphicsPathItem* sweep_;
     QGraphicsPathItem* leaders_ = nullptr; // made with the first names
+    QPointer<QWidget> coveredBy_;
+    bool relabelPosted_ = false;
+    // Where the covering card stands, in the view's points; empty while it is hidden.
+    QRectF coverInView() const;
 
     double nodeScale_ = 1.0;
     double nodesSide_ = -1; // the side every dot has, -1 when they differ

@@ -206,6 +206,9 @@ void FolderMap::applyPlan(const QUuid& id, bool dark)
     physics_.changed();
     DotItem* item = shown->item;
     item->border = alpha(bucket ? VK::accent().resolved(dark) : VK::line2().resolved(dark), node->dimmed ? 0.2 : 0.7);
+    // Among a plan's folders a file in none is a plain dot; while the files
+    // are read, before any folder, each shows its card.
+    item->loose = !bucket && !hubs_.empty();
     item->setOpacity(node->dimmed ? 0.35 : 1.0);
     item->update();
 }

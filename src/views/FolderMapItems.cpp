@@ -30,6 +30,17 @@ constexpr int leastSymbolPixels = 18;
 // points on screen) is specks of text: its kind's symbol says more.
 constexpr double leastPagePoints = 44;
 
+// A plain dot is a round dot this share of the card's side across.
+constexpr double plainDotShare = 0.55;
+
+// A plain dot's fill: its border's colour, strong enough to read as a dot
+// (a file in no folder has a faint border), and as faint as it when dimmed.
+QColor plainDotColour(QColor border)
+{
+    border.setAlphaF(std::clamp(border.alphaF() * 1.6, 0.4, 0.85));
+    return border;
+}
+
 // Plain dots come in a handful of sizes and colours; a few dozen sprites at most.
 QHash<SpriteKey, QImage>& plainSprites()
 {
@@ -101,15 +112,21 @@ QImage DotItem::sprite(double side, int pixels, const QColor& fill, const QColor
     const double radius = 0.18 * side;
     p.setPen(QPen(border, 1));
     if (picture.isNull()) {
-        p.setBrush(fill);
-        p.drawRoundedRect(box, radius, radius);
-        // A file with no picture (yet) shows its kind, in the border's colour;
-        // a faint border (a file in no folder) still gets a symbol that reads.
+        // A file with no picture (yet) shows its kind, in the border's colour.
         if (kind && pixels >= leastSymbolPixels) {
+            p.setBrush(fill);
+            p.drawRoundedRect(box, radius, radius);
             QColor ink = border;
             ink.setAlphaF(std::clamp(ink.alphaF() * 1.2, 0.6, 1.0));
             VKSymbol::drawKind(p, box, *kind, ink, 0.56);
+            return pixmap;
         }
+        // With nothing to show, the card is a plain dot in its folder's
+        // colour (grey for a file in no folder): an empty card reads as a
+        // blank square.
+        p.setPen(Qt::NoPen);
+        p.setBrush(plainDotColour(border));
+        p.drawEllipse(box.center(), plainDotShare * side / 2, plainDotShare * side / 2);
         return pixmap;
     }
     // The picture fills the rounded square as its brush: an antialiased clip
@@ -192,7 +209,7 @@ void DotItem::resize(double s)
 const QImage& DotItem::look(int pixels, double dpr)
 {
     const auto plain = [&]() -> const QImage& {
-        const int symbol = kind && pixels >= leastSymbolPixels ? int(*kind) : -1;
+        const int symbol = kind && !loose && pixels >= leastSymbolPixels ? int(*kind) : -1;
         const SpriteKey key {pixels, int(std::lround(side * 10)), fill.rgba(), border.rgba(), symbol};
         // Thousands of plain dots in a row share one look: the last one found is kept at hand.
         static SpriteKey lastKey {0, 0, 0, 0, -1};
@@ -203,14 +220,16 @@ const QImage& DotItem::look(int pixels, double dpr)
             if (found == sprites.cend()) {
                 if (sprites.size() > 256)
                     sprites.clear();
-                found = sprites.insert(key, sprite(side, pixels, fill, border, QImage(), kind));
+                found = sprites.insert(key, sprite(side, pixels, fill, border, QImage(), symbol < 0 ? std::nullopt : kind));
             }
             last = *found;
             lastKey = key;
         }
         return last;
     };
-    if (picture.isNull() || (kind && !DariVado::isPicture(*kind) && *kind != DariVado::Kind::video && pixels < leastPagePoints * dpr))
+    // A file in no folder is a plain grey dot whatever it shows: swirling
+    // among the folders, a picture of its own read as a stray tile.
+    if (loose || picture.isNull() || (kind && !DariVado::isPicture(*kind) && *kind != DariVado::Kind::video && pixels < leastPagePoints * dpr))
         return plain();
     if (own_.width() != pixels || ownSide_ != side || ownBorder_ != border.rgba() || ownPicture_ != picture.cacheKey()) {
         const PictureSpriteKey key {picture.cacheKey(), pixels, int(std::lround(side * 10)), border.rgba()};

@@ -46,6 +46,9 @@ public:
     SquareShelf::Square picture;
     // The found file's kind: without a picture, a dot big enough shows its symbol.
     std::optional<DariVado::Kind> kind;
+    // A file in no folder: a plain dot, as a card too small for its symbol
+    // is, so it never reads as a stray symbol among the folders.
+    bool loose = false;
     // The same calls as a scene item's, so the map moves a dot as it moves its other items.
     QPointF pos() const { return pos_; }
     void setPos(QPointF at);
@@ -61,7 +64,8 @@ public:
     // Draws the dot in the painter's coordinates, or, given `toDevice`, with the
     // painter in device pixels: its sprite is then copied whole to a whole pixel.
     void paint(QPainter* painter, double deviceScale, const QTransform* toDevice = nullptr);
-    // The dot as drawn at `pixels` device pixels a side.
+    // The dot as drawn at `pixels` device pixels a side. Without a picture or
+    // a symbol to show it is a plain dot, filled in its border's colour.
     static QImage sprite(double side, int pixels, const QColor& fill, const QColor& border, const QImage& picture,
         std::optional<DariVado::Kind> kind = std::nullopt);
     // A new plan or size remakes the sprite of every picture dot in view, thousands

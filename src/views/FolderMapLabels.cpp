@@ -7,15 +7,22 @@
 
 #include "design/VK.h"
 #include "design/VKOrbLoader.h"
+#include "design/VKType.h"
 #include "views/FolderMapItems.h"
 #include "views/FolderMapLayout.h"
 #include "views/FolderMapPhysics.h"
 #include "views/MapText.h"
 
 #include <QGraphicsPathItem>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QTimer>
 #include <QPen>
+#include <QPolygonF>
+#include <QTransform>
 #include <algorithm>
+#include <limits>
+#include <functional>
 #include <map>
 #include <cmath>
 
@@ -24,7 +31,84 @@ namespace {
 // Farther than this (in screen points) from its disc, a name gets its line.
 constexpr double leaderAfter = 14;
 
+// Tells of a watched widget's showing, hiding, moving and resizing.
+class Watch : public QObject {
+public:
+    Watch(QObject* parent, std::function<void()> changed)
+        : QObject(parent)
+        , changed_(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 } // namespace
+
+void FolderMap::setCoveredBy(QWidget* card)
+{
+    if (coveredBy_ == card)
+        return;
+    coveredBy_ = card;
+    if (!card)
+        return;
+    // The card is placed as it shows: the names follow once it stands.
+    card->installEventFilter(new Watch(this, [this] {
+        if (relabelPosted_)
+            return;
+        relabelPosted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            relabelPosted_ = false;
+            placeLabels();
+        });
+    }));
+}
+
+QRectF FolderMap::coverInView() const
+{
+    if (!coveredBy_ || !coveredBy_->isVisible())
+        return {};
+    return QRectF(viewport()->mapFromGlobal(coveredBy_->mapToGlobal(QPoint(0, 0))), QSizeF(coveredBy_->size()));
+}
+
+MapText* FolderMap::makeTitle(const FolderMapLayout::FamilyRun& run, const FolderMapLayout::Frame& frame, const QColor& colour)
+{
+    const bool d = VK::isDark(this);
+    const QString text = FolderMapLayout::runTitle(run);
+    // Arabic has no capitals to carry a small title: it is set a size larger.
+    MapText* title = textItem(VKType::isRightToLeft(text) ? 12 : 10.5, QFont::Bold, FolderMapItems::alpha(colour, 0.9));
+    const QColor ink = VK::text().resolved(d);
+    title->setColor(QColor::fromRgbF(colour.redF() * 0.7 + ink.redF() * 0.3, colour.greenF() * 0.7 + ink.greenF() * 0.3,
+        colour.blueF() * 0.7 + ink.blueF() * 0.3));
+    title->setStyled(text, 1.2);
+    const double width = std::ceil(QFontMetricsF(title->font()).horizontalAdvance(text)) + 16;
+    title->setSize({width, 15});
+    title->setPos(FolderMapLayout::titleCentre(run, frame, width));
+    title->setRotation(FolderMapLayout::titleTilt(run));
+    title->setZValue(-1);
+    return title;
+}
+
+double FolderMap::pileReach(const FolderMapLayout::Frame& frame) const
+{
+    // A big plan's hubs are mostly of the widest size: the look stops at the first.
+    const double widestDisc = FolderMapLayout::hubRadius(std::numeric_limits<int>::max());
+    double widest = 0;
+    for (auto it = hubs_.begin(); it != hubs_.end() && widest < widestDisc; ++it)
+        widest = std::max(widest, FolderMapLayout::hubRadius(it->second->bucket.itemIDs.size()));
+    const double side = frame.dotSide(int(hubs_.size()), int(nodeItems_.size() + waiting_.size()), nodeScale_);
+    return hubs_.empty() ? 0 : FolderMapLayout::pileReach(widest, side);
+}
 
 QRectF FolderMap::onScreen() const { return QRectF(worldAt(QPointF()), QSizeF(viewport()->size()) / zoom_); }
 
@@ -40,6 +124,8 @@ FolderMapLayout::Sight FolderMap::sight() const
     for (const QWidget* cover : covers)
         if (!cover->isHidden())
             seen.covered.push_back(inWorld(QRectF(cover->geometry().translated(-origin))));
+    if (const QRectF card = coverInView(); !card.isEmpty())
+        seen.covered.push_back(inWorld(card));
     // The caption comes and goes with every line the run says: the band of
     // its widest one-line box is kept free whether or not a line shows now,
     // so names never jump with it.
@@ -62,6 +148,7 @@ void FolderMap::placeLabels()
             shown.push_back(found->second.get());
     if (shown.empty() || viewport()->width() <= 0) {
         leaders_->setPath(QPainterPath());
+        physics_.setKeepOut({}, 0);
         return;
     }
     const double k = 1 / std::max(0.1, zoom_);
@@ -104,24 +191,51 @@ void FolderMap::placeLabels()
     obstacles.emplace_back(middle() - QPointF(rings, rings) / 2, QSizeF(rings, rings));
     // A family title stays by its arc; while the arc is on screen, the whole title is.
     const std::vector<QRectF> cards = keepOff;
-    const auto onCards = [&](const QRectF& box) {
-        return std::any_of(cards.begin(), cards.end(), [&](const QRectF& card) { return card.intersects(box); });
-    };
+    std::vector<QRectF> names; // the titles' and names' boxes, that no dot stands on
     for (const Zone& zone : zones_) {
-        const QSizeF size = zone.title->size() * k;
+        const QSizeF size = FolderMapLayout::turned(zone.title->size(), zone.title->rotation()) * k;
+        // A title turned along its arc meets a card only where its own turned box does.
+        const auto onCards = [&](const QRectF& box) {
+            QTransform turn;
+            turn.translate(box.center().x(), box.center().y()).rotate(zone.title->rotation());
+            const QPolygonF text = turn.map(QPolygonF(QRectF(-zone.title->size().width() * k / 2, -zone.title->size().height() * k / 2,
+                zone.title->size().width() * k, zone.title->size().height() * k)));
+            return std::any_of(cards.begin(), cards.end(), [&](const QRectF& card) { return text.intersects(QPolygonF(card)); });
+        };
         // Out past the files resting by its arc, when they reach it.
         const QPointF away = zone.home - middle();
         const QPointF out = away / std::max(1.0, std::hypot(away.x(), away.y()));
         QRectF box(zone.home - QPointF(size.width() / 2, size.height() / 2), size);
         for (int step = 0; step < 40 && onCards(box); ++step)
             box.translate(4 * k * out);
-        const QPointF shift = box.intersects(seen.room) ? FolderMapLayout::intoRoom(box, seen.room) : QPointF();
-        zone.title->setPos(box.center() + shift);
-        obstacles.push_back(box.translated(shift).adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
+        // A title reaching onto the screen at all comes whole inside it.
+        const QRectF seenArea = onScreen();
+        const auto inRoom = [&](const QRectF& at) { return at.intersects(seenArea) ? at.translated(FolderMapLayout::intoRoom(at, seen.room)) : at; };
+        // A title pressed against the map's edge (zoomed in or out) onto
+        // another title or onto files moves along its arc until it is clear.
+        const auto clear = [&](const QRectF& at) {
+            return !onCards(at) && std::none_of(names.begin(), names.end(), [&](const QRectF& title) {
+                return title.adjusted(-2 * k, -2 * k, 2 * k, 2 * k).intersects(at);
+            });
+        };
+        QRectF placed = inRoom(box);
+        const QPointF along(-out.y(), out.x());
+        for (int step = 1; step < 40 && !clear(placed); ++step)
+            for (const double sign : {1.0, -1.0})
+                if (const QRectF moved = inRoom(box.translated(sign * step * 4 * k * along)); clear(moved)) {
+                    placed = moved;
+                    break;
+                }
+        zone.title->setPos(placed.center());
+        obstacles.push_back(placed.adjusted(-4 * k, -4 * k, 4 * k, 4 * k));
         keepOff.push_back(obstacles.back());
+        names.push_back(placed);
     }
     QPainterPath lines;
     const QRectF screen = onScreen();
+    // A folder under the covering card is out of sight as one off the screen is.
+    const QRectF covering = coverInView();
+    const QRectF card = covering.isEmpty() ? QRectF() : QRectF(worldAt(covering.topLeft()), covering.size() / zoom_);
     // Names are placed across the map from one side to the other: on a
     // crowded ring the names above and below the orb then alternate, one by
     // its hub and the next a step farther in, and none is left squeezed
@@ -131,7 +245,8 @@ void FolderMap::placeLabels()
     for (Hub* hub : across) {
         // A hub out of sight has no name on screen: pulled in from beside it,
         // the name would stand by another hub and read as its.
-        const bool inSight = screen.intersects(QRectF(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius)));
+        const QRectF disc(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius));
+        const bool inSight = screen.intersects(disc) && !(card.isValid() && card.contains(disc));
         hub->label->setVisible(inSight);
         hub->count->setVisible(inSight);
         if (!inSight)
@@ -152,11 +267,20 @@ void FolderMap::placeLabels()
         hub->label->setPos(centre);
         hub->count->setPos(centre + QPointF(0, (size.height / 2 + 7.5) * k));
         const QRectF box(centre - QPointF(size.width, size.height) * k / 2, QSizeF(size.width, size.height + 16) * k);
+        names.push_back(box);
         if (const auto line = FolderMapLayout::leader(hub->position, hub->radius, box, leaderAfter * k)) {
             lines.moveTo(line->p1());
             lines.lineTo(line->p2());
         }
     }
+    // No free file swirls under a name, a title, a folder's disc or the
+    // files resting round it: the dots keep a little air round each.
+    for (const Hub* hub : shown)
+        names.emplace_back(hub->position - QPointF(hub->radius, hub->radius), QSizeF(2 * hub->radius, 2 * hub->radius));
+    names.insert(names.end(), cards.begin(), cards.end());
+    physics_.setKeepOut(names, dot / 2 + 2 * k);
+    if (physics_.freeDotKeptOut())
+        wake();
     QPen pen(FolderMapItems::alpha(VK::text3().resolved(VK::isDark(this)), 0.6), 1);
     pen.setCosmetic(true);
     leaders_->setPen(pen);
@@ -196,10 +320,22 @@ std::vector<QRectF> FolderMap::titleBoxes() const
 {
     std::vector<QRectF> boxes;
     for (const Zone& zone : zones_) {
-        const QSizeF size = zone.title->size();
+        const QSizeF size = FolderMapLayout::turned(zone.title->size(), zone.title->rotation());
         boxes.emplace_back(viewPoint(zone.title->pos()) - QPointF(size.width(), size.height()) / 2, size);
     }
     return boxes;
+}
+
+std::vector<QPolygonF> FolderMap::titleShapes() const
+{
+    std::vector<QPolygonF> shapes;
+    for (const Zone& zone : zones_) {
+        const QSizeF size = zone.title->size();
+        QTransform turn;
+        turn.translate(viewPoint(zone.title->pos()).x(), viewPoint(zone.title->pos()).y()).rotate(zone.title->rotation());
+        shapes.push_back(turn.map(QPolygonF(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size))));
+    }
+    return shapes;
 }
 
 int FolderMap::leaderCount() const { return leaders_ ? leaders_->path().elementCount() / 2 : 0; }

@@ -60,7 +60,7 @@ QPointF Frame::middle() const
     // family titles need to pass clear of the overlay, never farther than
     // beside it.
     const double centred = (bounds.width() - rightInset) / 2;
-    const double reach = 1.5 * ringRadius() + 20;
+    const double reach = std::max(1.5 * ringRadius(), arcRadius() + 24) + 20;
     const double below = y - (overlayInset + overlayHeight);
     const double apart = below >= reach ? 0 : std::sqrt(reach * reach - std::max(below, 0.0) * std::max(below, 0.0));
     if (overlayRight)
@@ -83,6 +83,8 @@ double Frame::dotSide(int hubCount, int dotCount, double scale) const
 }
 
 double hubRadius(size_t files) { return std::min(2 * std::sqrt(double(files)) + 18, 30.0); }
+
+double pileReach(double hubRadius, double side) { return hubRadius + 2.4 * side + 6; }
 
 std::vector<HubPlace> ring(const Frame& frame, const std::vector<QString>& families, std::vector<FamilyRun>* runs)
 {
@@ -110,6 +112,14 @@ std::vector<HubPlace> ring(const Frame& frame, const std::vector<QString>& famil
     return places;
 }
 
+size_t runCount(const std::vector<QString>& families)
+{
+    size_t runs = 0;
+    for (size_t i = 0; i < families.size(); ++i)
+        runs += i == 0 || families[i] != families[i - 1] ? 1 : 0;
+    return runs;
+}
+
 std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame)
 {
     const double margin = std::min(0.1 * (run.end - run.start), 0.05);
@@ -118,7 +128,7 @@ std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame)
     int segments = int(40 * (a1 - a0));
     if (segments < 9)
         segments = 8;
-    const double reach = 1.38 * frame.ringRadius();
+    const double reach = frame.arcRadius();
     const QPointF middle = frame.middle();
     std::vector<QPointF> points;
     for (int i = 0; i <= segments; ++i) {
@@ -141,13 +151,37 @@ constexpr double titleHeight = 15;
 constexpr double titleGap = 5;
 } // namespace
 
+double titleTilt(const FamilyRun& run)
+{
+    constexpr double steepest = 55;
+    double tilt = (run.start + run.end) / 2 * 180 / M_PI + 90;
+    tilt = std::remainder(tilt, 180.0); // upright: within ±90
+    return std::abs(tilt) <= steepest ? tilt : 0;
+}
+
+QSizeF turned(QSizeF size, double degrees)
+{
+    const double a = degrees * M_PI / 180;
+    const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    return {size.width() * c + size.height() * s, size.width() * s + size.height() * c};
+}
+
 QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width)
 {
     const double margin = std::min(0.1 * (run.end - run.start), 0.05);
     const double c = (run.start + margin + run.end - margin) / 2;
     const QPointF out(std::cos(c), std::sin(c));
     const QPointF middle = frame.middle();
-    const double arc = 1.38 * frame.ringRadius();
+    const double arc = frame.arcRadius();
+    if (const double tilt = titleTilt(run); tilt != 0) {
+        // Turned along the arc, its inner edge lies a gap outside the arc's
+        // middle; its ends curve away from the arc, never across it.
+        const QSizeF box = turned(QSizeF(width, titleHeight), tilt);
+        QPointF at = middle + (arc + titleGap + titleHeight / 2) * out;
+        at.setX(std::clamp(at.x(), box.width() / 2 + 10, std::max(box.width() / 2 + 10, frame.bounds.width() - frame.rightInset - box.width() / 2 - 10)));
+        at.setY(std::clamp(at.y(), box.height() / 2 + 12.5, std::max(box.height() / 2 + 12.5, frame.bounds.height() - box.height() / 2 - 12.5)));
+        return at;
+    }
     const auto kept = [&](QPointF at) {
         at.setX(std::min(std::max(at.x(), width / 2 + 10), frame.bounds.width() - frame.rightInset - width / 2 - 10));
         at.setY(std::min(std::max(at.y(), 20.0), frame.bounds.height() - 20));

@@ -4,6 +4,7 @@
 #include "core/VizeVuzi.h"
 
 #include <QFont>
+#include <algorithm>
 #include <QLineF>
 #include <QPointF>
 #include <QRectF>
@@ -40,11 +41,20 @@ struct Frame {
     QPointF middle() const;
     double orbSide() const;
     double ringRadius() const { return 0.29 * std::min(bounds.height(), usableWidth()); }
+    // How far past the ring the hubs' files reach (the widest disc and its
+    // fan of cards), and the family arcs' radius: out past those files, so
+    // no pile lies on an arc's line.
+    double pileReach = 0;
+    double arcRadius() const { return std::max(1.38 * ringRadius(), ringRadius() + pileReach); }
     // The side of a file dot: from the ring with hubs, from the file count without.
     double dotSide(int hubCount, int dotCount, double scale) const;
 };
 
 double hubRadius(size_t files);
+// How far past its hub's centre a fan of cards `side` wide reaches, with a
+// little air: the outer cards, pushed a little off their slots by their
+// neighbours, and the card's corner.
+double pileReach(double hubRadius, double side);
 
 // One maximal run of neighbouring hubs that share a family, in ring angles.
 struct FamilyRun {
@@ -64,11 +74,20 @@ struct HubPlace {
 // one family into runs.
 std::vector<HubPlace> ring(const Frame& frame, const std::vector<QString>& families, std::vector<FamilyRun>* runs = nullptr);
 
-// The points of a family's arc, 1.38 ring radii out.
+// How many runs of neighbours sharing a family `families` (in ring order) make.
+size_t runCount(const std::vector<QString>& families);
+
+// The points of a family's arc, `arcRadius()` out.
 std::vector<QPointF> arcPoints(const FamilyRun& run, const Frame& frame);
 // The title's text and the centre of a title `width` wide, kept inside the view.
 QString runTitle(const FamilyRun& run);
 QPointF titleCentre(const FamilyRun& run, const Frame& frame, double width);
+// How far a family title turns to lie along its arc, in degrees: by a
+// slanting arc it follows the arc, close by its middle, so it reads as that
+// arc's; by a steep one it stays level (text on its side is hard to read).
+double titleTilt(const FamilyRun& run);
+// The upright box round a box of `size` turned by `degrees`.
+QSizeF turned(QSizeF size, double degrees);
 
 // A folder the person's projects account for.
 bool isProject(const Bucket& bucket);

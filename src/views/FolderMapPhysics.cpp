@@ -50,6 +50,97 @@ QPointF FolderMapPhysics::kept(const MapField& field, QPointF at)
     return {std::clamp(at.x(), inside.left(), inside.right()), std::clamp(at.y(), inside.top(), inside.bottom())};
 }
 
+void FolderMapPhysics::setKeepOut(const std::vector<QRectF>& boxes, double margin)
+{
+    keepOut_.clear();
+    keepOutCells_.clear();
+    keepOutArea_ = QRectF();
+    for (const QRectF& box : boxes)
+        if (box.isValid()) {
+            keepOut_.push_back(box.adjusted(-margin, -margin, margin, margin));
+            keepOutArea_ = keepOutArea_.united(keepOut_.back());
+        }
+    if (keepOut_.empty())
+        return;
+    // A name far off the map (a camera flown far) is not worth a big index.
+    const QRectF near = keepOutArea_.intersected(QRectF(-8192, -8192, 16384, 16384));
+    keepOutArea_ = near;
+    keepOutColumns_ = std::max(1, int(std::ceil(near.width() / cellSide)));
+    const int rows = std::max(1, int(std::ceil(near.height() / cellSide)));
+    keepOutCells_.resize(size_t(keepOutColumns_) * size_t(rows));
+    for (size_t i = 0; i < keepOut_.size(); ++i) {
+        const QRectF box = keepOut_[i].intersected(near);
+        if (box.isEmpty())
+            continue;
+        const int left = int((box.left() - near.left()) / cellSide), right = std::min(keepOutColumns_ - 1, int((box.right() - near.left()) / cellSide));
+        const int top = int((box.top() - near.top()) / cellSide), bottom = std::min(rows - 1, int((box.bottom() - near.top()) / cellSide));
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column)
+                keepOutCells_[size_t(row) * size_t(keepOutColumns_) + size_t(column)].push_back(int(i));
+    }
+}
+
+const QRectF* FolderMapPhysics::keepOutAt(QPointF at) const
+{
+    if (keepOutCells_.empty() || !keepOutArea_.contains(at))
+        return nullptr;
+    const size_t column = size_t((at.x() - keepOutArea_.left()) / cellSide);
+    const size_t row = size_t((at.y() - keepOutArea_.top()) / cellSide);
+    const size_t cell = row * size_t(keepOutColumns_) + std::min(column, size_t(keepOutColumns_ - 1));
+    if (cell >= keepOutCells_.size())
+        return nullptr;
+    for (const int i : keepOutCells_[cell]) {
+        const QRectF& box = keepOut_[size_t(i)];
+        // Strictly inside: a dot on the edge has been put there.
+        if (at.x() > box.left() && at.x() < box.right() && at.y() > box.top() && at.y() < box.bottom())
+            return &box;
+    }
+    return nullptr;
+}
+
+bool FolderMapPhysics::freeDotKeptOut() const
+{
+    if (keepOutCells_.empty())
+        return false;
+    for (const MapDot& dot : dots)
+        if (!dot.hub && keepOutAt(dot.position))
+            return true;
+    return false;
+}
+
+QPointF FolderMapPhysics::keptOut(QPointF at, QPointF& velocity, const QRectF& room) const
+{
+    // Boxes may touch: a dot put out of one must not land in the next.
+    for (int tries = 0; tries < 4; ++tries) {
+        const QRectF* box = keepOutAt(at);
+        if (!box)
+            return at;
+        // Out by the nearest side inside the room, clear of the other boxes where one is.
+        const std::pair<double, QPointF> sides[] {{at.x() - box->left(), QPointF(box->left(), at.y())},
+            {box->right() - at.x(), QPointF(box->right(), at.y())}, {at.y() - box->top(), QPointF(at.x(), box->top())},
+            {box->bottom() - at.y(), QPointF(at.x(), box->bottom())}};
+        const std::pair<double, QPointF>* best = nullptr;
+        bool bestClear = false;
+        for (const auto& side : sides) {
+            if (!room.contains(side.second))
+                continue;
+            const bool clear = !keepOutAt(side.second);
+            if (!best || (clear && !bestClear) || (clear == bestClear && side.first < best->first)) {
+                best = &side;
+                bestClear = clear;
+            }
+        }
+        if (!best)
+            return at;
+        if (best->second.x() != at.x())
+            velocity.setX(0);
+        else
+            velocity.setY(0);
+        at = best->second;
+    }
+    return at;
+}
+
 void FolderMapPhysics::settle(const MapField& field)
 {
     group();
@@ -130,7 +221,8 @@ double FolderMapPhysics::step(const MapField& field, bool again)
     tick += 1.0 / 60;
     const double s = field.dotSide;
     const double reach = 1.3 * s * s;
-    const double margin = room(field).left();
+    const QRectF inside = room(field);
+    const double margin = inside.left();
     // Free dots keep to lanes inside the part of the map that is free: lanes
     // reaching past it pressed the dots flat against the view's border, under
     // the overlay or off the edge.
@@ -213,12 +305,25 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             QPointF v = (dot->velocity + a) * 0.86;
             if (hub && std::abs(v.x()) < 0.01 && std::abs(v.y()) < 0.01)
                 v = {};
-            const QPointF moved = p + v;
-            const QPointF clamped = kept(field, moved);
+            QPointF moved = p + v;
+            // A hub's cards stay off its disc, however their neighbours push.
+            if (hub) {
+                const QPointF from = moved - hub->position;
+                const double apart = std::sqrt(squared(from));
+                const double least = hub->radius + 0.75 * s + 1;
+                if (apart < least)
+                    moved = hub->position + (apart > 0.01 ? from / apart : QPointF(std::cos(hub->angle), std::sin(hub->angle))) * least;
+            }
+            QPointF clamped = kept(field, moved);
             if (clamped.x() != moved.x())
                 v.setX(0);
             if (clamped.y() != moved.y())
                 v.setY(0);
+            // A free dot swirls round the names; a folder's file rests where
+            // no name is put, and on its way passes under one, never stopping
+            // behind it.
+            if (!hub)
+                clamped = keptOut(clamped, v, inside);
             largest = std::max(largest, std::abs(clamped.x() - p.x()) + std::abs(clamped.y() - p.y()));
             dot->position = clamped;
             dot->velocity = v;

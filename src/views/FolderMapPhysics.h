@@ -84,6 +84,16 @@ public:
     // map as it looks once the motion has come to rest.
     void settle(const MapField& field);
 
+    // Boxes no free dot stands in (the hubs' names with their counts, the
+    // family titles, the hubs' discs and their piles), grown by `margin`: a
+    // free dot that comes onto one is put beside it, so none swirls under a
+    // name and shows from under it. The motion looks up only the few boxes
+    // in the dot's square of the map.
+    void setKeepOut(const std::vector<QRectF>& boxes, double margin);
+    const std::vector<QRectF>& keepOut() const { return keepOut_; }
+    // Whether a free dot stands in a keep-out box now (it moves out with the next step).
+    bool freeDotKeptOut() const;
+
     // Where the i-th of `count` dots of a hub rests in its fan.
     static QPointF slotOf(const MapHubSpot& hub, int i, int count, double side);
     // The angle between two neighbours in a hub's fan of `count` dots, and
@@ -106,6 +116,17 @@ private:
     };
     // Sorts the dots of the order into their hubs' groups; true when an id in the order has no dot.
     bool group();
+    // `at` moved out of every keep-out box it is in, by the nearest side
+    // inside `room`; the velocity stops along the axis it was moved on.
+    QPointF keptOut(QPointF at, QPointF& velocity, const QRectF& room) const;
+    // The keep-out box `at` is strictly inside, if any.
+    const QRectF* keepOutAt(QPointF at) const;
+    std::vector<QRectF> keepOut_; // grown by the margin
+    // The boxes meeting each square cell of the area they cover, row by row.
+    QRectF keepOutArea_;
+    int keepOutColumns_ = 0;
+    std::vector<std::vector<int>> keepOutCells_;
+    static constexpr double cellSide = 32;
     // Kept between steps so a frame allocates nothing once the map has settled.
     QHash<QUuid, Group> groups_;
     Group free_;

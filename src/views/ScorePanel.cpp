@@ -12,6 +12,8 @@
 #include "design/VKType.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -47,7 +49,6 @@ ScorePanel::ScorePanel(QWidget* parent)
     ring_->setFixedSize(84, 84);
     heading_ = scoreLabel(QString(), VKType::display(QString(), 24), VK::text());
     words_ = scoreLabel(QString(), VKType::body(), VK::text2(), true);
-    words_->setMaximumWidth(230);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
@@ -163,6 +164,15 @@ QWidget* ScorePanel::card(const TidyScore::Finding& finding, int index)
     column->addWidget(detail);
     column->addWidget(button, 0, Qt::AlignLeading);
     return card;
+}
+
+void ScorePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The sentence takes the room beside the ring, up to 230 points: left to
+    // its own measure, a wrapping label squeezes into a narrow column of
+    // short lines.
+    words_->setFixedWidth(std::max(0, std::min(230, width() - ring_->width() - 16)));
 }
 
 void ScorePanel::pressed(int index)

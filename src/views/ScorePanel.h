@@ -36,6 +36,9 @@ public:
     static QLabel* costOf(QWidget* card);
     static VKButton* buttonOf(QWidget* card);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* card(const TidyScore::Finding& finding, int index);
     void pressed(int index);

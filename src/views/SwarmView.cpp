@@ -149,27 +149,62 @@ double SwarmView::labelWidth() const
 
 QString SwarmView::shownName(int group) const
 {
-    // One line, however long the name. A path gives way from its start, a
-    // whole level at a time, so the folder the files went into is read in
-    // full ("… › Household and car"); only a last level that is itself too
-    // long loses its end.
-    const QFontMetricsF metrics(VKType::system(12, QFont::DemiBold));
+    // A name too wide for its label takes two lines. A path breaks between
+    // its levels, so the folder the files went into is read whole on the
+    // second line ("Invoices › 2024 ›" over "Household and car"); a path too
+    // long for two lines gives way from its start, a whole level at a time
+    // ("… › Household and car"); only a last level too long for a line
+    // loses its end.
+    const QFontMetricsF metrics(nameFont());
     const QString& name = groups_[size_t(group)].name;
     const double room = labelWidth();
-    if (metrics.horizontalAdvance(name) <= room)
+    const auto fits = [&](const QString& line) { return metrics.horizontalAdvance(line) <= room; };
+    if (fits(name))
         return name;
     for (const QString& separator : {QStringLiteral(" › "), QStringLiteral(" ‹ ")}) {
         QStringList levels = name.split(separator);
+        if (levels.size() < 2)
+            continue;
+        // The first break from the end whose two lines both fit.
+        for (qsizetype cut = levels.size() - 1; cut >= 1; --cut) {
+            const QString first = levels.mid(0, cut).join(separator) + QLatin1Char(' ') + separator.trimmed();
+            const QString second = levels.mid(cut).join(separator);
+            if (fits(first) && fits(second))
+                return first + QLatin1Char('\n') + second;
+        }
         while (levels.size() > 1) {
             levels.removeFirst();
             const QString shorter = QStringLiteral("…") + separator + levels.join(separator);
-            if (metrics.horizontalAdvance(shorter) <= room)
+            if (fits(shorter))
                 return shorter;
         }
-        if (name.contains(separator))
-            return metrics.elidedText(levels.constLast(), Qt::ElideRight, room);
+        return metrics.elidedText(levels.constLast(), Qt::ElideRight, room);
     }
+    // Words break at the space that leaves both lines narrowest.
+    QString best;
+    double widest = room + 1;
+    for (qsizetype at = name.indexOf(QLatin1Char(' ')); at > 0; at = name.indexOf(QLatin1Char(' '), at + 1)) {
+        const QString first = name.left(at), second = name.mid(at + 1);
+        const double wider = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (wider < widest) {
+            widest = wider;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    if (!best.isEmpty())
+        return best;
     return metrics.elidedText(name, Qt::ElideRight, room);
+}
+
+QFont SwarmView::nameFont() { return VKType::system(12, QFont::DemiBold); }
+
+double SwarmView::nameHeightOf(int row) const
+{
+    const int columns = std::min(int(groups_.size()), 3);
+    for (int i = row * columns; i < std::min(int(groups_.size()), (row + 1) * columns); ++i)
+        if (shownName(i).contains(QLatin1Char('\n')))
+            return 2 * nameHeight;
+    return nameHeight;
 }
 
 // The names of one row stand on one line above its clusters and their counts
@@ -182,7 +217,8 @@ QRectF SwarmView::nameBox(int group) const
     for (int i = row * columns; i < std::min(int(centres_.size()), (row + 1) * columns); ++i)
         bottom = std::min(bottom, centres_[size_t(i)].y() - radii_[size_t(i)] - 6);
     const double lw = labelWidth();
-    return {centres_[size_t(group)].x() - lw / 2, bottom - nameHeight, lw, nameHeight};
+    const double height = nameHeightOf(row);
+    return {centres_[size_t(group)].x() - lw / 2, bottom - height, lw, height};
 }
 
 QRectF SwarmView::countBox(int group) const
@@ -210,7 +246,7 @@ int SwarmView::fittingHeight() const
         // The cluster, its name and gap above, its count below, the stagger
         // of neighbours and a little air.
         const double r = std::sqrt(double(most)) * 7.4 + 4;
-        height += 2 * r + 2 * (6 + nameHeight + 10) + 12;
+        height += 2 * r + 2 * (6 + nameHeightOf(row) + 10) + 12;
     }
     return int(std::ceil(height));
 }
@@ -235,11 +271,12 @@ void SwarmView::build()
         const int inRow = row == rows - 1 ? n - columns * (rows - 1) : columns;
         // A cluster too big for its row draws its dots closer, so its name
         // above and its count below stay inside the view.
-        const double room = (ch - 6 - nameHeight - 4 - 14) / 2;
+        const double named = nameHeightOf(row);
+        const double room = (ch - 6 - named - 4 - 14) / 2;
         const double spread = std::sqrt(double(k)) * 7.4;
         const double squeeze = spread + 4 > room ? std::max(0.45, (room - 4) / spread) : 1.0;
         const double r = spread * squeeze + 4;
-        const double top = row * ch + r + 6 + nameHeight, bottom = (row + 1) * ch - r - 4 - 14;
+        const double top = row * ch + r + 6 + named, bottom = (row + 1) * ch - r - 4 - 14;
         const double y = (row + 0.5) * ch - 6 + (col % 2 == 0 ? -4 : 4);
         // The biggest folder comes first in the reading direction.
         const double across = (col + 0.5) * cw + (W - inRow * cw) / 2;
@@ -360,9 +397,9 @@ void SwarmView::paintEvent(QPaintEvent*)
         return;
     painter.setOpacity(shown);
     for (size_t i = 0; i < centres_.size(); ++i) {
-        painter.setFont(VKType::system(12, QFont::DemiBold));
+        painter.setFont(nameFont());
         painter.setPen(VK::text().resolved(dark));
-        painter.drawText(nameBox(int(i)), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, shownName(int(i)));
+        painter.drawText(nameBox(int(i)), Qt::AlignHCenter | Qt::AlignBottom, shownName(int(i)));
         painter.setFont(VKType::system(11, QFont::Medium));
         painter.setPen(VK::text2().resolved(dark));
         painter.drawText(countBox(int(i)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, filesText(groups_[i].files));

@@ -56,8 +56,12 @@ public:
     HoverTip* tip() const { return tip_; }
     // The text of a group's tip.
     QString tipText(int group) const;
-    // A group's name as drawn (on one line) and the boxes of its name and count.
+    // A group's name as drawn (one line, or two with a line break) and the
+    // boxes of its name and count. The names of a row where one takes two
+    // lines are all that tall.
     QString shownName(int group) const;
+    static QFont nameFont();
+    double nameHeightOf(int row) const;
     QRectF nameBox(int group) const;
     QRectF countBox(int group) const;
     static constexpr double nameHeight = 15;

@@ -431,6 +431,23 @@ TEST_F(WindowMovesTest, TheDoneCardCoversNothingAndShowsItsButtonsWhole)
         EXPECT_TRUE(card->rect().contains(inCard)) << name;
         EXPECT_GE(button->height(), button->sizeHint().height()) << name;
     }
+    // No folder's name peeks out from under the card: a folder the card
+    // hides has its name hidden too, and the others' names stand clear of it.
+    QApplication::processEvents();
+    const QRectF over(map->viewport()->mapFromGlobal(card->mapToGlobal(QPoint(0, 0))), QSizeF(card->size()));
+    int hidden = 0;
+    for (const QUuid& id : map->hubOrder()) {
+        const auto hub = map->hubLook(id);
+        ASSERT_TRUE(hub);
+        const double rim = hub->radius * map->zoom();
+        const QRectF disc(map->viewPoint(hub->position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim));
+        EXPECT_EQ(hub->labelShown, !over.contains(disc));
+        hidden += !hub->labelShown;
+        const QPointF at = map->viewPoint(hub->label);
+        const QRectF named(at - QPointF(hub->labelSize.width(), hub->labelSize.height()) / 2, hub->labelSize + QSizeF(0, 16));
+        EXPECT_FALSE(hub->labelShown && named.intersects(over)) << "a name stands under the done card";
+    }
+    EXPECT_GT(hidden, 0) << "the card stands over the constellation's middle";
     window->dismissDone();
     ASSERT_TRUE(waitFor([this] { return !window->isDoneShown(); }));
     EXPECT_TRUE(map->hud()->isVisible());

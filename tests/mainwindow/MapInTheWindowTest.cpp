@@ -227,9 +227,9 @@ TEST_F(MapInTheWindow, SortMidFlightAndDoneScreenshotsLightAndDarkInBothLanguage
             }));
             shoot(QStringLiteral("window-sort-flight-") + tag);
             ASSERT_TRUE(settles([&] { return run->phase() == TidyRun::Phase::sorted; }));
-            QElapsedTimer rings; // the end-of-sort ring spreads
+            QElapsedTimer rings; // the end-of-sort ring has spread and the done card's swarm has gathered and named its clusters
             rings.start();
-            settles([&] { return rings.elapsed() > 700; });
+            settles([&] { return rings.elapsed() > 2000; });
             shoot(QStringLiteral("window-sort-done-") + tag);
             expectHubsCountTheMovedFiles();
         }

@@ -358,6 +358,48 @@ TEST(FolderMapDots, ASmallDotOfAPageShowsItsKindAndAPhotoItsPicture)
     EXPECT_TRUE(isRed(canvas.pixel(40, 40)));
 }
 
+// A card with nothing to show (too small for its symbol), or a file in no
+// folder, is a plain round dot in its border's colour, never
+// an empty square; a folder's file big enough shows its kind's symbol.
+TEST(FolderMapDots, ACardWithNothingToShowIsAPlainDotInItsColour)
+{
+    const QColor violet(90, 80, 250);
+    struct Case {
+        double side;
+        bool loose;
+        bool symbol; // the middle is left unfilled around the kind's symbol
+    };
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    for (const Case& c : {Case {12, false, false}, Case {30, false, true}, Case {30, true, false}, Case {12, true, false}}) {
+        FolderMapItems::DotItem dot;
+        // A file in no folder is a plain dot even with a picture of its own.
+        if (c.loose)
+            dot.picture = red;
+        dot.fill = Qt::black;
+        dot.border = violet;
+        dot.kind = DariVado::Kind::document;
+        dot.loose = c.loose;
+        dot.resize(c.side);
+        dot.setPos(QPointF(20, 20));
+        QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        dot.paint(&painter, 1.0);
+        painter.end();
+        // A plain dot is round and filled in the border's colour; a card
+        // with a symbol keeps its own fill round the symbol.
+        const QRgb middle = canvas.pixel(20, 20);
+        const QRgb corner = canvas.pixel(int(20 - c.side / 2 + 2), int(20 - c.side / 2 + 2));
+        if (c.symbol) {
+            EXPECT_LT(qBlue(canvas.pixel(int(20 - c.side / 2 + 4), int(20 - c.side / 2 + 4))), 60) << c.side;
+        } else {
+            EXPECT_GT(qBlue(middle), 120) << c.side << (c.loose ? " loose" : "");
+            EXPECT_LT(qBlue(corner), 60) << c.side << (c.loose ? " loose" : "") << ": a round dot, not a square";
+        }
+    }
+}
+
 TEST(FolderMapDots, DotsShowingOnePictureShareOneSpriteRemadeWhenTheirLookChanges)
 {
     QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);

@@ -1,5 +1,8 @@
 #include "views/FolderMapLayout.h"
 
+#include <QPolygonF>
+#include <QTransform>
+
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -40,6 +43,13 @@ TEST(FolderMapLayout, SizesFollowTheViewAndTheFileCount)
     const QRectF overlay(overlayInset, overlayInset, overlayWidth, overlayHeight);
     const double clearance = std::hypot(m.x() - overlay.right(), m.y() - overlay.bottom());
     EXPECT_NEAR(clearance, 1.5 * f.ringRadius() + 20, 1e-6);
+    // Piles reaching past the arcs' usual line push the arcs, and so the
+    // titles outside them, farther out: the constellation steps aside for them.
+    Frame piled = f;
+    piled.pileReach = 90;
+    EXPECT_DOUBLE_EQ(piled.arcRadius(), f.ringRadius() + 90);
+    const QPointF aside = piled.middle();
+    EXPECT_NEAR(std::hypot(aside.x() - overlay.right(), aside.y() - overlay.bottom()), piled.arcRadius() + 24 + 20, 1e-6);
     EXPECT_GT(m.x(), 500);
     EXPECT_LT(m.x(), 274 + 363);
     Frame mirrored = f;
@@ -112,23 +122,37 @@ TEST(FolderMapLayout, NeighboursOfOneFamilyShareAnArc)
     const QPointF clamped = titleCentre({QStringLiteral("A"), M_PI - 0.2, M_PI + 0.2, 1}, frame(600, 400, false), 200);
     EXPECT_GE(clamped.x(), 110);
 
-    // A wide title at a slant never lies across its family's arc, wherever the run sits.
+    // A wide title never lies across its family's arc, wherever the run
+    // sits: by a slanting arc it turns to lie along it, by a steep one it
+    // stays level; either way it hugs the arc's middle.
     const Frame wide = frame(1180, 760, false);
     const double arc = 1.38 * wide.ringRadius();
     for (double c = 0; c < 2 * M_PI; c += M_PI / 8) {
-        const QPointF at = titleCentre({QStringLiteral("A"), c - 0.3, c + 0.3, 2}, wide, 150);
-        const QRectF box(at.x() - 75, at.y() - 7.5, 150, 15);
-        int inside = 0, outside = 0;
-        for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
-            (QLineF(corner, wide.middle()).length() < arc ? inside : outside) += 1;
-        const double nearest = std::hypot(std::max({box.left() - wide.middle().x(), 0.0, wide.middle().x() - box.right()}),
-            std::max({box.top() - wide.middle().y(), 0.0, wide.middle().y() - box.bottom()}));
+        const FamilyRun run {QStringLiteral("A"), c - 0.3, c + 0.3, 2};
+        const QPointF at = titleCentre(run, wide, 150);
+        const double tilt = titleTilt(run);
+        const double tangent = std::remainder(c * 180 / M_PI + 90, 180.0);
+        EXPECT_NEAR(tilt, std::abs(tangent) <= 55 ? tangent : 0, 1e-9) << "run at " << c;
+        QTransform turn;
+        turn.translate(at.x(), at.y()).rotate(tilt);
+        const QPolygonF box = turn.map(QPolygonF(QRectF(-75, -7.5, 150, 15)));
+        int inside = 0;
+        double nearest = 1e9;
+        for (int i = 0; i < box.size() - 1; ++i)
+            for (int j = 0; j <= 20; ++j) {
+                const QPointF p = box[i] + (box[i + 1] - box[i]) * (j / 20.0);
+                nearest = std::min(nearest, QLineF(p, wide.middle()).length());
+            }
+        for (int i = 0; i < 4; ++i)
+            inside += QLineF(box[i], wide.middle()).length() < arc;
         EXPECT_TRUE(inside == 4 || nearest > arc) << "run at " << c;
         // And it hugs the arc, not hanging out beyond it.
         if (inside == 0) {
             EXPECT_LE(nearest - arc, 8) << "run at " << c;
         }
     }
+    EXPECT_NEAR(turned(QSizeF(100, 10), 90).width(), 10, 1e-9);
+    EXPECT_NEAR(turned(QSizeF(100, 10), -30).height(), 100 * 0.5 + 10 * std::cos(M_PI / 6), 1e-9);
 }
 
 TEST(FolderMapLayout, FamiliesAndShortNames)

@@ -508,6 +508,9 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
     }
     downloads.plan.buckets.push_back(Bucket(QStringLiteral("Presentations"), slides, QStringLiteral("folder"), 0, QStringLiteral("Kind")));
     ASSERT_EQ(downloads.plan.buckets.size(), 13u);
+    // Files in no folder swirl round the orb among the hubs.
+    for (int i = 0; i < 6; ++i)
+        downloads.items.emplace_back(QStringLiteral("/f/loose-%1.mp4").arg(i), DariVado::Kind::video, 1, std::nullopt, std::nullopt);
     for (const bool arabic : {false, true}) {
         L::fixLanguageForRun(arabic);
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -516,8 +519,20 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
         Map view;
         FolderMap& map = view.map;
         map.show(downloads.items, downloads.plan, {});
+        // A text's box a point in from its edges (a title turned along its arc).
+        const auto within = [](const QPolygonF& shape) {
+            QPointF centre;
+            for (int i = 0; i < 4; ++i)
+                centre += shape[i] / 4;
+            QPolygonF inner;
+            for (const QPointF& corner : shape) {
+                const QLineF in(corner, centre);
+                inner << in.pointAt(std::min(0.5, 1.5 / in.length()));
+            }
+            return inner;
+        };
         const auto check = [&](const std::string& where, bool byHub) {
-            std::vector<std::pair<std::string, QRectF>> texts;
+            std::vector<std::pair<std::string, QPolygonF>> texts;
             for (const Bucket& bucket : downloads.plan.buckets) {
                 const auto own = map.hubLook(bucket.id);
                 ASSERT_TRUE(own);
@@ -525,28 +540,57 @@ TEST(FolderMap, NamesTitlesAndRestingFilesNeverCoverEachOther)
                     continue;
                 // The name and the count line under it.
                 const QPointF at = map.viewPoint(own->label);
-                texts.emplace_back(bucket.name.toStdString(), QRectF(at - QPointF(own->labelSize.width(), own->labelSize.height()) / 2,
-                                                                   QSizeF(own->labelSize.width(), own->labelSize.height() + 16)));
+                texts.emplace_back(bucket.name.toStdString(), within(QPolygonF(QRectF(at - QPointF(own->labelSize.width(), own->labelSize.height()) / 2,
+                                                                  QSizeF(own->labelSize.width(), own->labelSize.height() + 16)))));
             }
-            for (const QRectF& title : map.titleBoxes())
-                texts.emplace_back("a family title", title);
+            for (const QPolygonF& title : map.titleShapes())
+                texts.emplace_back("a family title", within(title));
             for (size_t a = 0; a < texts.size(); ++a)
                 for (size_t b = a + 1; b < texts.size(); ++b)
-                    EXPECT_FALSE(texts[a].second.adjusted(1, 1, -1, -1).intersects(texts[b].second.adjusted(1, 1, -1, -1)))
+                    EXPECT_FALSE(texts[a].second.intersects(texts[b].second))
                         << texts[a].first << " lies on " << texts[b].first << " " << where << language;
             std::vector<std::pair<QUuid, QRectF>> cards;
+            std::vector<QRectF> freeCards;
+            const FolderMapLayout::Frame frame = map.layoutFrame();
             for (const DariVado& file : downloads.items) {
                 const auto dot = map.dotLook(file.id);
-                if (!dot || dot->opacity <= 0 || !dot->hub)
+                if (!dot || dot->opacity <= 0)
                     continue;
                 const double side = dot->side * map.zoom();
                 const QRectF card(map.viewPoint(dot->position) - QPointF(side, side) / 2, QSizeF(side, side));
+                // No file, in a folder's pile or swirling free, lies on a name or shows from under it.
                 for (const auto& [name, box] : texts)
-                    EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(card)) << name << " lies on a file " << where << language;
+                    EXPECT_FALSE(box.intersects(QPolygonF(card)))
+                        << name << " lies on " << (dot->hub ? "a file" : "a free file") << " " << where << language;
+                if (!dot->hub) {
+                    freeCards.push_back(card);
+                    continue;
+                }
+                // A pile keeps off its own disc and inside the family arcs' line.
+                const auto own = map.hubLook(*dot->hub);
+                const QPointF hub = map.viewPoint(own->position);
+                const QPointF nearest(std::clamp(hub.x(), card.left(), card.right()), std::clamp(hub.y(), card.top(), card.bottom()));
+                EXPECT_GE(QLineF(hub, nearest).length(), own->radius * map.zoom() - 0.5) << "a file lies on its disc " << where << language;
+                const QPointF middle = map.viewPoint(frame.middle());
+                for (const QPointF corner : {card.topLeft(), card.topRight(), card.bottomLeft(), card.bottomRight()})
+                    EXPECT_LT(QLineF(middle, corner).length(), frame.arcRadius() * map.zoom() - 2) << "a file lies on an arc " << where << language;
                 // The piles of neighbouring hubs stay apart.
                 for (const auto& [hub, other] : cards)
                     EXPECT_FALSE(hub != *dot->hub && other.adjusted(1, 1, -1, -1).intersects(card)) << "two hubs' files mix " << where << language;
                 cards.emplace_back(*dot->hub, card);
+            }
+            // A free file swirls clear of the discs, and, where the ring has
+            // room, of the piles (squeezed among names and piles zoomed in,
+            // it may brush a card).
+            for (const QRectF& free : freeCards) {
+                for (const auto& [hub, card] : cards)
+                    EXPECT_FALSE(byHub && free.adjusted(1, 1, -1, -1).intersects(card)) << "a free file lies on a pile " << where << language;
+                for (const Bucket& bucket : downloads.plan.buckets) {
+                    const auto own = map.hubLook(bucket.id);
+                    const double rim = own->radius * map.zoom();
+                    EXPECT_FALSE(free.adjusted(1, 1, -1, -1).intersects(QRectF(map.viewPoint(own->position) - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim))))
+                        << "a free file lies on " << bucket.name.toStdString() << "'s disc " << where << language;
+                }
             }
             // Where the ring has room, each name stands by its own hub: at
             // most a step in from the disc, never out by the orb or beyond

@@ -5,6 +5,7 @@
 #include "design/VKScoreRing.h"
 #include "views/ScorePanel.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace {
@@ -94,4 +95,34 @@ TEST(ScorePanel, ATidyFolderSaysSoInEnglishInEitherLanguage)
         EXPECT_EQ(panel.heading(), TidyScore::words(92));
     }
     L::fixLanguageForRun(false);
+}
+
+// The sentence about the folder takes the room beside the ring, up to 230
+// points, in either language: never a narrow column of short lines.
+TEST(ScorePanel, TheSentenceTakesTheRoomBesideTheRing)
+{
+    for (const bool arabic : {false, true}) {
+        L::fixLanguageForRun(arabic);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int width : {300, 452, 700}) {
+            ScorePanel panel;
+            panel.resize(width, 500);
+            panel.show(67, findings(3), QStringLiteral("Downloads"));
+            panel.QWidget::show();
+            QCoreApplication::processEvents();
+            QLabel* words = nullptr;
+            for (QLabel* label : panel.findChildren<QLabel*>())
+                if (label->text() == panel.words())
+                    words = label;
+            ASSERT_TRUE(words);
+            EXPECT_EQ(words->width(), std::min(230, width - 84 - 16)) << width << (arabic ? " ar" : " en");
+            // Beside the ring, on its reading side, within the panel.
+            const QRect ring = panel.ring()->geometry();
+            const QRect text(words->mapTo(&panel, QPoint(0, 0)), words->size());
+            EXPECT_TRUE(arabic ? text.right() < ring.left() : text.left() > ring.right()) << width;
+            EXPECT_TRUE(panel.rect().contains(text)) << width;
+        }
+    }
+    L::fixLanguageForRun(false);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }

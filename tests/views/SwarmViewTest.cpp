@@ -50,14 +50,17 @@ TEST(SwarmView, DotsSpringIntoTheirClustersOnceAndTheTipNamesTheFolder)
     // Three in the first row, the fourth centred below.
     EXPECT_NEAR(swarm.centres()[3].x(), 300, 1e-9);
     EXPECT_GT(swarm.centres()[3].y(), swarm.centres()[0].y());
-    // A name too wide for its column keeps one line: its end gives way.
-    EXPECT_NE(swarm.shownName(1), swarm.shownGroups()[1].name);
-    EXPECT_TRUE(swarm.shownName(1).startsWith(QStringLiteral("Documents with")));
-    EXPECT_TRUE(swarm.shownName(1).endsWith(QStringLiteral("…")));
+    // A name too wide for its column takes two lines, broken between words.
+    const QStringList lines = swarm.shownName(1).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), swarm.shownGroups()[1].name);
+    for (const QString& line : lines)
+        EXPECT_LE(QFontMetricsF(SwarmView::nameFont()).horizontalAdvance(line), swarm.nameBox(1).width()) << line.toStdString();
     EXPECT_EQ(swarm.shownName(0), QStringLiteral("Photos"));
-    // The names of a row stand on one line, its counts on another, however big each cluster is.
+    // The names of a row stand on one bottom line, as tall as its tallest,
+    // its counts on another, however big each cluster is.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_DOUBLE_EQ(swarm.nameBox(i).height(), SwarmView::nameHeight);
+        EXPECT_DOUBLE_EQ(swarm.nameBox(i).height(), 2 * SwarmView::nameHeight);
         EXPECT_DOUBLE_EQ(swarm.nameBox(i).y(), swarm.nameBox(0).y()) << i;
         EXPECT_DOUBLE_EQ(swarm.countBox(i).y(), swarm.countBox(0).y()) << i;
         EXPECT_LE(swarm.nameBox(i).bottom(), swarm.centres()[size_t(i)].y() - swarm.radii()[size_t(i)] - 6) << i;
@@ -131,15 +134,32 @@ TEST(SwarmView, ABigClusterKeepsItsNameAndCountInside)
 TEST(SwarmView, ALongPathKeepsTheFolderItEndsIn)
 {
     MapClock time(true);
-    for (const auto& [path, folder] : {std::pair {QStringLiteral("Invoices › 2024 › Household and car"), QStringLiteral("Household and car")},
-             std::pair {QStringLiteral("فواتير ‹ ٢٠٢٤ ‹ المنزل والسيارة"), QStringLiteral("المنزل والسيارة")}}) {
+    const QFontMetricsF metrics(SwarmView::nameFont());
+    // Where two lines hold the whole path it breaks between its levels, the
+    // folder whole on the second; a path whose first level alone is too
+    // long for a line gives way from its start, a whole level at a time.
+    const struct {
+        QString path;
+        QString shown;
+    } cases[] {
+        {QStringLiteral("Invoices › 2024 › Household and car"), QStringLiteral("Invoices › 2024 ›\nHousehold and car")},
+        {QStringLiteral("فواتير ‹ ٢٠٢٤ ‹ المنزل والسيارة"), QStringLiteral("فواتير ‹ ٢٠٢٤ ‹\nالمنزل والسيارة")},
+        {QStringLiteral("Letters from the tax office and the bank › 2024 › Household and car"), QStringLiteral("… › Household and car")},
+    };
+    for (const auto& [path, expected] : cases) {
         SwarmView swarm;
         swarm.resize(560, 300);
         swarm.show({{QStringLiteral("Rome"), 7}, {QStringLiteral("Documents"), 4}, {path, 3}});
         const QString shown = swarm.shownName(2);
-        EXPECT_TRUE(shown.endsWith(folder)) << shown.toStdString();
-        EXPECT_EQ(shown.count(QStringLiteral("…")), shown == path ? 0 : 1) << shown.toStdString();
-        EXPECT_LE(QFontMetricsF(VKType::system(12, QFont::DemiBold)).horizontalAdvance(shown), swarm.nameBox(2).width());
+        EXPECT_EQ(shown, expected);
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        const QRectF box = swarm.nameBox(2);
+        EXPECT_EQ(box.height(), lines.size() * SwarmView::nameHeight) << shown.toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), box.width()) << line.toStdString();
+        // The row's other names stand on the same bottom line, and no name runs into the view's top.
+        EXPECT_EQ(swarm.nameBox(0).bottom(), box.bottom());
+        EXPECT_GE(box.top(), 0);
     }
 }
 
