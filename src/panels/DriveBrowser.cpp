@@ -10,6 +10,7 @@
 #include "design/VKButton.h"
 #include "design/VKCard.h"
 #include "design/VKLabel.h"
+#include "design/VKToast.h"
 #include "design/VKType.h"
 #include "moves/Savings.h"
 #include "panels/DriveOutline.h"
@@ -132,7 +133,10 @@ void DriveBrowser::build()
     middle->addWidget(tree_, 1);
     middle->addWidget(sideCard());
     content->addLayout(middle, 1);
-    content->addWidget(bottomBar());
+    QWidget* bar = bottomBar();
+    content->addWidget(bar);
+    // A toast stands above the status line and Done, never over them.
+    VKToast::setRoom(this, [this, bar] { return QRect(0, 0, width(), bar->mapTo(this, QPoint(0, 0)).y()); });
 }
 
 QWidget* DriveBrowser::header()

@@ -162,17 +162,14 @@ QWidget* GeneralPage::content()
     stack->addWidget(helpLine(L::t(QStringLiteral("Varnok apps signed by Varnok are let in without asking. Turn one off and it's asked first, like any other app."),
         QStringLiteral("تطبيقات Varnok الموقّعة من Varnok تدخل دون سؤال. أوقف أحدها وسيُسأل أولًا، مثل أي تطبيق آخر."))));
 
-    // The promises read the same in every language.
+    // The promises read the same in every language, and line up on the
+    // page's side like every other line of it (the right in Arabic).
     addSection(stack, L::t(QStringLiteral("Safety"), QStringLiteral("الأمان")));
     for (const char* line : {"✓  Files are only ever moved. Nothing is deleted.",
              "✓  Everything it does is in Activity and can be reversed, whole or one file at a time. Emptied Trash is kept safe for a week first.",
              "✓  Apps, system folders and code projects are left alone. Files that live only in the cloud are never downloaded.",
-             "✓  Every sort is written down, so Undo always works, even after quitting."}) {
-        VKText* promise = safetyLine(QString::fromUtf8(line));
-        promise->setLayoutDirection(Qt::LeftToRight);
-        promise->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        stack->addWidget(promise);
-    }
+             "✓  Every sort is written down, so Undo always works, even after quitting."})
+        stack->addWidget(safetyLine(QString::fromUtf8(line)));
     alignLeading(stack);
     return page;
 }

@@ -467,6 +467,8 @@ TEST_F(DriveBrowserTest, LockSendsTheChosenFilesAndSaysSoOverTheBrowser)
             QElapsedTimer shown; // the toast fades in
             shown.start();
             TestSupport::waitFor([&] { return shown.elapsed() > 700; });
+            const QRect card(toast->mapTo(browser.get(), QPoint(0, 0)), toast->size());
+            EXPECT_LT(card.bottom(), browser->status()->mapTo(browser.get(), QPoint(0, 0)).y()) << "the toast stands above the status line";
             const QString suffix = QStringLiteral("-%1-%2.png").arg(look == VK::Look::dark ? "dark" : "light", arabic ? "ar" : "en");
             EXPECT_TRUE(browser->grab().save(TestSupport::screenshotFolder(QStringLiteral("drives")) + QStringLiteral("/browser-lock") + suffix));
             drain();

@@ -100,10 +100,19 @@ TEST_F(SettingsTest, ControlsWriteTheirSettings)
     general->radarPicturesBox()->click();
     EXPECT_FALSE(RadarStyle::showsPictures());
     // The promises read in English in every language.
+    // They line up on the page's side as its help lines do, the right in Arabic.
+    const VKText* help = nullptr;
+    for (const VKText* label : general->findChildren<VKText*>())
+        if (label->text().startsWith(QStringLiteral("الداكن هو مظهر")))
+            help = label;
+    ASSERT_NE(help, nullptr);
     QStringList promises;
     for (const VKText* label : general->findChildren<VKText*>())
-        if (label->text().startsWith(QStringLiteral("✓  ")))
+        if (label->text().startsWith(QStringLiteral("✓  "))) {
             promises << label->text();
+            EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
+            EXPECT_EQ(label->alignment(), help->alignment());
+        }
     ASSERT_EQ(promises.size(), 4);
     EXPECT_EQ(promises.front(), QStringLiteral("✓  Files are only ever moved. Nothing is deleted."));
     EXPECT_EQ(general->placesBox()->toolTip(), QStringLiteral("ابحث عن المدينة أو البلد الذي التُقطت فيه كل صورة. لا يغادر شيء هذا الجهاز."));
