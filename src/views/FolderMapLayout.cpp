@@ -385,8 +385,8 @@ QPointF placeLabel(QPointF hub, double radius, double angle, const LabelSize& si
         // Right beside the disc, across the hub's line: under or over a hub
         // to the side of the orb, beside one above or below it, 4 points
         // clear of the disc (the count line hangs under the name), or a
-        // little farther, clear of the first file of a fan.
-        if (j <= 1) {
+        // little farther, clear of the first files of a fan.
+        if (j <= 2) {
             const double unit = (size.width / 2 + 8) * k;
             const bool level = std::abs(along.x()) > std::abs(along.y());
             const double gap = (4 + 12 * j) * k;

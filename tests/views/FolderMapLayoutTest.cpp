@@ -1,4 +1,5 @@
 #include "views/FolderMapLayout.h"
+#include "views/FolderMapPhysics.h"
 
 #include <QPolygonF>
 #include <QTransform>
@@ -320,6 +321,33 @@ TEST(FolderMapLayout, LabelsTakeTheFirstFreeSpotOrTheLeastCovered)
     std::vector<QRectF> wall {QRectF(-10000, -10000, 20000, 20000)};
     const QPointF covered = placeLabel(hub, 20, angle, size, 1, wall);
     EXPECT_NEAR(covered.y(), 142, 1e-9);
+}
+
+// A hub to the side of the orb whose fan of files reaches round under it
+// keeps its name right under it, a step out past the fan's lowest files,
+// not off beyond the fan on a long line.
+TEST(FolderMapLayout, ANameStepsOutUnderItsHubPastTheFansLowestFiles)
+{
+    const LabelSize size {80, 17, false};
+    for (const int files : {3, 5, 7}) {
+        const MapHubSpot spot {QPointF(420, 355), hubRadius(size_t(files)), 0};
+        const double dot = 16;
+        std::vector<QRectF> keepOff;
+        for (int i = 0; i < files; ++i) {
+            const QPointF at = FolderMapPhysics::slotOf(spot, i, files, dot);
+            const double room = dot / 2 + 0.2 * dot;
+            keepOff.emplace_back(at - QPointF(room, room), QSizeF(2 * room, 2 * room));
+        }
+        const std::vector<QRectF> files0 = keepOff;
+        std::vector<QRectF> obstacles {QRectF(QPointF(216, 273), QSizeF(164, 164))}; // the orb's rings
+        const QPointF centre = placeLabel(spot.position, spot.radius, spot.angle, size, 1, obstacles, {}, std::nullopt, &keepOff);
+        const QRectF box(centre - QPointF(size.width, size.height) / 2, QSizeF(size.width, size.height + 16));
+        for (const QRectF& file : files0)
+            EXPECT_FALSE(box.intersects(file)) << files << " files";
+        EXPECT_NEAR(centre.x(), spot.position.x(), 1e-6) << files << " files";
+        EXPECT_GT(box.top(), spot.position.y() + spot.radius) << files << " files";
+        EXPECT_LE(box.top() - spot.position.y() - spot.radius, 30) << "the name drifts off its hub with " << files << " files";
+    }
 }
 
 // Two hubs facing each other across the orb, kept from the spots straight
