@@ -8,7 +8,9 @@ namespace MemoryUse {
 // mapping big blocks whenever one is freed (so later pictures come from the
 // heap and stay there once freed). This maps every big block and gives it back
 // when freed, and gives every thread an arena of its own, so no thread waits
-// for another's allocations. Call once, early; safe to call again.
+// for another's allocations; heaps grow and shrink a few megabytes at a time,
+// so they seldom change the memory map, which all threads share. Call once,
+// early; safe to call again.
 void returnFreedBlocks();
 
 // Hands back to the system what a big tree of small blocks left free once it

@@ -28,6 +28,7 @@
 #include <deque>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,25 @@ QString wholeWordsWithin(const QString& line, const QFontMetricsF& metrics, doub
             return head;
     }
     return metrics.elidedText(line, Qt::ElideRight, width);
+}
+
+// The two faces of a text page, made for the page itself. Every font made
+// anew, and every font a painter or a measure adapts to a page, is looked up
+// under Qt's one font lock, which the window's thread takes for every text it
+// draws; made once a page, the lines only draw and measure with them.
+struct PageFonts {
+    QFont heading;
+    QFont body;
+};
+
+PageFonts pageFontsFor(const QImage& page)
+{
+    QFont heading = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    heading.setPointSizeF(11);
+    heading.setBold(true);
+    QFont body = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    body.setPointSizeF(8.5);
+    return {QFont(heading, &page), QFont(body, &page)};
 }
 
 } // namespace
@@ -663,25 +683,23 @@ std::optional<QImage> Thumbnails::textPage(const QString& path, QSizeF box, doub
     painter.fillRect(QRectF(0, 0, box.width(), box.height()), colours.paper);
     painter.setPen(colours.ink);
     const QStringList lines = text.split(QLatin1Char('\n'));
+    const PageFonts fonts = pageFontsFor(page);
+    bool bodySet = false;
     double y = 30;
     for (int i = 0; i < std::min<int>(textPageLines, int(lines.size())); ++i) {
         QString line = lines[i];
-        QFont font;
-        double advance = 12;
-        if (i == 0 && line.startsWith(QLatin1Char('#'))) {
+        const bool heading = i == 0 && line.startsWith(QLatin1Char('#'));
+        if (heading) {
             int start = 0;
             while (start < line.size() && (line[start] == QLatin1Char('#') || line[start] == QLatin1Char(' ')))
                 ++start;
             line = line.mid(start);
-            font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-            font.setPointSizeF(11);
-            font.setBold(true);
-            advance = 17;
-        } else {
-            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            font.setPointSizeF(8.5);
         }
-        painter.setFont(font);
+        const QFont& font = heading ? fonts.heading : fonts.body;
+        const double advance = heading ? 17 : 12;
+        // The painter makes a font of its own from each one it is given: it is given each face once.
+        if (heading || !std::exchange(bodySet, true))
+            painter.setFont(font);
         // A heading is taller than its line box: it may run below it, never be cut at its top.
         // A long line ends with its last whole word inside the page's margins.
         const double room = box.width() - 20;
