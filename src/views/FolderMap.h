@@ -5,6 +5,7 @@
 #include "views/CentreView.h"
 #include "views/FolderMapLayout.h"
 #include "views/FolderMapPhysics.h"
+#include "views/FramePace.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsView>
@@ -201,8 +202,9 @@ public:
     double dotSide() const;
     FolderMapLayout::Frame layoutFrame() const;
     QRect orbGeometry() const;
-    // One frame as the loop runs it: two motion steps, then the drawing. Returns the movement.
-    double frame();
+    // One frame as the loop runs it: `steps` motion steps (two at the loop's
+    // quickest rate), then the drawing. Returns the movement.
+    double frame(int steps = 2);
     // What the motion needs to know of the view as it stands.
     MapField field() const;
     QGraphicsScene* mapScene() const { return scene_; }
@@ -469,7 +471,7 @@ private:
     bool sceneCall_ = false; // while the scene handles its queued work
     QPointer<QWidget> watchedWindow_;
     bool decorRunning_ = true;
-    int calmFrames_ = 0;
+    int calmSteps_ = 0; // motion steps in a row that barely moved a dot
     qint64 wokeAtMs_ = 0;
     double pulseRate_ = 0.18;
     double swirlSpeed_ = 0.25;
@@ -479,6 +481,7 @@ private:
 
     // Runs of the clock-driven loops: 0 when stopped; a new run outdates the old one's ticks.
     int frameRun_ = 0;
+    FramePace pace_;
     int pulseRun_ = 0;
     double pulseRunRate_ = 0;
     int decorRun_ = 0;

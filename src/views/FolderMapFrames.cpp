@@ -1,6 +1,8 @@
-// The map's frame loop: while something moves, every 1/30 s the dots take two
-// steps of their motion and are drawn where they stand, with a line to their
-// hub; the loop stops once the map is calm, and never runs off screen.
+// The map's frame loop: while something moves, up to 30 times a second the
+// dots take the steps of their motion the time since the last frame holds and
+// are drawn where they stand, with a line to their hub; the loop stops once
+// the map is calm, and never runs off screen. A busy window gets fewer frames
+// (FramePace), never slower dots.
 #include "views/FolderMap.h"
 
 #include "core/Clock.h"
@@ -16,8 +18,6 @@
 using namespace FolderMapItems;
 
 namespace {
-
-constexpr qint64 stepMs = 33; // the loop's 1/30 s
 
 // Calls `visit(id, dot)` for every dot not parked. Most dots of a big folder
 // wait parked in their hubs: the motion's list of the dots it moves spares a
@@ -40,7 +40,7 @@ void eachUnparked(const FolderMapPhysics& physics, Visit visit)
 
 void FolderMap::wake()
 {
-    calmFrames_ = 0;
+    calmSteps_ = 0;
     wokeAtMs_ = Clock::shared().elapsedMs();
     if (!isOnScreen() || (nodeItems_.isEmpty() && hubs_.empty()))
         return;
@@ -57,10 +57,11 @@ void FolderMap::wake()
         if (run != frameRun_)
             return;
         step();
+        // The frame's drawing comes after it: the last one's cost stands for it.
         if (run == frameRun_)
-            Clock::shared().after(stepMs, this, *next);
+            Clock::shared().after(pace_.next(Clock::shared().elapsedMs(), lastPaintCostMs_), this, *next);
     };
-    Clock::shared().after(stepMs, this, *next);
+    Clock::shared().after(pace_.start(Clock::shared().elapsedMs()), this, *next);
 }
 
 MapField FolderMap::field() const
@@ -76,12 +77,14 @@ MapField FolderMap::field() const
     return field;
 }
 
-double FolderMap::frame()
+double FolderMap::frame(int steps)
 {
     const MapField field = this->field();
     // The map tells the motion of every change to its dots and hubs: the
     // grouping of the dots is kept from frame to frame until one comes.
-    const double movement = std::max({physics_.step(field, true), physics_.step(field, true), 0.0});
+    double movement = 0;
+    for (int i = 0; i < steps; ++i)
+        movement = std::max(movement, physics_.step(field, true));
     render();
     return movement;
 }
@@ -92,18 +95,21 @@ void FolderMap::step()
         frameRun_ = 0;
         return;
     }
-    const double movement = frame();
+    const int steps = pace_.stepsAt(Clock::shared().elapsedMs());
+    const double movement = frame(steps);
     // Free dots swirl; they are never parked, so the dots the motion moves include them all.
     bool swirls = false;
     eachUnparked(physics_, [&swirls](const QUuid&, const MapDot& dot) { swirls = swirls || !dot.hub; });
     swirls = swirls && swirlSpeed_ > 0;
+    // Calm for the steps of fifteen quick frames, however many frames those took.
     if (movement < 0.05 && !swirls) {
-        if (++calmFrames_ > 14) {
+        calmSteps_ += steps;
+        if (calmSteps_ >= 30) {
             frameRun_ = 0;
             return;
         }
     } else {
-        calmFrames_ = 0;
+        calmSteps_ = 0;
     }
     if (energy_ > 0.5)
         return;
@@ -158,6 +164,10 @@ void FolderMap::render()
         movingItemsGrouping_ = physics_.grouping();
     }
     for (size_t i = 0; i < moving->size(); ++i) {
+        // The items lie scattered in memory: each is asked for a few dots
+        // ahead, so the waits for them overlap.
+        if (i + 16 < movingItems_.size() && movingItems_[i + 16])
+            __builtin_prefetch(movingItems_[i + 16]);
         const FolderMapPhysics::Moving& each = (*moving)[i];
         if (movingItems_[i] && !each.dot->parked)
             show(movingItems_[i], *each.id, *each.dot);

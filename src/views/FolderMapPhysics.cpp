@@ -7,6 +7,9 @@ namespace {
 
 double squared(QPointF p) { return p.x() * p.x() + p.y() * p.y(); }
 
+// How many dots ahead of the one it moves a step fetches from memory.
+constexpr int prefetchAhead = 16;
+
 } // namespace
 
 double FolderMapPhysics::fanStep(const MapHubSpot& hub, int count, double side)
@@ -82,7 +85,9 @@ void FolderMapPhysics::setKeepOut(const std::vector<QRectF>& boxes, double margi
 
 const QRectF* FolderMapPhysics::keepOutAt(QPointF at) const
 {
-    if (keepOutCells_.empty() || !keepOutArea_.contains(at))
+    // QRectF::contains, written out: it is asked for every free dot of every step.
+    if (keepOutCells_.empty() || at.x() < keepOutArea_.left() || at.x() > keepOutArea_.right() || at.y() < keepOutArea_.top()
+        || at.y() > keepOutArea_.bottom())
         return nullptr;
     const size_t column = size_t((at.x() - keepOutArea_.left()) / cellSide);
     const size_t row = size_t((at.y() - keepOutArea_.top()) / cellSide);
@@ -258,6 +263,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             parkedSince.push_back(id);
     };
     double largest = 0;
+    const bool keepingOut = !keepOutCells_.empty();
     auto run = [&](Group& group) {
         const MapHubSpot* hub = group.hub;
         const int count = int(group.dots.size());
@@ -270,6 +276,12 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             moving = fanLimit;
         }
         for (int i = 0; i < moving; ++i) {
+            // The dots lie scattered in the table: each is asked for from
+            // memory well before its turn, so the waits overlap instead of
+            // coming one after the other (most of a big swirl's step).
+            if (i + prefetchAhead < moving)
+                if (const MapDot* later = group.dots[size_t(i + prefetchAhead)])
+                    __builtin_prefetch(later);
             MapDot* dot = group.dots[size_t(i)];
             if (!dot)
                 continue;
@@ -291,11 +303,11 @@ double FolderMapPhysics::step(const MapField& field, bool again)
                 const QPointF u = d / r;
                 a = -0.01 * (r - lane) * u + field.swirl * QPointF(-u.y(), u.x());
             }
-            for (int j = std::max(0, i - 6); j <= std::min(count - 1, i + 6); ++j) {
-                if (j == i || (hub && j >= fanLimit))
-                    continue;
+            // A hub's parked dots beyond its fan push no one.
+            const int last = std::min({count - 1, i + 6, hub ? fanLimit - 1 : count - 1});
+            for (int j = std::max(0, i - 6); j <= last; ++j) {
                 const MapDot* other = group.dots[size_t(j)];
-                if (!other)
+                if (j == i || !other)
                     continue;
                 const QPointF delta = p - other->position;
                 const double q = squared(delta);
@@ -314,7 +326,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
                 if (apart < least)
                     moved = hub->position + (apart > 0.01 ? from / apart : QPointF(std::cos(hub->angle), std::sin(hub->angle))) * least;
             }
-            QPointF clamped = kept(field, moved);
+            QPointF clamped(std::clamp(moved.x(), inside.left(), inside.right()), std::clamp(moved.y(), inside.top(), inside.bottom()));
             if (clamped.x() != moved.x())
                 v.setX(0);
             if (clamped.y() != moved.y())
@@ -322,7 +334,7 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             // A free dot swirls round the names; a folder's file rests where
             // no name is put, and on its way passes under one, never stopping
             // behind it.
-            if (!hub)
+            if (!hub && keepingOut && keepOutAt(clamped))
                 clamped = keptOut(clamped, v, inside);
             largest = std::max(largest, std::abs(clamped.x() - p.x()) + std::abs(clamped.y() - p.y()));
             dot->position = clamped;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+// When the map's next motion frame comes, and how many motion steps a frame
+// takes. The motion steps at one pace of the clock whatever the frame rate:
+// a frame takes the steps the time since the last one holds (two at the
+// quickest rate), so at a slower rate the dots move just as fast and come to
+// rest where they would have. A dear frame (its steps, its drawing) or one
+// that came late puts the next one further off: on a busy machine the map's
+// motion asks at most about a third of the window's thread and leaves it
+// time for its other work.
+class FramePace {
+public:
+    static constexpr qint64 quickestMs = 33;
+    static constexpr qint64 slowestMs = 100;
+    // The clock time of one motion step: two make the quickest frame.
+    static constexpr double stepMs = quickestMs / 2.0;
+    // A frame held up well past the slowest rate (a blocked thread) takes no
+    // more steps than this: the dots lose the rest of the time instead of
+    // leaping across the map.
+    static constexpr int mostSteps = 8;
+
+    // The loop starts at `now`; returns the wait until its first frame.
+    qint64 start(qint64 now);
+    // A frame begins at `now`: the motion steps it takes.
+    int stepsAt(qint64 now);
+    // A frame that began at stepsAt() ends at `now`, its drawing last costing
+    // `paintMs`: returns the wait until the next frame.
+    qint64 next(qint64 now, qint64 paintMs);
+
+private:
+    qint64 begun_ = 0;  // when the current frame began
+    qint64 due_ = 0;    // when it should have begun
+    double owed_ = 0;   // clock time not yet taken in steps
+};
