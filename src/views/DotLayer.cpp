@@ -135,8 +135,22 @@ QRect DotLayer::lay(const Laid& laid, int top, int bottom)
             continue;
         const auto* from = reinterpret_cast<const quint32*>(spriteBits + (y - at.y()) * spriteLine) + (left - at.x());
         auto* to = reinterpret_cast<quint32*>(bits_ + (y - area_.top()) * line_) + (left - area_.left());
-        // Most of a crowded map's rows are already covered by the dots above;
-        // on a calm one, most have nothing laid under them yet.
+        // A short row is laid pixel by pixel at once. A long one is looked at
+        // first: most of a crowded map's rows are already covered by the dots
+        // above, and on a calm one most have nothing laid under them yet.
+        if (width <= shortRow) {
+            for (int x = 0; x < width; ++x) {
+                const quint32 below = to[x];
+                const quint32 room = 255 - (below >> 24);
+                quint32 s = from[x];
+                if (room == 0 || s == 0)
+                    continue;
+                if (strength != 255)
+                    s = times(s, strength);
+                to[x] = below + (room == 255 ? s : times(s, room));
+            }
+            continue;
+        }
         quint32 open = 0;
         quint32 laidHere = 0;
         for (int x = 0; x < width; ++x) {

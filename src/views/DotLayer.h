@@ -42,6 +42,8 @@ private:
     // The layer in blocks of block × block pixels, each marked once found
     // wholly opaque: a sprite wholly over marked blocks is hidden.
     static constexpr int block = 4;
+    // Rows of up to this many coloured pixels are laid without a first look.
+    static constexpr int shortRow = 16;
     // Where a sprite has any colour: its box, and each row's first and last
     // such pixel (first > last for an empty row). A round dot is a third of
     // its square, and nothing outside it changes the layer.
