@@ -84,17 +84,27 @@ void readingFrame(benchmark::State& state)
             state.counters["first_ms"] = (threadSeconds() - cpu) * 1000;
     }
     std::vector<double> frames;
+    std::vector<double> paints;
     for (auto _ : state) {
         const double cpu = threadSeconds();
         scope.clock.advance(33);
+        const double drawn = threadSeconds();
         map.viewport()->render(&picture);
         const double spent = threadSeconds() - cpu;
         frames.push_back(spent * 1000);
+        paints.push_back((threadSeconds() - drawn) * 1000);
         state.SetIterationTime(spent);
     }
     std::sort(frames.begin(), frames.end());
     state.counters["p95_ms"] = frames[size_t(double(frames.size() - 1) * 0.95)];
     state.counters["worst_ms"] = frames.back();
+    // The drawing alone, without the motion's steps.
+    std::sort(paints.begin(), paints.end());
+    double paintSum = 0;
+    for (double each : paints)
+        paintSum += each;
+    state.counters["paint_ms"] = paintSum / double(paints.size());
+    state.counters["paint_p95_ms"] = paints[size_t(double(paints.size() - 1) * 0.95)];
 }
 
 // 10,000 or 50,000 new dots arriving: the showing of the listing with its

@@ -24,7 +24,6 @@ inline quint32 times(quint32 x, quint32 a)
 void DotLayer::begin(const QRect& area)
 {
     area_ = area;
-    used_ = QRect();
     if (pixels_.width() < area.width() || pixels_.height() < area.height()) {
         pixels_ = QImage(std::max(pixels_.width(), area.width()), std::max(pixels_.height(), area.height()),
             QImage::Format_ARGB32_Premultiplied);
@@ -34,6 +33,13 @@ void DotLayer::begin(const QRect& area)
     line_ = pixels_.bytesPerLine();
     blocksWide_ = (area.width() + block - 1) / block;
     covered_.assign(size_t(blocksWide_) * size_t((area.height() + block - 1) / block), 0);
+    laid_.clear();
+    sprites_.clear();
+    spriteShapes_.clear();
+    // A few thousand picture dots each have their own sprite: the shapes are
+    // started over now and then, never while a layer holds some.
+    if (shapes_.size() >= 4096)
+        shapes_.clear();
 }
 
 bool DotLayer::coveredOver(const QRect& box) const
@@ -63,40 +69,97 @@ void DotLayer::noteCovered(const QRect& box)
         }
 }
 
+const DotLayer::Shape& DotLayer::shapeOf(const QImage& sprite)
+{
+    const auto found = shapes_.find(sprite.cacheKey());
+    if (found != shapes_.end())
+        return found->second;
+    Shape shape;
+    shape.rows.resize(size_t(sprite.height()));
+    for (int y = 0; y < sprite.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(sprite.constScanLine(y));
+        int first = 0;
+        while (first < sprite.width() && row[first] == 0)
+            ++first;
+        int last = sprite.width() - 1;
+        while (last >= first && row[last] == 0)
+            --last;
+        shape.rows[size_t(y)] = {short(first), short(last)};
+        if (first <= last)
+            shape.box |= QRect(first, y, last - first + 1, 1);
+    }
+    return shapes_.emplace(sprite.cacheKey(), std::move(shape)).first->second;
+}
+
 void DotLayer::layUnder(const QImage& sprite, QPoint at, double opacity)
 {
     if (sprite.format() != QImage::Format_ARGB32_Premultiplied) {
         layUnder(sprite.convertToFormat(QImage::Format_ARGB32_Premultiplied), at, opacity);
         return;
     }
-    const QRect box = QRect(at, sprite.size()) & area_;
     // The opacity in 256ths, then 255ths, as the raster engine takes a painter's.
     const long steps = std::clamp(std::lround(opacity * 256), 0L, 256L);
     const quint32 strength = steps == 256 ? 255 : quint32(steps * 255) >> 8;
-    if (box.isEmpty() || strength == 0)
+    if (strength == 0 || !QRect(at, sprite.size()).intersects(area_))
         return;
+    // Dots in a row mostly share one sprite: it is kept once.
+    if (sprites_.empty() || sprites_.back().cacheKey() != sprite.cacheKey()) {
+        sprites_.push_back(sprite);
+        spriteShapes_.push_back(&shapeOf(sprite));
+    }
+    const QRect box = spriteShapes_.back()->box.translated(at) & area_;
+    if (box.isEmpty())
+        return;
+    laid_.push_back(Laid {box, at, int(sprites_.size()) - 1, strength});
+}
+
+QRect DotLayer::lay(const Laid& laid, int top, int bottom)
+{
+    const QRect box(QPoint(laid.box.left(), std::max(laid.box.top(), top)), QPoint(laid.box.right(), std::min(laid.box.bottom(), bottom)));
     // Where the sprites above already hide everything, the sprite is not looked at.
     const QRect inLayer = box.translated(-area_.topLeft());
     if (coveredOver(inLayer))
-        return;
-    used_ |= box;
-    const int width = box.width();
+        return {};
+    const QImage& sprite = sprites_[size_t(laid.sprite)];
+    const Shape& shape = *spriteShapes_[size_t(laid.sprite)];
+    const quint32 strength = laid.strength;
+    const QPoint at = laid.at;
     const uchar* spriteBits = sprite.constBits();
     const qsizetype spriteLine = sprite.bytesPerLine();
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const quint32*>(spriteBits + (y - at.y()) * spriteLine) + (box.left() - at.x());
-        auto* to = reinterpret_cast<quint32*>(bits_ + (y - area_.top()) * line_) + (box.left() - area_.left());
-        // Most of a crowded map's rows are already covered by the dots above;
-        // on a calm one, most have nothing laid under them yet.
+        // Only the row's coloured pixels: the clear ones would change nothing.
+        const auto [first, last] = shape.rows[size_t(y - at.y())];
+        const int left = std::max(box.left(), at.x() + first);
+        const int width = std::min(box.right(), at.x() + last) - left + 1;
+        if (width <= 0)
+            continue;
+        const auto* from = reinterpret_cast<const quint32*>(spriteBits + (y - at.y()) * spriteLine) + (left - at.x());
+        auto* to = reinterpret_cast<quint32*>(bits_ + (y - area_.top()) * line_) + (left - area_.left());
+        // A short row is laid pixel by pixel at once. A long one is looked at
+        // first: most of a crowded map's rows are already covered by the dots
+        // above, and on a calm one most have nothing laid under them yet.
+        if (width <= shortRow) {
+            for (int x = 0; x < width; ++x) {
+                const quint32 below = to[x];
+                const quint32 room = 255 - (below >> 24);
+                quint32 s = from[x];
+                if (room == 0 || s == 0)
+                    continue;
+                if (strength != 255)
+                    s = times(s, strength);
+                to[x] = below + (room == 255 ? s : times(s, room));
+            }
+            continue;
+        }
         quint32 open = 0;
-        quint32 laid = 0;
+        quint32 laidHere = 0;
         for (int x = 0; x < width; ++x) {
             open |= ~to[x];
-            laid |= to[x];
+            laidHere |= to[x];
         }
         if (open < 0x01000000)
             continue;
-        if (laid == 0) {
+        if (laidHere == 0) {
             if (strength == 255)
                 std::memcpy(to, from, size_t(width) * 4);
             else
@@ -116,22 +179,43 @@ void DotLayer::layUnder(const QImage& sprite, QPoint at, double opacity)
         }
     }
     noteCovered(inLayer);
+    return box;
 }
 
 void DotLayer::end(QPainter* painter)
 {
-    if (used_.isEmpty())
+    if (laid_.empty())
         return;
-    const QRect source = used_.translated(-area_.topLeft());
-    // In bands: the raster engine shares a copy of more rows than this out to
-    // helper threads and waits for them, which on a busy machine costs the
-    // window far more than the copy itself.
-    constexpr int band = 64;
-    for (int top = 0; top < source.height(); top += band) {
-        const int rows = std::min(band, source.height() - top);
-        painter->drawImage(used_.topLeft() + QPoint(0, top), pixels_, QRect(source.left(), source.top() + top, source.width(), rows));
+    // Each band's sprites in laying order (a sprite across two bands is in
+    // both), so every pixel takes its sprites in the same order as before.
+    const int bands = (area_.height() + band - 1) / band;
+    bandFirst_.assign(size_t(bands) + 1, 0);
+    const auto bandOf = [this](int y) { return (y - area_.top()) / band; };
+    for (const Laid& laid : laid_)
+        for (int b = bandOf(laid.box.top()); b <= bandOf(laid.box.bottom()); ++b)
+            ++bandFirst_[size_t(b) + 1];
+    for (int b = 0; b < bands; ++b)
+        bandFirst_[size_t(b) + 1] += bandFirst_[size_t(b)];
+    inBand_.resize(size_t(bandFirst_[size_t(bands)]));
+    std::vector<int> next(bandFirst_.begin(), bandFirst_.end() - 1);
+    for (size_t i = 0; i < laid_.size(); ++i)
+        for (int b = bandOf(laid_[i].box.top()); b <= bandOf(laid_[i].box.bottom()); ++b)
+            inBand_[size_t(next[size_t(b)]++)] = int(i);
+    for (int b = 0; b < bands; ++b) {
+        const int top = area_.top() + b * band;
+        const int bottom = std::min(top + band, area_.top() + area_.height()) - 1;
+        QRect used;
+        for (int k = bandFirst_[size_t(b)]; k < bandFirst_[size_t(b) + 1]; ++k)
+            used |= lay(laid_[size_t(inBand_[size_t(k)])], top, bottom);
+        if (used.isEmpty())
+            continue;
+        const QRect source = used.translated(-area_.topLeft());
+        painter->drawImage(used.topLeft(), pixels_, source);
+        // Emptied while its rows are still at hand.
+        for (int y = source.top(); y <= source.bottom(); ++y)
+            std::memset(bits_ + y * line_ + source.left() * 4, 0, size_t(source.width()) * 4);
     }
-    for (int y = source.top(); y <= source.bottom(); ++y)
-        std::memset(bits_ + y * line_ + source.left() * 4, 0, size_t(source.width()) * 4);
-    used_ = QRect();
+    laid_.clear();
+    sprites_.clear();
+    spriteShapes_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -23,16 +24,50 @@ public:
     void end(QPainter* painter);
 
 private:
+    // A sprite to lay, noted by layUnder() and laid by end().
+    struct Laid {
+        QRect box; // device pixels, inside the area
+        QPoint at;
+        int sprite; // in sprites_
+        quint32 strength; // the opacity in 255ths
+    };
+    // The layer is laid and drawn a band of rows at a time: the band's
+    // picture stays in the processor's cache while thousands of sprites go
+    // into it, where laid straight into a picture of the whole view nearly
+    // every row of every sprite was a trip to memory. A band is also as
+    // many rows as the raster engine draws on this thread: it shares a copy
+    // of more rows than that out to helper threads and waits for them, which
+    // on a busy machine costs the window far more than the copy itself.
+    static constexpr int band = 64;
     // The layer in blocks of block × block pixels, each marked once found
     // wholly opaque: a sprite wholly over marked blocks is hidden.
     static constexpr int block = 4;
+    // Rows of up to this many coloured pixels are laid without a first look.
+    static constexpr int shortRow = 16;
+    // Where a sprite has any colour: its box, and each row's first and last
+    // such pixel (first > last for an empty row). A round dot is a third of
+    // its square, and nothing outside it changes the layer.
+    struct Shape {
+        QRect box;
+        std::vector<std::pair<short, short>> rows;
+    };
+    const Shape& shapeOf(const QImage& sprite);
+    // Lays the part of `laid` in the rows `top` to `bottom`; returns the box it touched.
+    QRect lay(const Laid& laid, int top, int bottom);
     bool coveredOver(const QRect& box) const; // `box` in the layer's own pixels
     void noteCovered(const QRect& box);
     QImage pixels_; // transparent outside a layer's lifetime
     uchar* bits_ = nullptr;
     qsizetype line_ = 0;
     QRect area_;
-    QRect used_;
     std::vector<uchar> covered_;
     int blocksWide_ = 0;
+    std::vector<QImage> sprites_; // kept until end(): a sprite handed in may be a passing copy
+    std::vector<const Shape*> spriteShapes_; // beside sprites_
+    // The shapes of the sprites seen lately, by their pictures' keys: a map's
+    // dots share a few dozen plain sprites, and a picture dot keeps its own.
+    std::unordered_map<qint64, Shape> shapes_;
+    std::vector<Laid> laid_;      // in the order laid, front first
+    std::vector<int> bandFirst_;  // where each band's list starts in inBand_
+    std::vector<int> inBand_;     // every band's sprites, front first, as indices into laid_
 };

@@ -1002,26 +1002,6 @@ void FolderMap::paintEvent(QPaintEvent* event)
         requestPaint();
 }
 
-void FolderMap::drawBackground(QPainter* painter, const QRectF& rect)
-{
-    const bool d = dark(this);
-    painter->fillRect(rect, VK::background().resolved(d));
-    // Background dust: faint specks that drift while the map is busy.
-    painter->save();
-    painter->resetTransform();
-    painter->setPen(Qt::NoPen);
-    const QSize size = viewport()->size();
-    const QColor speck = alpha(VK::accent().resolved(d), 0.35);
-    for (int i = 0; i < 48; ++i) {
-        const quint32 h = quint32(i) * 2654435761u;
-        const double x = std::fmod((h % 10007) / 10007.0 * size.width() + decorTime_ * (3 + h % 5), size.width());
-        const double y = std::fmod(((h >> 8) % 10009) / 10009.0 * size.height() + decorTime_ * (2 + h % 3), size.height());
-        painter->setBrush(alpha(speck, 0.3 + 0.7 * ((h >> 4) % 100) / 100.0));
-        painter->drawEllipse(QPointF(x, y), 1.2, 1.2);
-    }
-    painter->restore();
-}
-
 // ---------------------------------------------------------------- readings
 
 std::optional<qint64> FolderMap::wholeNumber(const QString& shown)

@@ -247,6 +247,32 @@ void FolderMap::ripple(double radius, double scale, const QColor& color, double 
     addEffect(ring);
 }
 
+void FolderMap::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    const bool d = VK::isDark(this);
+    // Filled in device pixels, a band of rows at a time: the raster engine
+    // shares a fill of more rows out to helper threads and waits for them,
+    // which on a busy machine costs the window far more than the fill.
+    painter->save();
+    const QRect device = painter->transform().mapRect(rect).toAlignedRect();
+    painter->resetTransform();
+    const QColor ground = VK::background().resolved(d);
+    for (int top = device.top(); top <= device.bottom(); top += 64)
+        painter->fillRect(QRect(device.left(), top, device.width(), std::min(64, device.bottom() + 1 - top)), ground);
+    // Background dust: faint specks that drift while the map is busy.
+    painter->setPen(Qt::NoPen);
+    const QSize size = viewport()->size();
+    const QColor speck = alpha(VK::accent().resolved(d), 0.35);
+    for (int i = 0; i < 48; ++i) {
+        const quint32 h = quint32(i) * 2654435761u;
+        const double x = std::fmod((h % 10007) / 10007.0 * size.width() + decorTime_ * (3 + h % 5), size.width());
+        const double y = std::fmod(((h >> 8) % 10009) / 10009.0 * size.height() + decorTime_ * (2 + h % 3), size.height());
+        painter->setBrush(alpha(speck, 0.3 + 0.7 * ((h >> 4) % 100) / 100.0));
+        painter->drawEllipse(QPointF(x, y), 1.2, 1.2);
+    }
+    painter->restore();
+}
+
 void FolderMap::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawForeground(painter, rect);
