@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -145,6 +146,51 @@ void firstDots(benchmark::State& state)
     }
 }
 
+// A first plan coming to 10,000 or 50,000 dots that already swirl, as the
+// first look's plan comes while the files are read: the showing (show_ms),
+// then every turn for two seconds of frames, the plan's slices that reach the
+// dots between them included (longest_turn_ms: a slice, a frame's motion or a
+// paint, each its own turn of the window as in the program).
+void firstPlan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MotionScope scope(false);
+        Folder folder(int(state.range(0)));
+        const VizeVuzi plan = std::exchange(folder.plan, VizeVuzi());
+        FolderMap map;
+        map.resize(1280, 800);
+        map.show();
+        map.setOnScreenOverride(true);
+        map.show(folder.items, folder.plan, {});
+        map.placeAllDots();
+        map.setEnergy(1.0);
+        QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 10; ++i) {
+            scope.clock.advance(33);
+            map.viewport()->render(&picture);
+        }
+        double cpu = threadSeconds();
+        map.show(folder.items, plan, {});
+        state.counters["show_ms"] = (threadSeconds() - cpu) * 1000;
+        double longestSlice = 0, longestStep = 0, longestPaint = 0;
+        for (int i = 0; i < 60; ++i) {
+            cpu = threadSeconds();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longestSlice = std::max(longestSlice, threadSeconds() - cpu);
+            cpu = threadSeconds();
+            scope.clock.advance(33);
+            longestStep = std::max(longestStep, threadSeconds() - cpu);
+            cpu = threadSeconds();
+            map.viewport()->render(&picture);
+            longestPaint = std::max(longestPaint, threadSeconds() - cpu);
+        }
+        state.counters["longest_slice_ms"] = longestSlice * 1000;
+        state.counters["longest_step_ms"] = longestStep * 1000;
+        state.counters["longest_paint_ms"] = longestPaint * 1000;
+        state.counters["placed"] = map.allDotsPlaced() ? 1 : 0;
+    }
+}
+
 // Zuro of 5,000 files with motion on: frames at 30 a second from the first
 // take-off to the last landing, the mover never holding a wave back.
 void sortFlight(benchmark::State& state)
@@ -196,6 +242,7 @@ void sortFlight(benchmark::State& state)
 BENCHMARK(frame)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(readingFrame)->Args({0, 10000})->Args({1, 10000})->Args({0, 50000})->Args({1, 50000})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(firstDots)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstPlan)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -10,7 +10,10 @@ ReadingQueue::ReadingQueue(std::vector<DariVado> files, std::function<bool(const
     : files_(std::move(files))
     , readsBig_(std::move(readsBig))
 {
-    const auto rest = std::stable_partition(files_.begin(), files_.end(), Analyzer::listensTo);
+    // The run hands the files over with the sounds first already.
+    const auto rest = std::is_partitioned(files_.begin(), files_.end(), Analyzer::listensTo)
+        ? std::partition_point(files_.begin(), files_.end(), Analyzer::listensTo)
+        : std::stable_partition(files_.begin(), files_.end(), Analyzer::listensTo);
     sounds_ = size_t(rest - files_.begin());
     soundsLeft_ = int(sounds_);
     lastHeardMs_ = Clock::shared().elapsedMs();

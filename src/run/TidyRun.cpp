@@ -342,6 +342,9 @@ TidyRun::Prepared TidyRun::prepare(std::vector<DariVado> listed, const QHash<QSt
             prepared.unread.push_back(file);
     }
     std::stable_sort(prepared.unread.begin(), prepared.unread.end(), [](const DariVado& a, const DariVado& b) { return a.size < b.size; });
+    // The sounds first, as the reading queue takes them: moving tens of
+    // thousands of records there held the window.
+    std::stable_partition(prepared.unread.begin(), prepared.unread.end(), Analyzer::listensTo);
     return prepared;
 }
 
@@ -490,7 +493,7 @@ void TidyRun::readAll(std::vector<DariVado> unread)
     }
     if (reading->left > firstLookFiles) {
         const quint64 generation = generation_;
-        Clock::shared().after(firstLookMs, this, [this, generation] { firstLook(generation); });
+        Clock::shared().after(firstLookMs, this, [this, generation] { step([this, generation] { firstLook(generation); }); });
     }
     reading->lastResultMs = Clock::shared().elapsedMs();
     // Every result is remembered: room for them all at once instead of growing step by step.
@@ -621,6 +624,7 @@ void TidyRun::received(const DariVado& result, const Line& line, std::optional<D
     // The run's copy is made here, so what the window frees later is its own.
     replaced.emplace(std::exchange(items_[size_t(*at)], result));
     filesChanged();
+    keepCopyCurrent(size_t(*at));
     remember(result);
     ++readCount_;
     Q_EMIT itemRead(result.id, line);
@@ -630,12 +634,22 @@ void TidyRun::firstLook(quint64 generation)
 {
     if (generation != generation_ || phase_ != Phase::reading || !plan_.buckets.empty())
         return;
+    // A big folder's files are copied for the planner a slice per turn, the
+    // readings that land meanwhile going into the copy as they come.
+    shareFilesThen(generation, [this, generation](std::shared_ptr<const std::vector<DariVado>> files) {
+        if (generation == generation_ && phase_ == Phase::reading && plan_.buckets.empty())
+            planFirstLook(generation, std::move(files));
+    });
+}
+
+void TidyRun::planFirstLook(quint64 generation, std::shared_ptr<const std::vector<DariVado>> shared)
+{
     Planner::Options options;
     options.rules = ruleStore_.rules();
     options.known = taught_.clues();
     const QString root = folder_.value_or(QStringLiteral("/"));
     const QPointer<TidyRun> self(this);
-    background_.start([self, generation, files = itemsShared(), root, options] {
+    background_.start([self, generation, files = std::move(shared), root, options] {
         auto plan = std::make_shared<VizeVuzi>(Planner::plan(*files, root, options));
         deliver(self, [self, generation, plan] {
             if (generation != self->generation_ || self->phase_ != Phase::reading || !self->plan_.buckets.empty()
@@ -713,47 +727,6 @@ void TidyRun::findCopies(quint64 generation)
     shareFilesThen(generation, [this, generation, count](std::shared_ptr<const std::vector<DariVado>> files) {
         hashCopies(generation, count, std::move(files));
     });
-}
-
-void TidyRun::shareFilesThen(quint64 generation, std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then)
-{
-    // Copying every record of a big folder for the workers held the window for
-    // a frame or more: among the run's steps it is copied a slice per turn.
-    constexpr size_t copyInSlicesFrom = 1000;
-    if (itemsSnapshot_ || !inSteps_ || items_.size() < copyInSlicesFrom) {
-        then(itemsShared());
-        return;
-    }
-    auto copy = std::make_shared<std::vector<DariVado>>();
-    copy->reserve(items_.size());
-    copySlice(generation, filesVersion_, std::move(copy), std::move(then));
-}
-
-void TidyRun::copySlice(quint64 generation, quint64 version, std::shared_ptr<std::vector<DariVado>> copy,
-    std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then)
-{
-    if (generation != generation_)
-        return;
-    if (version != filesVersion_) {
-        // The files changed under the copy: it starts over from them as they are now.
-        shareFilesThen(generation, std::move(then));
-        return;
-    }
-    constexpr qint64 sliceMs = 4;
-    QElapsedTimer slice;
-    slice.start();
-    while (copy->size() < items_.size() && slice.elapsed() < sliceMs) {
-        const size_t end = std::min(items_.size(), copy->size() + 256);
-        copy->insert(copy->end(), items_.begin() + qsizetype(copy->size()), items_.begin() + qsizetype(end));
-    }
-    if (copy->size() < items_.size()) {
-        later([this, generation, version, copy = std::move(copy), then = std::move(then)]() mutable {
-            copySlice(generation, version, std::move(copy), std::move(then));
-        });
-        return;
-    }
-    itemsSnapshot_ = std::move(copy);
-    then(itemsSnapshot_);
 }
 
 void TidyRun::hashCopies(quint64 generation, int count, std::shared_ptr<const std::vector<DariVado>> shared)
@@ -997,41 +970,6 @@ bool TidyRun::improveWithModel(quint64 generation)
         });
     });
     return true;
-}
-
-std::shared_ptr<const std::vector<DariVado>> TidyRun::presentShared() const
-{
-    if (!presentSnapshot_) {
-        if (movedAway_.isEmpty()) {
-            presentSnapshot_ = itemsShared();
-        } else {
-            auto files = std::make_shared<std::vector<DariVado>>();
-            files->reserve(items_.size());
-            for (const DariVado& file : items_)
-                if (!movedAway_.contains(file.id))
-                    files->push_back(file);
-            presentSnapshot_ = std::move(files);
-        }
-    }
-    return presentSnapshot_;
-}
-
-std::shared_ptr<const std::vector<DariVado>> TidyRun::itemsShared() const
-{
-    if (!itemsSnapshot_)
-        itemsSnapshot_ = std::make_shared<const std::vector<DariVado>>(items_);
-    return itemsSnapshot_;
-}
-
-void TidyRun::filesChanged()
-{
-    ++filesVersion_;
-    // A snapshot is a copy of every file: the last holder frees it, and that
-    // should not be the window.
-    if (itemsSnapshot_)
-        dropLater(std::move(itemsSnapshot_));
-    if (presentSnapshot_)
-        dropLater(std::move(presentSnapshot_));
 }
 
 const Bucket* TidyRun::plannedBucket(const QUuid& fileID) const

@@ -325,6 +325,7 @@ private:
     void received(const DariVado& result, const Line& line, std::optional<DariVado>& replaced);
     void remember(const DariVado& file);
     void firstLook(quint64 generation);
+    void planFirstLook(quint64 generation, std::shared_ptr<const std::vector<DariVado>> files);
     void watchdog(const std::shared_ptr<Reading>& reading);
     void finishReading(quint64 generation);
     void findCopies(quint64 generation);
@@ -332,8 +333,20 @@ private:
     // Calls `then` with the shared copy of the files; a big folder's copy is
     // made a slice per turn when the run's steps are running.
     void shareFilesThen(quint64 generation, std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then);
-    void copySlice(quint64 generation, quint64 version, std::shared_ptr<std::vector<DariVado>> copy,
-        std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then);
+    // Calls `then` with the shared present files, as presentShared() has them;
+    // made a slice per turn like shareFilesThen's where that can be.
+    void presentFilesThen(std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then);
+    // A copy of the files made a slice per turn, and who waits for it.
+    struct SlicedCopy {
+        quint64 generation = 0;
+        quint64 version = 0; // filesVersion_ the copied part is current with
+        std::vector<DariVado> files;
+        std::vector<std::function<void(std::shared_ptr<const std::vector<DariVado>>)>> waiting;
+    };
+    void copySlice(const std::shared_ptr<SlicedCopy>& copy);
+    // The file at `changed` was just replaced by its reading (filesChanged()
+    // was called for it): the copy under way takes it along.
+    void keepCopyCurrent(size_t changed);
     void namePlaces(quint64 generation);
     void makePlan(quint64 generation);
     // Lets the local language model improve the plan on screen when it is
@@ -399,6 +412,8 @@ private:
     // either drops them (filesChanged()).
     mutable std::shared_ptr<const std::vector<DariVado>> itemsSnapshot_;
     mutable std::shared_ptr<const std::vector<DariVado>> presentSnapshot_;
+    // The copy of items_ being made a slice per turn, if any.
+    std::shared_ptr<SlicedCopy> copying_;
     QSet<QUuid> movedToDuplicates_;
     int readCount_ = 0;
     int reportedCount_ = 0; // readCount_ when progress was last reported

@@ -625,16 +625,21 @@ void TidyRun::countUnsure()
         unsureCount_ = int(Reasons::unsure(presentFiles(), plan_, taught_.sources()).size());
         return;
     }
-    const QPointer<TidyRun> self(this);
-    background_.start([self, ticket, files = presentShared(), plan = plan_, sources = taught_.sources()] {
-        const int count = int(Reasons::unsure(*files, plan, sources).size());
-        deliver(self, [self, ticket, count] {
-            if (ticket != self->unsureTicket_)
-                return;
-            self->unsureCount_ = count;
-            Q_EMIT self->planEdited();
+    auto countOn = [this, ticket, plan = plan_, sources = taught_.sources()](std::shared_ptr<const std::vector<DariVado>> files) {
+        if (ticket != unsureTicket_)
+            return;
+        const QPointer<TidyRun> self(this);
+        background_.start([self, ticket, files = std::move(files), plan, sources] {
+            const int count = int(Reasons::unsure(*files, plan, sources).size());
+            deliver(self, [self, ticket, count] {
+                if (ticket != self->unsureTicket_)
+                    return;
+                self->unsureCount_ = count;
+                Q_EMIT self->planEdited();
+            });
         });
-    });
+    };
+    presentFilesThen(std::move(countOn));
 }
 
 void TidyRun::countDuplicates()
@@ -695,7 +700,6 @@ TidyRun::ScoreInput TidyRun::scoreInput() const
 {
     ScoreInput input;
     input.name = folderName(*folder_);
-    input.present = presentShared();
     input.sources = taught_.sources();
     const QString home = QDir::homePath();
     for (const auto& project : input.sources.known.projects) {
@@ -739,7 +743,9 @@ TidyScore::Assessment TidyRun::assessScore()
     if (!folder_)
         return {};
     ++scoreTicket_; // a score still being made elsewhere is older than this one
-    keepScore(scoreInput().assess());
+    ScoreInput input = scoreInput();
+    input.present = presentShared();
+    keepScore(input.assess());
     return lastAssessment_;
 }
 
@@ -754,18 +760,21 @@ void TidyRun::assessScoreThen(std::function<void()> then)
     const quint64 generation = generation_;
     const quint64 ticket = ++scoreTicket_;
     auto input = std::make_shared<ScoreInput>(scoreInput());
-    background_.start([self, generation, ticket, input, then = std::move(then)] {
-        auto assessment = std::make_shared<TidyScore::Assessment>(input->assess());
-        deliver(self, [self, generation, ticket, assessment, then] {
-            if (generation != self->generation_)
-                return;
-            if (ticket == self->scoreTicket_)
-                self->keepScore(*assessment);
-            // The score panel redraws for the new score; what waited for it
-            // (the done card after a sort) takes a turn of its own.
-            self->later([self, generation, then] {
-                if (generation == self->generation_)
-                    then();
+    presentFilesThen([this, self, generation, ticket, input, then = std::move(then)](std::shared_ptr<const std::vector<DariVado>> present) {
+        input->present = std::move(present);
+        background_.start([self, generation, ticket, input, then] {
+            auto assessment = std::make_shared<TidyScore::Assessment>(input->assess());
+            deliver(self, [self, generation, ticket, assessment, then] {
+                if (generation != self->generation_)
+                    return;
+                if (ticket == self->scoreTicket_)
+                    self->keepScore(*assessment);
+                // The score panel redraws for the new score; what waited for it
+                // (the done card after a sort) takes a turn of its own.
+                self->later([self, generation, then] {
+                    if (generation == self->generation_)
+                        then();
+                });
             });
         });
     });

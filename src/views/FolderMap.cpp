@@ -466,8 +466,7 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
 {
     fileOf_ = std::move(fileOf);
     takeFiles(items);
-    plan_ = plan;
-    indexPlan();
+    keepPlan(plan);
     std::vector<QUuid> shown;
     shown.reserve(items.size());
     for (const DariVado& item : items)
@@ -493,6 +492,7 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
                 ++it;
                 continue;
             }
+            forgetParked(it.value()->item);
             delete it.value()->item;
             delete it.value();
             physics_.dots.remove(it.key());
@@ -622,10 +622,8 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
 
 void FolderMap::refresh(const VizeVuzi& plan, const QSet<QUuid>& away)
 {
-    if (&plan != &plan_) {
-        plan_ = plan;
-        indexPlan();
-    }
+    if (&plan != &plan_)
+        keepPlan(plan);
     for (const Bucket& bucket : plan.buckets) {
         auto found = hubs_.find(bucket.id);
         if (found == hubs_.end())

@@ -311,6 +311,8 @@ private:
     void removeDots(const QSet<QUuid>& fileIDs);
     // The dot's item and motion go; its place in the order stays for removeDots.
     void dropNode(const QUuid& fileID);
+    // A dot's drawing goes: the motion's list of dots to hide lets go of it.
+    void forgetParked(const FolderMapItems::DotItem* item);
     static QImage blank(bool dark, std::optional<DariVado::Kind> kind);
     // Reading moments and the caption.
     void nextDiscovery();
@@ -372,8 +374,9 @@ private:
     void orderAfresh();
     // The dot's folder, dimming and border as the plan has them.
     void applyPlan(const QUuid& id, bool dark);
-    // Which of the plan's folders holds each file: the plan's own lookup walks every folder's list.
-    void indexPlan();
+    // Takes a copy of `plan`, with which of its folders holds each file (the
+    // plan's own lookup walks every folder's list).
+    void keepPlan(const VizeVuzi& plan);
     const Bucket* bucketOf(const QUuid& fileID) const;
     void loadPicture(const QUuid& id);
     void resizeNodes();
@@ -404,9 +407,6 @@ private:
     QGraphicsScene* scene_;
     FolderMapPhysics physics_;
     QHash<QUuid, Node*> nodeItems_;
-    // The items of the dots the motion moves, in its order, as of its grouping movingItemsGrouping_.
-    std::vector<FolderMapItems::DotItem*> movingItems_;
-    unsigned movingItemsGrouping_ = 0;
     std::map<QUuid, std::unique_ptr<Hub>> hubs_;
     std::vector<QUuid> hubOrder_;
     std::vector<Zone> zones_;

@@ -167,9 +167,17 @@ void FolderMap::placeDot(const Unplaced& waiting, bool dark, double side)
     item->setPos(dot.position);
 }
 
-void FolderMap::indexPlan()
+void FolderMap::keepPlan(const VizeVuzi& plan)
 {
-    bucketOfFile_ = plan_.bucketIndex();
+    // A plan whose folders hold the same files as before keeps the index: a
+    // big folder's plan comes again with every change to its files, and
+    // indexing every file took milliseconds each time.
+    bool sameFiles = plan.buckets.size() == plan_.buckets.size();
+    for (size_t i = 0; sameFiles && i < plan.buckets.size(); ++i)
+        sameFiles = plan.buckets[i].itemIDs == plan_.buckets[i].itemIDs;
+    plan_ = plan;
+    if (!sameFiles)
+        bucketOfFile_ = plan_.bucketIndex();
 }
 
 DotItem* FolderMap::makeNode(const QUuid& id, bool d)
@@ -187,6 +195,7 @@ DotItem* FolderMap::makeNode(const QUuid& id, bool d)
     dot.position = middle();
     lastMiddle_ = lastMiddle_.value_or(dot.position);
     dot.velocity = speed * QPointF(std::cos(theta), std::sin(theta));
+    dot.item = item;
     physics_.dots.insert(id, dot);
     physics_.changed();
     item->setPos(dot.position);

@@ -122,17 +122,17 @@ void FolderMap::render()
     // A dot parked since the last frame is hidden once. Most dots of a big
     // folder wait parked in their hubs: a frame then walks past them without
     // going to their items.
-    for (const QUuid& id : std::exchange(physics_.parkedSince, {})) {
-        const auto dot = physics_.dots.constFind(id);
-        Node* node = nodeItems_.value(id);
-        if (!node || dot == physics_.dots.cend() || !dot->parked)
-            continue;
+    for (const FolderMapPhysics::Parked& parked : std::exchange(physics_.parkedSince, {})) {
         // A parked dot is not drawn at all, not even at no opacity; it stands on its hub.
-        node->item->setPos(dot->position);
-        node->item->setVisible(false);
-        node->item->setOpacity(0);
+        parked.item->setPos(parked.at);
+        parked.item->setVisible(false);
+        parked.item->setOpacity(0);
     }
-    const auto show = [this](DotItem* item, const QUuid& id, const MapDot& dot) {
+    // After the hiding: a dot parked and let go again since the last frame is shown.
+    const auto show = [this](const QUuid& id, const MapDot& dot) {
+        DotItem* item = dot.item;
+        if (!item)
+            return;
         item->setPos(dot.position);
         const bool hovered = hovered_ == id;
         item->setScale(hovered ? 1.5 : 1.0);
@@ -145,34 +145,16 @@ void FolderMap::render()
             opacity = 0.15;
         item->setOpacity(opacity);
     };
-    const auto* moving = physics_.moving();
-    if (!moving) {
-        for (auto it = physics_.dots.constBegin(); it != physics_.dots.constEnd(); ++it)
-            if (Node* node = it->parked ? nullptr : nodeItems_.value(it.key()))
-                show(node->item, it.key(), it.value());
-        drawLinks();
-        return;
-    }
-    // The moving dots' items are looked up once per grouping of the motion, not every frame.
-    if (movingItemsGrouping_ != physics_.grouping() || movingItems_.size() != moving->size()) {
-        movingItems_.clear();
-        movingItems_.reserve(moving->size());
-        for (const FolderMapPhysics::Moving& each : *moving) {
-            Node* node = nodeItems_.value(*each.id);
-            movingItems_.push_back(node ? node->item : nullptr);
-        }
-        movingItemsGrouping_ = physics_.grouping();
-    }
-    for (size_t i = 0; i < moving->size(); ++i) {
-        // The items lie scattered in memory: each is asked for a few dots
-        // ahead, so the waits for them overlap.
-        if (i + 16 < movingItems_.size() && movingItems_[i + 16])
-            __builtin_prefetch(movingItems_[i + 16]);
-        const FolderMapPhysics::Moving& each = (*moving)[i];
-        if (movingItems_[i] && !each.dot->parked)
-            show(movingItems_[i], *each.id, *each.dot);
-    }
+    eachUnparked(physics_, show);
     drawLinks();
+}
+
+void FolderMap::forgetParked(const DotItem* item)
+{
+    // The frame that parks dots hides them at once, so the list is empty
+    // whenever a dot can go; this keeps it so all the same.
+    if (!physics_.parkedSince.empty())
+        std::erase_if(physics_.parkedSince, [item](const FolderMapPhysics::Parked& parked) { return parked.item == item; });
 }
 
 int FolderMap::linkCount() const

@@ -172,9 +172,11 @@ void FolderMap::placeLabels()
         // The files that will rest by this hub, told from the plan: the dots
         // learn their hub only after the names are placed for a new plan, and
         // a listing's dots are made after its hubs, some a slice at a time.
-        const int count = !hub->bucket.isEnabled ? 0 : int(std::count_if(hub->bucket.itemIDs.begin(), hub->bucket.itemIDs.end(), [&](const QUuid& id) {
-            return (physics_.dots.contains(id) || waiting_.contains(id)) && !plan_.unticked.contains(id);
-        }));
+        // A fan holds fanLimit cards, and its shape depends on no more: the
+        // count stops there, not at the tens of thousands of a big folder.
+        int count = 0;
+        for (auto id = hub->bucket.itemIDs.begin(); hub->bucket.isEnabled && id != hub->bucket.itemIDs.end() && count < FolderMapPhysics::fanLimit; ++id)
+            count += (physics_.dots.contains(*id) || waiting_.contains(*id)) && !plan_.unticked.contains(*id) ? 1 : 0;
         const MapHubSpot spot = physics_.hubs.value(hub->bucket.id, MapHubSpot {hub->position, hub->radius, hub->angle});
         // Neighbours in a fan push each other a little off their slots, in a
         // fan closed up for a near neighbour farther.

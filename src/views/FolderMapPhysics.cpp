@@ -185,12 +185,10 @@ bool FolderMapPhysics::group()
         groups_.clear();
     for (Group& each : groups_) {
         each.dots.clear();
-        each.ids.clear();
         each.hub = nullptr;
         each.tailParked = false;
     }
     free_.dots.clear();
-    free_.ids.clear();
     moving_.clear();
     ++groupings_;
     qsizetype grouped = 0;
@@ -206,12 +204,10 @@ bool FolderMapPhysics::group()
                 into.hub = spot == hubs.cend() ? nullptr : &spot.value();
             }
             into.dots.push_back(dot);
-            into.ids.push_back(&id);
             if (into.dots.size() <= size_t(fanLimit))
                 moving_.push_back({&id, dot});
         } else {
             free_.dots.push_back(dot);
-            free_.ids.push_back(&id);
             if (dot)
                 moving_.push_back({&id, dot});
         }
@@ -252,15 +248,15 @@ double FolderMapPhysics::step(const MapField& field, bool again)
     qsizetype parked = 0;
     if (parked_ > dots.size())
         parked_ = -1; // parked dots left the map: counted afresh below
-    auto park = [&](MapDot* dot, const QUuid& id, bool on) {
+    auto park = [&](MapDot* dot, bool on) {
         parked += on ? 1 : 0;
         if (dot->parked == on)
             return;
         dot->parked = on;
         if (parked_ >= 0)
             parked_ += on ? 1 : -1;
-        if (on)
-            parkedSince.push_back(id);
+        if (on && dot->item)
+            parkedSince.push_back({dot->item, dot->position});
     };
     double largest = 0;
     const bool keepingOut = !keepOutCells_.empty();
@@ -286,12 +282,12 @@ double FolderMapPhysics::step(const MapField& field, bool again)
             if (!dot)
                 continue;
             if (hub && i >= fanLimit) {
-                park(dot, *group.ids[size_t(i)], true);
                 dot->position = hub->position;
                 dot->velocity = {};
+                park(dot, true);
                 continue;
             }
-            park(dot, *group.ids[size_t(i)], false);
+            park(dot, false);
             const QPointF p = dot->position;
             QPointF a;
             if (hub) {

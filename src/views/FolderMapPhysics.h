@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace FolderMapItems {
+class DotItem;
+}
+
 // One file dot of the folder map as the motion sees it.
 struct MapDot {
     QPointF position;
@@ -16,6 +20,9 @@ struct MapDot {
     std::optional<QUuid> hub; // none: a free dot that keeps to a lane round the centre
     bool dimmed = false;
     bool parked = false; // in `overflow`: hidden on its hub beyond the fan
+    // The map's drawing of the dot, reached from here: a frame that moves or
+    // hides tens of thousands of dots looks none of them up.
+    FolderMapItems::DotItem* item = nullptr;
 };
 
 // Where a hub stands, as the motion sees it.
@@ -52,9 +59,15 @@ public:
     QHash<QUuid, MapHubSpot> hubs;
     // The dots parked on their hub by the last step (each marked `parked`).
     QSet<QUuid> overflow() const;
-    // Dots parked by the steps since the view last emptied this: it hides
-    // each once, and then need not look at a parked dot again.
-    std::vector<QUuid> parkedSince;
+    // The drawings of the dots parked by the steps since the view last
+    // emptied this, and where those dots rest: the view hides each once, and
+    // then need not look at a parked dot again. It empties this right after
+    // the steps, before a dot can go.
+    struct Parked {
+        FolderMapItems::DotItem* item;
+        QPointF at;
+    };
+    std::vector<Parked> parkedSince;
     double tick = 0;
 
     // Moves every dot once (1/60 s); returns the largest movement of a dot
@@ -111,7 +124,6 @@ private:
     struct Group {
         const MapHubSpot* hub = nullptr;
         std::vector<MapDot*> dots; // null where an id has no dot; keeps its place
-        std::vector<const QUuid*> ids;
         bool tailParked = false; // its dots beyond the fan were parked by a step since the grouping
     };
     // Sorts the dots of the order into their hubs' groups; true when an id in the order has no dot.

@@ -54,6 +54,7 @@ void FolderMap::dropNode(const QUuid& fileID)
 {
     waiting_.remove(fileID); // a dot not made yet never will be
     if (Node* node = nodeItems_.take(fileID)) {
+        forgetParked(node->item);
         delete node->item;
         delete node;
     }

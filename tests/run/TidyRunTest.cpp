@@ -378,7 +378,8 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
 {
     FakeClock clock;
     Clock::replace(&clock);
-    for (int files : {11, 12}) {
+    // 1,200: a big folder's files reach the first look through the copy made a slice per turn.
+    for (int files : {11, 12, 1200}) {
         run = std::make_unique<TidyRun>(pools, remembered, support());
         blockedName = QStringLiteral("note 0.txt"); // keeps the run reading
         run->analyse = [this](const DariVado& file) {
@@ -392,8 +393,8 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
         ASSERT_EQ(run->open(folder), TidyRun::OpenResult::listing);
         ASSERT_TRUE(waitFor([this, files] { return run->readCount() == files - 1; }));
         clock.advance(1200);
-        waitFor([this] { return !run->plan().buckets.empty(); }, files == 12 ? 15000 : 300);
-        EXPECT_EQ(said(*run, QStringLiteral("First look: ")), files == 12) << files;
+        waitFor([this] { return !run->plan().buckets.empty(); }, files >= 12 ? 15000 : 300);
+        EXPECT_EQ(said(*run, QStringLiteral("First look: ")), files >= 12) << files;
         EXPECT_EQ(run->plan().buckets.empty(), files == 11) << files;
         gate.release();
         pools.pool(WorkPools::Pool::reading).waitForDone();
