@@ -270,30 +270,38 @@ std::optional<QImage> madeIcon(const QString& name)
     return known == shelf.made.constEnd() ? std::nullopt : std::optional<QImage>(*known);
 }
 
-// The name of the file type's icon at a side; asked on the workers, as the
-// type database matches every file's name against its patterns.
-QString iconName(const QString& path, int side)
+// A file type's icon: the name it is kept under at a side, and the names the
+// theme knows it by (the type's own, then its family's).
+struct TypeIcon {
+    QString name;
+    QString own;
+    QString family;
+};
+
+// Asked on the workers, as the type database matches every file's name
+// against its patterns under a lock of its own: the main thread, which makes
+// the icons, is handed the theme's names and never waits for that lock while
+// a worker that lost its core holds it.
+TypeIcon typeIcon(const QString& path, int side)
 {
     const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    return type.name() + QLatin1Char('@') + QString::number(side);
+    return {type.name() + QLatin1Char('@') + QString::number(side), type.iconName(), type.genericIconName()};
 }
 
-void makeIcon(const QString& path, const QString& name, int side)
+void makeIcon(const TypeIcon& wanted, int side)
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread() || madeIcon(name))
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() || madeIcon(wanted.name))
         return;
-    const QMimeDatabase types;
-    const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
+    QIcon icon = QIcon::fromTheme(wanted.own);
     if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
+        icon = QIcon::fromTheme(wanted.family);
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     const QImage picture = icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
     IconShelf& shelf = madeIcons();
     const std::lock_guard lock(shelf.mutex);
-    shelf.made.insert(name, picture);
+    shelf.made.insert(wanted.name, picture);
 }
 
 constexpr int iconSide = 256;
@@ -306,7 +314,7 @@ constexpr qint64 iconSliceMs = 4;
 // once: the icons are made one per pass of the event loop, and the requests
 // they held go on in short slices.
 struct Thumbnails::IconQueue {
-    std::deque<std::pair<QString, QString>> toMake; // a file of the type, and the icon's name
+    std::deque<TypeIcon> toMake;
     QHash<QString, std::vector<std::function<void()>>> waiting;
     std::deque<std::function<void()>> ready;
     bool posted = false;
@@ -334,10 +342,10 @@ void workIcons(const std::weak_ptr<Thumbnails::IconQueue>& weak)
     QElapsedTimer slice;
     slice.start();
     if (!queue->toMake.empty()) {
-        const auto [path, name] = queue->toMake.front();
+        const TypeIcon wanted = queue->toMake.front();
         queue->toMake.pop_front();
-        makeIcon(path, name, iconSide);
-        for (std::function<void()>& request : queue->waiting.take(name))
+        makeIcon(wanted, iconSide);
+        for (std::function<void()>& request : queue->waiting.take(wanted.name))
             queue->ready.push_back(std::move(request));
     }
     while (!queue->ready.empty() && slice.elapsed() < iconSliceMs) {
@@ -549,20 +557,20 @@ void Thumbnails::make(const Work& work, Request& request)
 {
     QImage icon;
     if (work.ownGenerator || request.remote) {
-        const QString name = iconName(request.path, iconSide);
-        const std::optional<QImage> made = madeIcon(name);
+        const TypeIcon wanted = typeIcon(request.path, iconSide);
+        const std::optional<QImage> made = madeIcon(wanted.name);
         if (!made) {
             // Icons are made on the main thread, one per pass of its loop: the
             // dot or tile stays plain a moment longer instead of holding the window.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [icons = work.icons, owner = work.owner, name, request = std::move(request)] {
+                [icons = work.icons, owner = work.owner, wanted, request = std::move(request)] {
                     const std::shared_ptr<IconQueue> queue = icons.lock();
                     if (!queue)
                         return; // its owner is gone
-                    auto& waiting = queue->waiting[name];
+                    auto& waiting = queue->waiting[wanted.name];
                     if (waiting.empty())
-                        queue->toMake.emplace_back(request.path, name);
+                        queue->toMake.push_back(wanted);
                     waiting.push_back([owner, request] { owner->fetch(request.path, request.kind, request.box, request.receiver); });
                     postIconWork(queue);
                 },
