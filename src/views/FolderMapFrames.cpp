@@ -56,6 +56,10 @@ void FolderMap::wake()
     *next = [this, run, next] {
         if (run != frameRun_)
             return;
+        if (pace_.yields(Clock::shared().elapsedMs())) {
+            Clock::shared().after(FramePace::yieldMs, this, *next);
+            return;
+        }
         step();
         // The frame's drawing comes after it: the last one's cost stands for it.
         if (run == frameRun_)

@@ -23,6 +23,13 @@ public:
 
     // The loop starts at `now`; returns the wait until its first frame.
     qint64 start(qint64 now);
+    // A frame due earlier is about to begin at `now`. Much later than due, other
+    // work has just run on the thread, likely in the same turn of its event
+    // loop: the frame steps aside once, for `yieldMs`, so that its steps and
+    // its drawing do not make one long turn with that work.
+    bool yields(qint64 now);
+    static constexpr qint64 yieldAfterMs = 8;
+    static constexpr qint64 yieldMs = 2;
     // A frame begins at `now`: the motion steps it takes.
     int stepsAt(qint64 now);
     // A frame that began at stepsAt() ends at `now`, its drawing last costing
@@ -33,4 +40,5 @@ private:
     qint64 begun_ = 0;  // when the current frame began
     qint64 due_ = 0;    // when it should have begun
     double owed_ = 0;   // clock time not yet taken in steps
+    bool yielded_ = false;
 };

@@ -75,3 +75,16 @@ TEST(FramePace, AThreadHeldUpLongLosesTheTimeInsteadOfLeaping)
     EXPECT_EQ(pace.next(2100, 0), 33);
     EXPECT_EQ(pace.stepsAt(2133), 2);
 }
+
+TEST(FramePace, AFrameFarBehindStepsAsideOnceForTheWorkAheadOfIt)
+{
+    FramePace pace;
+    pace.start(0);
+    EXPECT_FALSE(pace.yields(33)); // on time
+    EXPECT_FALSE(pace.yields(33 + FramePace::yieldAfterMs - 1));
+    EXPECT_EQ(pace.stepsAt(40), 2);
+    pace.next(41, 0);
+    EXPECT_TRUE(pace.yields(41 + 33 + 20)); // other work ran first
+    EXPECT_FALSE(pace.yields(41 + 33 + 20 + FramePace::yieldMs)); // then it runs
+    EXPECT_EQ(pace.stepsAt(41 + 33 + 20 + FramePace::yieldMs), 3); // the 56 ms since the last frame
+}
