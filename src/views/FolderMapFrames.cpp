@@ -86,9 +86,13 @@ double FolderMap::frame(int steps)
     const MapField field = this->field();
     // The map tells the motion of every change to its dots and hubs: the
     // grouping of the dots is kept from frame to frame until one comes.
+    const qint64 began = Clock::shared().elapsedMs();
     double movement = 0;
-    for (int i = 0; i < steps; ++i)
+    for (int i = 0; i < steps; ++i) {
         movement = std::max(movement, physics_.step(field, true));
+        if (i >= 1 && Clock::shared().elapsedMs() - began >= FramePace::stepsBudgetMs)
+            break;
+    }
     render();
     return movement;
 }

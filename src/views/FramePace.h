@@ -13,13 +13,17 @@
 class FramePace {
 public:
     static constexpr qint64 quickestMs = 33;
-    static constexpr qint64 slowestMs = 100;
+    static constexpr qint64 slowestMs = 66;
     // The clock time of one motion step: two make the quickest frame.
     static constexpr double stepMs = quickestMs / 2.0;
     // A frame held up well past the slowest rate (a blocked thread) takes no
     // more steps than this: the dots lose the rest of the time instead of
     // leaping across the map.
-    static constexpr int mostSteps = 8;
+    static constexpr int mostSteps = 5;
+    // Past two steps, a frame takes no more once its steps have cost this
+    // much (tens of thousands of dots swirling): the dots lose that time
+    // rather than the window a long turn of its event loop.
+    static constexpr qint64 stepsBudgetMs = 6;
 
     // The loop starts at `now`; returns the wait until its first frame.
     qint64 start(qint64 now);

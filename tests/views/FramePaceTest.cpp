@@ -45,7 +45,7 @@ TEST(FramePace, DearFramesComeLessOftenButTheDotsKeepTheirSpeed)
         qint64 paintMs;
         int framesMost; // in three seconds
     };
-    const Case cases[] = {{0, 0, 91}, {2, 9, 91}, {5, 15, 52}, {10, 30, 30}, {20, 40, 26}};
+    const Case cases[] = {{0, 0, 91}, {2, 9, 91}, {5, 15, 52}, {10, 30, 40}, {15, 35, 38}};
     for (const Case& c : cases) {
         const Frames run = runFrames(3000, c.ownMs, c.paintMs);
         SCOPED_TRACE(testing::Message() << "own " << c.ownMs << " ms, paint " << c.paintMs << " ms");
@@ -59,10 +59,10 @@ TEST(FramePace, AFrameThatCameLateGivesTheThreadThatMuchMoreRoom)
 {
     FramePace pace;
     EXPECT_EQ(pace.start(0), 33);
-    EXPECT_EQ(pace.stepsAt(73), 4); // 40 ms late: the steps of the time that passed
-    EXPECT_EQ(pace.next(75, 0), 73);
-    EXPECT_EQ(pace.stepsAt(75 + 73), 4);
-    EXPECT_EQ(pace.next(75 + 73, 0), 33); // on time again
+    EXPECT_EQ(pace.stepsAt(63), 3); // 30 ms late: the steps of the time that passed
+    EXPECT_EQ(pace.next(65, 0), 63);
+    EXPECT_EQ(pace.stepsAt(65 + 63), 4);
+    EXPECT_EQ(pace.next(65 + 63, 0), 33); // on time again
 }
 
 TEST(FramePace, AThreadHeldUpLongLosesTheTimeInsteadOfLeaping)
@@ -71,9 +71,9 @@ TEST(FramePace, AThreadHeldUpLongLosesTheTimeInsteadOfLeaping)
     pace.start(0);
     EXPECT_EQ(pace.stepsAt(2000), FramePace::mostSteps);
     EXPECT_EQ(pace.next(2000, 0), FramePace::slowestMs);
-    EXPECT_EQ(pace.stepsAt(2100), 6);
-    EXPECT_EQ(pace.next(2100, 0), 33);
-    EXPECT_EQ(pace.stepsAt(2133), 2);
+    EXPECT_EQ(pace.stepsAt(2066), 4);
+    EXPECT_EQ(pace.next(2066, 0), 33);
+    EXPECT_EQ(pace.stepsAt(2099), 2);
 }
 
 TEST(FramePace, AFrameFarBehindStepsAsideOnceForTheWorkAheadOfIt)
