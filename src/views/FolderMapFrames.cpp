@@ -56,7 +56,9 @@ void FolderMap::wake()
     *next = [this, run, next] {
         if (run != frameRun_)
             return;
-        if (pace_.yields(Clock::shared().elapsedMs())) {
+        // The map's paint and a frame due with it come in one pass of the loop: the frame goes after it.
+        const qint64 now = Clock::shared().elapsedMs();
+        if (pace_.yields(now, now - lastPaintMs_ <= lastPaintCostMs_ + FramePace::yieldMs)) {
             Clock::shared().after(FramePace::yieldMs, this, *next);
             return;
         }

@@ -12,9 +12,9 @@ qint64 FramePace::start(qint64 now)
     return quickestMs;
 }
 
-bool FramePace::yields(qint64 now)
+bool FramePace::yields(qint64 now, bool painted)
 {
-    if (yielded_ || now - due_ < yieldAfterMs)
+    if (yielded_ || (now - due_ < yieldAfterMs && !painted))
         return false;
     yielded_ = true;
     return true;

@@ -27,11 +27,12 @@ public:
 
     // The loop starts at `now`; returns the wait until its first frame.
     qint64 start(qint64 now);
-    // A frame due earlier is about to begin at `now`. Much later than due, other
-    // work has just run on the thread, likely in the same turn of its event
-    // loop: the frame steps aside once, for `yieldMs`, so that its steps and
-    // its drawing do not make one long turn with that work.
-    bool yields(qint64 now);
+    // A frame due earlier is about to begin at `now`. Much later than due, or
+    // right after the map's paint (`painted`), other work has just run on the
+    // thread, likely in the same turn of its event loop: the frame steps aside
+    // once, for `yieldMs`, so that its steps and its drawing do not make one
+    // long turn with that work.
+    bool yields(qint64 now, bool painted = false);
     static constexpr qint64 yieldAfterMs = 8;
     static constexpr qint64 yieldMs = 2;
     // A frame begins at `now`: the motion steps it takes.

@@ -87,4 +87,10 @@ TEST(FramePace, AFrameFarBehindStepsAsideOnceForTheWorkAheadOfIt)
     EXPECT_TRUE(pace.yields(41 + 33 + 20)); // other work ran first
     EXPECT_FALSE(pace.yields(41 + 33 + 20 + FramePace::yieldMs)); // then it runs
     EXPECT_EQ(pace.stepsAt(41 + 33 + 20 + FramePace::yieldMs), 3); // the 56 ms since the last frame
+
+    // On time, but the map has just painted in the same pass of the loop.
+    FramePace fresh;
+    fresh.start(0);
+    EXPECT_TRUE(fresh.yields(33, true));
+    EXPECT_FALSE(fresh.yields(33 + FramePace::yieldMs, true));
 }
