@@ -56,6 +56,12 @@ void FolderMap::wake()
     *next = [this, run, next] {
         if (run != frameRun_)
             return;
+        // The map's paint and a frame due with it come in one pass of the loop: the frame goes after it.
+        const qint64 now = Clock::shared().elapsedMs();
+        if (pace_.yields(now, now - lastPaintMs_ <= lastPaintCostMs_ + FramePace::yieldMs)) {
+            Clock::shared().after(FramePace::yieldMs, this, *next);
+            return;
+        }
         step();
         // The frame's drawing comes after it: the last one's cost stands for it.
         if (run == frameRun_)
@@ -82,9 +88,13 @@ double FolderMap::frame(int steps)
     const MapField field = this->field();
     // The map tells the motion of every change to its dots and hubs: the
     // grouping of the dots is kept from frame to frame until one comes.
+    const qint64 began = Clock::shared().elapsedMs();
     double movement = 0;
-    for (int i = 0; i < steps; ++i)
+    for (int i = 0; i < steps; ++i) {
         movement = std::max(movement, physics_.step(field, true));
+        if (i >= 1 && Clock::shared().elapsedMs() - began >= FramePace::stepsBudgetMs)
+            break;
+    }
     render();
     return movement;
 }

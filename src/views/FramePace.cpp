@@ -8,11 +8,21 @@ qint64 FramePace::start(qint64 now)
     begun_ = now;
     due_ = now + quickestMs;
     owed_ = 0;
+    yielded_ = false;
     return quickestMs;
+}
+
+bool FramePace::yields(qint64 now, bool painted)
+{
+    if (yielded_ || (now - due_ < yieldAfterMs && !painted))
+        return false;
+    yielded_ = true;
+    return true;
 }
 
 int FramePace::stepsAt(qint64 now)
 {
+    yielded_ = false;
     owed_ += double(std::max<qint64>(0, now - begun_));
     begun_ = now;
     const int steps = int(std::floor(owed_ / stepMs));

@@ -45,7 +45,7 @@ TEST(FramePace, DearFramesComeLessOftenButTheDotsKeepTheirSpeed)
         qint64 paintMs;
         int framesMost; // in three seconds
     };
-    const Case cases[] = {{0, 0, 91}, {2, 9, 91}, {5, 15, 52}, {10, 30, 30}, {20, 40, 26}};
+    const Case cases[] = {{0, 0, 91}, {2, 9, 91}, {5, 15, 52}, {10, 30, 40}, {15, 35, 38}};
     for (const Case& c : cases) {
         const Frames run = runFrames(3000, c.ownMs, c.paintMs);
         SCOPED_TRACE(testing::Message() << "own " << c.ownMs << " ms, paint " << c.paintMs << " ms");
@@ -59,10 +59,10 @@ TEST(FramePace, AFrameThatCameLateGivesTheThreadThatMuchMoreRoom)
 {
     FramePace pace;
     EXPECT_EQ(pace.start(0), 33);
-    EXPECT_EQ(pace.stepsAt(73), 4); // 40 ms late: the steps of the time that passed
-    EXPECT_EQ(pace.next(75, 0), 73);
-    EXPECT_EQ(pace.stepsAt(75 + 73), 4);
-    EXPECT_EQ(pace.next(75 + 73, 0), 33); // on time again
+    EXPECT_EQ(pace.stepsAt(63), 3); // 30 ms late: the steps of the time that passed
+    EXPECT_EQ(pace.next(65, 0), 63);
+    EXPECT_EQ(pace.stepsAt(65 + 63), 4);
+    EXPECT_EQ(pace.next(65 + 63, 0), 33); // on time again
 }
 
 TEST(FramePace, AThreadHeldUpLongLosesTheTimeInsteadOfLeaping)
@@ -71,7 +71,26 @@ TEST(FramePace, AThreadHeldUpLongLosesTheTimeInsteadOfLeaping)
     pace.start(0);
     EXPECT_EQ(pace.stepsAt(2000), FramePace::mostSteps);
     EXPECT_EQ(pace.next(2000, 0), FramePace::slowestMs);
-    EXPECT_EQ(pace.stepsAt(2100), 6);
-    EXPECT_EQ(pace.next(2100, 0), 33);
-    EXPECT_EQ(pace.stepsAt(2133), 2);
+    EXPECT_EQ(pace.stepsAt(2066), 4);
+    EXPECT_EQ(pace.next(2066, 0), 33);
+    EXPECT_EQ(pace.stepsAt(2099), 2);
+}
+
+TEST(FramePace, AFrameFarBehindStepsAsideOnceForTheWorkAheadOfIt)
+{
+    FramePace pace;
+    pace.start(0);
+    EXPECT_FALSE(pace.yields(33)); // on time
+    EXPECT_FALSE(pace.yields(33 + FramePace::yieldAfterMs - 1));
+    EXPECT_EQ(pace.stepsAt(40), 2);
+    pace.next(41, 0);
+    EXPECT_TRUE(pace.yields(41 + 33 + 20)); // other work ran first
+    EXPECT_FALSE(pace.yields(41 + 33 + 20 + FramePace::yieldMs)); // then it runs
+    EXPECT_EQ(pace.stepsAt(41 + 33 + 20 + FramePace::yieldMs), 3); // the 56 ms since the last frame
+
+    // On time, but the map has just painted in the same pass of the loop.
+    FramePace fresh;
+    fresh.start(0);
+    EXPECT_TRUE(fresh.yields(33, true));
+    EXPECT_FALSE(fresh.yields(33 + FramePace::yieldMs, true));
 }
