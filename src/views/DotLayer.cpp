@@ -65,6 +65,36 @@ inline void layRow(quint32* to, const quint32* from, int width, quint32 strength
     }
 }
 
+// Whether any of `width` layer pixels is not yet opaque (the first value's
+// top byte is not zero then), and whether any has something laid (the second is not zero).
+inline std::pair<quint32, quint32> lookAt(const quint32* to, int width)
+{
+    quint32 open = 0;
+    quint32 laid = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    __m128i opens = _mm_setzero_si128();
+    __m128i lays = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        opens = _mm_or_si128(opens, _mm_xor_si128(pixels, ones));
+        lays = _mm_or_si128(lays, pixels);
+    }
+    alignas(16) quint32 o[4];
+    alignas(16) quint32 l[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), opens);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), lays);
+    open = o[0] | o[1] | o[2] | o[3];
+    laid = l[0] | l[1] | l[2] | l[3];
+#endif
+    for (; x < width; ++x) {
+        open |= ~to[x];
+        laid |= to[x];
+    }
+    return {open, laid};
+}
+
 } // namespace
 
 void DotLayer::begin(const QRect& area)
@@ -94,6 +124,15 @@ bool DotLayer::coveredOver(const QRect& box) const
         for (int bx = box.left() / block; bx <= box.right() / block; ++bx)
             if (!covered_[size_t(by) * size_t(blocksWide_) + size_t(bx)])
                 return false;
+    return true;
+}
+
+bool DotLayer::rowCovered(int y, int left, int width) const
+{
+    const uchar* marks = covered_.data() + size_t(y / block) * size_t(blocksWide_);
+    for (int bx = left / block; bx <= (left + width - 1) / block; ++bx)
+        if (!marks[bx])
+            return false;
     return true;
 }
 
@@ -188,12 +227,9 @@ QRect DotLayer::lay(const Laid& laid, int top, int bottom)
             layRow(to, from, width, strength);
             continue;
         }
-        quint32 open = 0;
-        quint32 laidHere = 0;
-        for (int x = 0; x < width; ++x) {
-            open |= ~to[x];
-            laidHere |= to[x];
-        }
+        if (rowCovered(y - area_.top(), left - area_.left(), width))
+            continue;
+        const auto [open, laidHere] = lookAt(to, width);
         if (open < 0x01000000)
             continue;
         if (laidHere == 0 && strength == 255)
