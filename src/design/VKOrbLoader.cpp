@@ -202,8 +202,20 @@ bool VKOrbLoader::mayRun() const
     return handle && onScreen && onScreen(handle) && isVisible() && !VKMotion::isStill() && !frozen_;
 }
 
+void VKOrbLoader::setOwnFrames(bool own)
+{
+    if (own == ownFrames_)
+        return;
+    ownFrames_ = own;
+    run();
+}
+
 void VKOrbLoader::run()
 {
+    if (mayRun() && !ownFrames_) {
+        timer_.stop();
+        return;
+    }
     if (mayRun()) {
         if (!timer_.isActive())
             timer_.start(1000 / fps());

@@ -76,6 +76,12 @@ public:
     void pause();
     void resume();
     bool isRunning() const { return timer_.isActive(); }
+    // A loader over a view that repaints everything over it with each of its
+    // own frames (the busy folder map) takes no frames of its own: each would
+    // paint that part of the window once more between the view's frames. It
+    // still shows the time of each paint.
+    void setOwnFrames(bool own);
+    bool ownFrames() const { return ownFrames_; }
     bool isPaused() const { return frozen_.has_value(); }
     int frames() const { return frames_; }
     void setFrames(int frames) { frames_ = frames; }
@@ -129,6 +135,7 @@ private:
     double start_ = 0;
     std::optional<double> frozen_;
     int frames_ = 0;
+    bool ownFrames_ = true;
     QTimer timer_;
     QPointer<QWidget> watchedTop_;
     QPointer<QWindow> watchedWindow_;

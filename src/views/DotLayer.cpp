@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,6 +20,79 @@ inline quint32 times(quint32 x, quint32 a)
     x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
     x &= 0xff00ff00;
     return x | t;
+}
+
+// Lays `width` sprite pixels under the layer's: each keeps what is there and
+// adds the sprite's pixel, at `strength`, in the room left above it.
+inline void layRow(quint32* to, const quint32* from, int width, quint32 strength)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel rounded exactly as times() rounds.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i strong = _mm_set1_epi16(short(strength));
+    const auto mul = [&](__m128i pixels, __m128i low, __m128i high) {
+        const auto scale = [&](__m128i channels, __m128i by) {
+            __m128i t = _mm_mullo_epi16(channels, by);
+            t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half);
+            return _mm_srli_epi16(t, 8);
+        };
+        return _mm_packus_epi16(scale(_mm_unpacklo_epi8(pixels, zero), low), scale(_mm_unpackhi_epi8(pixels, zero), high));
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        if (strength != 255)
+            pixels = mul(pixels, strong, strong);
+        // The room above each pixel, spread over its four channels.
+        const __m128i room = _mm_sub_epi32(full, _mm_srli_epi32(below, 24));
+        const __m128i pairs = _mm_or_si128(room, _mm_slli_epi32(room, 16));
+        pixels = mul(pixels, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_add_epi32(below, pixels));
+    }
+#endif
+    for (; x < width; ++x) {
+        const quint32 below = to[x];
+        const quint32 room = 255 - (below >> 24);
+        quint32 s = from[x];
+        if (room == 0 || s == 0)
+            continue;
+        if (strength != 255)
+            s = times(s, strength);
+        to[x] = below + (room == 255 ? s : times(s, room));
+    }
+}
+
+// Whether any of `width` layer pixels is not yet opaque (the first value's
+// top byte is not zero then), and whether any has something laid (the second is not zero).
+inline std::pair<quint32, quint32> lookAt(const quint32* to, int width)
+{
+    quint32 open = 0;
+    quint32 laid = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    __m128i opens = _mm_setzero_si128();
+    __m128i lays = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        opens = _mm_or_si128(opens, _mm_xor_si128(pixels, ones));
+        lays = _mm_or_si128(lays, pixels);
+    }
+    alignas(16) quint32 o[4];
+    alignas(16) quint32 l[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), opens);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), lays);
+    open = o[0] | o[1] | o[2] | o[3];
+    laid = l[0] | l[1] | l[2] | l[3];
+#endif
+    for (; x < width; ++x) {
+        open |= ~to[x];
+        laid |= to[x];
+    }
+    return {open, laid};
 }
 
 } // namespace
@@ -48,6 +124,15 @@ bool DotLayer::coveredOver(const QRect& box) const
         for (int bx = box.left() / block; bx <= box.right() / block; ++bx)
             if (!covered_[size_t(by) * size_t(blocksWide_) + size_t(bx)])
                 return false;
+    return true;
+}
+
+bool DotLayer::rowCovered(int y, int left, int width) const
+{
+    const uchar* marks = covered_.data() + size_t(y / block) * size_t(blocksWide_);
+    for (int bx = left / block; bx <= (left + width - 1) / block; ++bx)
+        if (!marks[bx])
+            return false;
     return true;
 }
 
@@ -139,44 +224,18 @@ QRect DotLayer::lay(const Laid& laid, int top, int bottom)
         // first: most of a crowded map's rows are already covered by the dots
         // above, and on a calm one most have nothing laid under them yet.
         if (width <= shortRow) {
-            for (int x = 0; x < width; ++x) {
-                const quint32 below = to[x];
-                const quint32 room = 255 - (below >> 24);
-                quint32 s = from[x];
-                if (room == 0 || s == 0)
-                    continue;
-                if (strength != 255)
-                    s = times(s, strength);
-                to[x] = below + (room == 255 ? s : times(s, room));
-            }
+            layRow(to, from, width, strength);
             continue;
         }
-        quint32 open = 0;
-        quint32 laidHere = 0;
-        for (int x = 0; x < width; ++x) {
-            open |= ~to[x];
-            laidHere |= to[x];
-        }
+        if (rowCovered(y - area_.top(), left - area_.left(), width))
+            continue;
+        const auto [open, laidHere] = lookAt(to, width);
         if (open < 0x01000000)
             continue;
-        if (laidHere == 0) {
-            if (strength == 255)
-                std::memcpy(to, from, size_t(width) * 4);
-            else
-                for (int x = 0; x < width; ++x)
-                    to[x] = times(from[x], strength);
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            const quint32 below = to[x];
-            const quint32 room = 255 - (below >> 24);
-            quint32 s = from[x];
-            if (room == 0 || s == 0)
-                continue;
-            if (strength != 255)
-                s = times(s, strength);
-            to[x] = below + (room == 255 ? s : times(s, room));
-        }
+        if (laidHere == 0 && strength == 255)
+            std::memcpy(to, from, size_t(width) * 4);
+        else
+            layRow(to, from, width, strength);
     }
     noteCovered(inLayer);
     return box;

@@ -55,6 +55,8 @@ private:
     // Lays the part of `laid` in the rows `top` to `bottom`; returns the box it touched.
     QRect lay(const Laid& laid, int top, int bottom);
     bool coveredOver(const QRect& box) const; // `box` in the layer's own pixels
+    // Whether the row's pixels from `left` on, in the layer's own pixels, all lie in marked blocks.
+    bool rowCovered(int y, int left, int width) const;
     void noteCovered(const QRect& box);
     QImage pixels_; // transparent outside a layer's lifetime
     uchar* bits_ = nullptr;

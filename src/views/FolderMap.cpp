@@ -144,6 +144,10 @@ void FolderMap::build()
 
     orb_ = new VKOrbLoader(120, VKOrbLoader::Mode::spin, this);
     orb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The orb spins only while the map is busy, and the busy map repaints
+    // everything over it about thirty times a second: the orb is drawn anew
+    // with those frames rather than repainting its part of the window between them.
+    orb_->setOwnFrames(false);
     hud_ = new MapOverlay(this);
 
     zoomButtons_ = new QWidget(this);

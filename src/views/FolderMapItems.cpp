@@ -67,6 +67,17 @@ QHash<PictureSpriteKey, QImage>& pictureSprites()
     return sprites;
 }
 
+// Asks the processor to bring a dot's record (its first three cache lines,
+// where a paint reads it) from memory while other dots are drawn.
+void fetch(const DotItem* dot)
+{
+    const auto* bytes = reinterpret_cast<const char*>(dot);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
+constexpr size_t fetchAhead = 8;
+
 // The painter's scale from item to device pixels (zoom, hover and screen density together).
 double deviceScale(const QPainter* painter)
 {
@@ -360,6 +371,10 @@ void DotsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         layer_.begin(area);
         // Front to back: a dot lies under the ones that came after it.
         for (size_t i = dots_.size(); i-- > 0;) {
+            // The dots' records lie scattered in memory, and a crowded paint
+            // waited on each in turn: the records a few dots on are fetched meanwhile.
+            if (i >= fetchAhead && drawn_[i - fetchAhead])
+                fetch(dots_[i - fetchAhead]);
             DotItem* dot = dots_[i];
             if (!drawn_[i] || !inView(dot))
                 continue;
