@@ -364,6 +364,7 @@ private:
     // switched on and set up; false when the ready steps should run at once.
     bool improveWithModel(quint64 generation);
     void readySteps();
+    void makeReady(quint64 generation);
     void learnProjects() const;
     void bumpGeneration();
     // Hands `work` from any thread to the main thread, where it runs as one of
