@@ -330,6 +330,17 @@ private:
     void finishReading(quint64 generation);
     void findCopies(quint64 generation);
     void hashCopies(quint64 generation, int count, std::shared_ptr<const std::vector<DariVado>> files);
+    // The prints the workers made, on their way into the run's records.
+    struct PrintsTaken {
+        quint64 generation = 0;
+        quint64 version = 0; // filesVersion_ when the files were copied for hashing
+        std::shared_ptr<QHash<QUuid, std::optional<QString>>> prints;
+        std::shared_ptr<std::vector<DariVado>> files; // that copy, with the prints
+        qint64 extras = 0;
+        size_t next = 0; // the next of items_ to take its print
+        bool changed = false;
+    };
+    void takePrints(const std::shared_ptr<PrintsTaken>& taking);
     // Calls `then` with the shared copy of the files; a big folder's copy is
     // made a slice per turn when the run's steps are running.
     void shareFilesThen(quint64 generation, std::function<void(std::shared_ptr<const std::vector<DariVado>>)> then);
@@ -353,6 +364,7 @@ private:
     // switched on and set up; false when the ready steps should run at once.
     bool improveWithModel(quint64 generation);
     void readySteps();
+    void makeReady(quint64 generation);
     void learnProjects() const;
     void bumpGeneration();
     // Hands `work` from any thread to the main thread, where it runs as one of

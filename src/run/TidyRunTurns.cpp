@@ -88,19 +88,26 @@ void TidyRun::dropLater(std::shared_ptr<const void> leftovers)
 void TidyRun::readySteps()
 {
     // Each step walks every planned file or redraws the window, so on a big
-    // folder each takes a turn of its own: Zuro's counts first, so the
-    // window's ready turn finds them counted; then the ready phase; then the
-    // window's questions.
+    // folder each takes a turn of its own: Zuro's counts first, the files it
+    // moves and then the names it changes, so the window's ready turn finds
+    // them counted; then the ready phase; then the window's questions.
     movingCount();
-    renameCount();
     const quint64 generation = generation_;
     later([this, generation] {
         if (generation != generation_ || phase_ != Phase::planning)
             return;
-        setPhase(Phase::ready);
-        later([this, generation] {
-            if (generation == generation_ && phase_ == Phase::ready)
-                Q_EMIT planReady();
-        });
+        renameCount();
+        later([this, generation] { makeReady(generation); });
+    });
+}
+
+void TidyRun::makeReady(quint64 generation)
+{
+    if (generation != generation_ || phase_ != Phase::planning)
+        return;
+    setPhase(Phase::ready);
+    later([this, generation] {
+        if (generation == generation_ && phase_ == Phase::ready)
+            Q_EMIT planReady();
     });
 }

@@ -210,9 +210,14 @@ void FolderMap::applyPlan(const QUuid& id, bool dark)
         return;
     const Bucket* bucket = bucketOf(id);
     const bool unticked = plan_.unticked.contains(id);
-    node->hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
+    const std::optional<QUuid> hub = bucket && bucket->isEnabled && !unticked ? std::optional<QUuid>(bucket->id) : std::nullopt;
+    // Only a new hub regroups the motion's dots: a plan shown again, after
+    // the files changed, reaches every dot of a big folder and moves none.
+    if (node->hub != hub) {
+        node->hub = hub;
+        physics_.changed();
+    }
     node->dimmed = unticked || (bucket && !bucket->isEnabled);
-    physics_.changed();
     DotItem* item = shown->item;
     item->border = alpha(bucket ? VK::accent().resolved(dark) : VK::line2().resolved(dark), node->dimmed ? 0.2 : 0.7);
     // Among a plan's folders a file in none is a plain dot; while the files

@@ -3,6 +3,7 @@
 
 #include "common/FaceFixtures.h"
 #include "common/TestSupport.h"
+#include "core/L.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "platform/FaceDetector.h"
@@ -403,20 +404,36 @@ TEST_F(TidyRunTest, AFirstLookComesOnlyForMoreThanElevenUnreadFiles)
 
 TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
 {
-    // A big folder's files are shared with the workers a slice per turn.
-    for (const int others : {0, 1200}) {
-        const QString folder = folderWith(others, QStringLiteral("Copies %1").arg(others));
+    // A big folder's files are shared with the workers a slice per turn, and
+    // thousands of prints (3,000 notes of one size, in pairs of copies) come
+    // back into the records a slice per turn.
+    struct Case {
+        int others;
+        bool sameSize;
+    };
+    for (const Case& each : {Case {0, false}, Case {1200, false}, Case {3000, true}}) {
+        const int others = each.others;
+        QString folder = dir.path() + QStringLiteral("/Copies %1").arg(others);
+        if (each.sameSize) {
+            QDir().mkpath(folder);
+            for (int i = 0; i < others; ++i)
+                write(folder + QStringLiteral("/note %1.txt").arg(i), QByteArray::number(100000 + i / 2));
+        } else {
+            folder = folderWith(others, QStringLiteral("Copies %1").arg(others));
+        }
         write(folder + QStringLiteral("/report.pdf"), QByteArray(5000, 'r'));
         write(folder + QStringLiteral("/report copy.pdf"), QByteArray(5000, 'r'));
         write(folder + QStringLiteral("/other.pdf"), QByteArray(4000, 'o'));
         ASSERT_TRUE(openAndSettle(folder)) << others;
-        EXPECT_TRUE(said(*run, QStringLiteral("Checking 2 files of the same size for exact copies"))) << others;
-        EXPECT_TRUE(said(*run, QStringLiteral("Found 1 duplicate you may not need"))) << others;
+        const int sameSize = each.sameSize ? 2 + others : 2;
+        const int extras = each.sameSize ? 1 + others / 2 : 1;
+        EXPECT_TRUE(said(*run, QStringLiteral("Checking ") + L::n(sameSize) + QStringLiteral(" files of the same size for exact copies"))) << others;
+        EXPECT_TRUE(said(*run, QStringLiteral("Found ") + L::duplicates(extras) + QStringLiteral(" you may not need"))) << others;
         int hashed = 0;
         for (const DariVado& file : run->items())
             hashed += file.findings().sha256.has_value();
-        EXPECT_EQ(hashed, 2) << others;
-        EXPECT_EQ(run->duplicateExtras(), 1) << others;
+        EXPECT_EQ(hashed, sameSize) << others;
+        EXPECT_EQ(run->duplicateExtras(), extras) << others;
         // What the plan and the counts are made from is the files as they are now,
         // after the prints came in, and again after an opening that remembered them.
         for (int opening = 0; opening < 2; ++opening) {
@@ -430,7 +447,7 @@ TEST_F(TidyRunTest, ExactCopiesAreFingerprintedAndAnnouncedAfterReading)
                 ASSERT_TRUE(openAndSettle(folder)) << others;
             }
         }
-        EXPECT_EQ(run->duplicateExtras(), 1) << others;
+        EXPECT_EQ(run->duplicateExtras(), extras) << others;
     }
 }
 
