@@ -159,6 +159,14 @@ void drain(const std::shared_ptr<Mailbox>& box)
     }
 }
 
+// A burst of deliveries wakes the window once: a posted call each would
+// all run in one pass of its loop, however long they took together.
+void post(const std::shared_ptr<Mailbox>& box, Delivery delivery)
+{
+    if (box->inbox.put(std::move(delivery)))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
+}
+
 // The memory is read and written on the main thread only.
 struct MemoryRef {
     std::weak_ptr<Thumbnails::Memory> memory;
@@ -241,9 +249,7 @@ void deliver(const MemoryRef& ref, const QString& key, const QImage& picture, Th
         if (receiver.squareDone)
             receiver.squareDone(square, look);
     };
-    const std::shared_ptr<Mailbox>& box = ref.mailbox;
-    if (box->inbox.put({picture, square, std::move(arrive)}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [box] { drain(box); }, Qt::QueuedConnection);
+    post(ref.mailbox, {picture, square, std::move(arrive)});
 }
 
 // The file types' icons as pictures, one per icon name. Icons and pixmaps
@@ -562,19 +568,18 @@ void Thumbnails::make(const Work& work, Request& request)
         if (!made) {
             // Icons are made on the main thread, one per pass of its loop: the
             // dot or tile stays plain a moment longer instead of holding the window.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [icons = work.icons, owner = work.owner, wanted, request = std::move(request)] {
-                    const std::shared_ptr<IconQueue> queue = icons.lock();
-                    if (!queue)
-                        return; // its owner is gone
-                    auto& waiting = queue->waiting[wanted.name];
-                    if (waiting.empty())
-                        queue->toMake.push_back(wanted);
-                    waiting.push_back([owner, request] { owner->fetch(request.path, request.kind, request.box, request.receiver); });
-                    postIconWork(queue);
-                },
-                Qt::QueuedConnection);
+            // The request goes back with the pictures, which the window takes in slices.
+            auto wait = [icons = work.icons, owner = work.owner, wanted, request = std::move(request)](const QImage&, const SquareShelf::Square&) mutable {
+                const std::shared_ptr<IconQueue> queue = icons.lock();
+                if (!queue)
+                    return; // its owner is gone
+                auto& waiting = queue->waiting[wanted.name];
+                if (waiting.empty())
+                    queue->toMake.push_back(wanted);
+                waiting.push_back([owner, request = std::move(request)] { owner->fetch(request.path, request.kind, request.box, request.receiver); });
+                postIconWork(queue);
+            };
+            post(work.mailbox, {QImage(), {}, std::move(wait)});
             return;
         }
         icon = *made;
