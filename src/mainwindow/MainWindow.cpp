@@ -117,6 +117,7 @@ MainWindow::MainWindow(TidyRun& run, QStringList arguments, QWidget* parent)
     };
     restoreFrame();
     observeRun();
+    watchPlaces();
     tours_ = new Tours(*this, std::move(arguments));
     SideWindows::install(*this);
     RulesNotice::install(*this);

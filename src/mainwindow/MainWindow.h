@@ -2,6 +2,7 @@
 #include "moves/FeedQueue.h"
 #include "moves/TrashReader.h"
 #include "panels/FlightOverlay.h"
+#include "planning/HomeFolders.h"
 #include "run/TidyRun.h"
 #include "views/CentreView.h"
 
@@ -201,6 +202,10 @@ private:
     void showBigPlanInTurns();
     // The side panels fed from the run: names, folders inside, places and steps.
     void refreshPanels();
+    // The places bar's folders, read again when another folder opens or the
+    // person's folders or drives change.
+    const std::vector<MainFolder>& chosenPlaces(const QString& folder);
+    void watchPlaces();
     void say(const TidyRun::Line& line);
     void flushFeed();
     // The map's caption says where the run stands: each phase starts with its
@@ -288,6 +293,8 @@ private:
     QHash<QUuid, int> rowCounts_; // while files land: how many each folder has received
     QSet<QUuid> landedRows_;      // folders whose count changed since the side list last showed it
     QHash<QUuid, int> sortedCounts_; // after a sort: how many files each folder took in, as every count then says
+    std::optional<std::vector<MainFolder>> chosenPlaces_;
+    QString chosenPlacesFor_; // the open folder they were read for
     QHash<QUuid, QUuid> landingBucket_; // while files land: each file's planned folder
     std::optional<QString> askedAbout_;
     QPointer<QuestionsSheet> questions_;

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/Clock.h"
+#include "core/EventHub.h"
 #include "core/L.h"
 #include "design/VKLabel.h"
 #include "panels/PlacesBar.h"
@@ -63,7 +64,7 @@ void MainWindow::refreshPanels()
     if (!folder)
         return;
     std::vector<PlacesBar::Place> places;
-    for (const MainFolder& place : MainFolder::chosen())
+    for (const MainFolder& place : chosenPlaces(*folder))
         places.push_back({place, std::nullopt});
     std::vector<PlacesBar::Suggested> buckets;
     for (const Bucket& bucket : run_.plan().buckets)
@@ -76,6 +77,26 @@ void MainWindow::refreshPanels()
         leftAlone.push_back({QFileInfo(skipped.url).fileName(), PlacesBar::reasonWord(skipped.reason)});
     }
     places_->show(places, *folder, buckets, leftAlone, int(run_.skipped().size()));
+}
+
+// The standard folders come from the desktop's settings through the
+// environment, whose lock the planner's threads take for every date they
+// write: read on each refresh, they held the window while a thread that lost
+// its core kept that lock.
+const std::vector<MainFolder>& MainWindow::chosenPlaces(const QString& folder)
+{
+    if (!chosenPlaces_ || chosenPlacesFor_ != folder) {
+        chosenPlaces_ = MainFolder::chosen();
+        chosenPlacesFor_ = folder;
+    }
+    return *chosenPlaces_;
+}
+
+void MainWindow::watchPlaces()
+{
+    const auto forget = [this] { chosenPlaces_.reset(); };
+    connect(&EventHub::shared(), &EventHub::foldersChanged, this, forget);
+    connect(&EventHub::shared(), &EventHub::drivesChanged, this, forget);
 }
 
 // ---- Side folder list ------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <algorithm>
 #include <numeric>
 
@@ -51,6 +52,16 @@ QString FileNode::name() const
 {
     const qsizetype slash = path_.lastIndexOf(QLatin1Char('/'));
     return slash < 0 || slash == path_.size() - 1 ? path_ : path_.mid(slash + 1);
+}
+
+const QString& FileNode::typeName() const
+{
+    if (!typeName_) {
+        // By name only: the tree must not open every file it shows.
+        static const QMimeDatabase types;
+        typeName_ = isFolder_ ? QStringLiteral("inode/directory") : types.mimeTypeForFile(path_, QMimeDatabase::MatchExtension).name();
+    }
+    return *typeName_;
 }
 
 const QString& FileNode::kind() const

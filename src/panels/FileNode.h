@@ -27,6 +27,9 @@ public:
     bool hasDetails() const { return detailed_; }
     // The shared-mime-info description, looked up on first use.
     const QString& kind() const;
+    // The shared-mime-info type's name by the file's name, looked up on first
+    // use: the type database's lock may be held by a reading thread.
+    const QString& typeName() const;
     FileNode* parent() const { return parent_; }
 
     // Folders first, then files, each in the file manager's name order;
@@ -47,5 +50,6 @@ private:
     mutable qint64 size_ = 0;
     mutable std::optional<QDateTime> modified_;
     mutable std::optional<QString> kind_;
+    mutable std::optional<QString> typeName_;
     std::optional<std::vector<std::unique_ptr<FileNode>>> loaded_;
 };

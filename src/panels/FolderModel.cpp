@@ -84,9 +84,8 @@ bool FolderModel::hasChildren(const QModelIndex& parent) const
 
 QIcon FolderModel::iconOf(const FileNode& item) const
 {
-    static const QMimeDatabase database;
-    const QString key = item.isFolder() ? QStringLiteral("inode/directory")
-                                        : database.mimeTypeForFile(item.path(), QMimeDatabase::MatchExtension).name();
+    // Asked at every paint of every row shown: the node looks its type up once.
+    const QString& key = item.typeName();
     auto found = icons_.constFind(key);
     if (found != icons_.constEnd())
         return *found;
@@ -94,7 +93,7 @@ QIcon FolderModel::iconOf(const FileNode& item) const
     if (item.isFolder()) {
         icon = QFileIconProvider().icon(QFileIconProvider::Folder);
     } else {
-        const QMimeType type = database.mimeTypeForName(key);
+        const QMimeType type = QMimeDatabase().mimeTypeForName(key);
         icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
         if (icon.isNull())
             icon = QFileIconProvider().icon(QFileIconProvider::File);

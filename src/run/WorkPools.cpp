@@ -1,6 +1,7 @@
 #include "run/WorkPools.h"
 
 #include "platform/MemoryUse.h"
+#include "platform/PainterThreads.h"
 #include "platform/ThreadPriority.h"
 
 #include <QThread>
@@ -142,20 +143,20 @@ WorkPools::WorkPools()
     // The window's thread wakes hundreds of times a second for a moment's
     // work; on a busy machine it waited out the turn of whatever ran on its
     // core, its own background threads included, each time. In short turns it
-    // is handed the core as it wakes. The painter's helper below, which the
-    // window waits for, inherits them; the pools' threads take the usual turns.
+    // is handed the core as it wakes. The helper of Qt's pool below inherits
+    // them; the pools' threads take the usual turns.
     ThreadPriority::shortTurnsForCurrentThread(windowTurnMicroseconds);
-    // The painter splits every big fill and long line across Qt's own pool and
-    // waits until all the pieces are drawn. On a busy machine each piece waits
-    // for a core of its own, so the window's thread waited more than it drew
-    // (a map frame took five times the processor): one helper keeps the split
-    // to a single hand-over.
+    // The painter split every big fill, long line and picture conversion across
+    // Qt's own pool and slept until all the pieces were drawn. On a busy machine
+    // each piece waited for a core first, so the window's thread slept longer
+    // than the drawing took, its own core idle: every thread draws its own.
+    PainterThreads::keepOnCallingThread();
+    // Whatever still hands work to Qt's pool gets one helper, made here from
+    // the window's thread and kept: a helper thread takes the priority of the
+    // thread that makes it, and Qt made it anew after half a minute idle, at
+    // times from a reading thread that gives way to everything.
     QThreadPool& painterHelper = *QThreadPool::globalInstance();
     painterHelper.setMaxThreadCount(1);
-    // A helper thread takes the priority of the thread that makes it, and Qt
-    // made it again after half a minute idle, at times from a reading thread
-    // scaling a picture: the window's paints then waited for a helper that
-    // gives way to everything. It is made here, from the window's thread, and kept.
     painterHelper.setExpiryTimeout(-1);
     painterHelper.waitForDone(); // a waited-for pool lets its threads go
     painterHelper.start([] {});

@@ -23,6 +23,7 @@
 #include "panels/InsideList.h"
 #include "panels/NamesList.h"
 #include "panels/PlacesBar.h"
+#include "planning/HomeFolders.h"
 #include "panels/PlanListView.h"
 #include "panels/PlanRow.h"
 #include "panels/StepStrip.h"
@@ -537,6 +538,26 @@ TEST_F(WindowTest, TheHeaderKeepsEveryStepAndTheSummaryClearOfTheSliderAndTheSid
         EXPECT_NEAR(undo->width() + duplicates->width() + 8, inner, 1);
         window.reset();
     }
+}
+
+// The places bar keeps the folders it read until the person's folders change:
+// one added or taken away shows at the next refresh.
+TEST_F(WindowTest, ThePlacesBarFollowsTheChosenFolders)
+{
+    make();
+    openReady(messyFolder());
+    auto* places = window->findChild<PlacesBar*>();
+    ASSERT_NE(places, nullptr);
+    const QString extra = dir.path() + QStringLiteral("/Inbox");
+    ASSERT_TRUE(QDir().mkpath(extra));
+    window->refreshChrome();
+    EXPECT_FALSE(places->signature().contains(extra));
+    FolderLibrary::add(extra);
+    window->refreshChrome();
+    EXPECT_TRUE(places->signature().contains(extra));
+    FolderLibrary::remove(extra);
+    window->refreshChrome();
+    EXPECT_FALSE(places->signature().contains(extra));
 }
 
 TEST_F(WindowTest, ThePanelsStandWhereTheWindowShowsThem)

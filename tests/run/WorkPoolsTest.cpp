@@ -86,9 +86,8 @@ TEST(WorkPools, BackgroundWorkGivesWayToTheWindowButTheListingTheCacheAndTheMove
     }
 }
 
-// The painter hands pieces of big fills to Qt's shared pool and waits for them:
-// a piece must run at the window's priority even when a reading thread, which
-// gives way, was the one to hand work to that pool.
+// Work handed to Qt's shared pool runs at the window's priority even when a
+// reading thread, which gives way, was the one to hand it over.
 TEST(WorkPools, ThePaintersHelperKeepsTheWindowsPriority)
 {
     WorkPools pools;
@@ -107,8 +106,8 @@ TEST(WorkPools, ThePaintersHelperKeepsTheWindowsPriority)
 }
 
 // The window's thread runs in short turns, so it gets the core as it wakes;
-// so does the painter's helper, which it waits for. The pools' threads keep
-// the usual turns, or they would take the core back as soon.
+// so does the helper of Qt's shared pool. The pools' threads keep the usual
+// turns, or they would take the core back as soon.
 TEST(WorkPools, TheWindowAndThePaintersHelperRunInShortTurnsAndThePoolsInTheUsualOnes)
 {
     WorkPools pools;
