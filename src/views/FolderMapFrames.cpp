@@ -135,7 +135,8 @@ void FolderMap::render()
     // A dot parked since the last frame is hidden once. Most dots of a big
     // folder wait parked in their hubs: a frame then walks past them without
     // going to their items.
-    const std::vector<FolderMapPhysics::Parked> parkedNow = std::exchange(physics_.parkedSince, {});
+    // The list keeps its room for the next plan's thousands.
+    const std::vector<FolderMapPhysics::Parked>& parkedNow = physics_.parkedSince;
     for (size_t i = 0; i < parkedNow.size(); ++i) {
         // A plan parks tens of thousands of dots in one frame, their drawings
         // scattered in memory: each is asked for well before its turn.
@@ -147,6 +148,7 @@ void FolderMap::render()
         parked.item->setVisible(false);
         parked.item->setOpacity(0);
     }
+    physics_.parkedSince.clear();
     // After the hiding: a dot parked and let go again since the last frame is shown.
     const auto show = [this](const QUuid& id, const MapDot& dot) {
         DotItem* item = dot.item;

@@ -247,10 +247,14 @@ TEST(FolderMapDots, APlanShownAgainOverTheSameFilesRestsEveryDotAsShownAtOnce)
         const auto b = once.map.dotLook(item.id);
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->hub, b->hub);
+        // A free dot starts at a random speed; a parked one is not drawn.
         if (!b->hub)
-            continue; // a free dot starts at a random speed
+            continue;
+        EXPECT_EQ(a->opacity, b->opacity) << qPrintable(item.name());
+        if (b->opacity == 0)
+            continue;
         EXPECT_EQ(a->position, b->position) << qPrintable(item.name());
-        fanned += b->opacity > 0 ? 1 : 0;
+        ++fanned;
     }
     EXPECT_GT(fanned, 0);
     EXPECT_EQ(again.map.dotLook(split.front())->hub, next.buckets.back().id);
