@@ -358,7 +358,7 @@ void FolderMap::placeHubs()
         hub.position = places[i].position;
         hub.radius = FolderMapLayout::hubRadius(hub.bucket.itemIDs.size());
         physics_.hubs[shown[i]] = {hub.position, hub.radius, hub.angle, places[i].neighbour};
-        physics_.changed();
+        physics_.hubsChanged();
         hub.disc->resize(hub.radius);
         const QPointF from = hub.disc->pos();
         const QPointF to = hub.position;
@@ -480,12 +480,17 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
     unplaced_.clear();
     waiting_.clear();
     std::vector<Unplaced> fresh;
-    physics_.order.clear();
-    for (const QUuid& id : shown) {
-        if (nodeItems_.contains(id))
-            physics_.order.push_back(id);
-        else
-            fresh.push_back({id, false});
+    // A plan shown again over the same files finds every dot in the order it
+    // already has: then no dot is looked up, and the motion keeps the dots it found.
+    const bool sameDots = shown == physics_.order && physics_.order.size() == size_t(nodeItems_.size());
+    if (!sameDots) {
+        physics_.order.clear();
+        for (const QUuid& id : shown) {
+            if (nodeItems_.contains(id))
+                physics_.order.push_back(id);
+            else
+                fresh.push_back({id, false});
+        }
     }
     // The dots of files no longer shown go. Mostly every dot stays: then the
     // dots are not walked at all.
@@ -505,7 +510,13 @@ void FolderMap::showListing(const std::vector<DariVado>& items, const VizeVuzi& 
     }
     wantedOrder_ = std::move(shown);
     orderAfresh();
-    physics_.changed();
+    // Every wanted dot is made: the order is whole as it stands.
+    if (fresh.empty()) {
+        orderedUpTo_ = wantedOrder_.size();
+        orderedCount_ = orderBuilt_ = physics_.order.size();
+    }
+    if (!sameDots)
+        physics_.changed();
     queueDots(std::move(fresh));
     // Rebuilding the hubs refreshes them and every dot against the plan just taken.
     rebuildHubs(away);
@@ -582,7 +593,7 @@ void FolderMap::rebuildHubs(const QSet<QUuid>& away)
     }
     hubs_.clear();
     physics_.hubs.clear();
-    physics_.changed();
+    physics_.hubsChanged();
     hubOrder_ = FolderMapLayout::ringOrder(plan_);
     const bool d = dark(this);
     const QColor colour = VK::accent().resolved(d);

@@ -77,7 +77,9 @@ void FolderMap::orderDots()
     // every dot is in. A change of the order since (a dot gone) starts afresh.
     if (physics_.order.size() != orderBuilt_ || orderedCount_ > physics_.order.size())
         orderAfresh();
+    const bool cut = orderedCount_ != physics_.order.size();
     physics_.order.resize(orderedCount_);
+    const size_t kept = physics_.order.size();
     const size_t dots = size_t(physics_.dots.size());
     bool gap = false;
     for (size_t i = orderedUpTo_; i < wantedOrder_.size() && physics_.order.size() < dots; ++i) {
@@ -93,7 +95,9 @@ void FolderMap::orderDots()
         }
     }
     orderBuilt_ = physics_.order.size();
-    physics_.changed();
+    // An order left as it was keeps the motion's dots as found.
+    if (cut || orderBuilt_ != kept)
+        physics_.changed();
 }
 
 void FolderMap::orderAfresh()
@@ -215,7 +219,7 @@ void FolderMap::applyPlan(const QUuid& id, bool dark)
     // the files changed, reaches every dot of a big folder and moves none.
     if (node->hub != hub) {
         node->hub = hub;
-        physics_.changed();
+        physics_.hubsChanged();
     }
     node->dimmed = unticked || (bucket && !bucket->isEnabled);
     DotItem* item = shown->item;

@@ -19,6 +19,9 @@ using namespace FolderMapItems;
 
 namespace {
 
+// How many parked dots ahead of the one it hides a frame fetches from memory.
+constexpr size_t parkAhead = 16;
+
 // Calls `visit(id, dot)` for every dot not parked. Most dots of a big folder
 // wait parked in their hubs: the motion's list of the dots it moves spares a
 // frame the walk past them, whenever that list is up to date.
@@ -132,12 +135,20 @@ void FolderMap::render()
     // A dot parked since the last frame is hidden once. Most dots of a big
     // folder wait parked in their hubs: a frame then walks past them without
     // going to their items.
-    for (const FolderMapPhysics::Parked& parked : std::exchange(physics_.parkedSince, {})) {
+    // The list keeps its room for the next plan's thousands.
+    const std::vector<FolderMapPhysics::Parked>& parkedNow = physics_.parkedSince;
+    for (size_t i = 0; i < parkedNow.size(); ++i) {
+        // A plan parks tens of thousands of dots in one frame, their drawings
+        // scattered in memory: each is asked for well before its turn.
+        if (i + parkAhead < parkedNow.size())
+            __builtin_prefetch(parkedNow[i + parkAhead].item);
+        const FolderMapPhysics::Parked& parked = parkedNow[i];
         // A parked dot is not drawn at all, not even at no opacity; it stands on its hub.
         parked.item->setPos(parked.at);
         parked.item->setVisible(false);
         parked.item->setOpacity(0);
     }
+    physics_.parkedSince.clear();
     // After the hiding: a dot parked and let go again since the last frame is shown.
     const auto show = [this](const QUuid& id, const MapDot& dot) {
         DotItem* item = dot.item;

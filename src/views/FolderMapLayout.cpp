@@ -30,6 +30,13 @@ QString lastComponent(const QString& path)
 // Whether a line passes through a rectangle.
 bool crosses(const QLineF& line, const QRectF& box)
 {
+    // A name's spot is tried against every file and name on the map: most
+    // lie wholly to one side of the line, told without its edges.
+    const double left = std::min(box.left(), box.right()), right = std::max(box.left(), box.right());
+    const double top = std::min(box.top(), box.bottom()), bottom = std::max(box.top(), box.bottom());
+    if (std::max(line.x1(), line.x2()) < left || std::min(line.x1(), line.x2()) > right || std::max(line.y1(), line.y2()) < top
+        || std::min(line.y1(), line.y2()) > bottom)
+        return false;
     if (box.contains(line.p1()) || box.contains(line.p2()))
         return true;
     const QLineF edges[] {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()}, {box.bottomRight(), box.bottomLeft()},

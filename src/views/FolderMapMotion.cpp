@@ -80,16 +80,17 @@ void FolderMap::showChanges(const std::map<QString, OldHub>& old)
             stays = stays || hub->bucket.name == name;
         if (stays)
             continue;
+        // The folder that took the most of its files: each file is looked up
+        // in the plan's index, not every folder's list walked for each folder gone.
         const QSet<QUuid> files(gone.bucket.itemIDs.begin(), gone.bucket.itemIDs.end());
+        QHash<QUuid, int> shares;
+        for (const QUuid& file : files)
+            if (const Bucket* now = bucketOf(file))
+                ++shares[now->id];
         std::optional<QUuid> receiver;
         int best = 0;
         for (const QUuid& id : hubOrder_) {
-            auto found = hubs_.find(id);
-            if (found == hubs_.end())
-                continue;
-            int shared = 0;
-            for (const QUuid& file : found->second->bucket.itemIDs)
-                shared += files.contains(file) ? 1 : 0;
+            const int shared = hubs_.count(id) ? shares.value(id) : 0;
             if (shared > best) {
                 best = shared;
                 receiver = id;

@@ -191,29 +191,57 @@ bool FolderMapPhysics::group()
     free_.dots.clear();
     moving_.clear();
     ++groupings_;
+    // Looking up every id of a big folder's order is most of a grouping: the
+    // dots found are kept while only hubs change, as a new plan changes them.
+    const MapDot* first = dots.isEmpty() ? nullptr : &*dots.cbegin();
+    // A table shared with a copy is copied by the first change: found afresh.
+    if (!found_ || foundDots_.size() != order.size() || first != foundFirst_ || dots.size() != groupedDots_ || !dots.isDetached()) {
+        foundDots_.clear();
+        foundDots_.reserve(order.size());
+        for (const QUuid& id : order) {
+            auto found = dots.find(id);
+            foundDots_.push_back({&id, found == dots.end() ? nullptr : &found.value()});
+        }
+        // The lookups may have copied a shared table.
+        first = dots.isEmpty() ? nullptr : &*dots.cbegin();
+        foundFirst_ = first;
+        found_ = true;
+    }
     qsizetype grouped = 0;
     bool missing = false;
-    for (const QUuid& id : order) {
-        auto found = dots.find(id);
-        MapDot* dot = found == dots.end() ? nullptr : &found.value();
+    // Dots of one folder often come one after the other: the last group is tried first.
+    const QUuid* lastHub = nullptr;
+    Group* into = nullptr;
+    const size_t count = foundDots_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + prefetchAhead < count)
+            if (const MapDot* later = foundDots_[i + prefetchAhead].dot)
+                __builtin_prefetch(later);
+        const Moving& each = foundDots_[i];
+        MapDot* dot = each.dot;
         missing = missing || !dot;
         if (dot && dot->hub) {
-            Group& into = groups_[*dot->hub];
-            if (into.dots.empty()) {
-                auto spot = hubs.constFind(*dot->hub);
-                into.hub = spot == hubs.cend() ? nullptr : &spot.value();
+            if (!lastHub || *lastHub != *dot->hub) {
+                into = &groups_[*dot->hub];
+                lastHub = &*dot->hub;
+                if (into->dots.empty()) {
+                    auto spot = hubs.constFind(*dot->hub);
+                    into->hub = spot == hubs.cend() ? nullptr : &spot.value();
+                }
             }
-            into.dots.push_back(dot);
-            if (into.dots.size() <= size_t(fanLimit))
-                moving_.push_back({&id, dot});
+            into->dots.push_back(dot);
+            if (into->dots.size() <= size_t(fanLimit))
+                moving_.push_back(each);
         } else {
             free_.dots.push_back(dot);
             if (dot)
-                moving_.push_back({&id, dot});
+                moving_.push_back(each);
         }
         grouped += dot ? 1 : 0;
     }
     movingWhole_ = grouped == dots.size();
+    // The order loses its ids without dots after the step.
+    found_ = found_ && !missing;
     return missing;
 }
 

@@ -77,7 +77,15 @@ public:
     double step(const MapField& field, bool again = false);
     // Says that a dot came or went, a dot's hub or a hub changed, or the order
     // changed: the next step groups the dots afresh.
-    void changed() { grouped_ = false; }
+    void changed()
+    {
+        grouped_ = false;
+        found_ = false;
+    }
+    // Says that only hubs changed, or the hubs of some dots: no dot came or
+    // went and the order stands. The next step groups the dots afresh without
+    // looking each one up again (a new plan reaches every dot of a big folder).
+    void hubsChanged() { grouped_ = false; }
 
     // A dot a step may move, and its id.
     struct Moving {
@@ -143,10 +151,15 @@ private:
     QHash<QUuid, Group> groups_;
     Group free_;
     std::vector<Moving> moving_; // made with the grouping
+    // Every place of the order with its dot (null where it has none), as last
+    // looked up: kept while no dot comes or goes and the order stands.
+    std::vector<Moving> foundDots_;
     unsigned groupings_ = 0;
     bool movingWhole_ = false;   // every dot is in a group
     qsizetype parked_ = 0;       // dots marked `parked`, if none left the map since
     bool grouped_ = false; // the groups still point at the dots and the order as they are
+    bool found_ = false;   // foundDots_ still points at the dots and the order as they are
+    const MapDot* foundFirst_ = nullptr; // the table's first dot then: a table copied or grown moved them all
     // The sizes at the last grouping: a change that was not told still regroups.
     qsizetype groupedDots_ = -1;
     size_t groupedOrder_ = 0;

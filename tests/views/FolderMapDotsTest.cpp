@@ -218,6 +218,48 @@ TEST(FolderMapDots, DotsMadeAcrossTwoListingsRestInTheOrderOfTheLaterOne)
     EXPECT_GT(fanned, 0);
 }
 
+TEST(FolderMapDots, APlanShownAgainOverTheSameFilesRestsEveryDotAsShownAtOnce)
+{
+    // A later plan splits a folder in two over the files the map already
+    // shows: every dot rests where a map shown that plan at once has it.
+    MapClock time(true);
+    BigFolder big;
+    VizeVuzi next = big.plan;
+    std::vector<QUuid> split;
+    std::vector<QUuid>& notes = next.buckets[1].itemIDs;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (i % 3 == 0)
+            split.push_back(notes[i]);
+    std::erase_if(notes, [&split](const QUuid& id) { return std::find(split.begin(), split.end(), id) != split.end(); });
+    next.buckets.push_back(Bucket(QStringLiteral("Memos"), split, QStringLiteral("doc"), 0, QStringLiteral("Kind")));
+    OpenMap again;
+    OpenMap once;
+    again.map.show(big.items, big.plan, {});
+    again.map.placeAllDots();
+    again.map.show(big.items, next, {});
+    once.map.show(big.items, next, {});
+    once.map.placeAllDots();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return again.map.allDotsPlaced(); }));
+
+    int fanned = 0;
+    for (const DariVado& item : big.items) {
+        const auto a = again.map.dotLook(item.id);
+        const auto b = once.map.dotLook(item.id);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->hub, b->hub);
+        // A free dot starts at a random speed; a parked one is not drawn.
+        if (!b->hub)
+            continue;
+        EXPECT_EQ(a->opacity, b->opacity) << qPrintable(item.name());
+        if (b->opacity == 0)
+            continue;
+        EXPECT_EQ(a->position, b->position) << qPrintable(item.name());
+        ++fanned;
+    }
+    EXPECT_GT(fanned, 0);
+    EXPECT_EQ(again.map.dotLook(split.front())->hub, next.buckets.back().id);
+}
+
 TEST(FolderMapDots, ASortOrANewListingTakesOverTheDotsStillWaiting)
 {
     MapClock time(true);

@@ -106,7 +106,9 @@ TEST(FolderMapPhysics, KeepingTheGroupingMovesTheDotsAsRegroupingEveryStep)
 {
     // Two hubs with long queues behind their fans, and free dots: stepped with
     // the grouping kept, and grouped afresh every step, they move alike, also
-    // when a hub moves, a dot changes hub and the head of a queue leaves.
+    // when a hub moves, a dot changes hub and the head of a queue leaves. A
+    // third is told of hub changes alone as such, and keeps the dots it found,
+    // also when a new plan moves a whole queue to the other hub.
     FolderMapPhysics kept;
     std::vector<QUuid> dots;
     const QUuid first = addHub(kept, {300, 300}, 40, &dots);
@@ -117,36 +119,48 @@ TEST(FolderMapPhysics, KeepingTheGroupingMovesTheDotsAsRegroupingEveryStep)
         kept.order.push_back(id);
     }
     FolderMapPhysics afresh = kept;
-    const auto both = [&](const std::function<void(FolderMapPhysics&)>& change) {
+    FolderMapPhysics told = kept;
+    const auto both = [&](const std::function<void(FolderMapPhysics&)>& change, bool hubsOnly) {
         change(kept);
         change(afresh);
+        change(told);
         kept.changed();
+        hubsOnly ? told.hubsChanged() : told.changed();
     };
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 400; ++step) {
         if (step == 100)
-            both([&](FolderMapPhysics& p) { p.hubs[first].position = {350, 260}; });
+            both([&](FolderMapPhysics& p) { p.hubs[first].position = {350, 260}; }, true);
         if (step == 150)
-            both([&](FolderMapPhysics& p) { p.dots[dots[30]].hub = second; });
+            both([&](FolderMapPhysics& p) { p.dots[dots[30]].hub = second; }, true);
         if (step == 200)
             both([&](FolderMapPhysics& p) {
                 p.dots.remove(dots[0]);
                 std::erase(p.order, dots[0]);
-            });
+            }, false);
+        if (step == 300)
+            both([&](FolderMapPhysics& p) {
+                for (size_t i = 40; i < dots.size(); ++i)
+                    p.dots[dots[i]].hub = first;
+            }, true);
         kept.step(field(), true);
         afresh.step(field(), false);
+        told.step(field(), true);
     }
     EXPECT_EQ(kept.overflow(), afresh.overflow());
-    EXPECT_EQ(kept.overflow().size(), 40 - 1 - 1 - FolderMapPhysics::fanLimit + 25 + 1 - FolderMapPhysics::fanLimit);
-    for (auto it = afresh.dots.cbegin(); it != afresh.dots.cend(); ++it) {
-        const MapDot& a = kept.dots[it.key()];
-        EXPECT_EQ(a.position, it->position);
-        EXPECT_EQ(a.velocity, it->velocity);
-        EXPECT_EQ(a.parked, it->parked);
-        // A parked dot stands on its hub where the hub is now.
-        if (a.parked) {
-            EXPECT_EQ(a.position, kept.hubs[*a.hub].position);
+    EXPECT_EQ(told.overflow(), afresh.overflow());
+    // The first hub holds every file of both but the one gone and the one moved to the second.
+    EXPECT_EQ(kept.overflow().size(), 40 - 1 - 1 + 25 - FolderMapPhysics::fanLimit);
+    for (auto it = afresh.dots.cbegin(); it != afresh.dots.cend(); ++it)
+        for (FolderMapPhysics* each : {&kept, &told}) {
+            const MapDot& a = each->dots[it.key()];
+            EXPECT_EQ(a.position, it->position);
+            EXPECT_EQ(a.velocity, it->velocity);
+            EXPECT_EQ(a.parked, it->parked);
+            // A parked dot stands on its hub where the hub is now.
+            if (a.parked) {
+                EXPECT_EQ(a.position, each->hubs[*a.hub].position);
+            }
         }
-    }
 }
 
 TEST(FolderMapPhysics, ALoneDotSettlesInItsSlotAndStops)
