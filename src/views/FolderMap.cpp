@@ -851,35 +851,46 @@ void FolderMap::setDecor(bool running)
         decorRun_ = 0;
         return;
     }
-    decorFrom_ = Clock::shared().elapsedMs();
+    const qint64 now = Clock::shared().elapsedMs();
+    decorFrom_ = now;
     const int run = decorRun_ = ++runs_;
-    Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
+    Clock::shared().after(decorPace_.start(now), this, [this, run] { decorTick(run); });
 }
 
+// While the motion's frames run, the decor turns with them and their paint
+// shows both; between them it keeps a clock of its own, paced as they are: a
+// dear paint puts its next turn further off.
 void FolderMap::decorTick(int run)
 {
     if (run != decorRun_)
         return;
     const qint64 now = Clock::shared().elapsedMs();
+    decorPace_.stepsAt(now);
+    if (!frameRun_ && turnDecor(now))
+        requestPaint();
+    Clock::shared().after(decorPace_.next(Clock::shared().elapsedMs(), lastPaintCostMs_), this, [this, run] { decorTick(run); });
+}
+
+bool FolderMap::turnDecor(qint64 now)
+{
     decorTime_ += (now - decorFrom_) / 1000.0;
     decorFrom_ = now;
-    if (!VKMotion::isStill()) {
-        const double periods[] = {14, -22, 40};
-        for (int k = 0; k < 3; ++k)
-            rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
-        if (sweepOn_)
-            sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
-        // The voice bars bob, each at its own pace.
-        if (!captionBox_->isHidden())
-            for (size_t i = 0; i < bars_.size(); ++i) {
-                QWidget* bar = bars_[i];
-                const double k = 0.35 + 0.65 * std::abs(std::sin(decorTime_ * (2.1 + 0.7 * double(i)) + double(i)));
-                const int h = std::max(2, int(std::lround(12 * k)));
-                bar->setGeometry(bar->x(), captionBox_->height() / 2 - h / 2, 3, h);
-            }
-        requestPaint();
-    }
-    Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
+    if (VKMotion::isStill())
+        return false;
+    const double periods[] = {14, -22, 40};
+    for (int k = 0; k < 3; ++k)
+        rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
+    if (sweepOn_)
+        sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
+    // The voice bars bob, each at its own pace.
+    if (!captionBox_->isHidden())
+        for (size_t i = 0; i < bars_.size(); ++i) {
+            QWidget* bar = bars_[i];
+            const double k = 0.35 + 0.65 * std::abs(std::sin(decorTime_ * (2.1 + 0.7 * double(i)) + double(i)));
+            const int h = std::max(2, int(std::lround(12 * k)));
+            bar->setGeometry(bar->x(), captionBox_->height() / 2 - h / 2, 3, h);
+        }
+    return true;
 }
 
 bool FolderMap::sweepShown() const { return sweepOn_ && !VKMotion::isStill(); }

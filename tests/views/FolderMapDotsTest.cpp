@@ -598,3 +598,57 @@ TEST(FolderMapDots, ACrowdedSetOfDotsLooksAsEachDrawnOverTheLast)
         EXPECT_LT(beyondTwo, covered / 200);
     }
 }
+
+// A busy map's decor (its turning rings, its drifting dust) turns with the
+// motion's frames while they run, so one paint shows both: the decor's own
+// clock, started half a frame out of step with them, turns nothing between
+// them. Without frames it turns on its own clock, as often.
+TEST(FolderMapDots, TheDecorTurnsWithTheMotionsFrames)
+{
+    MapClock time;
+    BigFolder folder(300);
+    OpenMap open;
+    FolderMap& map = open.map;
+    map.show(folder.items, folder.plan, {});
+    map.placeAllDots();
+    time.clock.advance(16);
+    map.setEnergy(0.9);
+    ASSERT_TRUE(map.decorRunning());
+    const QUuid loose = folder.items[11].id; // in no folder: it swirls on every frame
+    ASSERT_TRUE(map.dotLook(loose));
+    int turns = 0;
+    double turn = map.ringTurn();
+    QPointF at = map.dotLook(loose)->position;
+    for (int ms = 0; ms < 1000; ++ms) {
+        time.clock.advance(1);
+        QCoreApplication::processEvents();
+        const QPointF now = map.dotLook(loose)->position;
+        if (map.ringTurn() != turn) {
+            ++turns;
+            EXPECT_NE(now, at) << "turned at " << ms << " ms without a frame";
+        }
+        turn = map.ringTurn();
+        at = now;
+    }
+    EXPECT_TRUE(map.isAnimating());
+    EXPECT_GE(turns, 15);
+    EXPECT_LE(turns, 31);
+
+    FolderMap empty;
+    empty.resize(600, 400);
+    empty.show();
+    waitExposed(&empty);
+    empty.setEnergy(0.9);
+    ASSERT_TRUE(empty.decorRunning());
+    ASSERT_FALSE(empty.isAnimating());
+    turns = 0;
+    turn = empty.ringTurn();
+    for (int ms = 0; ms < 1000; ++ms) {
+        time.clock.advance(1);
+        QCoreApplication::processEvents();
+        turns += empty.ringTurn() != turn ? 1 : 0;
+        turn = empty.ringTurn();
+    }
+    EXPECT_GE(turns, 15);
+    EXPECT_LE(turns, 31);
+}
