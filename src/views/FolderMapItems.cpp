@@ -503,13 +503,15 @@ void KeptPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     const bool same = path_ == path() && pen_ == pen() && brush_ == brush();
     const bool kept = !picture_.isNull() && same && turn_ == turn && (!turned || phase_ == phase) && (!wholeMove_ || *wholeMove_ == whole);
     if (!kept) {
-        const bool turning = !same || lastDevice_ != device;
+        // A look held over a few paints in a row is worth a picture; the turning
+        // rings often stand still for a paint or two between the frames that turn them.
+        steadyPaints_ = same && lastDevice_ == device ? steadyPaints_ + 1 : 0;
         lastDevice_ = device;
         path_ = path();
         pen_ = pen();
         brush_ = brush();
         picture_ = QImage();
-        if (turning) {
+        if (steadyPaints_ < steadyBeforeKept) {
             QGraphicsPathItem::paint(painter, option, widget);
             return;
         }

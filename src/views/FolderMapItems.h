@@ -212,7 +212,7 @@ private:
 // for. The picture is remade when the path, the pen, the brush or the item's
 // turn or scale on the device change; one moved by whole pixels is copied to
 // its new place. While the item turns from paint to paint it is drawn as it
-// is: a picture made for one paint would cost more than the drawing.
+// is: a picture made for a paint or two would cost more than the drawing.
 class KeptPathItem : public QGraphicsPathItem {
 public:
     using QGraphicsPathItem::QGraphicsPathItem;
@@ -221,6 +221,8 @@ public:
 private:
     QImage picture_;
     QTransform lastDevice_; // the device transform of the last paint
+    int steadyPaints_ = 0;  // paints in a row since the look or the transform last changed
+    static constexpr int steadyBeforeKept = 3;
     QTransform turn_;       // the picture's device transform without its move
     QPointF phase_;         // the move's part of a pixel it was drawn at
     QPoint from_;           // its top left, from the whole pixels of the move

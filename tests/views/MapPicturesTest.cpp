@@ -14,7 +14,7 @@ namespace {
 const QColor mapGround(28, 28, 30);
 
 // The scene as the view draws it: `paints` times over, the last one returned.
-QImage paintScene(QGraphicsScene& scene, QSize size, int paints = 3)
+QImage paintScene(QGraphicsScene& scene, QSize size, int paints = 6)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < paints; ++i) {
