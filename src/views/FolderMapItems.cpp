@@ -503,9 +503,12 @@ void KeptPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     const bool same = path_ == path() && pen_ == pen() && brush_ == brush();
     const bool kept = !picture_.isNull() && same && turn_ == turn && (!turned || phase_ == phase) && (!wholeMove_ || *wholeMove_ == whole);
     if (!kept) {
-        // A look held over a few paints in a row is worth a picture; the turning
-        // rings often stand still for a paint or two between the frames that turn them.
-        steadyPaints_ = same && lastDevice_ == device ? steadyPaints_ + 1 : 0;
+        // An item held still on the device over a few paints in a row is worth a
+        // picture; the turning rings often stand still for a paint or two
+        // between the frames that turn them. A new item, path or pen alone (a
+        // relayout, an arc drawing itself in) gets its picture at once.
+        if (lastDevice_)
+            steadyPaints_ = *lastDevice_ == device ? steadyPaints_ + 1 : 0;
         lastDevice_ = device;
         path_ = path();
         pen_ = pen();

@@ -220,9 +220,9 @@ public:
 
 private:
     QImage picture_;
-    QTransform lastDevice_; // the device transform of the last paint
-    int steadyPaints_ = 0;  // paints in a row since the look or the transform last changed
     static constexpr int steadyBeforeKept = 3;
+    std::optional<QTransform> lastDevice_; // the device transform of the last paint
+    int steadyPaints_ = steadyBeforeKept;  // paints in a row since the device transform last changed
     QTransform turn_;       // the picture's device transform without its move
     QPointF phase_;         // the move's part of a pixel it was drawn at
     QPoint from_;           // its top left, from the whole pixels of the move
