@@ -307,8 +307,11 @@ double FolderMapPhysics::step(const MapField& field, bool again)
                     continue;
                 const QPointF delta = p - other->position;
                 const double q = squared(delta);
+                // The push grows as two dots near, but no more once they are
+                // within a pixel: a dot that stopped all but on the burst point
+                // flung the dots still there across the map in one step.
                 if (q < reach && q > 0.01)
-                    a += delta / q * s * 0.6 * (1 - q / reach);
+                    a += delta / std::max(q, 1.0) * s * 0.6 * (1 - q / reach);
             }
             QPointF v = (dot->velocity + a) * 0.86;
             if (hub && std::abs(v.x()) < 0.01 && std::abs(v.y()) < 0.01)

@@ -181,6 +181,24 @@ TEST(FolderMapPhysics, FreeDotsSwirlOrSettleOnTheirLanes)
     EXPECT_GT(physics.step(swirling), 0.05); // never calm while it swirls
 }
 
+// Files burst from one point: a dot a fraction of a pixel from the others
+// still there parts from them gently instead of flying across the map.
+TEST(FolderMapPhysics, DotsAlmostOnOneAnotherPartGently)
+{
+    for (const double apart : {0.15, 0.4}) {
+        FolderMapPhysics physics;
+        const MapField still = field();
+        for (const QPointF at : {still.middle + QPointF(apart, 0), still.middle, still.middle}) {
+            const QUuid id = QUuid::createUuid();
+            physics.dots.insert(id, {at, {}, std::nullopt, false});
+            physics.order.push_back(id);
+        }
+        physics.step(still);
+        for (const QUuid& id : physics.order)
+            EXPECT_LT(QLineF(physics.dots[id].position, still.middle).length(), 0.6 * still.dotSide) << apart;
+    }
+}
+
 // A narrow map beside the overlay: every free dot keeps to a lane inside the
 // free part, none pressed against the view's border or under the overlay:
 // a card keeps a clear band between it and the columns beside the map.
