@@ -494,7 +494,11 @@ void drawInBands(QPainter* painter, QPoint at, const QImage& picture)
 
 void KeptPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    const QTransform device = painter->deviceTransform();
+    // In the device's pixels but from the widget's corner: the device transform
+    // also holds where the widget sits in its window, which the copy below,
+    // drawn from a reset transform, gets again from the painter.
+    const double density = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QTransform device = painter->transform() * QTransform::fromScale(density, density);
     const QTransform turn(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF move(device.dx(), device.dy());
     const QPoint whole(int(std::floor(move.x())), int(std::floor(move.y())));

@@ -5,6 +5,7 @@
 #include "views/MapText.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -191,4 +192,36 @@ TEST(MapPictures, APathKeptAsAPictureLooksAsDrawnAnew)
         d = differenceOf(paintScene(drawnScene, size, 1), paintScene(keptScene, size));
         EXPECT_LE(d.largest, 2) << "recoloured";
     }
+}
+
+// A map standing inside its window away from the window's corner (the side
+// panel before it) copies its kept pictures where its items are, not shifted
+// again by where the map stands.
+TEST(MapPictures, AKeptPictureStaysOnItsItemInAViewAwayFromTheWindowsCorner)
+{
+    const auto shown = [](QGraphicsPathItem* item) {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(100, 100), 50, 50);
+        item->setPath(ring);
+        item->setPen(QPen(Qt::white, 3));
+        QGraphicsScene scene(0, 0, 200, 200);
+        scene.addItem(item);
+        QWidget window;
+        window.resize(480, 220);
+        QGraphicsView view(&scene, &window);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setBackgroundBrush(mapGround);
+        view.setGeometry(260, 10, 200, 200);
+        QImage image;
+        for (int paints = 0; paints < 6; ++paints)
+            image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return image.copy(260, 10, 200, 200);
+    };
+    const QImage expected = shown(new QGraphicsPathItem);
+    const QImage kept = shown(new FolderMapItems::KeptPathItem);
+    const Difference d = differenceOf(expected, kept);
+    EXPECT_GT(d.lit, 300);
+    EXPECT_LE(d.largest, 8);
 }
