@@ -22,11 +22,38 @@ inline quint32 times(quint32 x, quint32 a)
     return x | t;
 }
 
-// Lays `width` sprite pixels under the layer's: each keeps what is there and
-// adds the sprite's pixel, at `strength`, in the room left above it.
-inline void layRow(quint32* to, const quint32* from, int width, quint32 strength)
+// Notes the pixels from `x` on whose bits in `bits` are set as opaque.
+inline void markOpaque(quint64* opaque, int x, quint64 bits)
 {
-    int x = 0;
+    const int shift = x & 63;
+    opaque[x >> 6] |= bits << shift;
+    if (shift != 0)
+        opaque[(x >> 6) + 1] |= bits >> (64 - shift);
+}
+
+// Whether the `width` pixels from `x` on are all opaque.
+inline bool allOpaque(const quint64* opaque, int x, int width)
+{
+    const quint64* word = opaque + (x >> 6);
+    int shift = x & 63;
+    while (width > 0) {
+        const int take = std::min(width, 64 - shift);
+        const quint64 wanted = (take == 64 ? ~quint64(0) : (quint64(1) << take) - 1) << shift;
+        if ((*word & wanted) != wanted)
+            return false;
+        width -= take;
+        shift = 0;
+        ++word;
+    }
+    return true;
+}
+
+// Lays `width` sprite pixels under the layer's, the first at `x` in the
+// layer's row: each keeps what is there and adds the sprite's pixel, at
+// `strength`, in the room left above it. Those it leaves opaque are noted in `opaque`.
+inline void layRow(quint32* to, const quint32* from, int width, quint32 strength, quint64* opaque, int x)
+{
+    int i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time, each channel rounded exactly as times() rounds.
     const __m128i zero = _mm_setzero_si128();
@@ -41,58 +68,45 @@ inline void layRow(quint32* to, const quint32* from, int width, quint32 strength
         };
         return _mm_packus_epi16(scale(_mm_unpacklo_epi8(pixels, zero), low), scale(_mm_unpackhi_epi8(pixels, zero), high));
     };
-    for (; x + 4 <= width; x += 4) {
-        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
-        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    // The opaque pixels' bits, gathered over up to sixteen groups of four.
+    quint64 bits = 0;
+    int bitsFrom = x;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         if (strength != 255)
             pixels = mul(pixels, strong, strong);
-        // The room above each pixel, spread over its four channels.
-        const __m128i room = _mm_sub_epi32(full, _mm_srli_epi32(below, 24));
-        const __m128i pairs = _mm_or_si128(room, _mm_slli_epi32(room, 16));
-        pixels = mul(pixels, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_add_epi32(below, pixels));
+        // Over nothing the pixels stay as they are (the room is whole).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) != 0xffff) {
+            // The room above each pixel, spread over its four channels.
+            const __m128i room = _mm_sub_epi32(full, _mm_srli_epi32(below, 24));
+            const __m128i pairs = _mm_or_si128(room, _mm_slli_epi32(room, 16));
+            pixels = _mm_add_epi32(below, mul(pixels, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pixels);
+        const int solid = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(pixels, 24), full)));
+        bits |= quint64(solid) << (x + i - bitsFrom);
+        if (x + i + 4 - bitsFrom == 64) {
+            markOpaque(opaque, bitsFrom, bits);
+            bits = 0;
+            bitsFrom = x + i + 4;
+        }
     }
+    if (bits)
+        markOpaque(opaque, bitsFrom, bits);
 #endif
-    for (; x < width; ++x) {
-        const quint32 below = to[x];
+    for (; i < width; ++i) {
+        const quint32 below = to[i];
         const quint32 room = 255 - (below >> 24);
-        quint32 s = from[x];
+        quint32 s = from[i];
         if (room == 0 || s == 0)
             continue;
         if (strength != 255)
             s = times(s, strength);
-        to[x] = below + (room == 255 ? s : times(s, room));
+        to[i] = below + (room == 255 ? s : times(s, room));
+        if (to[i] >= 0xff000000)
+            markOpaque(opaque, x + i, 1);
     }
-}
-
-// Whether any of `width` layer pixels is not yet opaque (the first value's
-// top byte is not zero then), and whether any has something laid (the second is not zero).
-inline std::pair<quint32, quint32> lookAt(const quint32* to, int width)
-{
-    quint32 open = 0;
-    quint32 laid = 0;
-    int x = 0;
-#if defined(__SSE2__)
-    __m128i opens = _mm_setzero_si128();
-    __m128i lays = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi32(-1);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
-        opens = _mm_or_si128(opens, _mm_xor_si128(pixels, ones));
-        lays = _mm_or_si128(lays, pixels);
-    }
-    alignas(16) quint32 o[4];
-    alignas(16) quint32 l[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(o), opens);
-    _mm_store_si128(reinterpret_cast<__m128i*>(l), lays);
-    open = o[0] | o[1] | o[2] | o[3];
-    laid = l[0] | l[1] | l[2] | l[3];
-#endif
-    for (; x < width; ++x) {
-        open |= ~to[x];
-        laid |= to[x];
-    }
-    return {open, laid};
 }
 
 } // namespace
@@ -107,8 +121,9 @@ void DotLayer::begin(const QRect& area)
     }
     bits_ = pixels_.bits();
     line_ = pixels_.bytesPerLine();
-    blocksWide_ = (area.width() + block - 1) / block;
-    covered_.assign(size_t(blocksWide_) * size_t((area.height() + block - 1) / block), 0);
+    // A word more than the row needs: a run of bits is noted across two words.
+    wordsWide_ = (area.width() + 63) / 64 + 1;
+    opaque_.assign(size_t(wordsWide_) * band, 0);
     laid_.clear();
     sprites_.clear();
     spriteShapes_.clear();
@@ -116,42 +131,6 @@ void DotLayer::begin(const QRect& area)
     // started over now and then, never while a layer holds some.
     if (shapes_.size() >= 4096)
         shapes_.clear();
-}
-
-bool DotLayer::coveredOver(const QRect& box) const
-{
-    for (int by = box.top() / block; by <= box.bottom() / block; ++by)
-        for (int bx = box.left() / block; bx <= box.right() / block; ++bx)
-            if (!covered_[size_t(by) * size_t(blocksWide_) + size_t(bx)])
-                return false;
-    return true;
-}
-
-bool DotLayer::rowCovered(int y, int left, int width) const
-{
-    const uchar* marks = covered_.data() + size_t(y / block) * size_t(blocksWide_);
-    for (int bx = left / block; bx <= (left + width - 1) / block; ++bx)
-        if (!marks[bx])
-            return false;
-    return true;
-}
-
-void DotLayer::noteCovered(const QRect& box)
-{
-    // Only the blocks wholly inside the sprite's box can have been filled by it.
-    for (int by = (box.top() + block - 1) / block; by < (box.bottom() + 1) / block; ++by)
-        for (int bx = (box.left() + block - 1) / block; bx < (box.right() + 1) / block; ++bx) {
-            uchar& mark = covered_[size_t(by) * size_t(blocksWide_) + size_t(bx)];
-            if (mark)
-                continue;
-            quint32 open = 0;
-            for (int y = by * block; y < (by + 1) * block; ++y) {
-                const auto* row = reinterpret_cast<const quint32*>(bits_ + y * line_) + bx * block;
-                for (int x = 0; x < block; ++x)
-                    open |= ~row[x];
-            }
-            mark = open < 0x01000000 ? 1 : 0;
-        }
 }
 
 const DotLayer::Shape& DotLayer::shapeOf(const QImage& sprite)
@@ -201,16 +180,13 @@ void DotLayer::layUnder(const QImage& sprite, QPoint at, double opacity)
 QRect DotLayer::lay(const Laid& laid, int top, int bottom)
 {
     const QRect box(QPoint(laid.box.left(), std::max(laid.box.top(), top)), QPoint(laid.box.right(), std::min(laid.box.bottom(), bottom)));
-    // Where the sprites above already hide everything, the sprite is not looked at.
-    const QRect inLayer = box.translated(-area_.topLeft());
-    if (coveredOver(inLayer))
-        return {};
     const QImage& sprite = sprites_[size_t(laid.sprite)];
     const Shape& shape = *spriteShapes_[size_t(laid.sprite)];
     const quint32 strength = laid.strength;
     const QPoint at = laid.at;
     const uchar* spriteBits = sprite.constBits();
     const qsizetype spriteLine = sprite.bytesPerLine();
+    bool touched = false;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         // Only the row's coloured pixels: the clear ones would change nothing.
         const auto [first, last] = shape.rows[size_t(y - at.y())];
@@ -218,27 +194,17 @@ QRect DotLayer::lay(const Laid& laid, int top, int bottom)
         const int width = std::min(box.right(), at.x() + last) - left + 1;
         if (width <= 0)
             continue;
+        // Where the sprites above already hide the whole row, it is not looked at.
+        quint64* opaque = opaque_.data() + size_t(y - top) * size_t(wordsWide_);
+        const int x = left - area_.left();
+        if (allOpaque(opaque, x, width))
+            continue;
         const auto* from = reinterpret_cast<const quint32*>(spriteBits + (y - at.y()) * spriteLine) + (left - at.x());
-        auto* to = reinterpret_cast<quint32*>(bits_ + (y - area_.top()) * line_) + (left - area_.left());
-        // A short row is laid pixel by pixel at once. A long one is looked at
-        // first: most of a crowded map's rows are already covered by the dots
-        // above, and on a calm one most have nothing laid under them yet.
-        if (width <= shortRow) {
-            layRow(to, from, width, strength);
-            continue;
-        }
-        if (rowCovered(y - area_.top(), left - area_.left(), width))
-            continue;
-        const auto [open, laidHere] = lookAt(to, width);
-        if (open < 0x01000000)
-            continue;
-        if (laidHere == 0 && strength == 255)
-            std::memcpy(to, from, size_t(width) * 4);
-        else
-            layRow(to, from, width, strength);
+        auto* to = reinterpret_cast<quint32*>(bits_ + (y - area_.top()) * line_) + x;
+        layRow(to, from, width, strength, opaque, x);
+        touched = true;
     }
-    noteCovered(inLayer);
-    return box;
+    return touched ? box : QRect();
 }
 
 void DotLayer::end(QPainter* painter)
@@ -266,6 +232,7 @@ void DotLayer::end(QPainter* painter)
         QRect used;
         for (int k = bandFirst_[size_t(b)]; k < bandFirst_[size_t(b) + 1]; ++k)
             used |= lay(laid_[size_t(inBand_[size_t(k)])], top, bottom);
+        std::fill(opaque_.begin(), opaque_.end(), 0);
         if (used.isEmpty())
             continue;
         const QRect source = used.translated(-area_.topLeft());

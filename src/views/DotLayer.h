@@ -39,31 +39,24 @@ private:
     // of more rows than that out to helper threads and waits for them, which
     // on a busy machine costs the window far more than the copy itself.
     static constexpr int band = 64;
-    // The layer in blocks of block × block pixels, each marked once found
-    // wholly opaque: a sprite wholly over marked blocks is hidden.
-    static constexpr int block = 4;
-    // Rows of up to this many coloured pixels are laid without a first look.
-    static constexpr int shortRow = 16;
-    // Where a sprite has any colour: its box, and each row's first and last
-    // such pixel (first > last for an empty row). A round dot is a third of
-    // its square, and nothing outside it changes the layer.
+    // Beside the band's rows, a bit per pixel, set once the pixel is opaque:
+    // a row of a sprite wholly over set bits is hidden and not looked at. Most
+    // rows of a crowded map's sprites are, and a word or two of bits says so
+    // where the pixels themselves took a look at every one of them.
+    std::vector<quint64> opaque_;
+    int wordsWide_ = 0;
     struct Shape {
         QRect box;
         std::vector<std::pair<short, short>> rows;
     };
     const Shape& shapeOf(const QImage& sprite);
-    // Lays the part of `laid` in the rows `top` to `bottom`; returns the box it touched.
+    // Lays the part of `laid` in the rows `top` to `bottom` (the band's);
+    // returns the box it touched.
     QRect lay(const Laid& laid, int top, int bottom);
-    bool coveredOver(const QRect& box) const; // `box` in the layer's own pixels
-    // Whether the row's pixels from `left` on, in the layer's own pixels, all lie in marked blocks.
-    bool rowCovered(int y, int left, int width) const;
-    void noteCovered(const QRect& box);
     QImage pixels_; // transparent outside a layer's lifetime
     uchar* bits_ = nullptr;
     qsizetype line_ = 0;
     QRect area_;
-    std::vector<uchar> covered_;
-    int blocksWide_ = 0;
     std::vector<QImage> sprites_; // kept until end(): a sprite handed in may be a passing copy
     std::vector<const Shape*> spriteShapes_; // beside sprites_
     // The shapes of the sprites seen lately, by their pictures' keys: a map's

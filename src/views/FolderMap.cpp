@@ -97,9 +97,16 @@ void FolderMap::build()
     setMouseTracking(true);
     setLayoutDirection(Qt::LeftToRight); // a picture, not text: the ring turns the same way in every language
 
-    grid_ = scene_->addPath(QPainterPath());
+    // The frame's drawing is antialiased and dashed: kept as pictures, a still
+    // part costs a copy per frame instead of a redraw among thousands of moving dots.
+    const auto kept = [this] {
+        auto* item = new KeptPathItem;
+        scene_->addItem(item);
+        return item;
+    };
+    grid_ = kept();
     for (int k = 0; k < 3; ++k)
-        rings_.push_back(scene_->addPath(QPainterPath()));
+        rings_.push_back(kept());
     links_ = new LinksItem;
     links_->setZValue(-2);
     scene_->addItem(links_);
@@ -110,9 +117,9 @@ void FolderMap::build()
     raisedDots_->setZValue(900);
     scene_->addItem(dots_);
     scene_->addItem(raisedDots_);
-    progressRing_ = scene_->addPath(QPainterPath());
+    progressRing_ = kept();
     progressRing_->setOpacity(0);
-    spokes_ = scene_->addPath(QPainterPath());
+    spokes_ = kept();
     sweep_ = scene_->addPath(QPainterPath());
     sweep_->setFlag(QGraphicsItem::ItemIgnoresTransformations); // its wedge keeps its size at any zoom
     sweep_->setZValue(-3);
@@ -120,10 +127,6 @@ void FolderMap::build()
     grid_->setZValue(-8);
     for (QGraphicsPathItem* ring : rings_)
         ring->setZValue(-7);
-    // The frame's fixed drawing is antialiased and dashed: kept as pictures, it
-    // costs a copy per frame instead of a redraw among thousands of moving dots.
-    for (QGraphicsItem* still : std::initializer_list<QGraphicsItem*> {grid_, rings_[0], rings_[1], rings_[2], spokes_})
-        still->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     progressRing_->setZValue(-6);
     spokes_->setZValue(-4);
 
@@ -380,9 +383,10 @@ void FolderMap::placeHubs()
             QPainterPath path(points.front());
             for (size_t i = 1; i < points.size(); ++i)
                 path.lineTo(points[i]);
-            auto* arc = scene_->addPath(path, QPen(alpha(colour, 0.55), 3, Qt::SolidLine, Qt::RoundCap));
+            auto* arc = new KeptPathItem(path);
+            arc->setPen(QPen(alpha(colour, 0.55), 3, Qt::SolidLine, Qt::RoundCap));
+            scene_->addItem(arc);
             arc->setZValue(-5);
-            arc->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
             if (zonesToDraw_ && !still) {
                 const double delay = 0.6 + 0.15 * double(zones_.size());
                 QPainterPath full = path;
@@ -858,35 +862,46 @@ void FolderMap::setDecor(bool running)
         decorRun_ = 0;
         return;
     }
-    decorFrom_ = Clock::shared().elapsedMs();
+    const qint64 now = Clock::shared().elapsedMs();
+    decorFrom_ = now;
     const int run = decorRun_ = ++runs_;
-    Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
+    Clock::shared().after(decorPace_.start(now), this, [this, run] { decorTick(run); });
 }
 
+// While the motion's frames run, the decor turns with them and their paint
+// shows both; between them it keeps a clock of its own, paced as they are: a
+// dear paint puts its next turn further off.
 void FolderMap::decorTick(int run)
 {
     if (run != decorRun_)
         return;
     const qint64 now = Clock::shared().elapsedMs();
+    decorPace_.stepsAt(now);
+    if (!frameRun_ && turnDecor(now))
+        requestPaint();
+    Clock::shared().after(decorPace_.next(Clock::shared().elapsedMs(), lastPaintCostMs_), this, [this, run] { decorTick(run); });
+}
+
+bool FolderMap::turnDecor(qint64 now)
+{
     decorTime_ += (now - decorFrom_) / 1000.0;
     decorFrom_ = now;
-    if (!VKMotion::isStill()) {
-        const double periods[] = {14, -22, 40};
-        for (int k = 0; k < 3; ++k)
-            rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
-        if (sweepOn_)
-            sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
-        // The voice bars bob, each at its own pace.
-        if (!captionBox_->isHidden())
-            for (size_t i = 0; i < bars_.size(); ++i) {
-                QWidget* bar = bars_[i];
-                const double k = 0.35 + 0.65 * std::abs(std::sin(decorTime_ * (2.1 + 0.7 * double(i)) + double(i)));
-                const int h = std::max(2, int(std::lround(12 * k)));
-                bar->setGeometry(bar->x(), captionBox_->height() / 2 - h / 2, 3, h);
-            }
-        requestPaint();
-    }
-    Clock::shared().after(frameMs, this, [this, run] { decorTick(run); });
+    if (VKMotion::isStill())
+        return false;
+    const double periods[] = {14, -22, 40};
+    for (int k = 0; k < 3; ++k)
+        rings_[size_t(k)]->setRotation(std::fmod(decorTime_ / periods[k], 1.0) * 360);
+    if (sweepOn_)
+        sweep_->setRotation(std::fmod(decorTime_ / 3.2, 1.0) * 360);
+    // The voice bars bob, each at its own pace.
+    if (!captionBox_->isHidden())
+        for (size_t i = 0; i < bars_.size(); ++i) {
+            QWidget* bar = bars_[i];
+            const double k = 0.35 + 0.65 * std::abs(std::sin(decorTime_ * (2.1 + 0.7 * double(i)) + double(i)));
+            const int h = std::max(2, int(std::lround(12 * k)));
+            bar->setGeometry(bar->x(), captionBox_->height() / 2 - h / 2, 3, h);
+        }
+    return true;
 }
 
 bool FolderMap::sweepShown() const { return sweepOn_ && !VKMotion::isStill(); }

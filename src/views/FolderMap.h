@@ -106,6 +106,8 @@ public:
     double pulseRate() const { return pulseRate_; }
     double swirlSpeed() const { return swirlSpeed_; }
     bool decorRunning() const { return decorRunning_; }
+    // How far the innermost of the rings round the orb has turned, in degrees.
+    double ringTurn() const;
     bool sweepShown() const;
     double zoom() const { return zoom_; }
     QPointF pan() const { return pan_; }
@@ -393,6 +395,9 @@ private:
     std::optional<MapDot> randomFiledDot() const;
     void setDecor(bool running);
     void decorTick(int run);
+    // Brings the decor (the turning rings and sweep, the drifting dust, the
+    // voice bars) to the time `now`; false when it stands still.
+    bool turnDecor(qint64 now);
     void setSweep(bool on);
     void watchWindow();
     void recolour();
@@ -485,6 +490,7 @@ private:
     int pulseRun_ = 0;
     double pulseRunRate_ = 0;
     int decorRun_ = 0;
+    FramePace decorPace_;
     int tweenRun_ = 0;
     int runs_ = 0;
     struct Tween {

@@ -73,6 +73,8 @@ void FolderMap::wake()
     Clock::shared().after(pace_.start(Clock::shared().elapsedMs()), this, *next);
 }
 
+double FolderMap::ringTurn() const { return rings_[0]->rotation(); }
+
 MapField FolderMap::field() const
 {
     MapField field;
@@ -108,7 +110,11 @@ void FolderMap::step()
         frameRun_ = 0;
         return;
     }
-    const int steps = pace_.stepsAt(Clock::shared().elapsedMs());
+    const qint64 now = Clock::shared().elapsedMs();
+    const int steps = pace_.stepsAt(now);
+    // The decor turns with the frame: one paint shows both.
+    if (decorRun_)
+        turnDecor(now);
     const double movement = frame(steps);
     // Free dots swirl; they are never parked, so the dots the motion moves include them all.
     bool swirls = false;

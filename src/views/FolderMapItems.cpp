@@ -475,6 +475,81 @@ void LinksItem::drawShortLines(QPainter* painter, const std::vector<QLineF>& lin
     }
 }
 
+void drawInBands(QPainter* painter, QPoint at, const QImage& picture)
+{
+    // The raster engine shares a copy of more rows than about a hundred out
+    // to helper threads and waits for them: on a busy machine that costs the
+    // window far more than the copy.
+    constexpr int band = 64;
+    const double dpr = picture.devicePixelRatio();
+    painter->save();
+    painter->resetTransform();
+    painter->scale(1 / dpr, 1 / dpr);
+    for (int top = 0; top < picture.height(); top += band) {
+        const QRect rows(0, top, picture.width(), std::min(band, picture.height() - top));
+        painter->drawImage(QRectF(QPointF(at.x(), at.y() + top), QSizeF(rows.size())), picture, QRectF(rows));
+    }
+    painter->restore();
+}
+
+void KeptPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    // In the device's pixels but from the widget's corner: the device transform
+    // also holds where the widget sits in its window, which the copy below,
+    // drawn from a reset transform, gets again from the painter.
+    const double density = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QTransform device = painter->transform() * QTransform::fromScale(density, density);
+    const QTransform turn(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+    const QPointF move(device.dx(), device.dy());
+    const QPoint whole(int(std::floor(move.x())), int(std::floor(move.y())));
+    const QPointF phase = move - QPointF(whole);
+    const bool turned = device.type() > QTransform::TxScale;
+    const bool same = path_ == path() && pen_ == pen() && brush_ == brush();
+    const bool kept = !picture_.isNull() && same && turn_ == turn && (!turned || phase_ == phase) && (!wholeMove_ || *wholeMove_ == whole);
+    if (!kept) {
+        // An item held still on the device over a few paints in a row is worth a
+        // picture; the turning rings often stand still for a paint or two
+        // between the frames that turn them. A new item, path or pen alone (a
+        // relayout, an arc drawing itself in) gets its picture at once.
+        if (lastDevice_)
+            steadyPaints_ = *lastDevice_ == device ? steadyPaints_ + 1 : 0;
+        lastDevice_ = device;
+        path_ = path();
+        pen_ = pen();
+        brush_ = brush();
+        picture_ = QImage();
+        if (steadyPaints_ < steadyBeforeKept) {
+            QGraphicsPathItem::paint(painter, option, widget);
+            return;
+        }
+        // Made in the device's pixels, and of a big item only the part on the device.
+        const QTransform toPicture = turn * QTransform::fromTranslate(phase.x(), phase.y());
+        QRect box = toPicture.mapRect(boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        wholeMove_.reset();
+        if (const QPaintDevice* target = painter->device()) {
+            const QRect onDevice = QRect(QPoint(0, 0), QSize(target->width(), target->height()) * target->devicePixelRatio()).translated(-whole);
+            if (!onDevice.contains(box)) {
+                box &= onDevice;
+                wholeMove_ = whole;
+            }
+        }
+        if (box.isEmpty())
+            return;
+        picture_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        picture_.fill(Qt::transparent);
+        QPainter p(&picture_);
+        p.setRenderHints(painter->renderHints());
+        p.setTransform(toPicture * QTransform::fromTranslate(-box.left(), -box.top()));
+        QGraphicsPathItem::paint(&p, option, widget);
+        p.end();
+        turn_ = turn;
+        phase_ = phase;
+        from_ = box.topLeft();
+    }
+    picture_.setDevicePixelRatio(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    drawInBands(painter, whole + from_, picture_);
+}
+
 namespace {
 
 struct RingKey {
@@ -537,10 +612,8 @@ void drawRing(QPainter* painter, QPointF centre, double radius, double width, co
     }
     const QPointF at = t.map(centre);
     const double half = found->width() / 2.0 / dpr;
-    painter->save();
-    painter->resetTransform();
-    painter->drawImage(QPointF(at.x() - half, at.y() - half), *found);
-    painter->restore();
+    // Rounded to whole pixels as the painter rounds a picture's place.
+    drawInBands(painter, QPoint(qRound((at.x() - half) * dpr), qRound((at.y() - half) * dpr)), *found);
 }
 
 namespace {

@@ -205,6 +205,37 @@ private:
     std::vector<Group> groups_;
 };
 
+// A path item drawn from a picture of it in device pixels, copied a band of
+// rows at a time. Qt's own device cache of an item is made anew on every
+// paint once the view or the item turns it (the rings turn), and is copied in
+// one piece, which the raster engine shares out to helper threads and waits
+// for. The picture is remade when the path, the pen, the brush or the item's
+// turn or scale on the device change; one moved by whole pixels is copied to
+// its new place. While the item turns from paint to paint it is drawn as it
+// is: a picture made for a paint or two would cost more than the drawing.
+class KeptPathItem : public QGraphicsPathItem {
+public:
+    using QGraphicsPathItem::QGraphicsPathItem;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QImage picture_;
+    static constexpr int steadyBeforeKept = 3;
+    std::optional<QTransform> lastDevice_; // the device transform of the last paint
+    int steadyPaints_ = steadyBeforeKept;  // paints in a row since the device transform last changed
+    QTransform turn_;       // the picture's device transform without its move
+    QPointF phase_;         // the move's part of a pixel it was drawn at
+    QPoint from_;           // its top left, from the whole pixels of the move
+    std::optional<QPoint> wholeMove_; // set when the picture holds only the part on the device then
+    QPainterPath path_;
+    QPen pen_;
+    QBrush brush_;
+};
+
+// Copies `picture` pixel for pixel to `at`, in the device's pixels, a band of
+// rows at a time, the painter's transform set aside meanwhile.
+void drawInBands(QPainter* painter, QPoint at, const QImage& picture);
+
 // A ring (an outlined circle) in `painter`'s coordinates, drawn from a picture
 // made once per size, width and colour: the map's waves and ripples repeat the
 // same sizes, and a large antialiased circle is dear to draw each frame.

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QGraphicsItem>
+#include <QImage>
+#include <QTransform>
 #include <optional>
 
 // A text on the folder map: a hub's name or count, or a family title. It keeps
@@ -37,8 +39,13 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    // Draws the text as paint() does, but never from its kept picture.
+    void paintText(QPainter* painter) const;
+
 private:
     void measure();
+    // The text or its look changed: the kept picture is made again when next drawn.
+    void forget();
 
     std::optional<QString> plain_;
     std::optional<QString> styled_;
@@ -51,4 +58,16 @@ private:
     double radius_ = 0;
     double textWidth_ = 0; // an unwrapped text may run past its box
     double textHeight_ = 0;
+    // The text as last drawn, in device pixels. Laying out text is the
+    // dearest drawing on the map, and a text changes far less often than the
+    // frames that show it: a text only moved is copied to its new place. One
+    // turned along its arc is made again when it moves by a part of a pixel,
+    // which a copy could not follow.
+    struct Picture {
+        QImage pixels;
+        QTransform turn; // the device transform without its move
+        QPointF phase;   // the move's part of a pixel it was drawn at
+        QPoint from;     // its top left, from the whole pixels of the move
+    };
+    Picture picture_;
 };

@@ -567,67 +567,130 @@ TEST(FolderMapDots, TheScenesQueuedWorkLeavesTheWindowsPaintToItsOwnTurn)
 // each drawn over the last: the picture is the same. Dots of every kind of
 // look (see-through fills and borders, dimmed, hovered and bigger) piled on
 // one another, drawn once as one set and once as sets too small to be laid
-// out so, one over the other in the same order.
+// out so, one over the other in the same order. Small dots as on a big
+// folder's map, and dots zoomed far in, whose rows run over many pixels.
 TEST(FolderMapDots, ACrowdedSetOfDotsLooksAsEachDrawnOverTheLast)
 {
-    QRandomGenerator random(41);
-    const QColor fills[] = {Qt::white, QColor(40, 60, 200), QColor(255, 0, 0, 128), QColor(0, 0, 0, 0)};
-    const QColor borders[] = {QColor(255, 255, 255, 180), QColor(0, 200, 0), QColor(10, 10, 10, 40)};
-    const double opacities[] = {1, 1, 0.35, 0.15, 0.7};
-    constexpr int count = 3000;
-    constexpr int small = 200; // below the size a set is laid out from
-    std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
-    QGraphicsScene whole, pieces;
-    auto* one = new FolderMapItems::DotsItem(false);
-    whole.addItem(one);
-    std::vector<FolderMapItems::DotsItem*> sets;
-    for (int i = 0; i < count; ++i) {
-        auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
-        dot->fill = fills[random.bounded(4)];
-        dot->border = borders[random.bounded(3)];
-        dot->resize(random.bounded(3) ? 12 : 22.5);
-        dot->setScale(random.bounded(20) ? 1.0 : 1.5);
-        dot->setOpacity(opacities[random.bounded(5)]);
-        // Piled up on a ring, as free dots swirl, and some spread out.
-        const double angle = random.bounded(2 * M_PI);
-        const double r = i % 5 ? 120 + 8 * (i % 4) : random.bounded(200.0);
-        dot->setPos(QPointF(220 + r * std::cos(angle), 220 + r * std::sin(angle)));
-    }
-    for (auto& dot : dots)
-        one->add(dot.get());
-    QImage laid(440, 440, QImage::Format_ARGB32_Premultiplied);
-    laid.fill(QColor(30, 30, 30));
-    {
-        QPainter painter(&laid);
-        whole.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
-    }
-    for (auto& dot : dots) {
-        one->remove(dot.get());
-        if (sets.empty() || sets.back()->size() == small) {
-            sets.push_back(new FolderMapItems::DotsItem(false));
-            pieces.addItem(sets.back());
+    struct Sizes {
+        int count;
+        double side;
+        double bigSide; // one dot in three
+    };
+    for (const Sizes sizes : {Sizes {3000, 12, 22.5}, Sizes {600, 40, 75}}) {
+        SCOPED_TRACE(sizes.side);
+        QRandomGenerator random(41);
+        const QColor fills[] = {Qt::white, QColor(40, 60, 200), QColor(255, 0, 0, 128), QColor(0, 0, 0, 0)};
+        const QColor borders[] = {QColor(255, 255, 255, 180), QColor(0, 200, 0), QColor(10, 10, 10, 40)};
+        const double opacities[] = {1, 1, 0.35, 0.15, 0.7};
+        const int count = sizes.count;
+        constexpr int small = 200; // below the size a set is laid out from
+        std::vector<std::unique_ptr<FolderMapItems::DotItem>> dots;
+        QGraphicsScene whole, pieces;
+        auto* one = new FolderMapItems::DotsItem(false);
+        whole.addItem(one);
+        std::vector<FolderMapItems::DotsItem*> sets;
+        for (int i = 0; i < count; ++i) {
+            auto& dot = dots.emplace_back(std::make_unique<FolderMapItems::DotItem>());
+            dot->fill = fills[random.bounded(4)];
+            dot->border = borders[random.bounded(3)];
+            dot->resize(random.bounded(3) ? sizes.side : sizes.bigSide);
+            dot->setScale(random.bounded(20) ? 1.0 : 1.5);
+            dot->setOpacity(opacities[random.bounded(5)]);
+            // Piled up on a ring, as free dots swirl, and some spread out.
+            const double angle = random.bounded(2 * M_PI);
+            const double r = i % 5 ? 120 + 8 * (i % 4) : random.bounded(200.0);
+            dot->setPos(QPointF(220 + r * std::cos(angle), 220 + r * std::sin(angle)));
         }
-        sets.back()->add(dot.get());
-    }
-    QImage drawn(440, 440, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(QColor(30, 30, 30));
-    {
-        QPainter painter(&drawn);
-        pieces.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
-    }
-    int largest = 0;
-    int covered = 0;
-    int beyondTwo = 0;
-    for (int y = 0; y < 440; ++y)
-        for (int x = 0; x < 440; ++x) {
-            const QRgb a = laid.pixel(x, y), b = drawn.pixel(x, y);
-            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            largest = std::max(largest, difference);
-            beyondTwo += difference > 2;
-            covered += b != qRgb(30, 30, 30);
+        for (auto& dot : dots)
+            one->add(dot.get());
+        QImage laid(440, 440, QImage::Format_ARGB32_Premultiplied);
+        laid.fill(QColor(30, 30, 30));
+        {
+            QPainter painter(&laid);
+            whole.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
         }
-    EXPECT_GT(covered, 440 * 440 / 4);
-    // Only rounding: a step or two in 255, a few more where many see-through dots pile up.
-    EXPECT_LE(largest, 4);
-    EXPECT_LT(beyondTwo, covered / 200);
+        for (auto& dot : dots) {
+            one->remove(dot.get());
+            if (sets.empty() || sets.back()->size() == small) {
+                sets.push_back(new FolderMapItems::DotsItem(false));
+                pieces.addItem(sets.back());
+            }
+            sets.back()->add(dot.get());
+        }
+        QImage drawn(440, 440, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(30, 30, 30));
+        {
+            QPainter painter(&drawn);
+            pieces.render(&painter, QRectF(0, 0, 440, 440), QRectF(0, 0, 440, 440));
+        }
+        int largest = 0;
+        int covered = 0;
+        int beyondTwo = 0;
+        for (int y = 0; y < 440; ++y)
+            for (int x = 0; x < 440; ++x) {
+                const QRgb a = laid.pixel(x, y), b = drawn.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                largest = std::max(largest, difference);
+                beyondTwo += difference > 2;
+                covered += b != qRgb(30, 30, 30);
+            }
+        EXPECT_GT(covered, 440 * 440 / 4);
+        // Only rounding: a step or two in 255, a few more where many see-through dots pile up.
+        EXPECT_LE(largest, 4);
+        EXPECT_LT(beyondTwo, covered / 200);
+    }
+}
+
+// A busy map's decor (its turning rings, its drifting dust) turns with the
+// motion's frames while they run, so one paint shows both: the decor's own
+// clock, started half a frame out of step with them, turns nothing between
+// them. Without frames it turns on its own clock, as often.
+TEST(FolderMapDots, TheDecorTurnsWithTheMotionsFrames)
+{
+    MapClock time;
+    BigFolder folder(300);
+    OpenMap open;
+    FolderMap& map = open.map;
+    map.show(folder.items, folder.plan, {});
+    map.placeAllDots();
+    time.clock.advance(16);
+    map.setEnergy(0.9);
+    ASSERT_TRUE(map.decorRunning());
+    const QUuid loose = folder.items[11].id; // in no folder: it swirls on every frame
+    ASSERT_TRUE(map.dotLook(loose));
+    int turns = 0;
+    double turn = map.ringTurn();
+    QPointF at = map.dotLook(loose)->position;
+    for (int ms = 0; ms < 1000; ++ms) {
+        time.clock.advance(1);
+        QCoreApplication::processEvents();
+        const QPointF now = map.dotLook(loose)->position;
+        if (map.ringTurn() != turn) {
+            ++turns;
+            EXPECT_NE(now, at) << "turned at " << ms << " ms without a frame";
+        }
+        turn = map.ringTurn();
+        at = now;
+    }
+    EXPECT_TRUE(map.isAnimating());
+    EXPECT_GE(turns, 15);
+    EXPECT_LE(turns, 31);
+
+    FolderMap empty;
+    empty.resize(600, 400);
+    empty.show();
+    waitExposed(&empty);
+    empty.setEnergy(0.9);
+    ASSERT_TRUE(empty.decorRunning());
+    ASSERT_FALSE(empty.isAnimating());
+    turns = 0;
+    turn = empty.ringTurn();
+    for (int ms = 0; ms < 1000; ++ms) {
+        time.clock.advance(1);
+        QCoreApplication::processEvents();
+        turns += empty.ringTurn() != turn ? 1 : 0;
+        turn = empty.ringTurn();
+    }
+    EXPECT_GE(turns, 15);
+    EXPECT_LE(turns, 31);
 }
