@@ -2,6 +2,7 @@
 
 #include "core/Inbox.h"
 #include "platform/FileSystem.h"
+#include "platform/IconFiles.h"
 #include "platform/MediaFile.h"
 #include "platform/PdfFile.h"
 #include "reading/Analyzer.h"
@@ -276,12 +277,14 @@ std::optional<QImage> madeIcon(const QString& name)
     return known == shelf.made.constEnd() ? std::nullopt : std::optional<QImage>(*known);
 }
 
-// A file type's icon: the name it is kept under at a side, and the names the
-// theme knows it by (the type's own, then its family's).
+// A file type's icon: the name it is kept under at a side, the names the
+// theme knows it by (the type's own, then its family's), and its picture when
+// a worker could make it.
 struct TypeIcon {
     QString name;
     QString own;
     QString family;
+    std::optional<QImage> made;
 };
 
 // Asked on the workers, as the type database matches every file's name
@@ -292,22 +295,31 @@ TypeIcon typeIcon(const QString& path, int side)
 {
     const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    return {type.name() + QLatin1Char('@') + QString::number(side), type.iconName(), type.genericIconName()};
+    return {type.name() + QLatin1Char('@') + QString::number(side), type.iconName(), type.genericIconName(), std::nullopt};
 }
 
-void makeIcon(const TypeIcon& wanted, int side)
+QStringList themeNames(const TypeIcon& wanted) { return {wanted.own, wanted.family, QStringLiteral("text-x-generic")}; }
+
+// Keeps the picture a worker made, else loads it from the theme; true when it
+// had to load it (milliseconds, against microseconds to keep one).
+bool makeIcon(const TypeIcon& wanted, int side)
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread() || madeIcon(wanted.name))
-        return;
-    QIcon icon = QIcon::fromTheme(wanted.own);
-    if (icon.isNull())
-        icon = QIcon::fromTheme(wanted.family);
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    const QImage picture = icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
+        return false;
+    QImage picture;
+    if (wanted.made) {
+        picture = *wanted.made;
+    } else {
+        for (const QString& name : themeNames(wanted))
+            if (const QIcon icon = QIcon::fromTheme(name); !icon.isNull()) {
+                picture = icon.pixmap(side, side).toImage();
+                break;
+            }
+    }
     IconShelf& shelf = madeIcons();
     const std::lock_guard lock(shelf.mutex);
     shelf.made.insert(wanted.name, picture);
+    return !wanted.made;
 }
 
 constexpr int iconSide = 256;
@@ -317,8 +329,8 @@ constexpr qint64 iconSliceMs = 4;
 
 // Requests waiting for their file type's icon. Loading one from the theme
 // takes milliseconds, and a big folder's first dots ask for every type at
-// once: the icons are made one per pass of the event loop, and the requests
-// they held go on in short slices.
+// once: the workers make what pictures they can, the rest are loaded here one
+// per pass of the event loop, and the requests they held go on in short slices.
 struct Thumbnails::IconQueue {
     std::deque<TypeIcon> toMake;
     QHash<QString, std::vector<std::function<void()>>> waiting;
@@ -347,12 +359,15 @@ void workIcons(const std::weak_ptr<Thumbnails::IconQueue>& weak)
     queue->posted = false;
     QElapsedTimer slice;
     slice.start();
-    if (!queue->toMake.empty()) {
+    // Pictures made on the workers are only kept; one loaded here ends the pass.
+    while (!queue->toMake.empty() && slice.elapsed() < iconSliceMs) {
         const TypeIcon wanted = queue->toMake.front();
         queue->toMake.pop_front();
-        makeIcon(wanted, iconSide);
+        const bool loaded = makeIcon(wanted, iconSide);
         for (std::function<void()>& request : queue->waiting.take(wanted.name))
             queue->ready.push_back(std::move(request));
+        if (loaded)
+            break;
     }
     while (!queue->ready.empty() && slice.elapsed() < iconSliceMs) {
         const std::function<void()> request = std::move(queue->ready.front());
@@ -549,26 +564,30 @@ void Thumbnails::startWaiting(const std::shared_ptr<Work>& work)
     waiting.swap(work->waiting);
     const size_t threads = size_t(std::max(1, work->pool->maxThreadCount()));
     const size_t perJob = std::clamp((waiting.size() + threads - 1) / threads, size_t(1), requestsPerJob);
+    // The icon theme as the window reads it now, for the workers to find its files.
+    const auto icons = std::make_shared<const IconFiles::Setting>(IconFiles::current());
     for (size_t first = 0; first < waiting.size(); first += perJob) {
         const auto from = waiting.begin() + qsizetype(first);
         std::vector<Request> job(std::make_move_iterator(from), std::make_move_iterator(from + qsizetype(std::min(perJob, waiting.size() - first))));
-        work->pool->start([work, job = std::move(job)]() mutable {
+        work->pool->start([work, icons, job = std::move(job)]() mutable {
             for (Request& request : job)
-                make(*work, request);
+                make(*work, request, *icons);
         });
     }
 }
 
-void Thumbnails::make(const Work& work, Request& request)
+void Thumbnails::make(const Work& work, Request& request, const IconFiles::Setting& icons)
 {
     QImage icon;
     if (work.ownGenerator || request.remote) {
-        const TypeIcon wanted = typeIcon(request.path, iconSide);
+        TypeIcon wanted = typeIcon(request.path, iconSide);
         const std::optional<QImage> made = madeIcon(wanted.name);
         if (!made) {
-            // Icons are made on the main thread, one per pass of its loop: the
+            // The main thread keeps the icons: one made here from the theme's
+            // files it only keeps, the others it loads one per pass of its loop: the
             // dot or tile stays plain a moment longer instead of holding the window.
             // The request goes back with the pictures, which the window takes in slices.
+            wanted.made = IconFiles::picture(icons, themeNames(wanted), iconSide).picture;
             auto wait = [icons = work.icons, owner = work.owner, wanted, request = std::move(request)](const QImage&, const SquareShelf::Square&) mutable {
                 const std::shared_ptr<IconQueue> queue = icons.lock();
                 if (!queue)

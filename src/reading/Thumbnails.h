@@ -13,6 +13,9 @@
 #include <optional>
 
 class QThreadPool;
+namespace IconFiles {
+struct Setting;
+}
 
 // The small pictures that stand for files on screen. For a file and the frame it
 // will fill it finds the best picture it can (the picture itself, a drawn first
@@ -113,8 +116,9 @@ private:
     // Answers from memory, else hands the request to the workers.
     void fetch(const QString& path, DariVado::Kind kind, QSizeF box, Receiver receiver);
     static void startWaiting(const std::shared_ptr<Work>& work);
-    // On a worker: makes the picture, or sends the request back to wait for its type's icon.
-    static void make(const Work& work, Request& request);
+    // On a worker: makes the picture, or sends the request back to wait for its
+    // type's icon, with the icon's picture when it could make it from the theme's files.
+    static void make(const Work& work, Request& request, const IconFiles::Setting& icons);
 
     QThreadPool& pool_;
     bool ownGenerator_;
