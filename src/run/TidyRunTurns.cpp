@@ -3,11 +3,15 @@
 // the window paints and its timers run in between.
 #include "run/TidyRun.h"
 
+#include "platform/LoopTurn.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <utility>
 
 // The guard is made on the main thread by the caller; workers only carry it.
 void TidyRun::deliver(const QPointer<TidyRun>& run, std::function<void()> work)
@@ -63,7 +67,9 @@ void TidyRun::runSteps()
     // Steps this turn's own work adds (the next slice, the step that follows)
     // wait for the next turn, or a quick step would pull a dear one in with it.
     size_t waiting = steps_.size();
-    while (waiting > 0 && turn.elapsed() < turnMs) {
+    // A paint or another slice that came first in this turn leaves room for one step only.
+    bool first = true;
+    while (waiting > 0 && (std::exchange(first, false) || (turn.elapsed() < turnMs && !LoopTurn::spent()))) {
         std::function<void()> work = std::move(steps_.front());
         steps_.pop_front();
         --waiting;
