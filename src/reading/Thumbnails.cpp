@@ -3,6 +3,7 @@
 #include "core/Inbox.h"
 #include "platform/FileSystem.h"
 #include "platform/IconFiles.h"
+#include "platform/LoopTurn.h"
 #include "platform/MediaFile.h"
 #include "platform/PdfFile.h"
 #include "reading/Analyzer.h"
@@ -136,8 +137,9 @@ void drain(const std::shared_ptr<Mailbox>& box)
 {
     QElapsedTimer slice;
     slice.start();
+    bool took = false;
     while (true) {
-        if (slice.elapsed() >= drainSliceMs) {
+        if (took && (slice.elapsed() >= drainSliceMs || LoopTurn::spent())) {
             // The rest on a timer: the loop runs timers only once no posted
             // event waits, so a posted drain after drain would hold the
             // window's animations and paints until the last picture.
@@ -152,6 +154,7 @@ void drain(const std::shared_ptr<Mailbox>& box)
                 QTimer::singleShot(1, QCoreApplication::instance(), [box] { drain(box); }); // one came as it went to rest
             return;
         }
+        took = true;
         Delivery& delivery = next->value;
         delivery.arrive(delivery.picture, delivery.square);
         // Whole: the worker made the delivery's work too, and the receivers
@@ -369,7 +372,8 @@ void workIcons(const std::weak_ptr<Thumbnails::IconQueue>& weak)
         if (loaded)
             break;
     }
-    while (!queue->ready.empty() && slice.elapsed() < iconSliceMs) {
+    bool first = true;
+    while (!queue->ready.empty() && (std::exchange(first, false) || (slice.elapsed() < iconSliceMs && !LoopTurn::spent()))) {
         const std::function<void()> request = std::move(queue->ready.front());
         queue->ready.pop_front();
         request();

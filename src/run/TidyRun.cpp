@@ -23,6 +23,7 @@
 #include "run/Narrator.h"
 #include "run/ReadingQueue.h"
 #include "run/WorkPools.h"
+#include "platform/LoopTurn.h"
 #include "platform/Path.h"
 
 #include <QCoreApplication>
@@ -550,7 +551,7 @@ void TidyRun::drainInbox()
     slice.start();
     bool took = false;
     while (true) {
-        if (slice.elapsed() >= sliceMs) {
+        if (took && (slice.elapsed() >= sliceMs || LoopTurn::spent())) {
             later([this] { drainInbox(); });
             break;
         }

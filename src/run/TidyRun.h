@@ -454,6 +454,8 @@ private:
     std::deque<std::function<void()>> steps_;
     bool turnBooked_ = false;
     bool inSteps_ = false;
+    // The steps gave a full turn away once and take the next whatever it holds.
+    bool steppedAside_ = false;
     // Counts changes to items_, so a copy made on a worker can stand in for
     // the snapshot when nothing changed meanwhile.
     quint64 filesVersion_ = 0;

@@ -3,11 +3,15 @@
 // the window paints and its timers run in between.
 #include "run/TidyRun.h"
 
+#include "platform/LoopTurn.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <utility>
 
 // The guard is made on the main thread by the caller; workers only carry it.
 void TidyRun::deliver(const QPointer<TidyRun>& run, std::function<void()> work)
@@ -57,13 +61,22 @@ void TidyRun::runSteps()
     // milliseconds of them, and the rest wait until the window has painted and
     // its timers have run.
     constexpr qint64 turnMs = 8;
+    // A paint or other slices already had this turn's share: one step more
+    // would make it a long one, so they wait for the next turn (once, so a
+    // window that paints every turn still gets them done).
+    if (LoopTurn::spent() && !std::exchange(steppedAside_, true)) {
+        bookTurn();
+        return;
+    }
+    steppedAside_ = false;
     inSteps_ = true;
     QElapsedTimer turn;
     turn.start();
     // Steps this turn's own work adds (the next slice, the step that follows)
     // wait for the next turn, or a quick step would pull a dear one in with it.
     size_t waiting = steps_.size();
-    while (waiting > 0 && turn.elapsed() < turnMs) {
+    bool first = true;
+    while (waiting > 0 && (std::exchange(first, false) || (turn.elapsed() < turnMs && !LoopTurn::spent()))) {
         std::function<void()> work = std::move(steps_.front());
         steps_.pop_front();
         --waiting;

@@ -1,6 +1,7 @@
 #include "run/WorkPools.h"
 
 #include "platform/MemoryUse.h"
+#include "platform/LoopTurn.h"
 #include "platform/PainterThreads.h"
 #include "platform/ThreadPriority.h"
 
@@ -151,6 +152,9 @@ WorkPools::WorkPools()
     // each piece waited for a core first, so the window's thread slept longer
     // than the drawing took, its own core idle: every thread draws its own.
     PainterThreads::keepOnCallingThread();
+    // The work the pools hand back comes in slices that stop once the
+    // window's turn has had its share.
+    LoopTurn::follow();
     // Whatever still hands work to Qt's pool gets one helper, made here from
     // the window's thread and kept: a helper thread takes the priority of the
     // thread that makes it, and Qt made it anew after half a minute idle, at

@@ -3,6 +3,7 @@
 #include "views/FolderMap.h"
 
 #include "design/VK.h"
+#include "platform/LoopTurn.h"
 #include "views/FolderMapItems.h"
 
 #include <QElapsedTimer>
@@ -148,7 +149,8 @@ void FolderMap::placeDotsSoon()
     // after slice would hold them all until the last dot is made.
     QTimer::singleShot(1, this, [this] {
         slicePosted_ = false;
-        placeDots(sliceMs);
+        // After a paint or other slices in this turn, a moment's worth only.
+        placeDots(LoopTurn::spent() ? 1 : sliceMs);
     });
 }
 

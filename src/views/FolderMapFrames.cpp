@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "design/VK.h"
 #include "design/VKMotion.h"
+#include "platform/LoopTurn.h"
 #include "views/FolderMapItems.h"
 
 #include <QLineF>
@@ -59,9 +60,12 @@ void FolderMap::wake()
     *next = [this, run, next] {
         if (run != frameRun_)
             return;
-        // The map's paint and a frame due with it come in one pass of the loop: the frame goes after it.
+        // The map's paint and a frame due with it come in one pass of the loop:
+        // the frame goes after it, as it does after other work that already
+        // had this turn's share.
         const qint64 now = Clock::shared().elapsedMs();
-        if (pace_.yields(now, now - lastPaintMs_ <= lastPaintCostMs_ + FramePace::yieldMs)) {
+        const bool painted = now - lastPaintMs_ <= lastPaintCostMs_ + FramePace::yieldMs;
+        if (pace_.yields(now, painted || LoopTurn::spent())) {
             Clock::shared().after(FramePace::yieldMs, this, *next);
             return;
         }
